@@ -1,0 +1,55 @@
+# Common compile settings of every target of this project.
+add_library(zarn_options INTERFACE)
+target_compile_options(zarn_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+if(ZARN_WERROR)
+  target_compile_options(zarn_options INTERFACE -Werror)
+endif()
+if(ZARN_SANITIZE)
+  target_compile_options(zarn_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(zarn_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(ZARN_TSAN)
+  target_compile_options(zarn_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(zarn_options INTERFACE -fsanitize=thread)
+endif()
+target_include_directories(zarn_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+# zarn_module(NAME DEPS...): a static library of every .cpp in the calling folder.
+function(zarn_module name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC zarn_options ${ARGN})
+endfunction()
+
+# zarn_tests(NAME DEPS...): one test program of every *_test.cpp in the calling
+# folder, each test registered with CTest.
+include(GoogleTest)
+function(zarn_tests name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE zarn_options ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+# Fuzz builds (clang only): every library is instrumented for coverage; each
+# fuzz target links libFuzzer's main and is run briefly as a CTest labelled "fuzz".
+if(ZARN_FUZZ)
+  target_compile_options(zarn_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(zarn_options INTERFACE -fsanitize=address,undefined)
+  add_custom_target(zarn_fuzz_all)
+endif()
+
+# zarn_fuzz(NAME SOURCE DEPS...): a libFuzzer target run for ZARN_FUZZ_SECONDS
+# (default 20) on its seed corpus folder fuzz/corpus/NAME, if present.
+set(ZARN_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under CTest")
+function(zarn_fuzz name source)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE zarn_options ${ARGN})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(zarn_fuzz_all ${name})
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name})
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  add_test(NAME fuzz.${name}
+    COMMAND sh -c "mkdir -p '${corpus}' && if [ -d '${seeds}' ]; then cp -r '${seeds}'/. '${corpus}'/; fi && exec '$<TARGET_FILE:${name}>' -max_total_time=${ZARN_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 '${corpus}'")
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+endfunction()

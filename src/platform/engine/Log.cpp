@@ -1,0 +1,108 @@
+#include "platform/engine/Log.h"
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+namespace zarn::engine {
+namespace {
+
+// While the output is switched off, captures still see every line, so the
+// messages are formatted only when someone listens.
+std::atomic<bool> g_enabled{true};
+std::atomic<int> g_captures{0};
+
+struct Sinks {
+  std::mutex mutex;
+  std::vector<LogCapture*> captures;
+  std::shared_ptr<spdlog::logger> logger;
+
+  Sinks() {
+    logger = spdlog::stderr_color_mt("engine");
+    logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+    logger->set_level(spdlog::level::info);
+  }
+};
+
+Sinks& GetSinks() {
+  static Sinks sinks;
+  return sinks;
+}
+
+}  // namespace
+
+struct LogCapture::Impl {
+  mutable std::mutex mutex;
+  std::vector<LogLine> lines;
+};
+
+void Log::Write(LogLevel level, std::string_view text) {
+  auto& sinks = GetSinks();
+  if (g_enabled.load(std::memory_order_relaxed)) {
+    switch (level) {
+      case LogLevel::Message: sinks.logger->info("{}", text); break;
+      case LogLevel::Warning: sinks.logger->warn("{}", text); break;
+      case LogLevel::Error: sinks.logger->error("{}", text); break;
+    }
+  }
+  if (g_captures.load(std::memory_order_acquire) > 0) {
+    std::lock_guard lock(sinks.mutex);
+    for (auto* capture : sinks.captures) capture->Add(level, text);
+  }
+}
+
+void Log::SetEnabled(bool on) noexcept { g_enabled.store(on, std::memory_order_relaxed); }
+
+bool Log::Enabled() noexcept {
+  return g_enabled.load(std::memory_order_relaxed) || g_captures.load(std::memory_order_relaxed) > 0;
+}
+
+LogCapture::LogCapture() : impl_(new Impl) {
+  auto& sinks = GetSinks();
+  std::lock_guard lock(sinks.mutex);
+  sinks.captures.push_back(this);
+  g_captures.fetch_add(1, std::memory_order_release);
+}
+
+LogCapture::~LogCapture() {
+  auto& sinks = GetSinks();
+  {
+    std::lock_guard lock(sinks.mutex);
+    std::erase(sinks.captures, this);
+    g_captures.fetch_sub(1, std::memory_order_release);
+  }
+  delete impl_;
+}
+
+void LogCapture::Add(LogLevel level, std::string_view text) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->lines.push_back({level, std::string(text)});
+}
+
+std::vector<LogLine> LogCapture::Lines() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->lines;
+}
+
+bool LogCapture::Contains(std::string_view text) const {
+  std::lock_guard lock(impl_->mutex);
+  return std::any_of(impl_->lines.begin(), impl_->lines.end(),
+                     [&](const LogLine& l) { return l.text.find(text) != std::string::npos; });
+}
+
+bool LogCapture::Contains(LogLevel level, std::string_view text) const {
+  std::lock_guard lock(impl_->mutex);
+  return std::any_of(impl_->lines.begin(), impl_->lines.end(), [&](const LogLine& l) {
+    return l.level == level && l.text.find(text) != std::string::npos;
+  });
+}
+
+void LogCapture::Clear() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->lines.clear();
+}
+
+}  // namespace zarn::engine
