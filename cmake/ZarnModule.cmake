@@ -17,6 +17,10 @@ target_include_directories(zarn_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 # zarn_module(NAME DEPS...): a static library of every .cpp in the calling folder.
 function(zarn_module name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)  # a header-only module still gets a library to link
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${sources} "")
+  endif()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC zarn_options ${ARGN})
 endfunction()

@@ -1,0 +1,94 @@
+// The headless client: starts the engine on the built content, runs the first
+// scene and drives frames until the application quits or a stop condition is
+// met. Scene changes are printed to standard output, since the start-up
+// switches the engine log off.
+#include "apps/client/ClientOptions.h"
+#include "config/ClientBuildingConfigs.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/FolderSceneSource.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace zarn::engine;
+
+int main(int argc, char** argv) {
+  const auto parsed = zarn::client::ParseClientOptions(argc, argv);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "zarn_client: %s\n(see --help)\n", parsed.error.c_str());
+    return 2;
+  }
+  const auto& options = parsed.options;
+  if (options.help) {
+    std::fputs(zarn::client::ClientUsage().c_str(), stdout);
+    return 0;
+  }
+
+  std::error_code ec;
+  if (!fs::is_directory(options.contentFolder, ec)) {
+    std::fprintf(stderr, "zarn_client: content folder \"%s\" does not exist (build it with scripts/run)\n",
+                 options.contentFolder.c_str());
+    return 1;
+  }
+  fs::create_directories(options.persistentFolder, ec);
+  if (ec) {
+    std::fprintf(stderr, "zarn_client: cannot create the persistent folder \"%s\": %s\n",
+                 options.persistentFolder.c_str(), ec.message().c_str());
+    return 1;
+  }
+  ClientBuildingConfigs::LoadLocalOverrides((fs::path(options.persistentFolder) / "config.local.json").string());
+
+  EngineConfig config;
+  config.application.persistentDataPath = options.persistentFolder;
+  config.application.streamingAssetsPath = options.contentFolder;
+  Engine engine(config);
+  SceneManager::AddSource(std::make_shared<FolderSceneSource>(options.contentFolder));
+
+  bool reachedTarget = false;
+  int framesAfterTarget = 0;
+  const auto token = SceneManager::SubscribeSceneLoaded([&](const std::string& scene) {
+    std::printf("frame %d: scene \"%s\" loaded\n", Time::FrameCount(), scene.c_str());
+    std::fflush(stdout);
+    if (scene == options.untilScene) reachedTarget = true;
+  });
+
+  if (!SceneManager::LoadScene(options.firstScene)) {
+    std::fprintf(stderr, "zarn_client: cannot load the first scene \"%s\"\n", options.firstScene.c_str());
+    return 1;
+  }
+
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto last = start;
+  for (long frame = 0;; ++frame) {
+    if (options.maxFrames >= 0 && frame >= options.maxFrames) break;
+    if (options.maxSeconds >= 0 && Time::TimeSinceStartup() >= options.maxSeconds) break;
+    if (Application::IsQuitting()) break;
+    if (reachedTarget && ++framesAfterTarget > zarn::client::kFramesAfterTargetScene) break;
+
+    double dt = options.dt;
+    if (options.realtime) {
+      const auto target = last + std::chrono::duration<double>(options.dt);
+      std::this_thread::sleep_until(target);
+      const auto now = Clock::now();
+      dt = std::chrono::duration<double>(now - last).count();
+      last = now;
+    }
+    engine.Frame(dt);
+  }
+  SceneManager::UnsubscribeSceneLoaded(token);
+
+  if (!options.untilScene.empty() && !reachedTarget) {
+    std::fprintf(stderr, "zarn_client: scene \"%s\" was not reached within the frame limit\n", options.untilScene.c_str());
+    return 1;
+  }
+  std::printf("zarn_client: stopped after %d frames (%.2f s of game time)\n", Time::FrameCount(), Time::TimeSinceStartup());
+  return 0;
+}

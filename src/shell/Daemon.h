@@ -1,0 +1,106 @@
+#pragma once
+// The start-up component on the persistent object "daemon" of the first scene.
+// When created it makes its object persistent, starts the crash reporter,
+// fills the static registry through which every part reaches the scene
+// managers, cameras and UI containers, classifies the device's memory and sets
+// the frame pacing; on its first frame it quiets the engine, stops automatic
+// physics, keeps the screen awake and loads "LoginScene".
+//
+// Registry fields of managers whose subsystems are not part of the client yet
+// are not declared here; each is added with its subsystem.
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+
+#include <functional>
+#include <string>
+
+namespace zarn::engine {
+class SceneObject;
+}
+namespace ZarnGamePlay {
+class TimeManager;
+class TimingActionManager;
+}  // namespace ZarnGamePlay
+
+namespace ZarnRender {
+
+// Bit set of the cameras the start-up object switches.
+enum class CameraType : int { None = 0, Main = 1, CutScenes = 2, UI = 4 };
+
+[[nodiscard]] constexpr CameraType operator|(CameraType a, CameraType b) noexcept {
+  return static_cast<CameraType>(static_cast<int>(a) | static_cast<int>(b));
+}
+[[nodiscard]] constexpr CameraType operator&(CameraType a, CameraType b) noexcept {
+  return static_cast<CameraType>(static_cast<int>(a) & static_cast<int>(b));
+}
+[[nodiscard]] constexpr CameraType operator~(CameraType a) noexcept {
+  return static_cast<CameraType>(~static_cast<int>(a) & 7);
+}
+[[nodiscard]] constexpr bool HasBits(CameraType set, CameraType bits) noexcept {
+  return (static_cast<int>(set) & static_cast<int>(bits)) != 0;
+}
+
+// Graphics quality tier in use; chosen by the scripts.
+enum class OvixGraphicsQualityTiers : int { TierBest = 0, Tier0 = 1, Tier1 = 2, Tier2 = 3 };
+
+}  // namespace ZarnRender
+
+namespace ZarnDaemon {
+
+class Daemon : public zarn::engine::Component {
+public:
+  using SceneObjectRef = zarn::engine::Handle<zarn::engine::SceneObject>;
+
+  // The registry, in declaration order.
+  static inline int FirstSceneIndex = 1;
+  static ZarnRender::CameraType CurrentActiveCameras() noexcept { return currentActiveCameras_; }
+  static inline SceneObjectRef MainCamera;
+  static inline SceneObjectRef UiCamera;
+  static inline zarn::engine::Handle<ZarnGamePlay::TimeManager> TimeManager;
+  static inline SceneObjectRef UIDoNotDestroyedContainer;
+  static inline SceneObjectRef UICanBeDestroyedContainer;
+  static inline SceneObjectRef MainScene;  // set by the main scene's UI when it is created
+  static inline zarn::engine::Handle<ZarnGamePlay::TimingActionManager> TimingActionManager;
+  static inline ZarnRender::OvixGraphicsQualityTiers GraphicsQualityTiers = ZarnRender::OvixGraphicsQualityTiers::TierBest;
+  static inline bool IsLowMemoryDevice = false;
+  static inline float ScreenWidth = 0.0f;   // set from the screen at start-up
+  static inline float ScreenHeight = 0.0f;
+  static inline int ResourceVersion = 0;
+  static inline SceneObjectRef FixClientButton;
+  static inline bool CanFixClient = true;
+  static inline bool IsClientFixing = false;
+
+  static void SetDeviceMemoryState();
+  static void Enable60FPSMode();
+  static void Disable60FPSMode();
+  static void SetCutSceneCamera(zarn::engine::SceneObject* camera);
+  static void EnableCamera(ZarnRender::CameraType bits);
+  static void DisableCamera(ZarnRender::CameraType bits);
+  static void SetActiveCameras(ZarnRender::CameraType bits);
+  // Whether the pointer is over a UI widget (an object other than the UI root).
+  [[nodiscard]] static bool IsRaycastOnWidgets();
+  // The widget toolkit installs its hit test here: the object under the
+  // pointer, or null.
+  static inline std::function<zarn::engine::SceneObject*()> WidgetHitTest;
+
+  // The application's version, ".", and the build number.
+  [[nodiscard]] static std::string ClientVersion();
+  // ClientVersion, ".", and ResourceVersion.
+  [[nodiscard]] static std::string GameResVersion();
+  static void QuitGame();
+  static void Vibrate();
+
+  // Empties the registry (the process-wide state outlives engines in tests).
+  static void ResetRegistry();
+
+protected:
+  void OnCreated() override;
+  void OnFirstFrame() override;
+  void OnQuit() override;
+
+private:
+  static inline ZarnRender::CameraType currentActiveCameras_ = ZarnRender::CameraType::None;
+  static inline SceneObjectRef cutScenesCamera_;
+};
+
+}  // namespace ZarnDaemon

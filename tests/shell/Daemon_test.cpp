@@ -1,0 +1,151 @@
+#include "shell/Daemon.h"
+
+#include "config/ClientBuildingConfigs.h"
+#include "platform/device/CrashReporter.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MemorySceneSource.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/SceneObject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace zarn::engine;
+using ZarnDaemon::Daemon;
+using ZarnRender::CameraType;
+
+namespace {
+
+constexpr const char* kStartup = R"({"objects": [
+  {"name": "daemon", "components": [{"type": "Daemon"}]},
+  {"name": "camera_main"},
+  {"name": "camera_ui", "children": [
+    {"name": "Camera"},
+    {"name": "FixClientPanel", "children": [{"name": "FixClientButton", "children": [{"name": "FixLabel"}]}]},
+    {"name": "DoNotDestroyed"}, {"name": "CanBeDestroyed"}]},
+  {"name": "audio"}]})";
+
+struct DaemonFixture : testing::Test {
+  explicit DaemonFixture(int memoryMB = 4096) {
+    config.application.systemMemoryMB = memoryMB;
+    config.application.version = "2.3";
+  }
+  void SetUp() override {
+    Daemon::ResetRegistry();
+    zarn::device::CrashReporter::Reset();
+    engine = std::make_unique<Engine>(config);
+    auto source = std::make_shared<MemorySceneSource>();
+    source->AddScene("Startup", kStartup);
+    source->AddScene("LoginScene", R"({"objects": [{"name": "camera_cutscenes"}]})");
+    SceneManager::AddSource(source);
+    ASSERT_TRUE(SceneManager::LoadScene("Startup"));
+    engine->Frame(1.0 / 60);  // Startup comes in
+  }
+  void TearDown() override {
+    engine.reset();
+    Daemon::ResetRegistry();
+  }
+  EngineConfig config;
+  std::unique_ptr<Engine> engine;
+};
+
+}  // namespace
+
+TEST_F(DaemonFixture, StartUpFillsTheRegistryAndLoadsTheLoginScene) {
+  ASSERT_TRUE(Daemon::MainCamera);
+  EXPECT_EQ(Daemon::MainCamera->Name(), "camera_main");
+  EXPECT_EQ(Daemon::UiCamera->Name(), "camera_ui");
+  EXPECT_EQ(Daemon::UIDoNotDestroyedContainer->Name(), "DoNotDestroyed");
+  EXPECT_EQ(Daemon::UICanBeDestroyedContainer->Name(), "CanBeDestroyed");
+  ASSERT_TRUE(Daemon::FixClientButton);
+  EXPECT_FALSE(Daemon::FixClientButton->ActiveSelf());
+  EXPECT_FALSE(Daemon::IsLowMemoryDevice);
+  EXPECT_EQ(Application::SwapInterval(), 2);
+  EXPECT_EQ(Application::TargetFrameRate(), 60);
+  EXPECT_TRUE(zarn::device::CrashReporter::IsInitialised());
+  EXPECT_EQ(zarn::device::CrashReporter::AppId(), ClientBuildingConfigs::CrashReportAppId());
+
+  for (int i = 0; i < 3; ++i) engine->Frame(1.0 / 60);
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "LoginScene");
+  EXPECT_FALSE(Application::LogEnabled());
+  EXPECT_FALSE(Application::AutoSimulation3D());
+  EXPECT_FALSE(Application::AutoSimulation2D());
+  EXPECT_EQ(Application::ScreenSleepTimeout(), kSleepTimeoutNeverSleep);
+  // The start-up object survives the scene change; the scene's other objects do not.
+  EXPECT_NE(SceneObject::Find("daemon"), nullptr);
+  EXPECT_EQ(SceneObject::Find("camera_main"), nullptr);
+  Application::SetLogEnabled(true);
+}
+
+TEST_F(DaemonFixture, VersionsAndFramePacing) {
+  EXPECT_EQ(Daemon::ClientVersion(), "2.3.1");
+  EXPECT_EQ(Daemon::GameResVersion(), "2.3.1.0");
+  Daemon::Enable60FPSMode();
+  EXPECT_EQ(Application::SwapInterval(), 1);
+  Daemon::Disable60FPSMode();
+  EXPECT_EQ(Application::SwapInterval(), 2);
+}
+
+TEST_F(DaemonFixture, CameraBitOperations) {
+  auto& main = *Daemon::MainCamera;
+  auto& ui = *Daemon::UiCamera;
+  Daemon::SetActiveCameras(CameraType::Main);
+  Daemon::EnableCamera(CameraType::None);  // every camera off, bits unchanged
+  EXPECT_FALSE(main.ActiveSelf());
+  EXPECT_FALSE(ui.ActiveSelf());
+  EXPECT_EQ(Daemon::CurrentActiveCameras(), CameraType::Main);
+  Daemon::DisableCamera(CameraType::None);  // every camera on, bits unchanged
+  EXPECT_TRUE(main.ActiveSelf());
+  EXPECT_TRUE(ui.ActiveSelf());
+  EXPECT_EQ(Daemon::CurrentActiveCameras(), CameraType::Main);
+
+  Daemon::SetActiveCameras(CameraType::UI);  // never switches the main camera off
+  EXPECT_TRUE(main.ActiveSelf());
+  EXPECT_EQ(Daemon::CurrentActiveCameras(), CameraType::UI);
+
+  Daemon::SetActiveCameras(CameraType::CutScenes);  // no cut-scene camera: bit only
+  EXPECT_EQ(Daemon::CurrentActiveCameras(), CameraType::CutScenes);
+
+  Daemon::EnableCamera(CameraType::Main | CameraType::UI);
+  EXPECT_EQ(Daemon::CurrentActiveCameras(), CameraType::Main | CameraType::UI | CameraType::CutScenes);
+  Daemon::DisableCamera(CameraType::UI);
+  EXPECT_FALSE(ui.ActiveSelf());
+  EXPECT_TRUE(main.ActiveSelf());
+  EXPECT_EQ(Daemon::CurrentActiveCameras(), CameraType::Main | CameraType::CutScenes);
+
+  auto& cut = SceneObject::Create("camera_cutscenes");
+  Daemon::SetCutSceneCamera(&cut);
+  Daemon::SetActiveCameras(CameraType::Main);
+  EXPECT_FALSE(cut.ActiveSelf());
+  Daemon::EnableCamera(CameraType::CutScenes);
+  EXPECT_TRUE(cut.ActiveSelf());
+  SceneObject::Destroy(&cut);
+  engine->Frame(0.01);
+  Daemon::DisableCamera(CameraType::CutScenes);  // a destroyed camera is skipped
+}
+
+TEST_F(DaemonFixture, RaycastOnWidgets) {
+  EXPECT_FALSE(Daemon::IsRaycastOnWidgets());  // no widget toolkit: nothing under the pointer
+  SceneObject* hit = nullptr;
+  Daemon::WidgetHitTest = [&] { return hit; };
+  EXPECT_FALSE(Daemon::IsRaycastOnWidgets());
+  hit = Daemon::UiCamera.Get();
+  EXPECT_FALSE(Daemon::IsRaycastOnWidgets());
+  hit = Daemon::FixClientButton.Get();
+  EXPECT_TRUE(Daemon::IsRaycastOnWidgets());
+  Daemon::WidgetHitTest = nullptr;
+}
+
+namespace {
+struct LowMemory : DaemonFixture {
+  LowMemory() : DaemonFixture(1024) {}
+};
+struct EnoughMemory : DaemonFixture {
+  EnoughMemory() : DaemonFixture(1025) {}
+};
+}  // namespace
+
+TEST_F(LowMemory, AtMost1024MBIsLowMemory) { EXPECT_TRUE(Daemon::IsLowMemoryDevice); }
+TEST_F(EnoughMemory, Above1024MBIsNot) { EXPECT_FALSE(Daemon::IsLowMemoryDevice); }
