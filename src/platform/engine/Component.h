@@ -1,0 +1,108 @@
+#pragma once
+// Base of every scene component. The engine calls one virtual for each moment
+// of a component's life (all do nothing by default):
+//
+//   OnCreated      once, the first time its object is active in the hierarchy
+//                  (a disabled component is created too, and then waits to be
+//                  enabled); for a loaded scene or an instantiated template,
+//                  every component of it is created before any is activated.
+//                  Fields from the scene description are set before this.
+//   OnActivated    each time it becomes active and enabled (after OnCreated).
+//   OnFirstFrame   once, early in the next frame after it first became active
+//                  and enabled, before its first OnPhysicsStep and OnFrame.
+//   OnPhysicsStep  each fixed physics step (0.02 s of scaled time).
+//   OnFrame        each frame, components in creation order.
+//   OnLateFrame    each frame, after every OnFrame and the routines.
+//   OnDeactivated  each time it stops being active and enabled (disabled, its
+//                  object deactivated, or destroyed); its routines are dropped.
+//   OnDestroyed    once, when it is destroyed (if it was ever created).
+//   OnPause(bool)  when the application is paused or resumed.
+//   OnQuit         when the application quits.
+//
+// Inactive objects and disabled components get no frame callbacks. A callback
+// that throws is logged and the engine goes on with the next component.
+//
+// Register a component type for scene files with ZARN_COMPONENT(Type) in its
+// .cpp (see ComponentRegistry.h) and override Deserialize to read its fields.
+#include "platform/engine/Handle.h"
+#include "platform/engine/Routine.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace zarn::engine {
+
+class SceneObject;
+class Transform;
+namespace detail {
+class World;
+}
+
+class Component : public detail::Tracked {
+public:
+  Component() = default;
+  virtual ~Component() = default;
+
+  // The object the component sits on. Valid from OnCreated on (not in the
+  // constructor).
+  [[nodiscard]] SceneObject& Object() const noexcept { return *object_; }
+  [[nodiscard]] Transform& GetTransform() const noexcept;
+
+  [[nodiscard]] bool Enabled() const noexcept { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, on an object active in the hierarchy, and not being destroyed.
+  [[nodiscard]] bool IsActiveAndEnabled() const noexcept;
+
+  template <class T>
+  [[nodiscard]] T* GetComponent() const;
+
+  // Runs the routine's first step now. Only an active and enabled component can
+  // run routines; otherwise the routine is dropped with a warning.
+  RoutineHandle StartRoutine(Routine routine);
+  // Drops the routine's pending steps; nothing happens if it has ended.
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+
+  // Fills the component's fields from its scene description ("fields"). Called
+  // before OnCreated. A throw is logged and leaves the defaults in place.
+  virtual void Deserialize(const nlohmann::ordered_json& fields);
+
+  // The registered name of the component's type (or its C++ name).
+  [[nodiscard]] std::string TypeName() const;
+
+  // Destroys the component at the end of the frame. Null is ignored.
+  static void Destroy(Component* component);
+
+protected:
+  virtual void OnCreated() {}
+  virtual void OnActivated() {}
+  virtual void OnFirstFrame() {}
+  virtual void OnPhysicsStep() {}
+  virtual void OnFrame() {}
+  virtual void OnLateFrame() {}
+  virtual void OnDeactivated() {}
+  virtual void OnDestroyed() {}
+  virtual void OnPause(bool paused) {}
+  virtual void OnQuit() {}
+
+private:
+  friend class detail::World;
+  friend class SceneObject;
+
+  SceneObject* object_ = nullptr;
+  std::uint64_t order_ = 0;  // creation order among all components
+  bool enabled_ = true;
+  bool created_ = false;     // OnCreated delivered
+  bool activated_ = false;   // OnActivated delivered and not yet OnDeactivated
+  bool started_ = false;     // OnFirstFrame delivered
+  bool destroyRequested_ = false;  // queued for the end of the frame
+  bool dead_ = false;              // being destroyed: callbacks out, release next
+};
+
+}  // namespace zarn::engine
+
+// SceneObject's templates need the complete Component and define
+// Component::GetComponent; either header brings in both.
+#include "platform/engine/SceneObject.h"

@@ -1,0 +1,96 @@
+#include "platform/engine/Transform.h"
+
+#include "platform/engine/SceneObject.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+
+namespace zarn::engine {
+namespace {
+
+glm::mat4 LocalMatrix(const Transform& t) {
+  const Vector3& p = t.LocalPosition();
+  const Quaternion& q = t.LocalRotation();
+  const Vector3& s = t.LocalScale();
+  glm::mat4 m = glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
+  m[0] *= s.x;
+  m[1] *= s.y;
+  m[2] *= s.z;
+  m[3] = glm::vec4(p.x, p.y, p.z, 1.0f);
+  return m;
+}
+
+glm::mat4 WorldMatrix(const Transform& t) {
+  const Transform* parent = t.Parent();
+  return parent ? WorldMatrix(*parent) * LocalMatrix(t) : LocalMatrix(t);
+}
+
+Vector3 Apply(const glm::mat4& m, const Vector3& p) {
+  glm::vec4 r = m * glm::vec4(p.x, p.y, p.z, 1.0f);
+  return {r.x, r.y, r.z};
+}
+
+}  // namespace
+
+Vector3 Transform::Position() const noexcept {
+  const Transform* parent = Parent();
+  return parent ? parent->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(const Vector3& p) noexcept {
+  const Transform* parent = Parent();
+  localPosition_ = parent ? parent->InverseTransformPoint(p) : p;
+}
+
+Quaternion Transform::Rotation() const noexcept {
+  const Transform* parent = Parent();
+  return parent ? (parent->Rotation() * localRotation_).Normalized() : localRotation_;
+}
+
+void Transform::SetRotation(const Quaternion& q) noexcept {
+  const Transform* parent = Parent();
+  localRotation_ = (parent ? Quaternion::Inverse(parent->Rotation()) * q : q).Normalized();
+}
+
+Vector3 Transform::LossyScale() const noexcept {
+  const Transform* parent = Parent();
+  return parent ? Vector3::Scale(parent->LossyScale(), localScale_) : localScale_;
+}
+
+Vector3 Transform::TransformPoint(const Vector3& p) const noexcept { return Apply(WorldMatrix(*this), p); }
+
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const noexcept {
+  glm::mat4 m = WorldMatrix(*this);
+  if (glm::determinant(m) == 0.0f) return Vector3::Zero();  // a zero scale maps everything to one point
+  return Apply(glm::inverse(m), p);
+}
+
+void Transform::LookAt(const Vector3& target, const Vector3& worldUp) noexcept {
+  Vector3 direction = target - Position();
+  if (direction.SqrMagnitude() < 1e-12f) return;
+  SetRotation(Quaternion::LookRotation(direction, worldUp));
+}
+
+Transform* Transform::Parent() const noexcept {
+  SceneObject* parent = owner_->Parent();
+  return parent ? &parent->GetTransform() : nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorldPose) {
+  owner_->SetParent(parent ? &parent->Object() : nullptr, keepWorldPose);
+}
+
+int Transform::ChildCount() const noexcept { return static_cast<int>(owner_->Children().size()); }
+
+Transform* Transform::GetChild(int index) const noexcept {
+  const auto& children = owner_->Children();
+  if (index < 0 || index >= static_cast<int>(children.size())) return nullptr;
+  return &children[static_cast<std::size_t>(index)]->GetTransform();
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  SceneObject* found = owner_->FindChild(path);
+  return found ? &found->GetTransform() : nullptr;
+}
+
+}  // namespace zarn::engine

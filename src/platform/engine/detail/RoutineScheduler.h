@@ -1,0 +1,60 @@
+#pragma once
+// Runs the routines of all components: keeps each started routine as a task
+// with its innermost suspended coroutine and what it waits for, and resumes
+// tasks whose waits have ended once per frame, in start order.
+#include "platform/engine/Routine.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zarn::engine {
+class Component;
+}
+
+namespace zarn::engine::detail {
+
+struct TimeState;
+
+struct RoutineTask {
+  std::uint64_t id = 0;
+  Component* owner = nullptr;
+  Routine::CoroutineHandle root;     // owned; null once ended or stopped
+  Routine::CoroutineHandle current;  // innermost suspended routine
+  Routine::Wait wait;
+  int waitFrame = 0;       // frame count when the wait began
+  double waitStart = 0.0;  // clock reading when the wait began
+  bool running = false;    // a step of it is on the call stack
+  bool stopped = false;    // stop asked while running: ends when the step returns
+  class RoutineScheduler* scheduler = nullptr;
+};
+
+class RoutineScheduler {
+public:
+  explicit RoutineScheduler(const TimeState& time) : time_(time) {}
+  ~RoutineScheduler();
+  RoutineScheduler(const RoutineScheduler&) = delete;
+  RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+  RoutineHandle Start(Component& owner, Routine routine);
+  void Stop(const Component& owner, RoutineHandle handle);
+  void StopAll(const Component& owner);
+  void ResumeDue();
+  // Routines still pending (tests).
+  [[nodiscard]] std::size_t PendingCount() const noexcept;
+
+  void Suspend(RoutineTask& task, Routine::CoroutineHandle at, Routine::Wait wait);
+
+private:
+  void Step(RoutineTask& task);
+  void End(RoutineTask& task);
+  void Drop(RoutineTask& task);
+  [[nodiscard]] bool Due(const RoutineTask& task) const;
+
+  const TimeState& time_;
+  std::vector<std::unique_ptr<RoutineTask>> tasks_;
+  std::uint64_t nextId_ = 1;
+  int resuming_ = 0;
+};
+
+}  // namespace zarn::engine::detail

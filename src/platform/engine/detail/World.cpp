@@ -1,0 +1,405 @@
+#include "platform/engine/detail/World.h"
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/detail/SceneLoader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+namespace zarn::engine::detail {
+namespace {
+
+// More fixed steps than this in one frame means the frame was absurdly long;
+// the rest of the accumulated time is dropped rather than stalling the client.
+constexpr int kMaxPhysicsStepsPerFrame = 1000;
+// Teardown passes: callbacks of dying objects may make new objects.
+constexpr int kMaxTearDownPasses = 8;
+// Tolerance of the fixed-step accumulator against rounding of dt x scale.
+constexpr double kStepTolerance = 1e-9;
+
+// Pre-order; subtrees already being destroyed are left out (they had their callbacks).
+void CollectLiving(SceneObject& object, std::vector<SceneObject*>& out, bool (*dead)(const SceneObject&)) {
+  if (dead(object)) return;
+  out.push_back(&object);
+  for (SceneObject* child : object.Children()) CollectLiving(*child, out, dead);
+}
+
+}  // namespace
+
+void InvokeGuarded(Component& component, const char* what, void (*call)(Component&)) noexcept {
+  try {
+    call(component);
+  } catch (const std::exception& e) {
+    Log::Error("{}.{} on '{}' threw: {}", component.TypeName(), what, component.Object().Name(), e.what());
+  } catch (...) {
+    Log::Error("{}.{} on '{}' threw an unknown exception", component.TypeName(), what, component.Object().Name());
+  }
+}
+
+World::World(const EngineConfig& config) : scenes(std::make_unique<SceneLoader>(*this, config)) {
+  app.facts = config.application;
+}
+
+World::~World() {
+  Shutdown();
+  if (!app.logEnabled) Log::SetEnabled(true);  // the log outlives the engine that silenced it
+}
+
+World& World::Get() {
+  World* world = TryGet();
+  if (!world) throw std::logic_error("no engine is running");
+  return *world;
+}
+
+World* World::TryGet() noexcept {
+  Engine* engine = Engine::Current();
+  return engine ? &engine->GetWorld() : nullptr;
+}
+
+// ---------------------------------------------------------------- the frame
+
+void World::Frame(double dt) {
+  if (inFrame_) {
+    Log::Error("Frame() called from inside a frame; ignored");
+    return;
+  }
+  if (!std::isfinite(dt) || dt < 0.0) {
+    Log::Warning("frame length {} is not a valid time; the frame counts as 0 s", dt);
+    dt = 0.0;
+  }
+  inFrame_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inFrame_};
+
+  time.frameCount += 1;
+  time.unscaledDelta = dt;
+  time.delta = dt * time.timeScale;
+  time.unscaledNow += dt;
+  time.now += time.delta;
+
+  RunPhysicsSteps();
+  RunFirstFrames();
+  ForEach(true, "OnFrame", [](Component& c) { c.OnFrame(); });
+  routines.ResumeDue();
+  ForEach(true, "OnLateFrame", [](Component& c) { c.OnLateFrame(); });
+  scenes->Advance();
+  DeliverQuit();
+  DestroyRequested();
+}
+
+template <class F>
+void World::ForEach(bool startedOnly, const char* what, F&& callback) {
+  ++iterating_;
+  // Components added meanwhile are appended (and not started yet): indexing
+  // the growing list is safe.
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->activated_ && (c->started_ || !startedOnly)) InvokeGuarded(*c, what, callback);
+  }
+  --iterating_;
+}
+
+void World::RunPhysicsSteps() {
+  time.fixedAccumulator += time.delta;
+  int steps = 0;
+  while (time.fixedAccumulator + kStepTolerance >= Time::kFixedDeltaTime) {
+    if (++steps > kMaxPhysicsStepsPerFrame) {
+      Log::Warning("frame of {} s holds more than {} physics steps; the rest is dropped", time.delta,
+                   kMaxPhysicsStepsPerFrame);
+      time.fixedAccumulator = 0.0;
+      break;
+    }
+    time.fixedAccumulator -= Time::kFixedDeltaTime;
+    time.inPhysicsStep = true;
+    ForEach(true, "OnPhysicsStep", [](Component& c) { c.OnPhysicsStep(); });
+    time.inPhysicsStep = false;
+  }
+  if (time.fixedAccumulator < 0.0) time.fixedAccumulator = 0.0;
+}
+
+void World::RunFirstFrames() {
+  // Components activated by a first-frame callback get theirs in this same pass.
+  while (!pendingStart_.empty()) {
+    std::vector<Component*> batch;
+    for (auto& handle : pendingStart_) {
+      Component* c = handle.Get();
+      if (c && c->activated_ && !c->started_) batch.push_back(c);
+    }
+    pendingStart_.clear();
+    std::sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+    batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
+    for (Component* c : batch) {
+      if (!c->activated_ || c->started_) continue;
+      c->started_ = true;
+      InvokeGuarded(*c, "OnFirstFrame", [](Component& x) { x.OnFirstFrame(); });
+    }
+  }
+}
+
+void World::Pause(bool paused) {
+  if (paused) {
+    ForEach(false, "OnPause", [](Component& c) { c.OnPause(true); });
+  } else {
+    ForEach(false, "OnPause", [](Component& c) { c.OnPause(false); });
+  }
+}
+
+void World::RequestQuit() {
+  app.quitRequested = true;
+  if (!inFrame_) DeliverQuit();
+}
+
+void World::DeliverQuit() {
+  if (!app.quitRequested || app.quitDelivered) return;
+  app.quitDelivered = true;
+  ForEach(false, "OnQuit", [](Component& c) { c.OnQuit(); });
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
+  std::unique_ptr<SceneObject> owned(new SceneObject(std::move(name)));
+  SceneObject& object = *owned;
+  objects_.emplace(&object, std::move(owned));
+  if (parent && parent->dead_) {
+    Log::Error("'{}' cannot be made under '{}', which is being destroyed; made as a root", object.name_, parent->name_);
+    parent = nullptr;
+  }
+  object.parent_ = parent;
+  if (parent) {
+    parent->children_.push_back(&object);
+    object.activeInHierarchy_ = parent->activeInHierarchy_;
+  } else {
+    roots_.push_back(&object);
+  }
+  return object;
+}
+
+Component* World::Attach(SceneObject& object, std::unique_ptr<Component> component, bool deliver) {
+  if (!component) return nullptr;
+  if (object.dead_) {
+    Log::Error("cannot add {} to '{}', which is being destroyed", component->TypeName(), object.name_);
+    return nullptr;
+  }
+  Component* c = component.get();
+  c->object_ = &object;
+  c->order_ = nextOrder_++;
+  object.components_.push_back(std::move(component));
+  components_.push_back(c);
+  if (deliver) Sync({c});
+  return c;
+}
+
+void World::Sync(const std::vector<Component*>& batch) {
+  for (Component* c : batch) {
+    if (!c->created_ && !c->dead_ && c->object_->activeInHierarchy_) {
+      c->created_ = true;
+      InvokeGuarded(*c, "OnCreated", [](Component& x) { x.OnCreated(); });
+    }
+  }
+  for (Component* c : batch) Refresh(*c);
+}
+
+void World::Refresh(Component& c) {
+  bool want = c.created_ && c.IsActiveAndEnabled();
+  if (want && !c.activated_) {
+    c.activated_ = true;
+    if (!c.started_) pendingStart_.emplace_back(&c);
+    InvokeGuarded(c, "OnActivated", [](Component& x) { x.OnActivated(); });
+  } else if (!want && c.activated_) {
+    c.activated_ = false;
+    routines.StopAll(c);
+    InvokeGuarded(c, "OnDeactivated", [](Component& x) { x.OnDeactivated(); });
+  }
+}
+
+void World::Propagate(SceneObject& object, std::vector<Component*>& changed) {
+  bool now = object.activeSelf_ && !object.dead_ && (!object.parent_ || object.parent_->activeInHierarchy_);
+  if (now == object.activeInHierarchy_) return;
+  object.activeInHierarchy_ = now;
+  for (auto& c : object.components_) changed.push_back(c.get());
+  for (SceneObject* child : object.children_) Propagate(*child, changed);
+}
+
+void World::SetActive(SceneObject& object, bool active) {
+  if (object.activeSelf_ == active) return;
+  object.activeSelf_ = active;
+  std::vector<Component*> changed;
+  Propagate(object, changed);
+  Sync(changed);
+}
+
+void World::SetEnabled(Component& component, bool enabled) {
+  if (component.enabled_ == enabled) return;
+  component.enabled_ = enabled;
+  Refresh(component);
+}
+
+void World::SetParent(SceneObject& object, SceneObject* parent, bool keepWorldPose) {
+  if (parent == object.parent_) return;
+  if (object.dead_ || (parent && parent->dead_)) {
+    Log::Error("cannot move '{}': an object being destroyed takes no part in the hierarchy", object.name_);
+    return;
+  }
+  for (SceneObject* p = parent; p; p = p->parent_) {
+    if (p == &object) {
+      Log::Error("cannot move '{}' under '{}': it would be its own ancestor", object.name_, parent->name_);
+      return;
+    }
+  }
+  Transform& t = object.transform_;
+  Vector3 position = t.Position();
+  Quaternion rotation = t.Rotation();
+  Vector3 scale = t.LossyScale();
+
+  auto& oldSiblings = object.parent_ ? object.parent_->children_ : roots_;
+  std::erase(oldSiblings, &object);
+  object.parent_ = parent;
+  object.persistent_ = false;
+  (parent ? parent->children_ : roots_).push_back(&object);
+
+  if (keepWorldPose) {
+    t.SetPosition(position);
+    t.SetRotation(rotation);
+    Vector3 parentScale = parent ? parent->transform_.LossyScale() : Vector3::One();
+    auto divide = [](float a, float b) { return b == 0.0f ? a : a / b; };
+    t.SetLocalScale({divide(scale.x, parentScale.x), divide(scale.y, parentScale.y), divide(scale.z, parentScale.z)});
+  }
+  std::vector<Component*> changed;
+  Propagate(object, changed);
+  Sync(changed);
+}
+
+void World::SetSiblingIndex(SceneObject& object, int index) {
+  auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
+  std::erase(siblings, &object);
+  auto count = static_cast<int>(siblings.size());
+  if (index < 0 || index > count) index = count;
+  siblings.insert(siblings.begin() + index, &object);
+}
+
+// ---------------------------------------------------------------- destruction
+
+void World::RequestDestroy(SceneObject& object) {
+  if (object.dead_ || object.destroyRequested_) return;
+  object.destroyRequested_ = true;
+  destroyObjects_.emplace_back(&object);
+}
+
+void World::RequestDestroy(Component& component) {
+  if (component.dead_ || component.destroyRequested_) return;
+  component.destroyRequested_ = true;
+  destroyComponents_.emplace_back(&component);
+}
+
+void World::DestroyRequested() {
+  // One pass: what the OnDestroyed callbacks destroy goes at the end of the next frame.
+  auto objects = std::move(destroyObjects_);
+  auto components = std::move(destroyComponents_);
+  destroyObjects_.clear();
+  destroyComponents_.clear();
+  for (auto& h : objects) {
+    if (SceneObject* o = h.Get()) Kill(*o);
+  }
+  for (auto& h : components) {
+    if (Component* c = h.Get()) Kill(*c);
+  }
+  ReleaseDead();
+}
+
+void World::Kill(SceneObject& object) {
+  if (object.dead_) return;
+  std::vector<SceneObject*> doomed;
+  CollectLiving(object, doomed, [](const SceneObject& o) { return o.dead_; });
+  std::vector<Component*> comps;
+  for (SceneObject* o : doomed) {
+    o->dead_ = true;
+    o->activeInHierarchy_ = false;
+    for (auto& c : o->components_) {
+      if (!c->dead_) comps.push_back(c.get());
+    }
+  }
+  for (Component* c : comps) c->dead_ = true;
+  for (Component* c : comps) Refresh(*c);
+  for (Component* c : comps) {
+    if (c->created_) InvokeGuarded(*c, "OnDestroyed", [](Component& x) { x.OnDestroyed(); });
+  }
+  deadObjects_.insert(deadObjects_.end(), doomed.begin(), doomed.end());
+}
+
+void World::Kill(Component& component) {
+  if (component.dead_) return;
+  component.dead_ = true;
+  Refresh(component);
+  if (component.created_) InvokeGuarded(component, "OnDestroyed", [](Component& x) { x.OnDestroyed(); });
+  deadComponents_.push_back(&component);
+}
+
+void World::ReleaseDead() {
+  if (iterating_ > 0) {
+    Log::Error("objects released while a frame step runs; release postponed");
+    return;
+  }
+  if (deadObjects_.empty() && deadComponents_.empty()) return;
+  std::erase_if(components_, [](const Component* c) { return c->dead_; });
+  for (Component* c : deadComponents_) {
+    routines.StopAll(*c);
+    if (c->object_->dead_) continue;  // goes with its object below
+    std::erase_if(c->object_->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+  }
+  deadComponents_.clear();
+  auto objects = std::move(deadObjects_);
+  deadObjects_.clear();
+  for (SceneObject* o : objects) {
+    for (auto& c : o->components_) routines.StopAll(*c);
+    if (!o->parent_) {
+      std::erase(roots_, o);
+    } else if (!o->parent_->dead_) {
+      std::erase(o->parent_->children_, o);
+    }
+  }
+  for (SceneObject* o : objects) objects_.erase(o);
+}
+
+void World::ReplaceNonPersistent() {
+  std::vector<SceneObject*> doomed;
+  for (SceneObject* root : roots_) {
+    if (!root->persistent_) doomed.push_back(root);
+  }
+  for (SceneObject* root : doomed) Kill(*root);
+  ReleaseDead();
+}
+
+void World::Shutdown() {
+  for (int pass = 0; pass < kMaxTearDownPasses && !roots_.empty(); ++pass) {
+    std::vector<SceneObject*> doomed = roots_;
+    for (SceneObject* root : doomed) Kill(*root);
+    ReleaseDead();
+  }
+  if (!roots_.empty()) {
+    Log::Error("objects kept being made while the engine shut down; {} released without callbacks", roots_.size());
+    for (auto& [key, object] : objects_) {
+      object->dead_ = true;
+      for (auto& c : object->components_) {
+        c->dead_ = true;
+        c->activated_ = false;
+        routines.StopAll(*c);
+      }
+    }
+    components_.clear();
+    roots_.clear();
+    objects_.clear();
+  }
+  destroyObjects_.clear();
+  destroyComponents_.clear();
+  pendingStart_.clear();
+}
+
+}  // namespace zarn::engine::detail

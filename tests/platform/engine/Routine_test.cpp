@@ -1,0 +1,265 @@
+#include "EngineFixture.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/detail/World.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+using namespace zarn::engine;
+using namespace zarn::engine::testing;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+// Owns the routines under test; what they note, with the frame, goes to a list
+// that outlives it.
+class Runner : public Component {
+public:
+  std::vector<std::string>* notes = nullptr;
+  void Note(const std::string& what) { notes->push_back(what + "@" + std::to_string(Time::FrameCount())); }
+};
+
+// Sets a flag when the coroutine frame holding it is destroyed.
+struct FrameGuard {
+  bool* destroyed;
+  ~FrameGuard() { *destroyed = true; }
+};
+
+Routine WaitScaled(Runner& r, double s) {
+  co_await WaitSeconds(s);
+  r.Note("end");
+}
+Routine WaitUnscaled(Runner& r, double s) {
+  co_await WaitUnscaledSeconds(s);
+  r.Note("end");
+}
+Routine WaitOneFrame(Runner& r) {
+  co_await WaitFrame();
+  r.Note("end");
+}
+Routine Inner(Runner& r) {
+  r.Note("inner first");
+  co_await WaitFrame();
+  r.Note("inner second");
+}
+Routine Outer(Runner& r) {
+  r.Note("outer first");
+  co_await Inner(r);
+  r.Note("outer after inner");
+  co_await WaitFrame();
+  r.Note("end");
+}
+Routine Immediate(Runner& r) {
+  r.Note("immediate");
+  co_return;
+}
+Routine OuterOfImmediate(Runner& r) {
+  co_await Immediate(r);
+  r.Note("end");  // the nested routine ended in its first step: no frame lost
+}
+Routine Guarded(Runner& r, bool* destroyed) {
+  FrameGuard guard{destroyed};
+  r.Note("start");
+  co_await WaitFrame();  // a destroyed component still runs this one: it goes at the end of the frame
+  co_await WaitFrame();
+  r.Note("end");
+}
+Routine GuardedOuter(Runner& r, bool* inner, bool* outer) {
+  FrameGuard guard{outer};
+  co_await Guarded(r, inner);
+  r.Note("outer end");
+}
+Routine Forever(Runner& r, std::string name) {
+  while (true) {
+    co_await WaitFrame();
+    r.Note(name);
+  }
+}
+Routine Throws(Runner& r) {
+  co_await WaitFrame();
+  throw std::runtime_error("bad step");
+}
+Routine CatchesNested(Runner& r) {
+  try {
+    co_await Throws(r);
+  } catch (const std::exception& e) {
+    r.Note(std::string("caught ") + e.what());
+  }
+}
+Routine StopsItself(Runner& r) {
+  co_await WaitFrame();
+  r.Note("stopping");
+  r.StopAllRoutines();
+  r.Note("rest of the step");  // the step runs on to its next wait
+  co_await WaitFrame();
+  r.Note("never");
+}
+Routine WaitsFor(Runner& r, std::shared_ptr<AsyncRequest> request) {
+  co_await WaitUntilDone(request);
+  r.Note("end");
+}
+
+class Routines : public EngineTest {
+protected:
+  Routines() { runner.notes = &notes; }
+  std::vector<std::string> notes;
+  Runner& runner = *SceneObject::Create("runner").AddComponent<Runner>();
+};
+
+struct TimingCase {
+  const char* name;
+  float timeScale;
+  double dt;
+  std::function<Routine(Runner&)> make;
+  int endFrame;  // 0: still waiting after 20 frames
+};
+
+class RoutineTiming : public Routines, public ::testing::WithParamInterface<TimingCase> {};
+
+TEST_P(RoutineTiming, EndsOnTheExpectedFrame) {
+  const TimingCase& c = GetParam();
+  Time::SetTimeScale(c.timeScale);
+  runner.StartRoutine(c.make(runner));
+  Frames(20, c.dt);
+  if (c.endFrame == 0) {
+    EXPECT_THAT(notes, IsEmpty());
+  } else {
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back(), "end@" + std::to_string(c.endFrame));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, RoutineTiming,
+    ::testing::Values(
+        // 0.1 s of scaled time at scale 0.5 and 0.05 s frames: 0.2 s, frame 4.
+        TimingCase{"ScaledAtHalfSpeed", 0.5f, 0.05, [](Runner& r) { return WaitScaled(r, 0.1); }, 4},
+        TimingCase{"ScaledAtNormalSpeed", 1.0f, 0.05, [](Runner& r) { return WaitScaled(r, 0.1); }, 2},
+        TimingCase{"ScaledAtDoubleSpeed", 2.0f, 0.05, [](Runner& r) { return WaitScaled(r, 0.1); }, 1},
+        TimingCase{"ScaledWhilePaused", 0.0f, 0.05, [](Runner& r) { return WaitScaled(r, 0.1); }, 0},
+        TimingCase{"UnscaledIgnoresHalfSpeed", 0.5f, 0.05, [](Runner& r) { return WaitUnscaled(r, 0.1); }, 2},
+        TimingCase{"UnscaledIgnoresPause", 0.0f, 0.05, [](Runner& r) { return WaitUnscaled(r, 0.1); }, 2},
+        TimingCase{"ZeroSecondsIsNextFrame", 1.0f, 0.05, [](Runner& r) { return WaitScaled(r, 0.0); }, 1},
+        TimingCase{"NegativeSecondsIsNextFrame", 1.0f, 0.05, [](Runner& r) { return WaitScaled(r, -1.0); }, 1},
+        TimingCase{"NegativeUnscaledIsNextFrame", 0.0f, 0.05, [](Runner& r) { return WaitUnscaled(r, -1.0); }, 1},
+        TimingCase{"ZeroSecondsWhilePausedIsNextFrame", 0.0f, 0.05, [](Runner& r) { return WaitScaled(r, 0.0); }, 1},
+        TimingCase{"OneFrame", 1.0f, 0.05, [](Runner& r) { return WaitOneFrame(r); }, 1},
+        TimingCase{"NestedRunsToItsEndFirst", 1.0f, 0.05, [](Runner& r) { return Outer(r); }, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Routines, FirstStepsRunInsideTheCallerNestedOnesToo) {
+  runner.StartRoutine(Outer(runner));
+  EXPECT_THAT(notes, ElementsAre("outer first@0", "inner first@0"));
+  Frames(2);
+  EXPECT_THAT(notes, ElementsAre("outer first@0", "inner first@0", "inner second@1", "outer after inner@1",
+                                        "end@2"));
+}
+
+TEST_F(Routines, ANestedRoutineThatEndsAtOnceLosesNoFrame) {
+  RoutineHandle handle = runner.StartRoutine(OuterOfImmediate(runner));
+  EXPECT_FALSE(handle);  // ended inside the call
+  EXPECT_THAT(notes, ElementsAre("immediate@0", "end@0"));
+}
+
+TEST_F(Routines, AWaitStartedDuringTheRoutineStepStillWaitsAFrame) {
+  runner.StartRoutine(Outer(runner));  // resumes in frame 1 and waits again at once
+  Frames(1);
+  EXPECT_THAT(notes.back(), "outer after inner@1");
+}
+
+TEST_F(Routines, RoutinesResumeInTheOrderTheyStarted) {
+  runner.StartRoutine(Forever(runner, "b"));
+  runner.StartRoutine(Forever(runner, "a"));
+  Frames(2);
+  EXPECT_THAT(notes, ElementsAre("b@1", "a@1", "b@2", "a@2"));
+}
+
+TEST_F(Routines, RequestWaitsEndTheFrameAfterTheRequestIsDone) {
+  auto request = std::make_shared<AsyncRequest>();
+  runner.StartRoutine(WaitsFor(runner, request));
+  Frames(3);
+  EXPECT_THAT(notes, IsEmpty());
+  request->Complete();
+  Frames(1);
+  EXPECT_THAT(notes, ElementsAre("end@4"));
+
+  notes.clear();
+  runner.StartRoutine(WaitsFor(runner, request));  // already done: goes on at once
+  runner.StartRoutine(WaitsFor(runner, nullptr));  // no request counts as done
+  EXPECT_THAT(notes, ElementsAre("end@4", "end@4"));
+}
+
+struct StopCase {
+  const char* name;
+  std::function<void(Runner&, RoutineHandle)> stop;
+};
+
+class RoutineStop : public Routines, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(RoutineStop, DropsPendingStepsAndFreesTheirFrames) {
+  bool inner = false, outer = false;
+  RoutineHandle handle = runner.StartRoutine(GuardedOuter(runner, &inner, &outer));
+  ASSERT_TRUE(handle);
+  GetParam().stop(runner, handle);
+  Frames(3);
+  EXPECT_THAT(notes, ElementsAre("start@0"));
+  EXPECT_TRUE(inner);
+  EXPECT_TRUE(outer);
+  EXPECT_EQ(engine->GetWorld().routines.PendingCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RoutineStop,
+    ::testing::Values(StopCase{"StopAllRoutines", [](Runner& r, RoutineHandle) { r.StopAllRoutines(); }},
+                      StopCase{"StopRoutine", [](Runner& r, RoutineHandle h) { r.StopRoutine(h); }},
+                      StopCase{"DisableComponent", [](Runner& r, RoutineHandle) { r.SetEnabled(false); }},
+                      StopCase{"DeactivateObject", [](Runner& r, RoutineHandle) { r.Object().SetActive(false); }},
+                      StopCase{"DeactivateParent",
+                               [](Runner& r, RoutineHandle) {
+                                 SceneObject& parent = SceneObject::Create("parent");
+                                 r.Object().SetParent(&parent);
+                                 parent.SetActive(false);
+                               }},
+                      StopCase{"DestroyComponent", [](Runner& r, RoutineHandle) { Component::Destroy(&r); }},
+                      StopCase{"DestroyObject", [](Runner& r, RoutineHandle) { SceneObject::Destroy(&r.Object()); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Routines, StopRoutineLeavesTheOthers) {
+  RoutineHandle a = runner.StartRoutine(Forever(runner, "a"));
+  runner.StartRoutine(Forever(runner, "b"));
+  runner.StopRoutine(a);
+  runner.StopRoutine(a);  // already stopped
+  Frames(1);
+  EXPECT_THAT(notes, ElementsAre("b@1"));
+}
+
+TEST_F(Routines, ARoutineStoppingItselfEndsAtItsNextWait) {
+  runner.StartRoutine(StopsItself(runner));
+  Frames(3);
+  EXPECT_THAT(notes, ElementsAre("stopping@1", "rest of the step@1"));
+}
+
+TEST_F(Routines, InactiveComponentsCannotStartRoutines) {
+  LogCapture log;
+  runner.SetEnabled(false);
+  EXPECT_FALSE(runner.StartRoutine(Immediate(runner)));
+  EXPECT_THAT(notes, IsEmpty());
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "not active and enabled"));
+}
+
+TEST_F(Routines, AnExceptionEndsTheRoutineAndIsLogged) {
+  LogCapture log;
+  runner.StartRoutine(Throws(runner));
+  runner.StartRoutine(CatchesNested(runner));
+  Frames(2);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "ended by an exception: bad step"));
+  EXPECT_THAT(notes, ElementsAre("caught bad step@1"));
+  EXPECT_EQ(engine->GetWorld().routines.PendingCount(), 0u);
+}
+
+}  // namespace
