@@ -11,6 +11,8 @@
 #include "platform/engine/SceneObject.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
+#include "shell/TimeManager.h"
+#include "shell/TimingActionManager.h"
 
 namespace ZarnDaemon {
 
@@ -37,8 +39,10 @@ void Daemon::OnCreated() {
 
   MainCamera = SceneObject::Find(GlobalConstants::MainCameraObjectName);
   UiCamera = SceneObject::Find(GlobalConstants::UICameraObjectName);
+  TimeManager = GetComponent<ZarnGamePlay::TimeManager>();
   UIDoNotDestroyedContainer = SceneObject::Find(GlobalConstants::UIDoNotDestroyed);
   UICanBeDestroyedContainer = SceneObject::Find(GlobalConstants::UICanBeDestroyed);
+  TimingActionManager = GetComponent<ZarnGamePlay::TimingActionManager>();
   FixClientButton = SceneObject::FindByPath(kFixClientPanelPath);
 
   SetActive(FixClientButton, false);

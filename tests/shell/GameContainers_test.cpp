@@ -98,6 +98,8 @@ TEST(BetterVec3List, SortOrdersShuffledInput) {
   list.Sort([](const V& l, const V& r) { return l.x > r.x ? 1 : 0; });
   for (int i = 1; i < list.Size(); ++i) {
     ASSERT_LE(list[i - 1].x, list[i].x);
-    if (list[i - 1].x == list[i].x) EXPECT_LT(list[i - 1].y, list[i].y);  // stable
+    if (list[i - 1].x == list[i].x) {
+      EXPECT_LT(list[i - 1].y, list[i].y);  // stable
+    }
   }
 }

@@ -1,0 +1,125 @@
+#include "shell/NotificationCenter.h"
+
+#include "platform/engine/Log.h"
+#include "shell/Events.h"
+#include "shell/ScriptEventSink.h"
+
+#include <nlohmann/json.hpp>
+
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+namespace ZarnNotification {
+
+namespace {
+
+Events::Table::iterator FindEntry(std::string_view name) {
+  auto& table = Events::EventTable();
+  auto it = table.find(name);
+  if (it == table.end()) throw std::out_of_range("\"" + std::string(name) + "\" is not an event name");
+  return it;
+}
+
+// The one-element array in which an IGB event's argument reaches the scripts.
+ScriptArgs OneElement(zarn::io::Json param) {
+  ScriptArgs args;
+  args.elements.emplace_back(std::move(param));
+  return args;
+}
+
+}  // namespace
+
+struct NotificationCenter::IGBQueue {
+  struct IGBEventData {
+    int EventID = 0;
+    zarn::io::Json Param;
+  };
+  std::deque<IGBEventData> items;
+};
+
+NotificationCenter::NotificationCenter() : _igbEventsQueue(std::make_unique<IGBQueue>()) {}
+
+NotificationCenter::~NotificationCenter() = default;
+
+NotificationCenter& NotificationCenter::GetInstance() {
+  static std::mutex locker;
+  // Lives to the end of the process; never destroyed, so a post from another
+  // static's destructor still finds it.
+  static NotificationCenter* instance = nullptr;
+  std::lock_guard lock(locker);
+  if (!instance) {
+    instance = new NotificationCenter();
+    Events::InitEventTable();
+  }
+  return *instance;
+}
+
+void NotificationCenter::AddEventHandler(std::string_view name, const EventHandler& handler) {
+  auto it = FindEntry(name);
+  it->second = WithHandler(it->second, handler);
+}
+
+void NotificationCenter::RemoveEventHandler(std::string_view name, const EventHandler& handler) {
+  auto it = FindEntry(name);
+  it->second = WithoutHandler(it->second, handler);
+}
+
+void NotificationCenter::PostNotification(std::string_view name, const std::any* sender, ZarnEventArgs* e) {
+  auto& table = Events::EventTable();
+  auto it = table.find(name);
+  if (it == table.end() || !it->second) return;
+  // Holding the list keeps it whole while handlers change the entry.
+  HandlerListPtr list = it->second;
+  for (const auto& handler : *list) handler.Invoke(sender, e);
+}
+
+template <class Call>
+void NotificationCenter::CallScripts(const char* function, int eventID, Call&& call) {
+  // Held for the call, so a handler that replaces the sink cannot free it.
+  std::shared_ptr<ScriptEventSink> sink = sink_;
+  if (!sink || !sink->IsLuaStartupSuccess()) return;
+  try {
+    call(*sink);
+  } catch (const std::exception& ex) {
+    zarn::engine::Log::Error("{} of event {} failed: {}", function, eventID, ex.what());
+  } catch (...) {
+    zarn::engine::Log::Error("{} of event {} failed", function, eventID);
+  }
+}
+
+void NotificationCenter::PostNotificationToLUA(int eventID, const ScriptArgs* param) {
+  CallScripts("DistributeCSEvents", eventID, [&](ScriptEventSink& s) { s.DistributeCSEvents(eventID, param); });
+}
+
+void NotificationCenter::PostIGBEventsToLua(int eventID, const ScriptArgs& param) {
+  CallScripts("DistributeIGBEvents", eventID, [&](ScriptEventSink& s) { s.DistributeIGBEvents(eventID, param); });
+}
+
+void NotificationCenter::PostIGBEvents(int eventID, const zarn::io::Json& param) {
+  if (IsIGBBlocking) {
+    _igbEventsQueue->items.push_back({eventID, param});
+    return;
+  }
+  PostIGBEventsToLua(eventID, OneElement(param));
+}
+
+void NotificationCenter::PostIGBEvents(int eventID) { PostIGBEvents(eventID, zarn::io::Json()); }
+
+void NotificationCenter::CheckIGBEventsQueue() {
+  IsIGBBlocking = false;
+  auto& items = _igbEventsQueue->items;
+  while (!items.empty()) {
+    auto item = std::move(items.front());
+    items.pop_front();
+    PostIGBEventsToLua(item.EventID, OneElement(std::move(item.Param)));
+  }
+}
+
+void NotificationCenter::SetScriptEventSink(std::shared_ptr<ScriptEventSink> sink) noexcept { sink_ = std::move(sink); }
+
+std::size_t NotificationCenter::PendingIGBEventCount() const noexcept { return _igbEventsQueue->items.size(); }
+
+}  // namespace ZarnNotification

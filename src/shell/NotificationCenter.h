@@ -1,0 +1,102 @@
+#pragma once
+// The process-wide event bus. It carries three kinds of traffic:
+// - named events: every handler registered under a name of Events is called at
+//   once, on the poster's thread, in the order of registration;
+// - numbered script events, handed to the scripts' "DistributeCSEvents";
+// - IGB events (notices that watched player data changed), handed to
+//   "DistributeIGBEvents" and held back in a queue while a server reply is
+//   merged into the player data (see IGBHoldBack).
+//
+// Everything but GetInstance is used from the main thread only; transport and
+// file threads reach the bus through the main-thread queue. The lock guards
+// only the creation of the instance, and every GetInstance takes it.
+//
+// A handler that throws leaves the post: the poster gets the error and later
+// handlers of that post are skipped. An error inside the scripts stops at the
+// script boundary: it is logged and does not reach the poster.
+#include "platform/io/JsonFwd.h"
+#include "shell/EventHandler.h"
+
+#include <any>
+#include <memory>
+#include <string_view>
+
+namespace ZarnNotification {
+
+class ScriptEventSink;
+class ZarnEventArgs;
+struct ScriptArgs;
+
+class NotificationCenter {
+public:
+  // The instance, made on the first call together with the event table.
+  [[nodiscard]] static NotificationCenter& GetInstance();
+
+  NotificationCenter(const NotificationCenter&) = delete;
+  NotificationCenter& operator=(const NotificationCenter&) = delete;
+
+  // While true, IGB events are queued instead of handed to the scripts. Set by
+  // the reply handling of the server connection (IGBHoldBack) and the scripts;
+  // cleared by CheckIGBEventsQueue.
+  bool IsIGBBlocking = false;
+
+  // The entry of the name gets the handler appended (an absent handler adds
+  // nothing); a name that is not an event throws std::out_of_range and changes
+  // nothing.
+  void AddEventHandler(std::string_view name, const EventHandler& handler);
+  // The entry of the name loses its last handler equal to this one, if any; a
+  // name that is not an event throws std::out_of_range.
+  void RemoveEventHandler(std::string_view name, const EventHandler& handler);
+
+  // Calls the handlers of the name as they were when the post began; handlers
+  // added or removed meanwhile count from the next post. A name that is not an
+  // event, or one without handlers, calls nothing.
+  void PostNotification(std::string_view name) { PostNotification(name, nullptr, nullptr); }
+  void PostNotification(std::string_view name, const std::any* sender) { PostNotification(name, sender, nullptr); }
+  void PostNotification(std::string_view name, const std::any* sender, ZarnEventArgs* e);
+
+  // Hands a numbered event to the scripts if they are up; otherwise it is
+  // dropped, not kept for later. A null array passes no array at all.
+  void PostNotificationToLUA(int eventID, const ScriptArgs* param);
+  // Queues the event while IsIGBBlocking; otherwise hands it to the scripts
+  // with [param] (a null JSON value is the empty element).
+  void PostIGBEvents(int eventID, const zarn::io::Json& param);
+  void PostIGBEvents(int eventID);
+  void PostIGBEventsToLua(int eventID, const ScriptArgs& param);
+  // Clears IsIGBBlocking first, then hands the queued events over oldest first.
+  // An IGB event posted while this runs is handed over at once, ahead of the
+  // entries still queued. With the scripts down the queue is emptied all the
+  // same and its events are lost.
+  void CheckIGBEventsQueue();
+
+  // The script host sets this when it starts; null hands the scripts nothing.
+  void SetScriptEventSink(std::shared_ptr<ScriptEventSink> sink) noexcept;
+
+  // Number of IGB events held back (for tests and tools).
+  [[nodiscard]] std::size_t PendingIGBEventCount() const noexcept;
+
+private:
+  NotificationCenter();
+  ~NotificationCenter();
+  template <class Call>
+  void CallScripts(const char* function, int eventID, Call&& call);
+
+  struct IGBQueue;
+  std::unique_ptr<IGBQueue> _igbEventsQueue;
+  std::shared_ptr<ScriptEventSink> sink_;
+};
+
+// Holds IGB events back while a server reply is merged and its callback runs:
+// sets IsIGBBlocking when made and releases the held events (CheckIGBEventsQueue)
+// when it ends, on every path, also when the merge or the callback throws. The
+// reply handling of the server connection keeps one for each reply and sends
+// its next request only after it has ended.
+class IGBHoldBack {
+public:
+  IGBHoldBack() { NotificationCenter::GetInstance().IsIGBBlocking = true; }
+  ~IGBHoldBack() { NotificationCenter::GetInstance().CheckIGBEventsQueue(); }
+  IGBHoldBack(const IGBHoldBack&) = delete;
+  IGBHoldBack& operator=(const IGBHoldBack&) = delete;
+};
+
+}  // namespace ZarnNotification

@@ -1,0 +1,363 @@
+#include "shell/NotificationCenter.h"
+
+#include "ScriptEventSinkRecorder.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "shell/Events.h"
+#include "shell/ZarnEventArgs.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using ZarnNotification::ArgKeys;
+using ZarnNotification::EventHandler;
+using ZarnNotification::Events;
+using ZarnNotification::IGBHoldBack;
+using ZarnNotification::NotificationCenter;
+using ZarnNotification::ScriptArgs;
+using ZarnNotification::ZarnEventArgs;
+using zarn::engine::LogCapture;
+using zarn::io::Json;
+using zarn::test::ScriptEventSinkRecorder;
+using Trace = std::vector<std::string>;
+
+namespace {
+
+struct NotificationCenterTest : testing::Test {
+  void SetUp() override { zarn::test::ResetBus(); }
+  void TearDown() override { zarn::test::ResetBus(); }
+  NotificationCenter& bus = NotificationCenter::GetInstance();
+};
+
+// A listener that writes its name into a shared trace and then does what its
+// test asks of it.
+struct Listener {
+  std::string name;
+  Trace* trace = nullptr;
+  std::function<void()> action;
+
+  void On(const std::any*, ZarnEventArgs*) {
+    trace->push_back(name);
+    if (action) action();
+  }
+};
+
+// The listeners of one dispatch case; they live as long as the scenario.
+struct Scenario {
+  NotificationCenter& bus = NotificationCenter::GetInstance();
+  Trace trace;
+  std::vector<std::shared_ptr<Listener>> listeners;
+
+  std::shared_ptr<Listener> Make(std::string name, std::function<void()> action = {}) {
+    listeners.push_back(std::make_shared<Listener>(Listener{std::move(name), &trace, std::move(action)}));
+    return listeners.back();
+  }
+  std::shared_ptr<Listener> Add(std::string_view event, std::string name, std::function<void()> action = {}) {
+    auto listener = Make(std::move(name), std::move(action));
+    bus.AddEventHandler(event, Handler(listener));
+    return listener;
+  }
+  static EventHandler Handler(const std::shared_ptr<Listener>& l) { return EventHandler::Bind<&Listener::On>(l); }
+};
+
+struct DispatchCase {
+  const char* title;
+  std::function<void(Scenario&)> setUp;
+  std::vector<Trace> posts;  // the trace of each successive post of SKILL_RELEASED
+};
+
+const DispatchCase kDispatchCases[] = {
+    {"handlers run in the order they were added",
+     [](Scenario& s) {
+       s.Add(Events::SKILL_RELEASED, "a");
+       s.Add(Events::SKILL_RELEASED, "b");
+     },
+     {{"a", "b"}}},
+    {"a nested post completes before the next outer handler",
+     [](Scenario& s) {
+       s.Add(Events::SKILL_IS_CD, "inner1");
+       s.Add(Events::SKILL_IS_CD, "inner2");
+       s.Add(Events::SKILL_RELEASED, "a", [&s] { s.bus.PostNotification(Events::SKILL_IS_CD); });
+       s.Add(Events::SKILL_RELEASED, "b");
+     },
+     {{"a", "inner1", "inner2", "b"}}},
+    {"a handler that removes itself is still called in that post, not in the next",
+     [](Scenario& s) {
+       auto self = s.Add(Events::SKILL_RELEASED, "a");
+       self->action = [&s, weak = std::weak_ptr(self)] {
+         s.bus.RemoveEventHandler(Events::SKILL_RELEASED, Scenario::Handler(weak.lock()));
+       };
+       s.Add(Events::SKILL_RELEASED, "b");
+     },
+     {{"a", "b"}, {"b"}}},
+    {"a handler added during a post counts from the next post",
+     [](Scenario& s) {
+       auto late = s.Make("late");
+       s.Add(Events::SKILL_RELEASED, "a", [&s, late] {
+         if (s.trace.size() == 1) s.bus.AddEventHandler(Events::SKILL_RELEASED, Scenario::Handler(late));
+       });
+     },
+     {{"a"}, {"a", "late"}}},
+    {"a duplicate runs twice; one removal leaves it once",
+     [](Scenario& s) {
+       auto twice = s.Add(Events::SKILL_RELEASED, "twice");
+       s.bus.AddEventHandler(Events::SKILL_RELEASED, Scenario::Handler(twice));
+       s.Add(Events::SKILL_RELEASED, "remover", [&s, twice] {
+         if (s.trace.size() == 3) s.bus.RemoveEventHandler(Events::SKILL_RELEASED, Scenario::Handler(twice));
+       });
+     },
+     {{"twice", "twice", "remover"}, {"twice", "remover"}}},
+    {"removing a handler that was never added changes nothing",
+     [](Scenario& s) {
+       s.Add(Events::SKILL_RELEASED, "a");
+       s.bus.RemoveEventHandler(Events::SKILL_RELEASED, Scenario::Handler(s.Make("stranger")));
+     },
+     {{"a"}}},
+    {"a throwing handler stops its post; the next post calls the whole list",
+     [](Scenario& s) {
+       s.Add(Events::SKILL_RELEASED, "a");
+       s.Add(Events::SKILL_RELEASED, "thrower", [calls = 0]() mutable {
+         if (++calls == 1) throw std::runtime_error("handler failed");
+       });
+       s.Add(Events::SKILL_RELEASED, "b");
+     },
+     {{"a", "thrower", "!handler failed"}, {"a", "thrower", "b"}}},
+    {"a receiver destroyed without removing itself is never called",
+     [](Scenario& s) {
+       s.Add(Events::SKILL_RELEASED, "a");
+       s.Add(Events::SKILL_RELEASED, "gone");
+       s.listeners.pop_back();
+     },
+     {{"a"}, {"a"}}},
+    {"a receiver destroyed by an earlier handler of the same post is skipped",
+     [](Scenario& s) {
+       s.Add(Events::SKILL_RELEASED, "killer", [&s] { s.listeners.resize(1); });
+       s.Add(Events::SKILL_RELEASED, "victim");
+     },
+     {{"killer"}}},
+    {"removing the last handler leaves the name with nothing to call",
+     [](Scenario& s) {
+       auto only = s.Add(Events::SKILL_RELEASED, "only");
+       s.bus.RemoveEventHandler(Events::SKILL_RELEASED, Scenario::Handler(only));
+     },
+     {{}, {}}},
+};
+
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.title; }
+
+class NotificationCenterDispatch : public NotificationCenterTest, public testing::WithParamInterface<DispatchCase> {};
+
+}  // namespace
+
+TEST_P(NotificationCenterDispatch, TraceOfEachPost) {
+  Scenario scenario;
+  GetParam().setUp(scenario);
+  for (std::size_t i = 0; i < GetParam().posts.size(); ++i) {
+    scenario.trace.clear();
+    try {
+      bus.PostNotification(Events::SKILL_RELEASED);
+    } catch (const std::exception& ex) {
+      scenario.trace.push_back(std::string("!") + ex.what());
+    }
+    EXPECT_EQ(scenario.trace, GetParam().posts[i]) << "post " << i + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotificationCenterDispatch, testing::ValuesIn(kDispatchCases),
+                         [](const testing::TestParamInfo<DispatchCase>& info) {
+                           return "Case" + std::to_string(info.index);
+                         });
+
+TEST_F(NotificationCenterTest, UnknownNamesReachNothingAndRefuseRegistration) {
+  Scenario s;
+  auto listener = s.Make("a");
+  bus.PostNotification("skill_releasd");
+  EXPECT_THROW(bus.AddEventHandler("skill_releasd", Scenario::Handler(listener)), std::out_of_range);
+  EXPECT_THROW(bus.RemoveEventHandler("actor_is_birth", Scenario::Handler(listener)), std::out_of_range);
+  EXPECT_EQ(Events::EventTable().size(), 58u);
+  EXPECT_TRUE(s.trace.empty());
+}
+
+TEST_F(NotificationCenterTest, HandlersShareOneArgumentObjectAndSeeEarlierChanges) {
+  struct Reader {
+    std::vector<int> seen;
+    void First(const std::any*, ZarnEventArgs* e) { e->Data().Add(ArgKeys::casterId, 7); }
+    void Second(const std::any* sender, ZarnEventArgs* e) {
+      EXPECT_EQ(sender, nullptr);
+      seen.push_back(*e->Data().Get(ArgKeys::actorId));
+      seen.push_back(*e->Data().Get(ArgKeys::casterId));
+    }
+  };
+  auto reader = std::make_shared<Reader>();
+  bus.AddEventHandler(Events::ACTOR_IS_DEAD, EventHandler::Bind<&Reader::First>(reader));
+  bus.AddEventHandler(Events::ACTOR_IS_DEAD, EventHandler::Bind<&Reader::Second>(reader));
+  ZarnEventArgs args;
+  args.Data().Add(ArgKeys::actorId, 3);
+  bus.PostNotification(Events::ACTOR_IS_DEAD, nullptr, &args);
+  EXPECT_EQ(reader->seen, (std::vector<int>{3, 7}));
+}
+
+TEST_F(NotificationCenterTest, HandlersOfOneReceiverAreToldApartByMethod) {
+  struct Two {
+    int a = 0, b = 0;
+    void A(const std::any*, ZarnEventArgs*) { ++a; }
+    void B(const std::any*, ZarnEventArgs*) { ++b; }
+  };
+  auto two = std::make_shared<Two>();
+  bus.AddEventHandler(Events::PLAY_AGAIN, EventHandler::Bind<&Two::A>(two));
+  bus.AddEventHandler(Events::PLAY_AGAIN, EventHandler::Bind<&Two::B>(two));
+  bus.RemoveEventHandler(Events::PLAY_AGAIN, EventHandler::Bind<&Two::A>(two));
+  bus.PostNotification(Events::PLAY_AGAIN);
+  EXPECT_EQ(two->a, 0);
+  EXPECT_EQ(two->b, 1);
+}
+
+namespace {
+
+struct HudWidget : zarn::engine::Component {
+  int* calls = nullptr;
+  virtual void OnHide(const std::any*, ZarnEventArgs*) { ++*calls; }
+};
+
+struct SkillButton : HudWidget {
+  void OnHide(const std::any*, ZarnEventArgs*) override { *calls += 100; }
+};
+
+}  // namespace
+
+TEST_F(NotificationCenterTest, ComponentHandlersCallOverridesAndStopWhenTheEngineDestroysThem) {
+  zarn::engine::Engine engine;
+  auto& object = zarn::engine::SceneObject::Create("hud");
+  int widgetCalls = 0, buttonCalls = 0;
+  auto* widget = object.AddComponent<HudWidget>();
+  auto* button = object.AddComponent<SkillButton>();
+  widget->calls = &widgetCalls;
+  button->calls = &buttonCalls;
+  bus.AddEventHandler(Events::HIDE_BATTLE_UI, EventHandler::Bind<&HudWidget::OnHide>(widget));
+  bus.AddEventHandler(Events::HIDE_BATTLE_UI, EventHandler::Bind<&HudWidget::OnHide>(static_cast<HudWidget*>(button)));
+  bus.PostNotification(Events::HIDE_BATTLE_UI);
+  EXPECT_EQ(widgetCalls, 1);
+  EXPECT_EQ(buttonCalls, 100);
+
+  zarn::engine::Component::Destroy(widget);  // without removing its handler
+  engine.Frame(0.02);                        // released at the end of the frame
+  bus.PostNotification(Events::HIDE_BATTLE_UI);
+  EXPECT_EQ(widgetCalls, 1);
+  EXPECT_EQ(buttonCalls, 200);
+}
+
+TEST_F(NotificationCenterTest, NumberedEventsAreDroppedUntilTheScriptsAreUp) {
+  auto sink = ScriptEventSinkRecorder::Install();
+  sink->up = false;
+  ScriptArgs push;
+  push.elements.emplace_back(Json{{"msg", "hi"}});
+  bus.PostNotificationToLUA(Events::LUA_EVENT_ONCHAT, &push);
+  bus.PostNotificationToLUA(Events::LUA_EVENT_HOURLY_AlARM, nullptr);
+  EXPECT_TRUE(sink->calls.empty());
+
+  sink->up = true;
+  bus.PostNotificationToLUA(Events::LUA_EVENT_ENTER_GAME, nullptr);
+  const ScriptArgs empty;
+  bus.PostNotificationToLUA(Events::LUA_EVENT_ENTER_BATTLEFIELD, &empty);
+  bus.PostNotificationToLUA(Events::LUA_EVENT_ONCHAT, &push);
+
+  ASSERT_EQ(sink->calls.size(), 3u);  // nothing dropped earlier comes late
+  EXPECT_EQ(sink->calls[0].eventID, Events::LUA_EVENT_ENTER_GAME);
+  EXPECT_FALSE(sink->calls[0].param.has_value());  // no array at all
+  ASSERT_TRUE(sink->calls[1].param.has_value());
+  EXPECT_TRUE(sink->calls[1].param->elements.empty());
+  EXPECT_EQ(sink->calls[2].eventID, Events::LUA_EVENT_ONCHAT);
+  EXPECT_EQ(std::get<Json>(sink->calls[2].param->elements.at(0))["msg"], "hi");
+}
+
+TEST_F(NotificationCenterTest, ScriptErrorsAreLoggedAndDoNotReachThePoster) {
+  auto sink = ScriptEventSinkRecorder::Install();
+  sink->onCall = [](const ScriptEventSinkRecorder::Call&) { throw std::runtime_error("attempt to index a nil value"); };
+  LogCapture log;
+  EXPECT_NO_THROW(bus.PostNotificationToLUA(Events::LUA_EVENT_LOGOUT_GAME, nullptr));
+  EXPECT_NO_THROW(bus.PostIGBEvents(Events::IGB_EVENT_PLAYER_COIN));
+  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "DistributeCSEvents of event 999 failed: attempt to index"));
+  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "DistributeIGBEvents of event 6015 failed"));
+}
+
+namespace {
+
+// (id, the one element's JSON) of each IGB hand-over.
+std::vector<std::pair<int, Json>> IGBCalls(const ScriptEventSinkRecorder& sink) {
+  std::vector<std::pair<int, Json>> out;
+  for (const auto& call : sink.calls) {
+    EXPECT_EQ(call.function, "DistributeIGBEvents");
+    EXPECT_EQ(call.param->elements.size(), 1u);
+    out.emplace_back(call.eventID, std::get<Json>(call.param->elements.at(0)));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(NotificationCenterTest, HeldIGBEventsAreReleasedInOrderWhenTheMergeThrows) {
+  auto sink = ScriptEventSinkRecorder::Install();
+  try {
+    IGBHoldBack hold;
+    EXPECT_TRUE(bus.IsIGBBlocking);
+    bus.PostIGBEvents(Events::IGB_EVENT_HERO_STAR_UP);
+    bus.PostIGBEvents(Events::IGB_EVENT_HERO_LEVEL_UP, Json(10021));
+    EXPECT_TRUE(sink->calls.empty());
+    throw std::runtime_error("merge failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(bus.IsIGBBlocking);
+  EXPECT_EQ(bus.PendingIGBEventCount(), 0u);
+  const std::vector<std::pair<int, Json>> expected{{6110, Json()}, {6000, Json(10021)}};
+  EXPECT_EQ(IGBCalls(*sink), expected);
+
+  // The next reply holds back again from the start.
+  {
+    IGBHoldBack hold;
+    bus.PostIGBEvents(Events::IGB_EVENT_PLAYER_COIN);
+    EXPECT_EQ(sink->calls.size(), 2u);
+  }
+  EXPECT_EQ(sink->calls.size(), 3u);
+}
+
+TEST_F(NotificationCenterTest, AnIGBEventPostedDuringTheReleaseGoesAheadOfTheQueue) {
+  auto sink = ScriptEventSinkRecorder::Install();
+  sink->onCall = [this](const ScriptEventSinkRecorder::Call& call) {
+    if (call.eventID == Events::IGB_EVENT_HERO_STAR_UP) bus.PostIGBEvents(Events::IGB_EVENT_EQUIPMENT_CULTURE, Json(5));
+  };
+  bus.IsIGBBlocking = true;
+  bus.PostIGBEvents(Events::IGB_EVENT_HERO_STAR_UP);
+  bus.PostIGBEvents(Events::IGB_EVENT_HERO_LEVEL_UP, Json(9));
+  bus.CheckIGBEventsQueue();
+  const std::vector<std::pair<int, Json>> expected{{6110, Json()}, {6013, Json(5)}, {6000, Json(9)}};
+  EXPECT_EQ(IGBCalls(*sink), expected);
+}
+
+TEST_F(NotificationCenterTest, IGBEventsHeldWhileTheScriptsAreDownAreLost) {
+  auto sink = ScriptEventSinkRecorder::Install();
+  sink->up = false;
+  bus.IsIGBBlocking = true;
+  bus.PostIGBEvents(Events::IGB_EVENT_GET_INVENTORY_ITEM, Json::array({{{"itemId", 1}, {"count", 2}}}));
+  bus.CheckIGBEventsQueue();
+  sink->up = true;
+  bus.CheckIGBEventsQueue();
+  EXPECT_TRUE(sink->calls.empty());
+  EXPECT_EQ(bus.PendingIGBEventCount(), 0u);
+}
+
+TEST(NotificationCenterInstance, OneInstanceForAllThreadsWithTheTableBuiltOnce) {
+  std::vector<NotificationCenter*> seen(8);
+  std::vector<std::thread> threads;
+  for (auto& slot : seen) threads.emplace_back([&slot] { slot = &NotificationCenter::GetInstance(); });
+  for (auto& t : threads) t.join();
+  for (auto* p : seen) EXPECT_EQ(p, seen.front());
+  EXPECT_EQ(Events::EventTable().size(), 58u);
+}
