@@ -1,0 +1,45 @@
+#pragma once
+// Unpacks an archive into one target folder, and never anywhere else.
+//
+// The whole archive is checked before anything is written: an entry whose name
+// is empty, absolute, has a drive prefix, a ".." part or (unless backslashes
+// are taken as separators) a backslash, an entry marked as a symbolic link or
+// another special file, too many entries, too many bytes in all, or an entry
+// compressed beyond a plausible ratio (a "zip bomb") refuses the whole archive
+// and nothing is written. While writing, the bytes actually unpacked are
+// counted against the declared sizes and the limits, and every file's folder is
+// checked to resolve inside the target (a symbolic link already in the target
+// cannot lead out). Each file is written to a temporary file and renamed into
+// place, so a failure never leaves a half-written file, and an existing file is
+// either kept or replaced whole. Files unpacked before a failure stay.
+#include "platform/io/Files.h"
+#include "platform/io/Result.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zarn::io {
+
+class ZipReader;
+
+struct ZipExtractOptions {
+  bool replaceExisting = true;          // false keeps a file that exists already
+  bool backslashIsSeparator = false;    // archives made on Windows: "a\b" is "a/b"
+  std::uint64_t maxEntries = 100'000;
+  std::uint64_t maxTotalBytes = std::uint64_t{4} << 30;
+  // Refused when an entry larger than ratioFloorBytes unpacks to more than
+  // maxRatio times its compressed size.
+  std::uint64_t maxRatio = 500;
+  std::uint64_t ratioFloorBytes = 1 << 20;
+};
+
+// The entry name as a relative path below the target ("a/b/c.txt"; "." parts
+// and repeated slashes dropped), or why the name is refused.
+[[nodiscard]] Result<std::string> ZipEntryRelativePath(std::string_view name, bool backslashIsSeparator);
+
+// Unpacks every entry (folder entries create folders). The target folder is
+// created when missing, once the archive has passed its checks.
+Status ExtractZip(const ZipReader& archive, const Path& target, const ZipExtractOptions& options = {});
+
+}  // namespace zarn::io

@@ -1,0 +1,116 @@
+#include "platform/io/Files.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace zarn::io;
+using namespace zarn::io::testing;
+
+namespace {
+
+struct FilesTest : ::testing::Test {
+  TempFolder folder;
+  void TearDown() override { Files::SetBeforeRenameHookForTesting({}); }
+};
+
+std::vector<std::string> Names(const std::vector<Path>& paths) {
+  std::vector<std::string> out;
+  for (const auto& p : paths) out.push_back(p.filename().string());
+  return out;
+}
+
+}  // namespace
+
+TEST_F(FilesTest, ReadTellsMissingFromOtherFailures) {
+  auto missing = Files::ReadBytes(folder / "none");
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().NotFound());
+  EXPECT_FALSE(std::filesystem::exists(folder / "none"));  // reading never creates
+
+  auto aFolder = Files::ReadText(folder.Path());
+  ASSERT_FALSE(aFolder);
+  EXPECT_FALSE(aFolder.error().NotFound());
+
+  WriteText(folder / "lines.txt", "a\r\nb\n");
+  EXPECT_EQ(*Files::ReadText(folder / "lines.txt"), "a\r\nb\n");
+}
+
+TEST_F(FilesTest, ListingsAreSortedByOrdinalName) {
+  for (const char* name : {"b", "a", "B", "_x", "10", "9", "\xc3\xa9"}) WriteText(folder / name, "");
+  for (const char* name : {"sub2", "Sub1", "sub10"}) std::filesystem::create_directory(folder / name);
+  EXPECT_EQ(Names(*Files::ListFiles(folder.Path())),
+            (std::vector<std::string>{"10", "9", "B", "_x", "a", "b", "\xc3\xa9"}));
+  EXPECT_EQ(Names(*Files::ListFolders(folder.Path())), (std::vector<std::string>{"Sub1", "sub10", "sub2"}));
+  EXPECT_FALSE(Files::ListFiles(folder / "missing"));
+}
+
+TEST_F(FilesTest, AtomicReplaceLeavesNoTemporaryAndInterruptedReplaceKeepsTheOldFile) {
+  auto target = folder / "settings.json";
+  ASSERT_TRUE(Files::ReplaceAtomically(target, AsBytes("old")));
+  ASSERT_TRUE(Files::ReplaceAtomically(target, AsBytes("new")));
+  EXPECT_EQ(ReadText(target), "new");
+  EXPECT_EQ(Tree(folder.Path()), (std::vector<std::string>{"settings.json"}));
+
+  Path leftOver;
+  Files::SetBeforeRenameHookForTesting([&](const Path& temporary, const Path&) {
+    leftOver = temporary;
+    return false;  // the "crash"
+  });
+  auto interrupted = Files::ReplaceAtomically(target, AsBytes("half-done"));
+  EXPECT_FALSE(interrupted);
+  EXPECT_EQ(ReadText(target), "new");
+  EXPECT_EQ(ReadText(leftOver), "half-done");  // as a crash would leave it
+
+  Files::SetBeforeRenameHookForTesting({});
+  EXPECT_TRUE(Files::ReplaceAtomically(target, AsBytes("after")));
+  EXPECT_EQ(ReadText(target), "after");
+  EXPECT_FALSE(Files::ReplaceAtomically(folder / "no-folder" / "x", AsBytes("x")));
+}
+
+TEST_F(FilesTest, CopyAndMove) {
+  WriteText(folder / "src.txt", "source");
+  WriteText(folder / "existing.txt", "existing");
+
+  auto refused = Files::Copy(folder / "src.txt", folder / "existing.txt", false);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, std::errc::file_exists);
+  EXPECT_EQ(ReadText(folder / "existing.txt"), "existing");
+
+  EXPECT_TRUE(Files::Copy(folder / "src.txt", folder / "existing.txt", true));
+  EXPECT_EQ(ReadText(folder / "existing.txt"), "source");
+  EXPECT_TRUE(Files::Copy(folder / "src.txt", folder / "fresh.txt", false));
+  EXPECT_FALSE(Files::Copy(folder / "missing.txt", folder / "fresh.txt", true));
+  EXPECT_EQ(ReadText(folder / "fresh.txt"), "source");
+
+  WriteText(folder / "moved.txt", "to be replaced");
+  EXPECT_TRUE(Files::Move(folder / "src.txt", folder / "moved.txt"));
+  EXPECT_EQ(ReadText(folder / "moved.txt"), "source");
+  EXPECT_FALSE(std::filesystem::exists(folder / "src.txt"));
+  EXPECT_EQ(Tree(folder.Path()), (std::vector<std::string>{"existing.txt", "fresh.txt", "moved.txt"}));
+}
+
+TEST_F(FilesTest, TreesAreCreatedAndRemoved) {
+  EXPECT_TRUE(Files::CreateFolders(folder / "a" / "b" / "c"));
+  WriteText(folder / "a" / "b" / "c" / "f.txt", "x");
+  EXPECT_TRUE(Files::IsFolder(folder / "a" / "b"));
+  EXPECT_TRUE(Files::IsFile(folder / "a" / "b" / "c" / "f.txt"));
+  WriteText(folder / "file", "x");
+  EXPECT_FALSE(Files::CreateFolders(folder / "file"));
+  EXPECT_FALSE(Files::CreateFolders(folder / "file" / "below"));
+
+  EXPECT_TRUE(Files::RemoveTree(folder / "a"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "a"));
+  EXPECT_TRUE(Files::RemoveTree(folder / "a"));  // missing is fine
+  EXPECT_TRUE(Files::RemoveFile(folder / "file"));
+  EXPECT_TRUE(Files::RemoveFile(folder / "file"));
+}
+
+TEST_F(FilesTest, AtomicWriterDiscardsItsTemporaryWithoutCommit) {
+  {
+    auto writer = AtomicFileWriter::Create(folder / "out.bin");
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->Write(AsBytes("partial")));
+  }
+  EXPECT_TRUE(Tree(folder.Path()).empty());
+}
