@@ -1,0 +1,79 @@
+// The text and number conversions of table pools, and the id map.
+#include "config/FloatText.h"
+#include "config/IdIndexMap.h"
+#include "config/Utf16Text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TEST(Utf16Text, MalformedSequencesBecomeOneReplacementEach) {
+  const struct {
+    std::string_view utf8;
+    std::u16string_view utf16;
+  } cases[] = {
+      {"plain", u"plain"},
+      {"\xEF\xBB\xBF" "bom", u"\uFEFFbom"},  // the byte-order mark is a character
+      {"\xE2\x82\xAC", u"\u20AC"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},  // a surrogate pair
+      {"a\x80" "b", u"a\uFFFDb"},           // stray continuation byte
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},        // overlong: neither byte can start a sequence
+      {"\xE2\x82", u"\uFFFD"},              // cut short at the end: one maximal subpart
+      {"\xE2\x82x", u"\uFFFDx"},
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+      {"\xF0\x9F\x98", u"\uFFFD"},
+      {"\xFF", u"\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.utf8)));
+    EXPECT_EQ(DecodeUtf8ToUtf16(c.utf8), c.utf16);
+  }
+}
+
+TEST(Utf16Text, EncodesBackAndCountsUnits) {
+  EXPECT_EQ(EncodeUtf16ToUtf8(u"h\u20ACllo \U0001F600"), "h\xE2\x82\xACllo \xF0\x9F\x98\x80");
+  EXPECT_EQ(EncodeUtf16ToUtf8(std::u16string(1, u'\xD83D')), "\xEF\xBF\xBD");  // unpaired high surrogate
+  EXPECT_EQ(EncodeUtf16ToUtf8(u"\xDE00x"), "\xEF\xBF\xBDx");                  // unpaired low surrogate
+  EXPECT_EQ(Utf16Length("a\xF0\x9F\x98\x80" "b\xE2\x82\xAC"), 5u);
+}
+
+TEST(FloatText, FloatsBecomeTheirSevenDigitDecimal) {
+  EXPECT_EQ(FloatToDouble7(0.1f), 0.1);
+  EXPECT_EQ(FloatToDouble7(1.23456789f), 1.234568);
+  EXPECT_EQ(FloatToDouble7(1.5f), 1.5);
+  EXPECT_EQ(FloatToDouble7(-2.25f), -2.25);
+  EXPECT_EQ(FloatToDouble7(16777216.0f), 16777220.0);
+  EXPECT_EQ(FloatToDouble7(1e-30f), 1e-30);
+  EXPECT_EQ(FloatToDouble7(0.0f), 0.0);
+  EXPECT_TRUE(std::isinf(FloatToDouble7(std::numeric_limits<float>::infinity())));
+  EXPECT_TRUE(std::isnan(FloatToDouble7(std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST(FloatText, DoublesInTheGeneralFormat) {
+  EXPECT_EQ(DoubleText(1.5), "1.5");
+  EXPECT_EQ(DoubleText(0.1), "0.1");
+  EXPECT_EQ(DoubleText(3.0), "3");
+  EXPECT_EQ(DoubleText(100000.0), "100000");
+  EXPECT_EQ(DoubleText(-0.25), "-0.25");
+}
+
+TEST(IdIndexMap, FirstRowWinsAndAbsentIdsAreMinusOne) {
+  IdIndexMap ids;
+  EXPECT_EQ(ids.Find(1), -1);  // never sized
+  constexpr int kRows = 5000;
+  ids.Reset(kRows + 1);
+  for (int row = 0; row < kRows; ++row) EXPECT_TRUE(ids.Insert(row * 7 - 10000, row));
+  EXPECT_FALSE(ids.Insert(-10000, kRows));
+  EXPECT_EQ(ids.size(), static_cast<std::size_t>(kRows));
+  for (int row = 0; row < kRows; ++row) ASSERT_EQ(ids.Find(row * 7 - 10000), row);
+  EXPECT_EQ(ids.Find(-9999), -1);
+  EXPECT_EQ(ids.Find(std::numeric_limits<int>::min()), -1);
+  ids.Reset(0);
+  EXPECT_EQ(ids.Find(-10000), -1);
+}
+
+}  // namespace
