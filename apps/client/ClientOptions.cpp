@@ -11,7 +11,7 @@ std::string ClientUsage() {
 The headless game client: runs the first scene of the content folder and
 drives frames until the game quits or a stop condition is met.
 
-  --content DIR        streaming-assets folder with the built content (default build/content)
+  --content DIR        streaming-assets folder with the built content (default build/sample-content)
   --persistent DIR     persistent-data folder (default $XDG_DATA_HOME/zarn-client)
   --scene NAME         first scene (default Startup)
   --dt SECONDS         frame length (default 1/60)

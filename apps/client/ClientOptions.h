@@ -8,7 +8,7 @@ namespace zarn::client {
 inline constexpr int kFramesAfterTargetScene = 10;
 
 struct ClientOptions {
-  std::string contentFolder = "build/content";
+  std::string contentFolder = "build/sample-content";
   std::string persistentFolder;  // default: under the user's data folder
   std::string firstScene = "Startup";
   std::string untilScene;        // stop a few frames after this scene is in
