@@ -86,7 +86,9 @@ TEST_F(DescriptionFormatterTest, TextFormatting) {
     else if (operation == "DescFormat") result = formatter.DescFormat(c.text, c.args);
     else result = formatter.DescFormatWithArrayArg(c.text, c.args);
     EXPECT_EQ(result, c.expected);
-    if (operation == "Format") EXPECT_EQ(DescriptionFormatter::FormatWithArrayArg(c.text, c.args), c.expected);
+    if (operation == "Format") {
+      EXPECT_EQ(DescriptionFormatter::FormatWithArrayArg(c.text, c.args), c.expected);
+    }
   }
   EXPECT_EQ(formatter.DescFormat("ui_level"), "Lv.{1} {2}");
   EXPECT_EQ(formatter.DescFormat("no_such_key"), "");
@@ -188,7 +190,9 @@ TEST_F(DescriptionFormatterTest, SkillDescriptions) {
     skill.rows = c.rows;
     LogCapture log;
     EXPECT_EQ(formatter.SkillDescFormatByDesc(nullptr, skill, c.description, c.level), c.expected);
-    if (c.logged) EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged));
+    if (c.logged) {
+      EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged));
+    }
   }
 
   skill.rows = {{"1", "skill_base", "0", "7"}, {"2", "skill_base", "0", "1"}, {"3", "skill_base", "0", "5"}};
