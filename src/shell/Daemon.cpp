@@ -1,6 +1,7 @@
 #include "shell/Daemon.h"
 
 #include "config/ClientBuildingConfigs.h"
+#include "config/GlobalSetting.h"
 #include "config/GlobalConstants.h"
 #include "platform/device/CrashReporter.h"
 #include "platform/device/Vibrator.h"
@@ -43,6 +44,10 @@ void Daemon::OnCreated() {
   UIDoNotDestroyedContainer = SceneObject::Find(GlobalConstants::UIDoNotDestroyed);
   UICanBeDestroyedContainer = SceneObject::Find(GlobalConstants::UICanBeDestroyed);
   TimingActionManager = GetComponent<ZarnGamePlay::TimingActionManager>();
+  if (auto* timing = TimingActionManager.Get()) {
+    // The server connection joins later and hands its seam over then.
+    timing->Connect(TimeManager.Get(), nullptr, &ZarnAux::GlobalSetting::GetValueByName);
+  }
   FixClientButton = SceneObject::FindByPath(kFixClientPanelPath);
 
   SetActive(FixClientButton, false);
