@@ -32,8 +32,10 @@ constexpr int kBuff = 3001;
 Json Table(const std::string& name, Json rows) {
   Json columns = Json::array({"id"});
   for (const ColumnSchema& column : FindKnownTable(name)->columns) {
-    if (IsKindFixed(column)) columns.push_back(std::string(column.name));
-    else columns.push_back(Json{{"name", std::string(column.name)}, {"kind", "IntArray1D"}});
+    if (IsKindFixed(column))
+      columns.push_back(std::string(column.name));
+    else
+      columns.push_back(Json{{"name", std::string(column.name)}, {"kind", "IntArray1D"}});
   }
   return Json{{"name", name}, {"columns", columns}, {"rows", std::move(rows)}};
 }
@@ -43,16 +45,19 @@ Json Table(const std::string& name, Json rows) {
 void LoadTables() {
   Json effects = Json::array(), buffs = Json::array();
   for (int e = 0; e < 3; ++e) {
-    effects.push_back(Json{{"id", 2001 + e}, {"particleURL", "fx/effect_" + std::to_string(e)},
-                           {"startBuffs", Json::array({kBuff + 2 * e})}, {"effectBuffs", Json::array({kBuff + 2 * e + 1})}});
+    effects.push_back(Json{{"id", 2001 + e},
+                           {"particleURL", "fx/effect_" + std::to_string(e)},
+                           {"startBuffs", Json::array({kBuff + 2 * e})},
+                           {"effectBuffs", Json::array({kBuff + 2 * e + 1})}});
     for (int b = 0; b < 2; ++b) {
-      buffs.push_back(Json{{"id", kBuff + 2 * e + b},
-                           {"particleURL1", Json::array({Json::array({"fx/buff_start_" + std::to_string(e), "0"})})},
-                           {"particleURL2", Json::array({Json::array({"fx/buff_tick", "1"})})},
-                           {"audio1", 10 + b},
-                           {"effects", Json::array({Json::array({101, 0.5, 100, 0.05, 10}), Json::array({701, 9000 + e})})},
-                           {"chance", Json::array({0.5, 0.05})},
-                           {"effectConditions", Json::array({Json::array({1}), Json::array({11, 12})})}});
+      buffs.push_back(
+          Json{{"id", kBuff + 2 * e + b},
+               {"particleURL1", Json::array({Json::array({"fx/buff_start_" + std::to_string(e), "0"})})},
+               {"particleURL2", Json::array({Json::array({"fx/buff_tick", "1"})})},
+               {"audio1", 10 + b},
+               {"effects", Json::array({Json::array({101, 0.5, 100, 0.05, 10}), Json::array({701, 9000 + e})})},
+               {"chance", Json::array({0.5, 0.05})},
+               {"effectConditions", Json::array({Json::array({1}), Json::array({11, 12})})}});
     }
   }
   const Json skill{{"id", kSkill},
@@ -62,14 +67,15 @@ void LoadTables() {
                    {"warheadDisEffect", Json::array({Json::array({2003})})},
                    {"condition", Json::array({Json::array({2}), Json::array({5, 6})})},
                    {"operationHint", Json::array({Json::array({1, 1})})},
-                   {"specialArgs", Json::array({Json::array({2}), Json::array({-30, 30}), Json::array({1, 2}),
-                                                Json::array({5, 15})})},
+                   {"specialArgs",
+                    Json::array({Json::array({2}), Json::array({-30, 30}), Json::array({1, 2}), Json::array({5, 15})})},
                    {"descComCalParams", Json::array({Json::array({"1", "skill_base", "0", "7"})})},
                    {"skin", Json{{"5", 1}}}};
   const Json file{{"tables", Json::array({Table("skill_base", Json::array({skill})), Table("skill_effect", effects),
                                           Table("buff_base", buffs), Table("skill_effect_skin", Json::array()),
                                           Table("buff_base_skin", Json::array())})}};
-  const std::string path = (std::filesystem::temp_directory_path() / ("zarn_records_bench_" + std::to_string(::getpid()) + ".bbb")).string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("zarn_records_bench_" + std::to_string(::getpid()) + ".bbb")).string();
   CompileTableFile(file.dump(), path);
   const std::vector<std::string> files{path};
   BinLoader::Instance().LoadTableFiles(files);

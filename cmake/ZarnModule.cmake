@@ -1,6 +1,11 @@
 # Common compile settings of every target of this project.
 add_library(zarn_options INTERFACE)
 target_compile_options(zarn_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports false "may be used uninitialized" inside std::optional and
+  # std::shared_ptr at -O2; the sanitizer build checks real uses.
+  target_compile_options(zarn_options INTERFACE -Wno-maybe-uninitialized)
+endif()
 if(ZARN_WERROR)
   target_compile_options(zarn_options INTERFACE -Werror)
 endif()

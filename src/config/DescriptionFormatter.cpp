@@ -15,6 +15,10 @@ using zarn::engine::Log;
 namespace {
 
 constexpr float kUnknownField = 1e-8f;
+// The highest placeholder number a description row may name. The skipped
+// numbers below it are filled with nulls, so a row from a damaged table must
+// not make the working list grow without bound.
+constexpr int kMaxPlaceholder = 1024;
 
 // A float or double truncated toward zero, as a table number is taken as a
 // code; values outside int (and NaN) give int's minimum instead of undefined
@@ -110,7 +114,8 @@ std::string DescriptionFormatter::TextFormat(std::string_view source, Args args)
 void DescriptionFormatter::StringCopy(std::string_view source, int srcIndex, std::span<char> destination, int desIndex,
                                       int count) {
   if (count <= 0) return;
-  if (srcIndex < 0 || desIndex < 0 || static_cast<std::size_t>(srcIndex) + static_cast<std::size_t>(count) > source.size() ||
+  if (srcIndex < 0 || desIndex < 0 ||
+      static_cast<std::size_t>(srcIndex) + static_cast<std::size_t>(count) > source.size() ||
       static_cast<std::size_t>(desIndex) + static_cast<std::size_t>(count) > destination.size())
     throw std::out_of_range("StringCopy: range outside the source or the destination");
   source.copy(destination.data() + desIndex, static_cast<std::size_t>(count), static_cast<std::size_t>(srcIndex));
@@ -135,8 +140,12 @@ std::string DescriptionFormatter::SkillDescFormatByDesc(const Hero* hero, const 
   std::string value;
   long long last = -1;
   for (const std::vector<std::string>& row : skill.DescriptionRows()) {
-    const auto entry = [&row](std::size_t k) { return ParseInt(At(row, static_cast<long long>(k), "description row")); };
+    const auto entry = [&row](std::size_t k) {
+      return ParseInt(At(row, static_cast<long long>(k), "description row"));
+    };
     const int p = entry(0);
+    if (p > kMaxPlaceholder)
+      throw std::out_of_range(fmt::format("description row names placeholder {} (at most {})", p, kMaxPlaceholder));
     const std::string& table = At(row, 1, "description row");
     const int id = entry(2);
     const int field = entry(3);
@@ -158,7 +167,8 @@ std::string DescriptionFormatter::SkillDescFormatByDesc(const Hero* hero, const 
         // Entry 7, not entry 6, chooses the effect row of a computed value.
         value = CalculateEffectsValue(hero, level, At(effects, v, "buff effects"), isPercentage, position);
       } else {
-        value = FormatValueByPercentage(isPercentage, static_cast<float>(At(At(effects, r, "buff effects"), v, "effect row")));
+        value = FormatValueByPercentage(isPercentage,
+                                        static_cast<float>(At(At(effects, r, "buff effects"), v, "effect row")));
       }
     } else if (table == _skill_condition) {
       value = FormatValueByPercentage(isPercentage, GetSkillConditionFormatParam(hero, skill, id, field));
@@ -211,7 +221,8 @@ float DescriptionFormatter::GetBuffBaseFormatParam(const Hero*, const SkillDescr
     case 3: return static_cast<float>(buff.EffectCount);
     case 4: return static_cast<float>(buff.MaxLayers);
     case 5: return static_cast<float>(buff.CanEffectiveCount);
-    case 6: return At(buff.Chance, 0, "buff chance") + At(buff.Chance, 1, "buff chance") * static_cast<float>(level - 1);
+    case 6:
+      return At(buff.Chance, 0, "buff chance") + At(buff.Chance, 1, "buff chance") * static_cast<float>(level - 1);
     default: return kUnknownField;
   }
 }
@@ -236,20 +247,34 @@ std::string DescriptionFormatter::CalculateEffectsValue(const Hero*, int skillLe
                                                         bool isPercentage, int position) {
   const auto e = [effects](std::size_t k) { return At(effects, k, "effect row"); };
   const double a = static_cast<double>(skillLevel) - 1.0;
-  const auto number = [isPercentage](double sum) { return FormatValueByPercentage(isPercentage, static_cast<float>(sum)); };
+  const auto number = [isPercentage](double sum) {
+    return FormatValueByPercentage(isPercentage, static_cast<float>(sum));
+  };
   const int code = Truncate(e(0));
   switch (code) {
-    case 101: case 102: case 103: case 104: case 105: case 106: case 107: case 108: case 501: {
+    case 101:
+    case 102:
+    case 103:
+    case 104:
+    case 105:
+    case 106:
+    case 107:
+    case 108:
+    case 501: {
       const double p = RoundHalfEven(std::fabs(static_cast<float>(e(1) + e(3) * a) * 100.0f));
       const double f = RoundHalfEven(std::fabs(static_cast<float>(e(2) + e(4) * a)));
       if (p != 0 && f != 0) return WholeText(p) + "%+" + WholeText(f);
       if (p == 0) return WholeText(f);
       return WholeText(p) + "%";
     }
-    case 124: case 125: case 129: return number(e(2) + e(3) * a);
+    case 124:
+    case 125:
+    case 129: return number(e(2) + e(3) * a);
     case 130: return number(e(2) + e(4) * a);
     case 515: return number(e(1) + e(2) * a);
-    case 521: case 532: case 600: return number(effects.size() < 4 ? e(2) : e(2) + e(3) * a);
+    case 521:
+    case 532:
+    case 600: return number(effects.size() < 4 ? e(2) : e(2) + e(3) * a);
     case 541: {
       if (position != 1) return number(e(6) + e(8) * a);
       const double sum = e(3) + e(7) * a;

@@ -36,8 +36,8 @@ public:
   FormatArg(std::string_view text) : text_(std::string(text)) {}
   FormatArg(std::string text) : text_(std::move(text)) {}
   template <class N>
-    requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool> && !std::is_same_v<N, char>)
-  FormatArg(N number) : text_(NumberText(static_cast<double>(number), std::is_same_v<N, float>)) {}
+  requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool> && !std::is_same_v<N, char>) FormatArg(N number)
+      : text_(NumberText(static_cast<double>(number), std::is_same_v<N, float>)) {}
 
   [[nodiscard]] bool IsNull() const noexcept { return !text_; }
   // The text form; empty for null.
@@ -143,14 +143,16 @@ public:
 
   // The skill's description of the key's locale text at the skill's current
   // level, or at `level`.
-  [[nodiscard]] std::string SkillDescFormat(const Hero* hero, const SkillDescriptionSource& skill, std::string_view key);
+  [[nodiscard]] std::string SkillDescFormat(const Hero* hero, const SkillDescriptionSource& skill,
+                                            std::string_view key);
   [[nodiscard]] std::string SkillDescFormat(const Hero* hero, const SkillDescriptionSource& skill, std::string_view key,
                                             int level);
   // Fills a description from the skill's description rows; level -1 is the
   // skill's current level. A malformed row (fewer than four entries, an entry
-  // that is not a decimal integer, an effect row or value outside the buff's
-  // rows) throws std::invalid_argument or std::out_of_range; rows whose
-  // placeholder numbers do not rise are logged and skipped.
+  // that is not a decimal integer, a placeholder number above 1024, an effect
+  // row or value outside the buff's rows) throws std::invalid_argument or
+  // std::out_of_range; rows whose placeholder numbers do not rise are logged
+  // and skipped.
   [[nodiscard]] std::string SkillDescFormatByDesc(const Hero* hero, const SkillDescriptionSource& skill,
                                                   std::string_view description, int level);
 
@@ -174,8 +176,9 @@ public:
   // The text of one buff effect row at a skill level: damage, healing and
   // shields as "35%+120", other known codes as a number, "" for the rest.
   // Throws std::out_of_range for a row shorter than its code reads.
-  [[nodiscard]] static std::string CalculateEffectsValue(const Hero* hero, int skillLevel, std::span<const double> effects,
-                                                         bool isPercentage, int position);
+  [[nodiscard]] static std::string CalculateEffectsValue(const Hero* hero, int skillLevel,
+                                                         std::span<const double> effects, bool isPercentage,
+                                                         int position);
 
 private:
   RegionTextLoader* texts_;

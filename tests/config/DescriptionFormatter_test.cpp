@@ -209,6 +209,7 @@ TEST_F(DescriptionFormatterTest, MalformedDescriptionRowsFailTheCall) {
       {{"1", "buff_base", "30", "0", "0", "0", "3", "1"}},    // no effect row 3
       {{"1", "buff_base", "30", "0", "0", "0", "1", "9"}},    // no value 9
       {{"1", "buff_base", "30", "0", "0", "1", "1", "5"}},    // no effect row 5 to compute
+      {{"2000000000", "skill_base", "0", "1"}},              // a placeholder number no text can use
   };
   for (const auto& rows : invalid) {
     skill.rows = rows;
