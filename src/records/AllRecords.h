@@ -1,0 +1,11 @@
+#pragma once
+// Every record kind of the record cache (StaticConfigManager.def), for the
+// cache's dictionaries and the script bindings. A new record kind adds its
+// header here and its line to the .def file.
+#include "records/buffs/BuffItem.h"
+#include "records/buffs/BuffSkinItem.h"
+#include "records/skills/SkillCondition.h"
+#include "records/skills/SkillEffectItem.h"
+#include "records/skills/SkillEffectSkinItem.h"
+#include "records/skills/SkillItem.h"
+#include "records/skills/SkillSkinItem.h"

@@ -1,0 +1,91 @@
+#pragma once
+// Script bindings of value records, walked from their field tables: every
+// property of the table becomes a read-only script property of the same name.
+// A record made with no id (`New()`) shows its numbers as 0 and its texts,
+// lists and maps as nil. Lists reach the scripts as arrays, maps keyed by
+// integer as tables keyed by number.
+//
+//   auto skill = BindValueRecord<SkillItem, skill_item::kFields>(L, "ZarnGamePlay", "SkillItem");
+//   skill.Method("SkillActionBySkin", ...);
+//
+// Included only by binding code: it pulls in the script layer.
+#include "records/OrderedMap.h"
+#include "records/ValueRecord.h"
+
+#include "platform/script/Class.h"
+#include "platform/script/Stack.h"
+
+#include <cstddef>
+#include <map>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace ZarnGamePlay {
+
+// One property of one record as a script value; null for what a record made
+// with no id does not have.
+template <class T> struct RecordProperty { const T* value; };
+
+}  // namespace ZarnGamePlay
+
+namespace zarn::script {
+
+namespace record_detail {
+
+// [.. t]: a table of the map's entries, keyed by the map's keys.
+template <class Map> void PushEntries(lua_State* L, const Map& map) {
+  lua_createtable(L, 0, static_cast<int>(map.size()));  // [t]
+  for (const auto& [key, value] : map) {
+    script::Push(L, key);    // [t k]
+    script::Push(L, value);  // [t k v]
+    lua_rawset(L, -3);       // [t]
+  }
+}
+
+}  // namespace record_detail
+
+template <class K, class V> struct Stack<ZarnGamePlay::OrderedMap<K, V>> {
+  static void Push(lua_State* L, const ZarnGamePlay::OrderedMap<K, V>& map) { record_detail::PushEntries(L, map); }
+};
+
+template <class T> struct Stack<ZarnGamePlay::RecordProperty<T>> {
+  static void Push(lua_State* L, const ZarnGamePlay::RecordProperty<T>& property) {
+    if (!property.value) lua_pushnil(L);
+    else if constexpr (requires { typename T::key_compare; }) record_detail::PushEntries(L, *property.value);  // std::map
+    else script::Push(L, *property.value);
+  }
+};
+
+}  // namespace zarn::script
+
+namespace ZarnGamePlay {
+
+namespace binding_detail {
+
+template <class Record, auto Member> auto ReadProperty(const Record& record) {
+  using T = std::remove_cvref_t<decltype((*record).*Member)>;
+  constexpr bool kAlwaysThere = std::is_arithmetic_v<T> || std::is_enum_v<T>;
+  return RecordProperty<T>{kAlwaysThere || record.IsBuilt() ? &((*record).*Member) : nullptr};
+}
+
+template <class Record, const auto& Fields, std::size_t... I>
+void AddProperties(zarn::script::Class<Record>& bound, std::index_sequence<I...>) {
+  (bound.ReadOnly(std::get<I>(Fields).name, &ReadProperty<Record, std::get<I>(Fields).member>), ...);
+}
+
+}  // namespace binding_detail
+
+// Registers the record class with its two script constructors, New() and
+// New(id), and a read-only property per field of the table.
+template <class Record, const auto& Fields>
+zarn::script::Class<Record> BindValueRecord(lua_State* L, std::string_view ns, std::string_view name) {
+  zarn::script::Class<Record> bound(L, ns, name);
+  bound.template Constructor<>().template Constructor<int>();
+  binding_detail::AddProperties<Record, Fields>(
+      bound, std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(Fields)>>>{});
+  return bound;
+}
+
+}  // namespace ZarnGamePlay

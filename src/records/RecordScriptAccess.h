@@ -1,0 +1,25 @@
+#pragma once
+// The configuration records as the scripts see them. RegisterRecordScriptAccess
+// binds, into the scripts' globals:
+//
+//   ZarnGamePlay.StaticConfigManager   GetInstance(), New() (a cache of the
+//                     script's own), :InitConfigData() and every getter of the
+//                     cache by its name (:GetSkillItemByItemID(id) ...); a record
+//                     that cannot be built raises a script error
+//   ZarnGamePlay.SkillItem   New(), New(id) (a new record, not the cached one),
+//                     every property read-only, and SkillActionBySkin,
+//                     TargetWaringEffectBySkin, ResourcesURLBySkin and
+//                     AudioIdsBySkin (nil for none)
+//   ZarnGamePlay.<other record kinds of the cache>   the getters' results,
+//                     which the scripts hold but do not read
+//   DescriptionFormatter   Instance, :DescFormat(key), :DescFormat(key, args)
+//                     and :DescFormatWithArrayArg(key, args), args an array of
+//                     strings and numbers; nil args with a non-empty text is an
+//                     error
+struct lua_State;
+
+namespace ZarnGamePlay {
+
+void RegisterRecordScriptAccess(lua_State* L);
+
+}  // namespace ZarnGamePlay
