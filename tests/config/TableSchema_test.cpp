@@ -27,9 +27,11 @@ std::string PascalCase(std::string_view name) {
   return out;
 }
 
-// Every test leaves the maps as a fresh process has them.
+// Every test starts and ends with the maps as a fresh process has them (other
+// tests of the same program load tables, which resolves the maps).
 class TableSchemaTest : public ::testing::Test {
  protected:
+  void SetUp() override { ResetAllColumnMaps(); }
   void TearDown() override { ResetAllColumnMaps(); }
 };
 
