@@ -18,6 +18,12 @@ namespace {
 std::atomic<long long> gAllocations{0};
 }
 
+// The replaced operators pair malloc with free themselves; GCC cannot see that
+// through inlining and warns.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) {
   ++gAllocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
