@@ -1,0 +1,41 @@
+// The engine types the shell's bindings hand to the scripts, as small as the
+// shell needs them: scene objects (by weak handle) and 3D vectors (by value).
+#include "shell/bindings/BindingAreas.h"
+
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Vector3.h"
+#include "platform/script/Class.h"
+#include "platform/script/EngineHandlePolicy.h"
+
+namespace ShellBindings {
+
+using zarn::engine::SceneObject;
+using zarn::engine::Vector3;
+using zarn::script::Class;
+
+void RegisterEngine(lua_State* L) {
+  constexpr const char* ns = "ZarnEngine";
+
+  Class<SceneObject>(L, ns, "SceneObject")
+      .Property("name", &SceneObject::Name, &SceneObject::SetName)
+      .Property("tag", &SceneObject::Tag, &SceneObject::SetTag)
+      .Property("layer", &SceneObject::Layer, &SceneObject::SetLayer)  // outside 0-31: refused, logged
+      .ReadOnly("activeSelf", &SceneObject::ActiveSelf)
+      .ReadOnly("activeInHierarchy", &SceneObject::ActiveInHierarchy)
+      // Reparenting keeps the world pose, as the engine does by default.
+      .Property("parent", &SceneObject::Parent, [](SceneObject& object, SceneObject* parent) { object.SetParent(parent); })
+      .Method("SetActive", &SceneObject::SetActive)
+      .Method("CompareTag", &SceneObject::CompareTag)
+      .Method("FindChild", &SceneObject::FindChild)
+      .StaticMethod("Find", &SceneObject::Find)
+      .StaticMethod("FindByPath", &SceneObject::FindByPath);
+
+  Class<Vector3>(L, ns, "Vector3")
+      .Constructor<>()
+      .Constructor<float, float, float>()
+      .Property("x", &Vector3::x)
+      .Property("y", &Vector3::y)
+      .Property("z", &Vector3::z);
+}
+
+}  // namespace ShellBindings

@@ -1,0 +1,91 @@
+#include "BindingTest.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "shell/Daemon.h"
+#include "shell/TimeManager.h"
+
+#include <memory>
+
+using ZarnDaemon::Daemon;
+using ZarnRender::CameraType;
+using zarn::engine::Engine;
+using zarn::engine::SceneObject;
+
+namespace {
+
+struct DaemonBindingsTest : zarn::test::BindingTest {
+  DaemonBindingsTest() { Daemon::ResetRegistry(); }
+  ~DaemonBindingsTest() override { Daemon::ResetRegistry(); }
+
+  std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+  SceneObject& mainCamera = SceneObject::Create("camera_main");
+  SceneObject& uiCamera = SceneObject::Create("camera_ui");
+};
+
+}  // namespace
+
+TEST_F(DaemonBindingsTest, ScriptsReadAndWriteTheRegistry) {
+  Daemon::MainCamera = &mainCamera;
+  Run(R"(
+    local D = ZarnDaemon.Daemon
+    cameraName = D.MainCamera.name
+    D.UiCamera = ZarnEngine.SceneObject.Find("camera_ui")
+    D.MainScene = D.MainCamera
+    D.MainCamera = nil
+    D.ResourceVersion = 1234
+    D.CanFixClient = false
+    D.ScreenWidth = 1280.5
+    D.GraphicsQualityTiers = ZarnRender.OvixGraphicsQualityTiers.Tier1
+    version = D.GameResVersion()
+  )");
+  EXPECT_EQ(Global<std::string>("cameraName"), "camera_main");
+  EXPECT_EQ(Daemon::UiCamera.Get(), &uiCamera);
+  EXPECT_EQ(Daemon::MainScene.Get(), &mainCamera);
+  EXPECT_FALSE(Daemon::MainCamera);
+  EXPECT_EQ(Daemon::ResourceVersion, 1234);
+  EXPECT_FALSE(Daemon::CanFixClient);
+  EXPECT_FLOAT_EQ(Daemon::ScreenWidth, 1280.5f);
+  EXPECT_EQ(Daemon::GraphicsQualityTiers, ZarnRender::OvixGraphicsQualityTiers::Tier1);
+  EXPECT_EQ(Global<std::string>("version"), Daemon::GameResVersion());
+  EXPECT_TRUE(Global<std::string>("version").ends_with(".1234"));
+}
+
+TEST_F(DaemonBindingsTest, ADestroyedSceneObjectInTheRegistryReadsAsNil) {
+  Daemon::UiCamera = &uiCamera;
+  Run(R"(kept = ZarnDaemon.Daemon.UiCamera)");
+  SceneObject::Destroy(&uiCamera);
+  engine->Frame(0);
+  Run(R"(
+    gone = ZarnDaemon.Daemon.UiCamera == nil
+    ZarnDaemon.Daemon.MainCamera = kept  -- already destroyed: stores nothing
+  )");
+  EXPECT_TRUE(Global<bool>("gone"));
+  EXPECT_FALSE(Daemon::MainCamera);
+}
+
+TEST_F(DaemonBindingsTest, TheCamerasAreSwitchedThroughTheOperationsOnly) {
+  Daemon::MainCamera = &mainCamera;
+  Daemon::UiCamera = &uiCamera;
+  Run(R"(
+    local D, C = ZarnDaemon.Daemon, ZarnRender.CameraType
+    D.SetActiveCameras(C.Main + C.UI)
+    D.DisableCamera(C.UI)
+    cameras = D.CurrentActiveCameras
+  )");
+  EXPECT_EQ(Global<int>("cameras"), static_cast<int>(CameraType::Main));
+  EXPECT_TRUE(mainCamera.ActiveSelf());
+  EXPECT_FALSE(uiCamera.ActiveSelf());
+  EXPECT_NE(ErrorOf("ZarnDaemon.Daemon.CurrentActiveCameras = 7").find("read-only"), std::string::npos);
+}
+
+TEST_F(DaemonBindingsTest, TheClockComponentsAreReachedThroughTheRegistry) {
+  ZarnGamePlay::TimeManager* clock = mainCamera.AddComponent<ZarnGamePlay::TimeManager>();
+  Daemon::TimeManager = clock;
+  Run(R"(
+    local t = ZarnDaemon.Daemon.TimeManager
+    t:SetGmtOffset(3600)
+    noTimedActions = ZarnDaemon.Daemon.TimingActionManager == nil
+  )");
+  EXPECT_EQ(clock->GMTOffset, 3600);
+  EXPECT_TRUE(Global<bool>("noTimedActions"));
+}
