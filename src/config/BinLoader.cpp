@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -58,6 +59,36 @@ std::vector<std::string> ListTableFiles(const std::string& folder) {
   return files;
 }
 
+// The folder's table files. Throws TableLoadError (logged) for a missing
+// folder or one that cannot be listed.
+std::vector<std::string> TableFilesOf(const std::string& inputDirectory) {
+  std::error_code error;
+  if (!fs::is_directory(inputDirectory, error)) {
+    Log::Error("input directory is not exsit : \"{}\"", inputDirectory);
+    throw TableLoadError("input directory is not exsit");
+  }
+  try {
+    return ListTableFiles(inputDirectory);
+  } catch (const TableLoadError& e) {
+    Log::Error("{}", e.what());
+    throw;
+  }
+}
+
+// The files read into a store of their own, with its string ids. Throws
+// TableLoadError (logged).
+TableStore ReadTables(std::span<const std::string> files) {
+  TableStore store;
+  try {
+    for (const std::string& path : files) ReadTableFile(store, path);
+    BuildStringIds(store);
+  } catch (const TableLoadError& e) {
+    Log::Error("table load failed, the tables stay as they were: {}", e.what());
+    throw;
+  }
+  return store;
+}
+
 }  // namespace
 
 BinLoader::BinLoader() : store_(std::make_unique<TableStore>()) {}
@@ -69,38 +100,50 @@ BinLoader& BinLoader::Instance() {
 }
 
 void BinLoader::LoadBinaryFile(const std::string& inputDirectory) {
-  std::error_code error;
-  if (!fs::is_directory(inputDirectory, error)) {
-    Log::Error("input directory is not exsit : \"{}\"", inputDirectory);
-    throw TableLoadError("input directory is not exsit");
-  }
-  std::vector<std::string> files;
-  try {
-    files = ListTableFiles(inputDirectory);
-  } catch (const TableLoadError& e) {
-    Log::Error("{}", e.what());
-    throw;
-  }
-  LoadTableFiles(files);
+  LoadTableFiles(TableFilesOf(inputDirectory));
 }
 
 void BinLoader::LoadTableFiles(std::span<const std::string> files) {
-  auto fresh = std::make_unique<TableStore>();
-  try {
-    for (const std::string& path : files) ReadTableFile(*fresh, path);
-    BuildStringIds(*fresh);
-  } catch (const TableLoadError& e) {
-    Log::Error("table load failed, the tables stay as they were: {}", e.what());
-    throw;
-  }
-  store_ = std::move(fresh);
-
+  CheckNotReporting();
+  store_ = std::make_unique<TableStore>(ReadTables(files));
   ResetAllColumnMaps();
-  for (std::size_t t = 0; t < store_->tables.size(); ++t) {
-    const LoadedTable& table = store_->tables[t];
-    if (const TableSchema* schema = FindKnownTable(table.name)) ResolveColumnMap(*schema, table.columns, static_cast<int>(t));
-  }
+  RegisterTables(0, {});
   Log::Message("loaded {} tables from {} table files", store_->tables.size(), files.size());
+}
+
+void BinLoader::AppendBinaryFile(const std::string& inputDirectory, const TableCallback& onTable) {
+  CheckNotReporting();
+  const std::vector<std::string> files = TableFilesOf(inputDirectory);
+  TableStore more = ReadTables(files);
+  const int first = TableCount();
+  store_->Append(std::move(more));
+  Log::Message("appended {} tables from {} table files, {} tables in all", TableCount() - first, files.size(), TableCount());
+  RegisterTables(first, onTable);
+}
+
+void BinLoader::RegisterTables(int first, const TableCallback& onTable) {
+  std::exception_ptr failure;
+  for (int t = first; t < TableCount(); ++t) {
+    const LoadedTable& table = store_->tables[static_cast<std::size_t>(t)];
+    if (onTable && !failure) {
+      // No load may replace or grow the store while the callback holds its views.
+      reporting_ = true;
+      try {
+        onTable(t, table.name, table.columns);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      reporting_ = false;
+    }
+    if (const TableSchema* schema = FindKnownTable(table.name)) ResolveColumnMap(*schema, table.columns, t);
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void BinLoader::CheckNotReporting() const {
+  if (!reporting_) return;
+  Log::Error("a table load cannot start while another load reports its tables");
+  throw TableLoadError("a table load cannot start while another load reports its tables");
 }
 
 int BinLoader::TableCount() const noexcept { return static_cast<int>(store_->tables.size()); }

@@ -4,8 +4,11 @@
 // A load reads every ".bbb" table file of a folder into a new store and, only
 // when every file was read whole, puts it in place of the old one; then every
 // `Configs` handle and column map is resolved afresh from the loaded
-// descriptors (a table that no file holds gets kInvalidHandle). A failed load
-// leaves the previous store, handles and column maps as they were.
+// descriptors (a table that no file holds gets kInvalidHandle). An appending
+// load (the scripts' one) reads the folder the same way and adds its tables
+// after those already held, resolving the handles and column maps of the
+// tables it read. A failed load of either kind leaves the previous store,
+// handles and column maps as they were.
 //
 // Tables stay as their raw row buffers; cells are decoded on each read. A cell
 // is addressed by the table's load index (its `Configs` handle), a row (from
@@ -24,6 +27,7 @@
 #include "config/TableObject.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -57,6 +61,24 @@ public:
   void LoadBinaryFile(const std::string& inputDirectory);
   // The same for a list of table files, read in the order given.
   void LoadTableFiles(std::span<const std::string> files);
+
+  // Called for each table of an appending load, in load order, with its load
+  // index, its name and its descriptors (meta ids as the file has them): the
+  // table is readable through the store by then, but its `Configs` handle and
+  // column map still hold what they held before it.
+  using TableCallback = std::function<void(int tableIndex, std::string_view tableName, std::span<const FieldOffRetInfo> columns)>;
+  // Adds the folder's tables (listed as for LoadBinaryFile) to the store without
+  // clearing it: they get the load indices after those already loaded and read
+  // the pools of their own files; the string-id maps of `global_setting` and
+  // `panel` come from their last tables, while string ids of `global_setting`
+  // mapped by an earlier load keep their rows. Each new table is reported to
+  // onTable (may be empty) and then gets its handle and column map; handles of
+  // tables that the folder lacks keep their values. Throws TableLoadError as
+  // LoadBinaryFile does, before anything is added or reported, and also when
+  // called from inside an onTable of the same store. An exception from onTable
+  // ends the reports; the tables are then in place with their handles, and it
+  // propagates.
+  void AppendBinaryFile(const std::string& inputDirectory, const TableCallback& onTable = {});
 
   // ---- Lookups
   [[nodiscard]] int GetIdIndex(int tableIndex, int id) const;  // -1 for an absent id
@@ -114,5 +136,12 @@ public:
   [[nodiscard]] TableObject<std::string> GetStringObject(QXPolyObject object, int tableIndex) const;
 
 private:
+  // The tables from load index `first` on get their handles and column maps,
+  // each after it was reported to onTable.
+  void RegisterTables(int first, const TableCallback& onTable);
+  // Throws TableLoadError when a load is reporting its tables.
+  void CheckNotReporting() const;
+
   std::unique_ptr<TableStore> store_;
+  bool reporting_ = false;  // an appending load is calling its onTable
 };

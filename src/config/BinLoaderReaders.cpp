@@ -142,7 +142,8 @@ QXPolyObject BinLoader::GetQXPolyObjectFieldAsId(int tableIndex, int id, int fie
 float BinLoader::GetGlobalSettingValueById(std::string_view id) const {
   const auto it = store_->globalSettingIds.find(id);
   if (it == store_->globalSettingIds.end()) throw TableKeyNotFound(fmt::format("global_setting has no string id \"{}\"", id));
-  return GetFloatField(store_->globalSettingTable, it->second, store_->globalSettingValue);
+  const GlobalSettingRow& at = it->second;
+  return GetFloatField(at.table, at.row, at.valueColumn);
 }
 
 // ---- Pool readers

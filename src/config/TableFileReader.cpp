@@ -8,9 +8,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 using namespace StaticConfigStructures;
 using little_endian::Load;
@@ -209,15 +211,22 @@ private:
   std::array<bool, kPools.size()> seen_{};
 };
 
+// The position of the first descriptor with that meta id, or -1.
+int ColumnOf(const LoadedTable& table, int metaId) noexcept {
+  for (std::size_t c = 0; c < table.columns.size(); ++c) {
+    if (table.columns[c].metaId == metaId) return static_cast<int>(c);
+  }
+  return -1;
+}
+
 // The string ids of one table: the text of each row's string cell in its id
-// column, to the row.
-void MapStringIds(TableStore& store, int tableIndex, const TableSchema& schema, bool firstRowsToGlobalSettings) {
+// column, to the row. With `settingValue` (the position of global_setting's
+// `value` column, -1 when it has none) the ids also go to the store's
+// global-setting map, where the first row of an id wins.
+void MapStringIds(TableStore& store, int tableIndex, const TableSchema& schema, std::optional<int> settingValue) {
   LoadedTable& table = store.tables[static_cast<std::size_t>(tableIndex)];
   const TablePools& pools = store.groups[static_cast<std::size_t>(table.group)];
-  int idColumn = -1;
-  for (std::size_t c = 0; c < table.columns.size() && idColumn < 0; ++c) {
-    if (table.columns[c].metaId == schema.IdMetaId()) idColumn = static_cast<int>(c);
-  }
+  const int idColumn = ColumnOf(table, schema.IdMetaId());
   const auto fail = [&](std::string_view what) {
     throw TableLoadError(fmt::format("table file \"{}\": table {}: {}", store.fileNames[static_cast<std::size_t>(table.group)],
                                      table.name, what));
@@ -225,7 +234,7 @@ void MapStringIds(TableStore& store, int tableIndex, const TableSchema& schema, 
   if (idColumn < 0 && table.rowCount > 0) fail(fmt::format("no column carries its id (meta id {})", schema.IdMetaId()));
   StringIdMap ids;
   ids.reserve(static_cast<std::size_t>(table.rowCount));
-  if (firstRowsToGlobalSettings) store.globalSettingIds.reserve(static_cast<std::size_t>(table.rowCount));
+  if (settingValue) store.globalSettingIds.reserve(static_cast<std::size_t>(table.rowCount));
   for (int row = 0; row < table.rowCount; ++row) {
     std::string id;
     try {
@@ -234,7 +243,7 @@ void MapStringIds(TableStore& store, int tableIndex, const TableSchema& schema, 
     } catch (const TableError& e) {
       fail(fmt::format("the string id of row {} cannot be read: {}", row, e.what()));
     }
-    if (firstRowsToGlobalSettings) store.globalSettingIds.try_emplace(id, row);
+    if (settingValue) store.globalSettingIds.try_emplace(id, GlobalSettingRow{tableIndex, row, *settingValue});
     const auto [at, added] = ids.try_emplace(std::move(id), row);
     if (!added) fail(fmt::format("the string id \"{}\" occurs in rows {} and {}", at->first, at->second, row));
   }
@@ -261,24 +270,18 @@ void AppendTableFile(TableStore& store, std::unique_ptr<std::byte[]> bytes, std:
 
 void BuildStringIds(TableStore& store) {
   store.globalSettingIds.clear();
-  store.globalSettingTable = -1;
-  store.globalSettingValue = -1;
   if (const TableSchema* schema = FindKnownTable("global_setting")) {
     const int t = LastTableNamed(store, schema->name);
     if (t >= 0) {
-      MapStringIds(store, t, *schema, true);
-      store.globalSettingTable = t;
-      const LoadedTable& table = store.tables[static_cast<std::size_t>(t)];
-      for (const ColumnSchema& column : schema->columns) {
-        if (column.name != "value") continue;
-        for (std::size_t c = 0; c < table.columns.size() && store.globalSettingValue < 0; ++c) {
-          if (table.columns[c].metaId == schema->MetaId(column)) store.globalSettingValue = static_cast<int>(c);
-        }
-      }
+      const auto value = std::find_if(schema->columns.begin(), schema->columns.end(),
+                                      [](const ColumnSchema& column) { return column.name == "value"; });
+      const int valueColumn =
+          value == schema->columns.end() ? -1 : ColumnOf(store.tables[static_cast<std::size_t>(t)], schema->MetaId(*value));
+      MapStringIds(store, t, *schema, valueColumn);
     }
   }
   if (const TableSchema* schema = FindKnownTable("panel")) {
     const int t = LastTableNamed(store, schema->name);
-    if (t >= 0) MapStringIds(store, t, *schema, false);
+    if (t >= 0) MapStringIds(store, t, *schema, std::nullopt);
   }
 }

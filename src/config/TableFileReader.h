@@ -21,6 +21,7 @@
 void AppendTableFile(TableStore& store, std::unique_ptr<std::byte[]> bytes, std::size_t size, std::string_view fileName);
 
 // After every file is read: the string ids of `global_setting` and `panel`,
-// from the last table of each name. Throws TableLoadError for a string id that
+// from the last table of each name in the store (the store's global-setting
+// map is built afresh). Throws TableLoadError for a string id that
 // occurs twice in one of them, or an id cell that cannot be read.
 void BuildStringIds(TableStore& store);

@@ -122,12 +122,18 @@ std::vector<int> GetIdsByConfigTableIndex(const BinLoader& store, int tableIndex
   return ids;
 }
 
-// Loads the folder into the store and reports every table to the script, with
-// its load index, name and descriptors (meta ids as the file has them).
+// Adds the folder's tables to the store and reports each to the script, with
+// its load index, name and descriptors (meta ids as the file has them), before
+// its handle and column map are set. A script error in luaAction is logged and
+// the load goes on.
 void LoadBinaryFileForLua(BinLoader& store, const std::string& inputDirectory, const zarn::script::Function& luaAction) {
-  store.LoadBinaryFile(inputDirectory);
-  for (int t = 0; t < store.TableCount(); ++t)
-    if (luaAction) (void)luaAction.Call(t, std::string(store.GetTableName(t)), Descriptors(store, t));
+  BinLoader::TableCallback report;
+  if (luaAction) {
+    report = [&luaAction](int t, std::string_view name, std::span<const FieldOffRetInfo> columns) {
+      (void)luaAction.Call(t, std::string(name), std::vector<FieldOffRetInfo>(columns.begin(), columns.end()));
+    };
+  }
+  store.AppendBinaryFile(inputDirectory, report);
 }
 
 void RegisterBinLoader(lua_State* L) {

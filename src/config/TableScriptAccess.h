@@ -7,6 +7,8 @@
 //                     as static functions on the process-wide store, and three
 //                     operations made for the scripts:
 //                       store:LoadBinaryFileForLua(folder, function(tableIndex, name, columns) end)
+//                         adds the folder's tables after those loaded and
+//                         reports each before its handle and column map are set
 //                       store:GetIdsByConfigTableIndex(tableIndex, idFieldIndex) -> { id, ... }
 //                       store:GetStaticItemForLuaById(id, tableIndex, { kind, column, kind, column, ... })
 //                         -> { value, ... }, one value per pair, each cell

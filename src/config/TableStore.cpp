@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <type_traits>
 
 std::u16string_view TablePools::Text(int start, int length) const {
   if (start < 0 || length < 0 || static_cast<std::size_t>(start) + static_cast<std::size_t>(length) > text.size()) {
@@ -37,4 +38,31 @@ const LoadedTable& TableStore::Table(int tableIndex) const {
     throw TableKeyNotFound(fmt::format("no table with load index {} is loaded", tableIndex));
   }
   return tables[static_cast<std::size_t>(tableIndex)];
+}
+
+void TableStore::Append(TableStore&& more) {
+  static_assert(std::is_nothrow_move_constructible_v<LoadedTable> && std::is_nothrow_move_constructible_v<TablePools>,
+                "the tables and pools are moved in after the last allocation");
+  const int tableBase = static_cast<int>(tables.size());
+  const int groupBase = static_cast<int>(groups.size());
+  // What allocates comes first, so that running out of memory changes nothing.
+  StringKeyMap<GlobalSettingRow> settings;
+  if (!more.globalSettingIds.empty()) {
+    settings = globalSettingIds;
+    for (const auto& [id, at] : more.globalSettingIds) settings.try_emplace(id, GlobalSettingRow{at.table + tableBase, at.row, at.valueColumn});
+  }
+  files.reserve(files.size() + more.files.size());
+  fileNames.reserve(fileNames.size() + more.fileNames.size());
+  groups.reserve(groups.size() + more.groups.size());
+  tables.reserve(tables.size() + more.tables.size());
+
+  for (auto& bytes : more.files) files.push_back(std::move(bytes));
+  for (auto& name : more.fileNames) fileNames.push_back(std::move(name));
+  for (auto& pools : more.groups) groups.push_back(std::move(pools));
+  for (auto& table : more.tables) {
+    table.group += groupBase;
+    tables.push_back(std::move(table));
+  }
+  if (!more.globalSettingIds.empty()) globalSettingIds.swap(settings);
+  more = TableStore{};
 }

@@ -1,11 +1,12 @@
 #pragma once
-// What one load holds: the tables in load order, the pools of each table file
+// What the loads hold: the tables in load order, the pools of each table file
 // read (one pool group per file), the bytes of the files, into which the row
 // buffers point, and the string ids of `global_setting` and `panel`.
 //
 // A table's pools are those of its own file: a file that is not read (another
 // kind of file in the folder) takes no pool group, so it cannot shift later
-// tables onto another file's pools.
+// tables onto another file's pools, and the files of an appended load take the
+// groups after those already held.
 #include "config/FieldOffRetInfo.h"
 #include "config/IdIndexMap.h"
 #include "config/StaticConfigStructures.h"
@@ -39,7 +40,18 @@ struct StringHash {
   using is_transparent = void;
   [[nodiscard]] std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
 };
-using StringIdMap = std::unordered_map<std::string, int, StringHash, std::equal_to<>>;
+template <class V> using StringKeyMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
+using StringIdMap = StringKeyMap<int>;
+
+// Where a string id of `global_setting` was first found: the table (its load
+// index), the row, and the position of that table's `value` column (-1 when it
+// has none). Keeping the table with the row lets an id that an earlier load
+// mapped be read from the table it was found in.
+struct GlobalSettingRow {
+  int table = -1;
+  int row = 0;
+  int valueColumn = -1;
+};
 
 struct LoadedTable {
   std::string name;
@@ -63,12 +75,17 @@ struct TableStore {
   std::vector<std::string> fileNames;
   std::vector<TablePools> groups;
   std::vector<LoadedTable> tables;
-  StringIdMap globalSettingIds;   // string id -> first row of global_setting
-  int globalSettingTable = -1;    // load index of global_setting, or -1
-  int globalSettingValue = -1;    // position of its `value` column, or -1
+  StringKeyMap<GlobalSettingRow> globalSettingIds;  // string id -> its first row
 
   // The table of that load index, or TableKeyNotFound.
   [[nodiscard]] const LoadedTable& Table(int tableIndex) const;
   // The pools of that table's file.
   [[nodiscard]] const TablePools& Pools(int tableIndex) const { return groups[static_cast<std::size_t>(Table(tableIndex).group)]; }
+
+  // Adds a store read on its own (its load indices and pool groups counted
+  // from 0) after what this one holds: its tables get the next load indices and
+  // read their own files' pools; string ids of `global_setting` that this store
+  // already maps keep their rows, the others are added. Either all of it is
+  // added or, when memory runs out, nothing. `more` is left empty.
+  void Append(TableStore&& more);
 };

@@ -256,6 +256,31 @@ TEST_F(ScriptTables, LoadBinaryFileForLuaReportsEveryTable) {
   EXPECT_FALSE(Run(R"(BinLoader.New():LoadBinaryFileForLua(folder .. "/missing", function() end))"));
 }
 
+TEST_F(ScriptTables, LoadBinaryFileForLuaAddsASecondSetAfterTheFirst) {
+  Write(kFixture, "a.bbb");
+  Write(R"({"tables":[{"name":"global_setting","columns":["id","value"],"rows":[["x",1]]}]})", "b.bbb");
+  lua_pushstring(state_.L(), folder_.string().c_str());
+  SetGlobal("folder");
+  LogCapture log;
+  EXPECT_TRUE(Run(R"(
+    local store = BinLoader.New()
+    store:LoadBinaryFile(folder)
+    local seen = {}
+    store:LoadBinaryFileForLua(folder, function(index, name, columns)
+      seen[#seen + 1] = { index = index, name = name, handle = Configs.GlobalSetting, rows = store:GetObjectCount(index) }
+      if index == 2 then error("the script stumbles") end
+    end)
+    assert(#seen == 2)
+    assert(seen[1].index == 2 and seen[1].name == "script_fixture" and seen[1].rows == 3)
+    assert(seen[2].index == 3 and seen[2].name == "global_setting" and seen[2].handle == 1)
+    assert(Configs.GlobalSetting == 3)
+    assert(store:GetGlobalSettingValueById("x") == 1)
+    assert(store:GetIntFieldAsId(2, 9, 1) == -1)
+  )"));
+  // The script's error is logged and the load goes on.
+  EXPECT_TRUE(log.Contains("the script stumbles"));
+}
+
 TEST_F(ScriptTables, GlobalSettingsFromTheScripts) {
   LoadInto(BinLoader::Instance(),
            R"({"tables":[{"name":"global_setting","columns":["id","value"],"rows":[
