@@ -21,14 +21,6 @@ using zarn::engine::LogCapture;
 
 namespace {
 
-constexpr std::string_view kClientTables = R"({"tables": [
-  {"name": "global_setting",
-   "columns": ["id", "value"],
-   "rows": [["battleSpeed", 1.5], ["maxLevel", 80]]},
-  {"name": "panel",
-   "columns": ["id", "path", "isLua"],
-   "rows": [["LoginPanel", "UI/Login", 1], ["BagPanel", "UI/Bag", 0]]}]})";
-
 // Two tables of unknown names with one text column, named after their file.
 std::string TwoTables(std::string_view file) {
   return fmt::format(R"({{"tables": [

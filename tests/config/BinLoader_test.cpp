@@ -16,14 +16,6 @@ using zarn::engine::LogCapture;
 
 namespace {
 
-constexpr std::string_view kClientTables = R"({"tables": [
-  {"name": "global_setting",
-   "columns": ["id", "value"],
-   "rows": [["battleSpeed", 1.5], ["maxLevel", 80]]},
-  {"name": "panel",
-   "columns": ["id", "path", "isLua"],
-   "rows": [["LoginPanel", "UI/Login", 1], ["BagPanel", "UI/Bag", 0]]}]})";
-
 // A table of one text column, named after the file it lies in.
 std::string TwoTables(std::string_view file) {
   return fmt::format(R"({{"tables": [

@@ -12,6 +12,15 @@
 
 #include <unistd.h>
 
+// The two tables the load reads by string id, with two rows each.
+inline constexpr std::string_view kClientTables = R"({"tables": [
+  {"name": "global_setting",
+   "columns": ["id", "value"],
+   "rows": [["battleSpeed", 1.5], ["maxLevel", 80]]},
+  {"name": "panel",
+   "columns": ["id", "path", "isLua"],
+   "rows": [["LoginPanel", "UI/Login", 1], ["BagPanel", "UI/Bag", 0]]}]})";
+
 class TableTestFolder {
 public:
   TableTestFolder() {
