@@ -2,7 +2,7 @@
 // The packed condition cell of skills and buffs: row 0's first value says how
 // the conditions combine, and each later row replaces the list of condition
 // ids, so the last row wins.
-#include "battle/skills/SkillEnum.h"
+#include "records/vocabulary/SkillEnum.h"
 #include "records/RecordRow.h"
 
 #include <string_view>

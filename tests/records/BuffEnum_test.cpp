@@ -1,5 +1,5 @@
 // The buff effect code categories that the buff records' effect rows use.
-#include "battle/heroes/buffs/BuffEnum.h"
+#include "records/vocabulary/BuffEnum.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // rows (a BuffEffectType code followed by its arguments), icons, floating
 // texts, particle effects and sounds. A hero skin may replace the particle
 // effects and sounds (BuffSkinItem).
-#include "battle/heroes/buffs/InterruptBuffType.h"
-#include "battle/skills/SkillEnum.h"
+#include "records/vocabulary/InterruptBuffType.h"
+#include "records/vocabulary/SkillEnum.h"
 #include "records/OrderedMap.h"
 #include "records/buffs/BuffSkinItem.h"
 #include "records/ValueRecord.h"

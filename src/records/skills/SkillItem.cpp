@@ -9,7 +9,7 @@
 #include "records/skills/SkillItemFields.h"
 #include "records/skills/SkillSkinItem.h"
 
-#include "battle/heroes/buffs/BuffEnum.h"
+#include "records/vocabulary/BuffEnum.h"
 #include "config/Configs.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 // record is built; another skin on its first request. The collections live in
 // the maps that all copies of the record share, so each skin is collected
 // once per cached record.
-#include "battle/skills/SkillEnum.h"
+#include "records/vocabulary/SkillEnum.h"
 #include "records/OrderedMap.h"
 #include "records/TextRows.h"
 #include "records/ValueRecord.h"
