@@ -1,8 +1,8 @@
-#include "BindingTest.h"
+#include "AllBindingsTest.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
-#include "shell/Daemon.h"
 #include "shell/TimeManager.h"
+#include "startup/Daemon.h"
 
 #include <memory>
 
@@ -13,7 +13,7 @@ using zarn::engine::SceneObject;
 
 namespace {
 
-struct DaemonBindingsTest : zarn::test::BindingTest {
+struct DaemonBindingsTest : zarn::test::AllBindingsTest {
   DaemonBindingsTest() { Daemon::ResetRegistry(); }
   ~DaemonBindingsTest() override { Daemon::ResetRegistry(); }
 

@@ -1,4 +1,4 @@
-#include "shell/Daemon.h"
+#include "startup/Daemon.h"
 
 #include "config/ClientBuildingConfigs.h"
 #include "platform/device/CrashReporter.h"

@@ -1,22 +1,21 @@
 // The start-up object's registry and operations for the scripts. Every
 // registry field is read-write for them except CurrentActiveCameras, which
 // only the camera operations change; the cut-scene camera stays private.
-#include "shell/bindings/BindingAreas.h"
+#include "startup/DaemonBindings.h"
 
 #include "platform/engine/SceneObject.h"
 #include "platform/script/Class.h"
 #include "platform/script/EngineHandlePolicy.h"
 #include "platform/script/Enum.h"
-#include "shell/Daemon.h"
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
+#include "startup/Daemon.h"
 
-namespace ShellBindings {
+namespace ZarnDaemon {
 
-using ZarnDaemon::Daemon;
 using zarn::script::Class;
 
-void RegisterDaemon(lua_State* L) {
+void RegisterDaemonBindings(lua_State* L) {
   zarn::script::Enum(L, "ZarnRender", "CameraType", {{"None", 0}, {"Main", 1}, {"CutScenes", 2}, {"UI", 4}});
   zarn::script::Enum(L, "ZarnRender", "OvixGraphicsQualityTiers",
                      {{"TierBest", 0}, {"Tier0", 1}, {"Tier1", 2}, {"Tier2", 3}});
@@ -50,4 +49,4 @@ void RegisterDaemon(lua_State* L) {
       .StaticMethod("Vibrate", &Daemon::Vibrate);
 }
 
-}  // namespace ShellBindings
+}  // namespace ZarnDaemon
