@@ -14,7 +14,6 @@
 // added with their module:
 //   BattleManager, BattleManagerClient       battle/flow
 //   BattleManagerServer                      serverbattle
-//   MainCameraComponent, WidgetCamera        the engine's camera (platform/engine)
 //   MainCameraController, RenderControlPanel,
 //   RenderMasterControlAgent, CameraViewManager   render (also the pipeline's
 //                                            safe mode on the first frame and
@@ -32,8 +31,9 @@
 #include <string>
 
 namespace zarn::engine {
+class Camera;
 class SceneObject;
-}
+}  // namespace zarn::engine
 namespace ZarnGamePlay {
 class TimeManager;
 class TimingActionManager;
@@ -67,12 +67,15 @@ namespace ZarnDaemon {
 class Daemon : public zarn::engine::Component {
 public:
   using SceneObjectRef = zarn::engine::Handle<zarn::engine::SceneObject>;
+  using CameraRef = zarn::engine::Handle<zarn::engine::Camera>;
 
   // The registry, in declaration order.
   static inline int FirstSceneIndex = 1;
   static ZarnRender::CameraType CurrentActiveCameras() noexcept { return currentActiveCameras_; }
   static inline SceneObjectRef MainCamera;
+  static inline CameraRef MainCameraComponent;  // the camera of MainCamera
   static inline SceneObjectRef UiCamera;
+  static inline CameraRef WidgetCamera;  // the camera of "camera_ui/Camera", which draws the widgets
   static inline zarn::engine::Handle<ZarnGamePlay::TimeManager> TimeManager;
   static inline SceneObjectRef UIDoNotDestroyedContainer;
   static inline SceneObjectRef UICanBeDestroyedContainer;

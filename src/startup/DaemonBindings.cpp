@@ -3,6 +3,7 @@
 // only the camera operations change; the cut-scene camera stays private.
 #include "startup/DaemonBindings.h"
 
+#include "platform/engine/Camera.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/script/Class.h"
 #include "platform/script/EngineHandlePolicy.h"
@@ -24,7 +25,9 @@ void RegisterDaemonBindings(lua_State* L) {
       .StaticField("FirstSceneIndex", &Daemon::FirstSceneIndex)
       .StaticProperty("CurrentActiveCameras", &Daemon::CurrentActiveCameras)
       .StaticField("MainCamera", &Daemon::MainCamera)
+      .StaticField("MainCameraComponent", &Daemon::MainCameraComponent)
       .StaticField("UiCamera", &Daemon::UiCamera)
+      .StaticField("WidgetCamera", &Daemon::WidgetCamera)
       .StaticField("TimeManager", &Daemon::TimeManager)
       .StaticField("UIDoNotDestroyedContainer", &Daemon::UIDoNotDestroyedContainer)
       .StaticField("UICanBeDestroyedContainer", &Daemon::UICanBeDestroyedContainer)

@@ -10,6 +10,12 @@
 //                            SetActive, CompareTag, FindChild; Find, FindByPath.
 //                            An object the engine destroyed reads as nil.
 //   ZarnEngine.Vector3       value: x, y, z, New(), New(x, y, z)
+//   ZarnEngine.Ray           value: origin, direction, GetPoint(distance)
+//   ZarnEngine.Camera        cameras by weak handle: enabled, fieldOfView,
+//                            orthographic, orthographicSize, nearClipPlane,
+//                            farClipPlane, depth, cullingMask (read-write);
+//                            WorldToScreenPoint, ScreenToWorldPoint,
+//                            ScreenPointToRay
 //   ZarnDaemon.DoOnMainThread   EnqueueToMainThread(fn), ClearThread(), OnFrame()
 //   ZarnGamePlay.TimeManager, ZarnGamePlay.TimingActionManager   the clock and
 //                            timed actions (the start-up registry hands them
