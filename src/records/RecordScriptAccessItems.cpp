@@ -19,7 +19,33 @@
 
 namespace ZarnGamePlay {
 
+namespace {
+
+void RegisterItemEnums(lua_State* L) {
+  using zarn::script::Enum;
+  Enum(L, "", "ItemType",
+       {{"Consumable", 1},
+        {"Equipment", 2},
+        {"Equipment_Material", 3},
+        {"HeroPiece", 4},
+        {"Money", 5},
+        {"Other", 6},
+        {"Hero", 7},
+        {"StarSoul", 8},
+        {"StarSoulDebris", 9},
+        {"StarSoulCommonDebris", 10},
+        {"EquipAwakeMaterial", 13},
+        {"ArtifactDebris", 14},
+        {"SpecialDropItem", 16}});
+  Enum(L, "", "ConsumableType", {{"Exp", 1}, {"ItemBox", 2}, {"RecipeProp", 4}});
+  Enum(L, "ZarnGamePlay", "ItemBoxType", {{"Fixed", 1}, {"Rondom", 2}, {"Choose", 3}});
+  Enum(L, "", "HeroEquipType", {{"Head", 1}, {"Chest", 2}, {"Leg", 3}, {"Shoes", 4}, {"Weapon", 5}, {"Jewelry", 6}});
+}
+
+}  // namespace
+
 void RegisterRecordScriptAccessItems(lua_State* L) {
+  RegisterItemEnums(L);
   BindRecord<ConsumableItem, consumable_item::kFields>(L, "ConsumableItem");
   BindRecord<ItemItem, item_item::kFields>(L, "ItemItem");
   BindRecord<ItemBoxItem, item_box_item::kFields>(L, "ItemBoxItem");

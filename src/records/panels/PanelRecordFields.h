@@ -70,7 +70,7 @@ namespace user_icon_item {
 using D = UserIconItemData;
 using M = UserIconIndexMapper;
 inline constexpr std::tuple kFields{
-    Derived("Id", &D::Id),
+    Id("Id", &D::Id),
     Cell("Icon", &D::Icon, &M::icon),
     LocalText("Desc", &D::Desc, "user_icon_desc_"),
     Cell("UnlockCondition", &D::UnlockCondition, &M::unlockCondition),
