@@ -2,8 +2,8 @@
 // Script bindings of value records, walked from their field tables: every
 // property of the table becomes a read-only script property of the same name.
 // A record made with no id (`New()`) shows its numbers as 0 and its texts,
-// lists and maps as nil. Lists reach the scripts as arrays, maps keyed by
-// integer as tables keyed by number.
+// lists and maps as nil. Lists reach the scripts as arrays, maps as tables
+// keyed by their texts or numbers, dates as time stamps (0 for none).
 //
 //   auto skill = BindValueRecord<SkillItem, skill_item::kFields>(L, "ZarnGamePlay", "SkillItem");
 //   skill.Method("SkillActionBySkin", ...);

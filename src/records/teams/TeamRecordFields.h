@@ -10,65 +10,50 @@
 
 namespace ZarnGamePlay {
 
+// The fields of a team instance, from the table of column map M.
+template <class M> constexpr auto TeamInstanceFields(const char* namePrefix, const char* descriptionPrefix) {
+  using D = TeamInstanceData;
+  return std::tuple{
+      Id("ItemID", &D::ItemID),
+      LocalText("Name", &D::Name, namePrefix),
+      LocalText("Description", &D::Description, descriptionPrefix),
+      Cell("Levels", &D::Levels, &M::levels),
+      Cell("Difficulty", &D::Difficulty, &M::difficulty),
+      Cell("PlayerMode", &D::PlayerMode, &M::playerMode),
+      Cell("MinPlayerLevel", &D::MinPlayerLevel, &M::minPlayerLevel),
+      Cell("TypeId", &D::TypeId, &M::typeId),
+      Cell("RecommendBattlePower", &D::RecommendBattlePower, &M::recommendBattlePower),
+      Cell("Rewards", &D::Rewards, &M::rewards),
+      Cell("Recommend", &D::Recommend, &M::recommend),
+      Cell("QuickChat", &D::QuickChat, &M::quickChat),
+  };
+}
+
+// The fields of a team chapter, from the table of column map M.
+template <class M> constexpr auto TeamChapterFields(const char* namePrefix, const char* descPrefix) {
+  using D = TeamChapterData;
+  return std::tuple{
+      Id("ItemID", &D::ItemID),
+      LocalText("Name", &D::Name, namePrefix),
+      LocalText("Desc", &D::Desc, descPrefix),
+      Cell("InstanceIds", &D::InstanceIds, &M::instanceIds),
+  };
+}
+
 namespace team_instance_item {
-using D = TeamInstanceItemData;
-using M = Team2pInstanceIndexMapper;
-inline constexpr std::tuple kFields{
-    Id("ItemID", &D::ItemID),
-    LocalText("Name", &D::Name, "team_2p_instance_name_"),
-    LocalText("Description", &D::Description, "team_2p_instance_description_"),
-    Cell("Levels", &D::Levels, &M::levels),
-    Cell("Difficulty", &D::Difficulty, &M::difficulty),
-    Cell("PlayerMode", &D::PlayerMode, &M::playerMode),
-    Cell("MinPlayerLevel", &D::MinPlayerLevel, &M::minPlayerLevel),
-    Cell("TypeId", &D::TypeId, &M::typeId),
-    Cell("RecommendBattlePower", &D::RecommendBattlePower, &M::recommendBattlePower),
-    Cell("Rewards", &D::Rewards, &M::rewards),
-    Cell("Recommend", &D::Recommend, &M::recommend),
-    Cell("QuickChat", &D::QuickChat, &M::quickChat),
-};
-}  // namespace team_instance_item
-
+inline constexpr auto kFields =
+    TeamInstanceFields<Team2pInstanceIndexMapper>("team_2p_instance_name_", "team_2p_instance_description_");
+}
 namespace team3p_instance_item {
-using D = Team3pInstanceItemData;
-using M = Team3pInstanceIndexMapper;
-inline constexpr std::tuple kFields{
-    Id("ItemID", &D::ItemID),
-    LocalText("Name", &D::Name, "team_3p_instance_name_"),
-    LocalText("Description", &D::Description, "team_3p_instance_description_"),
-    Cell("Levels", &D::Levels, &M::levels),
-    Cell("Difficulty", &D::Difficulty, &M::difficulty),
-    Cell("PlayerMode", &D::PlayerMode, &M::playerMode),
-    Cell("MinPlayerLevel", &D::MinPlayerLevel, &M::minPlayerLevel),
-    Cell("TypeId", &D::TypeId, &M::typeId),
-    Cell("RecommendBattlePower", &D::RecommendBattlePower, &M::recommendBattlePower),
-    Cell("Rewards", &D::Rewards, &M::rewards),
-    Cell("Recommend", &D::Recommend, &M::recommend),
-    Cell("QuickChat", &D::QuickChat, &M::quickChat),
-};
-}  // namespace team3p_instance_item
-
+inline constexpr auto kFields =
+    TeamInstanceFields<Team3pInstanceIndexMapper>("team_3p_instance_name_", "team_3p_instance_description_");
+}
 namespace team2p_chapter_item {
-using D = Team2pChapterItemData;
-using M = Team2pChapterIndexMapper;
-inline constexpr std::tuple kFields{
-    Id("ItemID", &D::ItemID),
-    LocalText("Name", &D::Name, "team_2p_chapter_name_"),
-    LocalText("Desc", &D::Desc, "team_2p_chapter_desc_"),
-    Cell("InstanceIds", &D::InstanceIds, &M::instanceIds),
-};
-}  // namespace team2p_chapter_item
-
+inline constexpr auto kFields = TeamChapterFields<Team2pChapterIndexMapper>("team_2p_chapter_name_", "team_2p_chapter_desc_");
+}
 namespace team3p_chapter_item {
-using D = Team3pChapterItemData;
-using M = Team3pChapterIndexMapper;
-inline constexpr std::tuple kFields{
-    Id("ItemID", &D::ItemID),
-    LocalText("Name", &D::Name, "team_3p_chapter_name_"),
-    LocalText("Desc", &D::Desc, "team_3p_chapter_desc_"),
-    Cell("InstanceIds", &D::InstanceIds, &M::instanceIds),
-};
-}  // namespace team3p_chapter_item
+inline constexpr auto kFields = TeamChapterFields<Team3pChapterIndexMapper>("team_3p_chapter_name_", "team_3p_chapter_desc_");
+}
 
 namespace team5p_chapter_item {
 using D = Team5pChapterItemData;

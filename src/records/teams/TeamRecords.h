@@ -13,8 +13,10 @@
 
 namespace ZarnGamePlay {
 
-// table "team_2p_instance"
-struct TeamInstanceItemData {
+// The team instances of two players (table "team_2p_instance"; the record's
+// name carries no player count) and of three (table "team_3p_instance"), both
+// shared records with the same properties.
+struct TeamInstanceData {
   int ItemID = 0;
   std::string Name;
   std::string Description;
@@ -28,53 +30,30 @@ struct TeamInstanceItemData {
   TableObject<int> Recommend;
   std::vector<int> QuickChat;
 };
-class TeamInstanceItem : public SharedRecord<TeamInstanceItem, TeamInstanceItemData> {
+class TeamInstanceItem : public SharedRecord<TeamInstanceItem, TeamInstanceData> {
 public:
   explicit TeamInstanceItem(int id);
 };
-
-// table "team_3p_instance"
-struct Team3pInstanceItemData {
-  int ItemID = 0;
-  std::string Name;
-  std::string Description;
-  std::vector<int> Levels;
-  int Difficulty = 0;
-  int PlayerMode = 0;
-  int MinPlayerLevel = 0;
-  int TypeId = 0;
-  int RecommendBattlePower = 0;
-  std::vector<int> Rewards;
-  TableObject<int> Recommend;
-  std::vector<int> QuickChat;
-};
-class Team3pInstanceItem : public SharedRecord<Team3pInstanceItem, Team3pInstanceItemData> {
+class Team3pInstanceItem : public SharedRecord<Team3pInstanceItem, TeamInstanceData> {
 public:
   explicit Team3pInstanceItem(int id);
 };
 
-// table "team_2p_chapter"
-struct Team2pChapterItemData {
+// The chapters of the two- and three-player modes (tables "team_2p_chapter"
+// and "team_3p_chapter").
+struct TeamChapterData {
   int ItemID = 0;
   std::string Name;
   std::string Desc;
   std::vector<int> InstanceIds;
 };
-class Team2pChapterItem : public ValueRecord<Team2pChapterItemData> {
+class Team2pChapterItem : public ValueRecord<TeamChapterData> {
 public:
   static constexpr const char* kScriptNamespace = "";
   Team2pChapterItem() = default;
   explicit Team2pChapterItem(int id);
 };
-
-// table "team_3p_chapter"
-struct Team3pChapterItemData {
-  int ItemID = 0;
-  std::string Name;
-  std::string Desc;
-  std::vector<int> InstanceIds;
-};
-class Team3pChapterItem : public ValueRecord<Team3pChapterItemData> {
+class Team3pChapterItem : public ValueRecord<TeamChapterData> {
 public:
   static constexpr const char* kScriptNamespace = "";
   Team3pChapterItem() = default;

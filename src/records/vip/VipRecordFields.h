@@ -92,33 +92,25 @@ inline constexpr std::tuple kFields{
 };
 }  // namespace diamond_card_adv_item
 
+// The fields of a coin card draw, from the table of column map M.
+template <class M> constexpr auto CoinCardFields() {
+  using D = CoinCardData;
+  return std::tuple{
+      Cell("ItemID", &D::ItemID, &M::id),
+      Cell("StartTime", &D::StartTime, &M::startTime),
+      Cell("EndTime", &D::EndTime, &M::endTime),
+      Cell("RewardId", &D::RewardId, &M::rewardId),
+      Cell("MinLevel", &D::MinLevel, &M::minLevel),
+      Cell("MaxLevel", &D::MaxLevel, &M::maxLevel),
+      Cell("PreviewLevel", &D::PreviewLevel, &M::previewLevel),
+  };
+}
 namespace coin_card_item {
-using D = CoinCardItemData;
-using M = CardCoinIndexMapper;
-inline constexpr std::tuple kFields{
-    Cell("ItemID", &D::ItemID, &M::id),
-    Cell("StartTime", &D::StartTime, &M::startTime),
-    Cell("EndTime", &D::EndTime, &M::endTime),
-    Cell("RewardId", &D::RewardId, &M::rewardId),
-    Cell("MinLevel", &D::MinLevel, &M::minLevel),
-    Cell("MaxLevel", &D::MaxLevel, &M::maxLevel),
-    Cell("PreviewLevel", &D::PreviewLevel, &M::previewLevel),
-};
-}  // namespace coin_card_item
-
+inline constexpr auto kFields = CoinCardFields<CardCoinIndexMapper>();
+}
 namespace coin_card_adv_item {
-using D = CoinCardAdvItemData;
-using M = CardCoinAdvIndexMapper;
-inline constexpr std::tuple kFields{
-    Cell("ItemID", &D::ItemID, &M::id),
-    Cell("StartTime", &D::StartTime, &M::startTime),
-    Cell("EndTime", &D::EndTime, &M::endTime),
-    Cell("RewardId", &D::RewardId, &M::rewardId),
-    Cell("MinLevel", &D::MinLevel, &M::minLevel),
-    Cell("MaxLevel", &D::MaxLevel, &M::maxLevel),
-    Cell("PreviewLevel", &D::PreviewLevel, &M::previewLevel),
-};
-}  // namespace coin_card_adv_item
+inline constexpr auto kFields = CoinCardFields<CardCoinAdvIndexMapper>();
+}
 
 namespace vip_card_item {
 using D = VipCardItemData;

@@ -111,8 +111,9 @@ public:
   explicit DiamondCardAdvItem(int id);
 };
 
-// table "card_coin"
-struct CoinCardItemData {
+// The coin card draws and their advanced kind (tables "card_coin" and
+// "card_coin_adv"). The dates of the card records stay texts.
+struct CoinCardData {
   int ItemID = 0;
   std::string StartTime;
   std::string EndTime;
@@ -121,24 +122,13 @@ struct CoinCardItemData {
   int MaxLevel = 0;
   int PreviewLevel = 0;
 };
-class CoinCardItem : public ValueRecord<CoinCardItemData> {
+class CoinCardItem : public ValueRecord<CoinCardData> {
 public:
   static constexpr const char* kScriptNamespace = "";
   CoinCardItem() = default;
   explicit CoinCardItem(int id);
 };
-
-// table "card_coin_adv"
-struct CoinCardAdvItemData {
-  int ItemID = 0;
-  std::string StartTime;
-  std::string EndTime;
-  int RewardId = 0;
-  int MinLevel = 0;
-  int MaxLevel = 0;
-  int PreviewLevel = 0;
-};
-class CoinCardAdvItem : public ValueRecord<CoinCardAdvItemData> {
+class CoinCardAdvItem : public ValueRecord<CoinCardData> {
 public:
   static constexpr const char* kScriptNamespace = "";
   CoinCardAdvItem() = default;
