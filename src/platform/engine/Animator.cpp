@@ -278,10 +278,9 @@ bool Animator::Fire(int layer, std::uint64_t play, const AnimationClip& clip, do
 void Animator::Dispatch(const AnimationEvent& event, const AnimationClip& clip) {
   bool handled = false;
   SceneObject& object = Object();
-  for (std::size_t i = 0; i < object.Components().size(); ++i) {  // by index: a receiver may add components
-    Component* c = object.Components()[i].get();
-    auto* receiver = dynamic_cast<AnimationEventReceiver*>(c);
-    if (!receiver || !c->IsActiveAndEnabled()) continue;
+  // Sending an event starts no other event, so the cached list holds still.
+  for (auto [c, receiver] : receivers_.Of(object)) {
+    if (!c->IsActiveAndEnabled()) continue;
     try {
       handled = receiver->OnAnimationEvent(event) || handled;
     } catch (const std::exception& e) {

@@ -27,6 +27,7 @@
 // Scene fields: the clip table (AnimationClipTable.h) and "speed".
 #include "platform/engine/AnimationClipTable.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/detail/ReceiverCache.h"
 
 #include <cstdint>
 #include <memory>
@@ -135,7 +136,8 @@ private:
   std::vector<Parameter> parameters_;
   std::vector<Layer> layers_;
   float speed_ = 1.0f;
-  std::uint64_t plays_ = 0;  // starts so far, on any layer
+  std::uint64_t plays_ = 0;
+  detail::ReceiverCache<AnimationEventReceiver> receivers_;  // starts so far, on any layer
 };
 
 }  // namespace zarn::engine

@@ -31,13 +31,20 @@ Vector3 Abs(const Vector3& v) noexcept { return {std::fabs(v.x), std::fabs(v.y),
 Vector3 ContactVolume::WorldCenter() const noexcept { return GetTransform().TransformPoint(center_); }
 
 void ContactVolume::ComputeWorldShape(detail::WorldShape& out) const noexcept {
+  // One walk up the hierarchy for each of position, rotation and scale; the
+  // centre then goes through them (exact unless a rotated parent is scaled
+  // unevenly, as for Transform::LossyScale).
   const Transform& t = GetTransform();
-  Quaternion rotation = t.Rotation();
-  out.center = t.TransformPoint(center_);
-  out.axes[0] = rotation * Vector3::Right();
-  out.axes[1] = rotation * Vector3::Up();
-  out.axes[2] = rotation * Vector3::Forward();
-  FillShape(out, Abs(t.LossyScale()));
+  Quaternion q = t.Rotation();
+  Vector3 scale = Abs(t.LossyScale());
+  float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z, wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  out.axes[0] = {1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
+  out.axes[1] = {2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
+  out.axes[2] = {2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
+  Vector3 c = Vector3::Scale(center_, scale);
+  out.center = t.Position() + out.axes[0] * c.x + out.axes[1] * c.y + out.axes[2] * c.z;
+  FillShape(out, scale);
   detail::ComputeBounds(out);
 }
 

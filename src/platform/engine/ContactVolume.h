@@ -16,6 +16,7 @@
 // "radius", "height", "direction" (0 X, 1 Y, 2 Z); BoxVolume "size" [x, y, z].
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector3.h"
+#include "platform/engine/detail/ReceiverCache.h"
 
 namespace zarn::engine {
 
@@ -59,6 +60,7 @@ protected:
 private:
   friend class PhysicsWorld;
   Vector3 center_;
+  detail::ReceiverCache<ContactReceiver> ownReceivers_, parentReceivers_;
   std::uint64_t serial_ = 0;  // order of first registration: ties and pair keys
   bool registered_ = false;
 };

@@ -132,18 +132,19 @@ void PhysicsWorld::Step() {
 void PhysicsWorld::Deliver(const Contact& contact) {
   auto live = [&contact] { return contact.a->registered_ && contact.b->registered_ && Live(contact.a) && Live(contact.b); };
   auto send = [&](ContactVolume& volume, ContactVolume& other) {
-    SceneObject* owners[2] = {&volume.Object(), volume.Object().Parent()};
-    for (SceneObject* owner : owners) {
+    SceneObject& own = volume.Object();
+    for (int side = 0; side < 2; ++side) {
+      SceneObject* owner = side == 0 ? &own : own.Parent();
       if (!owner) continue;
-      // By index: a callback may add components to the object.
-      for (std::size_t i = 0; i < owner->Components().size(); ++i) {
-        Component* c = owner->Components()[i].get();
-        auto* receiver = dynamic_cast<ContactReceiver*>(c);
-        if (!receiver || !c->IsActiveAndEnabled() || !live()) continue;
+      // Components added by a callback hear of the next contacts only; Step
+      // does not run inside a callback, so the cached list holds still.
+      const auto& receivers = (side == 0 ? volume.ownReceivers_ : volume.parentReceivers_).Of(*owner);
+      for (auto [component, receiver] : receivers) {
+        if (!component->IsActiveAndEnabled() || !live()) continue;
         if (contact.entered) {
-          Guarded(*c, "OnContactEntered", [&] { receiver->OnContactEntered(other); });
+          Guarded(*component, "OnContactEntered", [&] { receiver->OnContactEntered(other); });
         } else {
-          Guarded(*c, "OnContactStaying", [&] { receiver->OnContactStaying(other); });
+          Guarded(*component, "OnContactStaying", [&] { receiver->OnContactStaying(other); });
         }
       }
     }
