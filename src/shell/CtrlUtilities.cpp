@@ -18,7 +18,9 @@ bool SamePoint(const Vector3& a, const Vector3& b) noexcept { return (a - b).Sqr
 
 float CtrlUtilities::FormatFloat(float number, int point) noexcept {
   float scale = kTenPow[point < 0 ? 0 : (point > 6 ? 6 : point)];
-  return static_cast<float>(static_cast<int>(std::floor(number * scale))) / scale;
+  // The floor stays a float: the same as an int for every value an int holds,
+  // and still right for larger ones (5000 with 6 decimals).
+  return std::floor(number * scale) / scale;
 }
 
 float CtrlUtilities::DistanceForXZ(const Vector3& first, const Vector3& second, int point) noexcept {

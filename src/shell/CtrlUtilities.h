@@ -12,8 +12,8 @@ public:
   using Vector3 = zarn::engine::Vector3;
   using Quaternion = zarn::engine::Quaternion;
 
-  // floor(number x 10^point) / 10^point, for point 0 to 6 (others are clamped
-  // into that range).
+  // floor(number x 10^point) / 10^point, for point 0 to 6 (others are held
+  // to that range).
   [[nodiscard]] static float FormatFloat(float number, int point = 1) noexcept;
   // The distance of (x, z) of the two points, cut down by FormatFloat.
   [[nodiscard]] static float DistanceForXZ(const Vector3& first, const Vector3& second, int point = 1) noexcept;

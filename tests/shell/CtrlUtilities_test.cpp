@@ -14,6 +14,10 @@ TEST(CtrlUtilities, DistancesOnTheGroundAreCutDownToOneDecimal) {
   EXPECT_FLOAT_EQ(CtrlUtilities::DistanceForXZ({0, 0, 0}, {3.47f, 0, 0}, 2), 3.47f);
   EXPECT_FLOAT_EQ(CtrlUtilities::FormatFloat(2.98f), 2.9f);
   EXPECT_FLOAT_EQ(CtrlUtilities::FormatFloat(-0.05f), -0.1f);  // floor, not truncation
+  // Decimals past the table of powers are held to its ends instead of reading past it.
+  EXPECT_FLOAT_EQ(CtrlUtilities::FormatFloat(1.2345678f, 9), CtrlUtilities::FormatFloat(1.2345678f, 6));
+  EXPECT_FLOAT_EQ(CtrlUtilities::FormatFloat(2.5f, -1), 2.0f);
+  EXPECT_FLOAT_EQ(CtrlUtilities::FormatFloat(5000.0f, 6), 5000.0f);  // past what an int holds
 }
 
 TEST(CtrlUtilities, AnglesAndTurnsOnTheGround) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
 
 using namespace zarn::engine;
 using namespace zarn::engine::testing;
@@ -75,17 +76,30 @@ protected:
 };
 
 TEST_F(AnimatorTest, TheAttackEventFiresAtItsTimeScaledByAttackSpeed) {
+  struct Case {
+    float attackSpeed;
+    double after;  // seconds from the trigger to the event at clip time 0.3
+  };
+  for (Case c : {Case{1, 0.30}, Case{2, 0.15}, Case{0.5f, 0.60}}) {
+    SceneObject& avatar = SceneObject::Create("unit");
+    auto* unit = avatar.AddComponent<Animator>();
+    unit->SetClipTable(table);
+    auto* heard = avatar.AddComponent<Events>();
+    unit->SetFloat("AttackSpeed", c.attackSpeed);
+    double start = Time::Now();
+    unit->SetTrigger("Attack");
+    Frames(70, 0.01);
+    ASSERT_EQ(heard->Named("OnAttack").size(), 1u) << "attack speed " << c.attackSpeed;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "OnAttackAnimationEvent@%.2f", start + c.after);
+    EXPECT_EQ(heard->Named("OnAttack")[0], expected) << "attack speed " << c.attackSpeed;
+    SceneObject::Destroy(&avatar);
+  }
+  // After the clip's 0.8 s it goes on with idle.
   animator->SetTrigger("Attack");
   Frames(90, 0.01);
-  EXPECT_THAT(events->Named("OnAttack"), ElementsAre("OnAttackAnimationEvent@0.30"));
-  // The clip ended at 0.8 s and went back to idle.
   EXPECT_TRUE(animator->IsInState("Idle"));
-
-  animator->SetFloat("AttackSpeed", 2);
-  animator->SetTrigger("Attack");
-  events->seen.clear();
-  Frames(40, 0.01);
-  EXPECT_THAT(events->Named("OnAttack"), ElementsAre("OnAttackAnimationEvent@1.05"));  // 0.90 + 0.15
+  EXPECT_THAT(events->Named("OnAttack"), ElementsAre(::testing::StartsWith("OnAttackAnimationEvent@")));
 }
 
 TEST_F(AnimatorTest, AClipStartedInsideAFrameCountsFromThatFrame) {
