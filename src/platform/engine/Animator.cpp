@@ -38,6 +38,26 @@ const char* KindName(Kind kind) {
 
 }  // namespace
 
+void NamedAnimationEvents::On(std::string function, Handler handler) {
+  for (auto& [name, existing] : handlers_) {
+    if (name == function) {
+      existing = std::move(handler);
+      return;
+    }
+  }
+  handlers_.emplace_back(std::move(function), std::move(handler));
+}
+
+bool NamedAnimationEvents::OnAnimationEvent(const AnimationEvent& event) {
+  for (const auto& [name, handler] : handlers_) {
+    if (name == event.function) {
+      if (handler) handler(event);
+      return true;
+    }
+  }
+  return false;
+}
+
 Animator::Animator() = default;
 Animator::~Animator() = default;
 

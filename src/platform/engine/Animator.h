@@ -30,9 +30,11 @@
 #include "platform/engine/detail/ReceiverCache.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarn::engine {
@@ -48,6 +50,23 @@ public:
   virtual ~AnimationEventReceiver() = default;
   // True when the receiver knows the event's function.
   virtual bool OnAnimationEvent(const AnimationEvent& event) = 0;
+};
+
+// A receiver that hands each event to the handler registered under its
+// function name; unknown names are left to other receivers.
+//
+//   class ActorFrames : public Component, public NamedAnimationEvents {
+//     void OnCreated() override { On("OnActorDead", [this](const AnimationEvent&) { ... }); }
+//   };
+class NamedAnimationEvents : public AnimationEventReceiver {
+public:
+  using Handler = std::function<void(const AnimationEvent&)>;
+  // Replaces an earlier handler of that name.
+  void On(std::string function, Handler handler);
+  bool OnAnimationEvent(const AnimationEvent& event) override;
+
+private:
+  std::vector<std::pair<std::string, Handler>> handlers_;
 };
 
 struct AnimatorStateInfo {

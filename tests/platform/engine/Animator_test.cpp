@@ -213,6 +213,25 @@ TEST_F(AnimatorTest, AnEventNobodyKnowsIsAWarning) {
   EXPECT_EQ(events->Named("OnAttack").size(), 1u);  // still sent once
 }
 
+TEST_F(AnimatorTest, NamedHandlersTakeTheEventsTheyKnow) {
+  struct ActorFrames : Component, NamedAnimationEvents {
+    std::vector<std::string> heard;
+    void OnCreated() override {
+      On("OnActorDead", [this](const AnimationEvent&) { heard.push_back("dead"); });
+      On("OnAttackAnimationEvent", [this](const AnimationEvent& e) { heard.push_back("attack " + std::to_string(e.intParameter)); });
+    }
+  };
+  auto* frames = animator->Object().AddComponent<ActorFrames>();
+  animator->SetTrigger("Attack");
+  Frames(20, 0.02);
+  animator->SetTrigger("Die");
+  Frames(30, 0.02);
+  EXPECT_THAT(frames->heard, ElementsAre("attack 7", "dead"));
+  AnimationEvent other;
+  other.function = "OnIdleTurn";
+  EXPECT_FALSE(frames->OnAnimationEvent(other));  // not its name
+}
+
 TEST_F(AnimatorTest, ReactivationGoesBackToTheDefaultState) {
   animator->SetTrigger("Die");
   animator->SetFloat("Speed", 1);
