@@ -253,6 +253,17 @@ TEST_F(AnimatorTest, ClipTablesComeFromTheTemplateDescription) {
   EXPECT_TRUE(copy->IsInState("Idle"));
   EXPECT_EQ(copy->LayerCount(), 2);
   EXPECT_FLOAT_EQ(copy->GetClipLength("die01"), 0.5f);
+
+  // A malformed table is an error in the log: the animator plays nothing.
+  source->AddTemplate("Broken", R"({"name": "bad", "components": [{"type": "Animator",
+                                    "fields": {"clips": [{"state": "A", "length": -1}]}}]})");
+  SceneObject* bad = SceneManager::Instantiate(SceneManager::LoadTemplate("Broken"));
+  ASSERT_NE(bad, nullptr);
+  ASSERT_NE(bad->GetComponent<Animator>(), nullptr);
+  EXPECT_EQ(bad->GetComponent<Animator>()->ClipTable(), nullptr);
+  bad->GetComponent<Animator>()->Play("A");
+  Frames(2);
+  EXPECT_TRUE(bad->GetComponent<Animator>()->GetCurrentState().state.empty());
 }
 
 struct BadTable {

@@ -135,6 +135,18 @@ TEST_F(Physics, AReceiverThatSwitchesTheOtherVolumeOffStopsItsCallbacks) {
   EXPECT_EQ(PhysicsWorld::Current().ContactCount(), 0u);
 }
 
+TEST_F(Physics, AReceiverThatThrowsIsLoggedAndTheOthersStillHear) {
+  struct Thrower : public Component, public ContactReceiver {
+    void OnContactEntered(ContactVolume&) override { throw std::runtime_error("broken warhead"); }
+  };
+  SceneObject& a = Sphere("a", {0, 1, 0});
+  a.AddComponent<Thrower>();
+  Log(a, "a");
+  Log(Sphere("b", {0, 1, 0}), "b");
+  Frames(1);
+  EXPECT_THAT(Trace(), ElementsAre("a.Entered(b)", "b.Entered(a)"));
+}
+
 TEST_F(Physics, VolumesOnOneObjectNeverTouchEachOther) {
   SceneObject& o = Sphere("o", {0, 0, 0});
   o.AddComponent<BoxVolume>();
