@@ -115,6 +115,8 @@ std::optional<HttpResult> HttpTransfer::Prepare(ProgressSink progress) {
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request_.connectTimeout.count()));
+  if (request_.totalTimeout.count() > 0)
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.totalTimeout.count()));
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText_);
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
@@ -284,6 +286,9 @@ HttpResult HttpTransfer::Finish(int curlCode) {
   } else if (timedOut_) {
     result.failure = HttpFailure::TimedOut;
     result.error = fmt::format("nothing received for {} ms from {}", request_.readTimeout.count(), request_.url);
+  } else if (code == CURLE_OPERATION_TIMEDOUT && connected_) {
+    result.failure = HttpFailure::TimedOut;
+    result.error = fmt::format("{} did not finish within {} ms", request_.url, request_.totalTimeout.count());
   } else if (cancelled_) {
     result.failure = HttpFailure::Cancelled;
     result.error = fmt::format("transfer of {} cancelled", request_.url);
