@@ -6,6 +6,7 @@
 #include "net/gateway/GatewayDialogs.h"
 #include "net/gateway/OvixHttpRequest.h"
 #include "net/gateway/SecurityAgent.h"
+#include "platform/engine/Log.h"
 #include "platform/io/Crypto.h"
 #include "platform/io/HttpClient.h"
 #include "platform/io/Json.h"
@@ -14,6 +15,7 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
