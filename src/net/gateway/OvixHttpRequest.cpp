@@ -137,30 +137,43 @@ std::optional<Json> ReadEnvelope(const RequestState& state) {
   return envelope;
 }
 
-// Runs on the adaptor's worker thread; nothing may escape it.
-void OnReply(const std::shared_ptr<RequestState>& state, io::HttpResult result) {
+void HandleReply(const std::shared_ptr<RequestState>& state, io::HttpResult result) {
+  Log::Message("RespCallback");
+  if (!result.ok) {
+    Log::Error("gateway request \"{}\" failed: {}", state->Route, result.error);
+    QueueFailure(state);
+    return;
+  }
+  state->requestData.assign(io::AsText(result.body));
+  auto envelope = ReadEnvelope(*state);
+  if (!envelope) {
+    QueueCallback(state, false, nullptr);
+    QueueFailure(state);
+    return;
+  }
+  const bool ok = OvixHttpRequest::CheckHttpCallBackState(*envelope, state);
+  const Json* data = io::JsonMember(*envelope, "data");
+  QueueCallback(state, ok, data ? *data : Json());
+}
+
+// Runs on the adaptor's worker thread; nothing may escape it. The state holds
+// the caller's callback, which may be a script function that only the main
+// thread may release, so the worker's reference is handed to the main thread
+// too instead of being dropped here.
+void OnReply(std::shared_ptr<RequestState> state, io::HttpResult result) {
   try {
-    Log::Message("RespCallback");
-    if (!result.ok) {
-      Log::Error("gateway request \"{}\" failed: {}", state->Route, result.error);
-      QueueFailure(state);
-      return;
-    }
-    state->requestData.assign(io::AsText(result.body));
-    auto envelope = ReadEnvelope(*state);
-    if (!envelope) {
-      QueueCallback(state, false, nullptr);
-      QueueFailure(state);
-      return;
-    }
-    const bool ok = OvixHttpRequest::CheckHttpCallBackState(*envelope, state);
-    const Json* data = io::JsonMember(*envelope, "data");
-    QueueCallback(state, ok, data ? *data : Json());
+    HandleReply(state, std::move(result));
   } catch (const std::exception& e) {
     Log::Error("gateway reply to \"{}\" could not be handled: {}", state->Route, e.what());
     QueueCallback(state, false, nullptr);
     QueueFailure(state);
   }
+  OnMain([last = std::move(state)] {});
+}
+
+// The adaptor's completion of one attempt.
+io::HttpClient::Callback Completion(std::shared_ptr<RequestState> state) {
+  return [state = std::move(state)](io::HttpResult result) mutable { OnReply(std::move(state), std::move(result)); };
 }
 
 bool HasBreakOrQuote(std::string_view text) { return text.find_first_of("\r\n\"") != std::string_view::npos; }
@@ -207,7 +220,7 @@ void OvixHttpRequest::CreateHttpRequest(const std::string& route, const std::str
   request.body = state->RequestInfo;
   request.connectTimeout = services.connectTimeout;
   request.totalTimeout = services.totalTimeout;
-  Client().Send(std::move(request), [state](io::HttpResult result) { OnReply(state, std::move(result)); });
+  Client().Send(std::move(request), Completion(state));
 }
 
 void OvixHttpRequest::HttpPostData(const std::string& route, const std::string& fileKeyName,
@@ -242,7 +255,7 @@ void OvixHttpRequest::HttpPostData(const std::string& route, const std::string& 
   request.body.assign(io::AsText(state->MemStream));
   request.connectTimeout = services.uploadStageTimeout;
   request.readTimeout = services.uploadStageTimeout;
-  Client().Send(std::move(request), [state](io::HttpResult result) { OnReply(state, std::move(result)); });
+  Client().Send(std::move(request), Completion(state));
 }
 
 bool OvixHttpRequest::CheckHttpCallBackState(const Json& result, const std::shared_ptr<RequestState>& myRequest) {
