@@ -41,7 +41,6 @@ import base64
 import hashlib
 import json
 import os
-import signal
 import socket
 import ssl
 import struct
@@ -219,19 +218,7 @@ def main():
         State.gateway_key = f.read().strip()
     State.cipher = Cipher(State.gateway_key)
 
-    server = http_test_server.Server(("127.0.0.1", args.port), Handler)
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(args.cert, args.key)
-    server.tls = context
-    signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
-
-    def watch_stdin():
-        sys.stdin.read()
-        os._exit(0)
-
-    threading.Thread(target=watch_stdin, daemon=True).start()
-    print("PORT %d" % server.server_address[1], flush=True)
-    server.serve_forever()
+    http_test_server.serve(Handler, args.port, args.cert, args.key)
 
 
 if __name__ == "__main__":

@@ -42,7 +42,7 @@ const std::string& GatewaySettings::DeveloperToken() noexcept { return TheValues
 const std::string& GatewaySettings::AppId() noexcept { return TheValues().appId; }
 
 bool GatewaySettings::IsGatewayKey(std::string_view text) noexcept {
-  return text.size() == 16 && std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7f; });
+  return text.size() == 16 && std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c < 0x7f; });
 }
 
 bool GatewaySettings::IsDeveloperToken(std::string_view text) noexcept {

@@ -40,6 +40,18 @@ std::shared_ptr<const KeyMaterial> Material(const char* what) {
   return material;
 }
 
+std::optional<io::Bytes> Cipher(io::ByteView input, bool encrypt) {
+  auto material = Material(encrypt ? "key" : "decrypt : key");
+  auto result = encrypt ? io::Aes256CbcEncrypt(material->key, material->iv, input)
+                        : io::Aes256CbcDecrypt(material->key, material->iv, input);
+  if (!result) {
+    Log::Error("ZarnSecurity.SecurityAgent.{} a cryptographic error occurred: {}",
+               encrypt ? "EncryptString" : "DecodeString", result.error().message);
+    return std::nullopt;
+  }
+  return std::move(result).value();
+}
+
 }  // namespace
 
 void SecurityAgent::Initialize(std::string_view key) {
@@ -65,25 +77,8 @@ void SecurityAgent::Reset() noexcept {
   Current().reset();
 }
 
-std::optional<io::Bytes> SecurityAgent::EncryptBytes(io::ByteView plain) {
-  auto material = Material("key");
-  auto result = io::Aes256CbcEncrypt(material->key, material->iv, plain);
-  if (!result) {
-    Log::Error("ZarnSecurity.SecurityAgent.EncryptString a cryptographic error occurred: {}", result.error().message);
-    return std::nullopt;
-  }
-  return std::move(result).value();
-}
-
-std::optional<io::Bytes> SecurityAgent::DecryptBytes(io::ByteView cipher) {
-  auto material = Material("decrypt : key");
-  auto result = io::Aes256CbcDecrypt(material->key, material->iv, cipher);
-  if (!result) {
-    Log::Error("ZarnSecurity.SecurityAgent.DecodeString a cryptographic error occurred: {}", result.error().message);
-    return std::nullopt;
-  }
-  return std::move(result).value();
-}
+std::optional<io::Bytes> SecurityAgent::EncryptBytes(io::ByteView plain) { return Cipher(plain, true); }
+std::optional<io::Bytes> SecurityAgent::DecryptBytes(io::ByteView cipher) { return Cipher(cipher, false); }
 
 std::optional<std::string> SecurityAgent::EncryptString(std::string_view plainText) {
   auto bytes = EncryptBytes(io::AsBytes(plainText));
