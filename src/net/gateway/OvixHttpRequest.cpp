@@ -124,10 +124,11 @@ std::optional<Json> ReadEnvelope(const RequestState& state) {
     Log::Error("gateway reply to \"{}\" cannot be deciphered", state.Route);
     return std::nullopt;
   }
-  std::string why;
-  auto envelope = io::ParseJson(*plain, &why);
+  // The parser's message quotes the text near the fault, which may be a
+  // token; only the fact is logged.
+  auto envelope = io::ParseJson(*plain);
   if (!envelope) {
-    Log::Error("gateway reply to \"{}\" is not JSON: {}", state.Route, why);
+    Log::Error("gateway reply to \"{}\" is not JSON", state.Route);
     return std::nullopt;
   }
   if (!io::JsonMemberAs<int>(*envelope, "code")) {
