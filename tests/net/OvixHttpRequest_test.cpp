@@ -238,3 +238,20 @@ TEST_F(GatewayRequestTest, ScriptsCheckAnEnvelopeWithoutARequest) {
   EXPECT_EQ(dialogs_->shown, (Lines{"dialog \"<request_error_5>\" [<ui_button_retry>|]"}));
   EXPECT_FALSE(dialogs_->dialogs[0].confirm);
 }
+
+// A network start-up that runs again sets the key again while replies are
+// being deciphered on the transfer thread.
+TEST_F(GatewayRequestTest, RequestsInFlightWhileTheKeyIsSetAgainAllSucceed) {
+  constexpr int kRequests = 16;
+  std::vector<Answer> answers(kRequests);
+  for (int i = 0; i < kRequests; ++i)
+    OvixHttpRequest::CreateHttpRequest("api/x", fmt::format(R"({{"i":{}}})", i), answers[i].Callback(), 1, false);
+  ASSERT_TRUE(RunMainUntil([&] {
+    ZarnSecurity::SecurityAgent::Initialize(kTestKey);
+    return std::all_of(answers.begin(), answers.end(), [](const Answer& a) { return a.calls == 1; });
+  }));
+  for (int i = 0; i < kRequests; ++i) {
+    EXPECT_TRUE(answers[i].ok) << i;
+    EXPECT_EQ(answers[i].data, Json::parse(fmt::format(R"({{"i":{}}})", i)));
+  }
+}
