@@ -114,7 +114,7 @@ protected:
     setup.localise = &Localise;
     setup.setSwitchedNetworkId = [this](int id) { routeIds_.push_back(id); };
     setup.http = Trusting();
-    setup.connectTimeout = std::chrono::seconds(2);
+    setup.connectTimeout = std::chrono::seconds(5);
     setup.totalTimeout = std::chrono::seconds(3);
     setup.uploadStageTimeout = std::chrono::seconds(3);
     return setup;

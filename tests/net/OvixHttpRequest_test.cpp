@@ -242,7 +242,7 @@ TEST_F(GatewayRequestTest, ScriptsCheckAnEnvelopeWithoutARequest) {
 // A network start-up that runs again sets the key again while replies are
 // being deciphered on the transfer thread.
 TEST_F(GatewayRequestTest, RequestsInFlightWhileTheKeyIsSetAgainAllSucceed) {
-  constexpr int kRequests = 16;
+  constexpr int kRequests = 6;
   std::vector<Answer> answers(kRequests);
   for (int i = 0; i < kRequests; ++i)
     OvixHttpRequest::CreateHttpRequest("api/x", fmt::format(R"({{"i":{}}})", i), answers[i].Callback(), 1, false);

@@ -124,6 +124,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    request_queue_size = 64  # clients that connect at once are not dropped from the backlog
     tls = None
 
     def finish_request(self, request, client_address):
