@@ -255,3 +255,23 @@ TEST_F(GatewayRequestTest, RequestsInFlightWhileTheKeyIsSetAgainAllSucceed) {
     EXPECT_EQ(answers[i].data, Json::parse(fmt::format(R"({{"i":{}}})", i)));
   }
 }
+
+TEST_F(GatewayRequestTest, WithoutTheCipherOrAnAddressNothingIsSent) {
+  const int before = PeerCount();
+  ZarnSecurity::SecurityAgent::Reset();
+  Answer answer;
+  EXPECT_THROW(OvixHttpRequest::CreateHttpRequest("api/x", kBody, answer.Callback(), 1, true), std::logic_error);
+  EXPECT_TRUE(dialogs_->shown.empty());  // not even the circle
+
+  // No gateway address configured yet: a failed transfer like any other.
+  ZarnSecurity::SecurityAgent::Initialize(kTestKey);
+  auto unconfigured = TrustedSetup();
+  unconfigured.httpUrl = nullptr;
+  Install(unconfigured);
+  EXPECT_EQ(OvixHttpRequest::BaseAddress(1), "");
+  OvixHttpRequest::CreateHttpRequest("api/x", kBody, answer.Callback(), 1, true);
+  RunUntilShown(3);
+  EXPECT_EQ(dialogs_->shown, (Lines{"circle (request)", "circle hidden", kRetryDialog}));
+  EXPECT_EQ(answer.calls, 0);
+  EXPECT_EQ(PeerCount(), before);
+}
