@@ -87,6 +87,8 @@ void Resend(const RequestState& state) {
     OvixHttpRequest::CreateHttpRequest(state.Route, state.RequestInfoUnEncrytion, state.Callback, state.URLType, true);
 }
 
+// The retry dialog of a failed attempt; its button repeats the attempt (the
+// same enciphered request, or the same upload).
 void QueueRetryDialog(const std::shared_ptr<RequestState>& state) {
   OnMain([state] {
     auto& services = Services();
@@ -101,13 +103,6 @@ void QueueCallback(const std::shared_ptr<RequestState>& state, bool ok, Json dat
     Services().dialogs->HidePanelLoadingCircle();
     if (state->Callback) state->Callback(ok, data);
   });
-}
-
-void QueueFailure(const std::shared_ptr<RequestState>& state) {
-  if (state->isUpload)
-    OvixHttpRequest::FormShowRequestErrorPanel(state);
-  else
-    OvixHttpRequest::ShowRequestErrorPanel(state);
 }
 
 // The deciphered envelope of a reply text, or nothing (logged) when the reply
@@ -142,14 +137,14 @@ void HandleReply(const std::shared_ptr<RequestState>& state, io::HttpResult resu
   Log::Message("RespCallback");
   if (!result.ok) {
     Log::Error("gateway request \"{}\" failed: {}", state->Route, result.error);
-    QueueFailure(state);
+    QueueRetryDialog(state);
     return;
   }
   state->requestData.assign(io::AsText(result.body));
   auto envelope = ReadEnvelope(*state);
   if (!envelope) {
     QueueCallback(state, false, nullptr);
-    QueueFailure(state);
+    QueueRetryDialog(state);
     return;
   }
   const bool ok = OvixHttpRequest::CheckHttpCallBackState(*envelope, state);
@@ -167,7 +162,7 @@ void OnReply(std::shared_ptr<RequestState> state, io::HttpResult result) {
   } catch (const std::exception& e) {
     Log::Error("gateway reply to \"{}\" could not be handled: {}", state->Route, e.what());
     QueueCallback(state, false, nullptr);
-    QueueFailure(state);
+    QueueRetryDialog(state);
   }
   OnMain([last = std::move(state)] {});
 }
