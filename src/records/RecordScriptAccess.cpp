@@ -68,8 +68,8 @@ void RegisterSkillItem(lua_State* L) {
 void RegisterStaticConfigManager(lua_State* L) {
   // Every record kind, so that each getter's result can reach the scripts;
   // those bound with their properties are reopened, not replaced.
-#define ZARN_VALUE_RECORD(getter, Record) Class<Record>(L, "ZarnGamePlay", #Record);
-#define ZARN_SHARED_RECORD(getter, Record) Class<Record>(L, "ZarnGamePlay", #Record);
+#define ZARN_VALUE_RECORD(getter, Record) Class<Record>(L, ScriptNamespaceOf<Record>(), #Record);
+#define ZARN_SHARED_RECORD(getter, Record) Class<Record>(L, ScriptNamespaceOf<Record>(), #Record);
 #include "records/StaticConfigManager.def"
 
   StaticConfigManager& (*instance)() = &StaticConfigManager::GetInstance;
@@ -105,6 +105,7 @@ void RegisterDescriptionFormatter(lua_State* L) {
 
 void RegisterRecordScriptAccess(lua_State* L) {
   RegisterSkillItem(L);
+  RegisterBattleRecordScriptAccess(L);
   RegisterStaticConfigManager(L);
   RegisterDescriptionFormatter(L);
 }

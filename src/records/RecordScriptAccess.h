@@ -10,6 +10,8 @@
 //                     every property read-only, and SkillActionBySkin,
 //                     TargetWaringEffectBySkin, ResourcesURLBySkin and
 //                     AudioIdsBySkin (nil for none)
+//   the hero, skill level, mode buff and map level records (below), each
+//                     with New(), New(id) and its properties read-only
 //   ZarnGamePlay.<other record kinds of the cache>   the getters' results,
 //                     which the scripts hold but do not read
 //   DescriptionFormatter   Instance, :DescFormat(key), :DescFormat(key, args)
@@ -21,5 +23,10 @@ struct lua_State;
 namespace ZarnGamePlay {
 
 void RegisterRecordScriptAccess(lua_State* L);
+
+// The records of skill levels, mode buffs, heroes and map levels, with their
+// properties and by-skin operations (RecordScriptAccessBattle.cpp); called by
+// RegisterRecordScriptAccess.
+void RegisterBattleRecordScriptAccess(lua_State* L);
 
 }  // namespace ZarnGamePlay
