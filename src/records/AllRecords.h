@@ -18,5 +18,8 @@
 #include "records/heroes/HeroItem.h"
 #include "records/heroes/HeroQualityItem.h"
 #include "records/heroes/HeroSupportRecords.h"
+#include "records/maps/MapEnemyRecords.h"
+#include "records/maps/MapLevelItem.h"
+#include "records/maps/MapProgressRecords.h"
 #include "records/presentation/PresentationRecords.h"
 #include "records/skills/SkillLevelRecords.h"

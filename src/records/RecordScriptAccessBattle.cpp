@@ -8,9 +8,16 @@
 #include "records/heroes/HeroFields.h"
 #include "records/heroes/HeroGrowthFields.h"
 #include "records/heroes/HeroSupportFields.h"
+#include "records/maps/MapLevelFields.h"
+#include "records/maps/MapRecordFields.h"
 #include "records/skills/SkillLevelFields.h"
 
 #include "config/TableObjectScript.h"
+#include "platform/script/Enum.h"
+
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace ZarnGamePlay {
 
@@ -85,6 +92,50 @@ void RegisterHeroSupportRecords(lua_State* L) {
   Bind<RecommendFormationItem, kRecommendFormation>(L, "RecommendFormationItem");
 }
 
+void RegisterMapLevelTypes(lua_State* L) {
+  using T = MapLevelTypes;
+#define ZARN_MAP_TYPE(name) zarn::script::EnumMember{#name, static_cast<int>(T::name)}
+  zarn::script::Enum(
+      L, "ZarnGamePlay", "MapLevelTypes",
+      {ZARN_MAP_TYPE(None), ZARN_MAP_TYPE(Map_General), ZARN_MAP_TYPE(Map_Elite), ZARN_MAP_TYPE(Map_Arena),
+       ZARN_MAP_TYPE(Map_Team_Instance), ZARN_MAP_TYPE(Map_Team3p_Instance), ZARN_MAP_TYPE(Map_Secret),
+       ZARN_MAP_TYPE(Map_Crusade_Monster), ZARN_MAP_TYPE(Map_Crusade_Hero), ZARN_MAP_TYPE(Map_Training),
+       ZARN_MAP_TYPE(Map_Resources), ZARN_MAP_TYPE(Map_BossChallenge), ZARN_MAP_TYPE(Map_EndlessChallenge),
+       ZARN_MAP_TYPE(Map_AllianceBoss), ZARN_MAP_TYPE(Map_RPVP), ZARN_MAP_TYPE(Map_Race), ZARN_MAP_TYPE(Map_Profession),
+       ZARN_MAP_TYPE(Map_Teach), ZARN_MAP_TYPE(Map_DareArea), ZARN_MAP_TYPE(Map_World_Boss),
+       ZARN_MAP_TYPE(Map_UltimateTraining), ZARN_MAP_TYPE(Map_RaceChallenge), ZARN_MAP_TYPE(Map_AllianceTeam),
+       ZARN_MAP_TYPE(Map_HolyTemple), ZARN_MAP_TYPE(Map_Festival), ZARN_MAP_TYPE(Map_MPVP), ZARN_MAP_TYPE(Map_RichMan),
+       ZARN_MAP_TYPE(Map_AlliancePVP), ZARN_MAP_TYPE(Map_TalentTemple), ZARN_MAP_TYPE(Map_XPTemple),
+       ZARN_MAP_TYPE(Map_Spiling), ZARN_MAP_TYPE(Map_EndlessTower), ZARN_MAP_TYPE(Map_Bounty),
+       ZARN_MAP_TYPE(Map_RunningHero), ZARN_MAP_TYPE(Map_AllianceBattle), ZARN_MAP_TYPE(Map_Team5p_Instance),
+       ZARN_MAP_TYPE(Map_Team5p_Challenge), ZARN_MAP_TYPE(Map_Chaos)});
+#undef ZARN_MAP_TYPE
+}
+
+// The plot hooks of an enemy, which the scripts may replace on their copy.
+std::optional<PlotMap> PlotsOf(const MapEnemyItem& enemy) {
+  return enemy.PlotDic ? std::optional(*enemy.PlotDic) : std::nullopt;
+}
+void ReplacePlots(MapEnemyItem& enemy, PlotMap plots) { enemy.PlotDic = std::make_shared<const PlotMap>(std::move(plots)); }
+
+void RegisterMapRecords(lua_State* L) {
+  using namespace map_record_fields;
+  RegisterMapLevelTypes(L);
+  zarn::script::Class<SubSectionInfo>(L, "ZarnGamePlay", "SubSectionInfo")
+      .ReadOnly("Type", &SubSectionInfo::Type)
+      .ReadOnly("TypeValue", &SubSectionInfo::TypeValue);
+  Bind<MapLevelItem, map_level_fields::kFields>(L, "MapLevelItem");
+  Bind<MapEnemyItem, enemy::kFields>(L, "MapEnemyItem").Property("PlotDic", &PlotsOf, &ReplacePlots);
+  Bind<BattleStarRuleItem, kBattleStarRule>(L, "BattleStarRuleItem");
+  Bind<MapTaskItem, kMapTask>(L, "MapTaskItem");
+  Bind<MapChapterItem, chapter::kFields>(L, "MapChapterItem");
+  Bind<MapEndlessMissionItem, endless::kFields>(L, "MapEndlessMissionItem");
+  Bind<MapResourcesItem, kMapResources>(L, "MapResourcesItem");
+  Bind<MapTrainingItem, kMapTraining>(L, "MapTrainingItem");
+  Bind<MapAchievementItem, kMapAchievement>(L, "MapAchievementItem");
+  Bind<MapProgressRewardItem, kMapProgressReward>(L, "MapProgressRewardItem");
+}
+
 }  // namespace
 
 void RegisterBattleRecordScriptAccess(lua_State* L) {
@@ -93,6 +144,7 @@ void RegisterBattleRecordScriptAccess(lua_State* L) {
   RegisterHeroRecords(L);
   RegisterHeroGrowthRecords(L);
   RegisterHeroSupportRecords(L);
+  RegisterMapRecords(L);
 }
 
 }  // namespace ZarnGamePlay
