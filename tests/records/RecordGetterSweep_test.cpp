@@ -1,4 +1,4 @@
-// Every getter of the skill level, presentation, mode buff, hero and map level
+// Every getter of the skill level, presentation, mode buff, hero and map
 // records over one synthetic table set: a present id builds, a missing id fails
 // and caches nothing, and the scripts reach the getter by its exact name.
 #include "RecordTables.h"
@@ -49,6 +49,12 @@ const std::vector<Getter>& Getters() {
       ZARN_GETTER(GetHieronLevelItemByItemID), ZARN_GETTER(GetHeroHieronItemByItemID),
       ZARN_GETTER(GetTeam5pChallengeSkillItemByItemID), ZARN_GETTER(GetLevelParam3ItemByItemID),
       ZARN_GETTER(GetHeroCharacterSkinItemByItemID),
+      ZARN_GETTER(GetMapLevelItemByItemID), ZARN_GETTER(GetMapEnemyItemByItemID),
+      ZARN_GETTER(GetMapResourcesItemByItemID), ZARN_GETTER(GetMapTrainingItemByItemID),
+      ZARN_GETTER(GetBossStationItemByItemID), ZARN_GETTER(GetMapChapterItemByItemId),
+      ZARN_GETTER(GetBattleStarRuleItemByItemID), ZARN_GETTER(GetMapTaskItemByItemID),
+      ZARN_GETTER(GetMapProgressRewardItemByItemID), ZARN_GETTER(GetMapEndlessMissionItem),
+      ZARN_GETTER(GetMapAchievementItemByItemID),
       Getter{"GetSkillDescriptionItemByItemID",
              [](StaticConfigManager& cache, int id) { (void)cache.GetSkillDescriptionItemByItemID(id); }, false},
   };
@@ -65,6 +71,9 @@ const char* const kTables[] = {
     "soul_part_piece",  "recommend_hero", "race_buff",       "hero_support",        "hero_handbook_level",
     "friendship_skill", "hero_strategy",  "recommend_formation", "hero_quality",    "battle_floating",
     "hieron_level",     "hero_hieron",    "team_5p_challenge_skill", "level_param3", "hero_character_skin",
+    "map_base",         "map_monster",    "map_resources",   "training_instance",   "station_boss",
+    "map_chapter",      "battle_star_rule", "map_task",      "battle_progress_reward", "map_endless_mission",
+    "map_achievement",
 };
 
 class RecordGetterSweepTest : public RecordTables {
@@ -74,8 +83,10 @@ protected:
     RecordTables::SetUp();
     std::vector<TableRows> tables;
     for (const char* table : kTables) tables.push_back({table, Json::array({Json{{"id", 1}}})});
-    for (TableRows& table : tables)
+    for (TableRows& table : tables) {
       if (table.name == "hero_base") table.rows[0]["cid"] = 1;
+      if (table.name == "map_endless_mission") table.rows[0]["missionIds"] = Ints({1});
+    }
     LoadTables(tables);
   }
 };

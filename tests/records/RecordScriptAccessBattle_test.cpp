@@ -88,3 +88,42 @@ TEST_F(RecordScriptAccessBattleTest, RecordsOfTheGlobalNamespaceAndSharedRecords
 }
 
 }  // namespace
+
+namespace {
+
+class MapRecordScriptAccessTest : public RecordScriptAccessBattleTest {
+protected:
+  void SetUp() override {
+    RecordScriptAccessBattleTest::SetUp();
+    LoadTables({
+        {"map_base", Json::array({Json{{"id", 1}, {"type", 1}, {"storyLine", {{"battle_before", 7}}}},
+                                  Json{{"id", 3}, {"type", 3}}})},
+        {"map_general", Json::array({Json{{"id", 1}, {"sections", FloatRows({{1, 2, 3}})}, {"enemyIds", IntRows({{5}})}}})},
+        {"map_monster", Json::array({Json{{"id", 5}, {"plots", IntRows({{30, 1, 2}})}}})},
+    });
+  }
+};
+
+TEST_F(MapRecordScriptAccessTest, TheScriptsReadMapLevelsAndReplaceAnEnemysPlotsOnTheirCopy) {
+  Run(R"(
+    local cache = ZarnGamePlay.StaticConfigManager.GetInstance()
+    local level = cache:GetMapLevelItemByItemID(1)
+    assert(level.MapType == ZarnGamePlay.MapLevelTypes.Map_General and ZarnGamePlay.MapLevelTypes[11] == "Map_BossChallenge")
+    assert(level.StoryLine.battle_before == 7 and level.EnemyIds[1][1] == 5)
+    local section = level.BattleSections[0][1]
+    assert(section.Type == 2 and section.TypeValue == 3)
+    assert(level.DefficultType == 1 and level.Icon == nil)
+    local arena = ZarnGamePlay.MapLevelItem.New(3)
+    assert(arena.EnemyIds == nil and arena.BattleSections == nil and arena.BossId == 0)
+
+    local enemy = cache:GetMapEnemyItemByItemID(5)
+    assert(enemy.PlotDic[30][2] == 2)
+    enemy.PlotDic = {[40] = {9}}
+    assert(enemy.PlotDic[40][1] == 9 and enemy.PlotDic[30] == nil)
+    assert(cache:GetMapEnemyItemByItemID(5).PlotDic[30][1] == 1)
+    assert(ZarnGamePlay.MapEnemyItem.New().PlotDic == nil)
+  )");
+  EXPECT_TRUE(Fails("ZarnGamePlay.StaticConfigManager.GetInstance():GetMapLevelItemByItemID(1).Name = 'x'"));
+}
+
+}  // namespace
