@@ -10,9 +10,12 @@
 //                     every property read-only, and SkillActionBySkin,
 //                     TargetWaringEffectBySkin, ResourcesURLBySkin and
 //                     AudioIdsBySkin (nil for none)
-//   the hero, skill level, mode buff and map level records (below), each
-//                     with New(), New(id) and its properties read-only
-//   ZarnGamePlay.<other record kinds of the cache>   the getters' results,
+//   the hero, skill level, mode buff and map records, each in its own
+//                     namespace (ZarnGamePlay or the globals) with New(id),
+//                     New() for value records, every property read-only, the
+//                     by-skin operations of HeroCharacterItem, MapEnemyItem's
+//                     replaceable PlotDic, and the enumeration MapLevelTypes
+//   the other record kinds of the cache, in their namespaces: the getters' results,
 //                     which the scripts hold but do not read
 //   DescriptionFormatter   Instance, :DescFormat(key), :DescFormat(key, args)
 //                     and :DescFormatWithArrayArg(key, args), args an array of
