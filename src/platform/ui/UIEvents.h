@@ -12,6 +12,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Vector2.h"
+#include "platform/ui/UIDump.h"
 
 #include <functional>
 #include <string>
@@ -65,7 +66,7 @@ void SendUIMessage(engine::SceneObject& object, std::string_view message);
 
 // A component that turns the events of its object into single callbacks, each
 // of which replaces the one before when set.
-class UIEventListener : public engine::Component, public UIEventHandler {
+class UIEventListener : public engine::Component, public UIEventHandler, public UIDumpable {
 public:
   std::function<void(engine::SceneObject&)> onClick;
   std::function<void(engine::SceneObject&, bool)> onPress;
@@ -85,11 +86,12 @@ public:
   void OnDragEnd() override;
   void OnLongPress() override;
   void OnSelect(bool selected) override;
+  [[nodiscard]] const char* Kind() const noexcept override { return "listener"; }
 };
 
 // A clickable button: its click list runs on every tap while it is enabled.
 // Field: "isEnabled" (default true), "onClick" (delegates).
-class UIButton : public engine::Component, public UIEventHandler {
+class UIButton : public engine::Component, public UIEventHandler, public UIDumpable {
 public:
   std::vector<UIEventDelegate> onClick;
   bool isEnabled = true;
@@ -99,6 +101,10 @@ public:
 
   void Deserialize(const nlohmann::ordered_json& fields) override;
   void OnClick() override;
+  [[nodiscard]] const char* Kind() const noexcept override { return "button"; }
+  void DumpDetails(std::string& out) const override {
+    if (!isEnabled) out += " disabled";
+  }
 };
 
 }  // namespace zarn::ui

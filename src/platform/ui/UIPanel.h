@@ -12,12 +12,13 @@
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/Vector4.h"
+#include "platform/ui/UIDump.h"
 
 namespace zarn::ui {
 
 enum class Clipping { None, TextureMask, SoftClip, ConstrainButDontClip };
 
-class UIPanel : public engine::Component {
+class UIPanel : public engine::Component, public UIDumpable {
 public:
   [[nodiscard]] float Alpha() const noexcept { return alpha_; }
   void SetAlpha(float alpha) noexcept;
@@ -40,6 +41,7 @@ public:
   // Whether a world point lies inside the clip region (always, without clipping).
   [[nodiscard]] bool IsVisible(const engine::Vector3& worldPoint) const;
 
+  [[nodiscard]] const char* Kind() const noexcept override { return "panel"; }
   void Deserialize(const nlohmann::ordered_json& fields) override;
 
 private:

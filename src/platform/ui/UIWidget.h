@@ -22,6 +22,7 @@
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/Vector4.h"
+#include "platform/ui/UIDump.h"
 
 #include <array>
 #include <optional>
@@ -43,7 +44,7 @@ struct AnchorPoint {
   int absolute = 0;
 };
 
-class UIWidget : public engine::Component {
+class UIWidget : public engine::Component, public UIDumpable {
 public:
   [[nodiscard]] int Width() const {
     UpdateLayout();
@@ -84,9 +85,7 @@ public:
   // The nearest panel on the object or above it, or null.
   [[nodiscard]] UIPanel* Panel() const;
 
-  // What the widget tree dump calls this kind, and the widget's own details.
-  [[nodiscard]] virtual const char* Kind() const noexcept { return "widget"; }
-  virtual void DumpDetails(std::string& out) const {}
+  [[nodiscard]] const char* Kind() const noexcept override { return "widget"; }
 
   void Deserialize(const nlohmann::ordered_json& fields) override;
 
