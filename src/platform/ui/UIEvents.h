@@ -44,6 +44,9 @@ public:
 };
 
 struct UIEventDelegate {
+  UIEventDelegate() = default;
+  UIEventDelegate(std::function<void()> f) : callback(std::move(f)) {}  // NOLINT: a callback is a delegate
+
   std::function<void()> callback;
   engine::Handle<engine::SceneObject> target;  // for a message
   std::string targetPath;                      // resolved when first called
