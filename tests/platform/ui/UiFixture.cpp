@@ -55,7 +55,8 @@ SceneObject& UiTest::Make(const std::string& json, SceneObject* parent) {
 }
 
 SceneObject& UiTest::At(const std::string& path) {
-  SceneObject* o = SceneObject::FindByPath("camera_ui/" + path);
+  SceneObject* root = SceneObject::Find("camera_ui");
+  SceneObject* o = root ? root->FindChild(path) : nullptr;
   if (!o) throw std::runtime_error("no object at camera_ui/" + path);
   return *o;
 }

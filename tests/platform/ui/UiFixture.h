@@ -24,7 +24,7 @@ protected:
   engine::SceneObject& MakeUi(const std::string& childrenJson);
   // Makes an object from a description (a JSON object), under `parent` if given.
   engine::SceneObject& Make(const std::string& json, engine::SceneObject* parent = nullptr);
-  // The object at a path under "camera_ui" ("Panel/Button").
+  // The object at a path under "camera_ui" ("Panel/Button"), inactive ones included.
   [[nodiscard]] static engine::SceneObject& At(const std::string& path);
   // The screen point of a UI point.
   [[nodiscard]] static engine::Vector2 Screen(float x, float y) { return {640.0f + x, 360.0f + y}; }
