@@ -9,9 +9,10 @@
 // in component order ("sprite+button"); alpha and depth are those of its
 // widget, or of its panel when it has no widget; the details are each
 // component's own (text="...", sprite="atlas/name", value=...). Numbers are
-// printed with two decimals. An inactive object gets its line (active=0) but
-// its children are left out; objects without toolkit components get no line,
-// their children still do. The same tree gives the same text on every run.
+// printed with two decimals, an exact half going to the even digit. An
+// inactive object gets its line (active=0) but its children are left out;
+// objects without toolkit components get no line, their children still do.
+// The same tree gives the same text on every run.
 #include <string>
 
 namespace zarn::ui {
@@ -27,7 +28,8 @@ public:
 // The dump of every loaded object of the current engine ("" without one).
 [[nodiscard]] std::string DumpWidgetTree();
 
-// A number as the dump prints it: fixed, two decimals, never "-0.00".
+// A number as the dump prints it: fixed, two decimals (an exact half to the
+// even digit), never "-0.00".
 [[nodiscard]] std::string FormatForDump(float value);
 
 }  // namespace zarn::ui
