@@ -28,12 +28,16 @@ engine::Bounds UIScrollView::ContentBounds() const {
 
 namespace {
 
+// Content that overhangs the region by less than this does not scroll: the
+// bounds pass through world space and come back with rounding noise.
+constexpr float kMinExcess = 0.01f;
+
 // The part of the content's range [lo, hi] the region [vlo, vhi] has moved
 // through: 0 with the region's start at the content's start (`fromHigh`: the
 // top), 1 with its end at the content's end.
 float Amount(float lo, float hi, float vlo, float vhi, bool fromHigh) {
   const float excess = (hi - lo) - (vhi - vlo);
-  if (excess <= 0.0f) return 0.0f;
+  if (excess < kMinExcess) return 0.0f;
   return fromHigh ? (hi - vhi) / excess : (vlo - lo) / excess;
 }
 
@@ -55,11 +59,11 @@ void UIScrollView::SetDragAmount(float x, float y) {
   const engine::Rect r = panel->ClipRect();
   Vector2 target = {r.XMin(), r.YMax()};  // the region's top-left corner wanted
   if (movement != Movement::Vertical) {
-    const float excess = std::max(0.0f, b.Size().x - r.width);
+    const float excess = b.Size().x - r.width < kMinExcess ? 0.0f : b.Size().x - r.width;
     target.x = b.Min().x + x * excess;
   }
   if (movement != Movement::Horizontal) {
-    const float excess = std::max(0.0f, b.Size().y - r.height);
+    const float excess = b.Size().y - r.height < kMinExcess ? 0.0f : b.Size().y - r.height;
     target.y = b.Max().y - y * excess;
   }
   // The region moves by (target - corner) in local space: the object moves the other way.
