@@ -19,10 +19,13 @@
 // "fitHeight" (true).
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector2.h"
+#include "platform/ui/UIDump.h"
+
+#include <string>
 
 namespace zarn::ui {
 
-class UIRoot : public engine::Component {
+class UIRoot : public engine::Component, public UIDumpable {
 public:
   enum class Scaling { Flexible, Constrained, ConstrainedOnMobiles };
 
@@ -43,6 +46,8 @@ public:
   // The first active root, or null.
   [[nodiscard]] static UIRoot* First();
 
+  [[nodiscard]] const char* Kind() const noexcept override { return "root"; }
+  void DumpDetails(std::string& out) const override { out += " height=" + std::to_string(ActiveHeight()); }
   void Deserialize(const nlohmann::ordered_json& fields) override;
 
 protected:

@@ -32,6 +32,7 @@ protected:
 TEST_F(Dump, ASmallPanel) {
   MakePanel();
   EXPECT_EQ(DumpWidgetTree(),
+            "camera_ui root active=1 height=720\n"
             "camera_ui/Panel panel active=1 alpha=0.50 depth=2\n"
             "camera_ui/Panel/Title label active=1 alpha=1.00 depth=3 text=\"[27ed42]5[-]/9 \\\"ok\\\"\\nnext\"\n"
             "camera_ui/Panel/Group/Icon sprite active=1 alpha=1.00 depth=0 sprite=\"Common/star\" fill=0.25 gray\n"
