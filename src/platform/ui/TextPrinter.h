@@ -16,9 +16,10 @@
 //   U+AC00-D7A3, U+F900-FAFF, U+FE30-FE4F, U+FF00-FF60, U+FFE0-FFE6 and
 //   U+20000 up) by fontSize + spacingX. "\r" takes no room.
 // - "\n" ends a line. With a maximum width, a character that would carry the
-//   line past it starts a new line; when that character is not a blank and
-//   the line holds a blank before the word it belongs to, the whole word moves
-//   down instead (the blank stays at the end of the upper line). A character
+//   line past it starts a new line; when that character is not a blank (a
+//   space, a tab or U+3000) and the line holds a blank before the word it
+//   belongs to, the whole word moves down instead (the blank stays at the end
+//   of the upper line). A character
 //   wider than the whole width still gets a line of its own.
 // - A line is fontSize high; lines are spacingY apart. The printed width is
 //   that of the widest line, the height n x fontSize + (n - 1) x spacingY.

@@ -29,6 +29,10 @@ bool UIPanel::IsVisible(const engine::Vector3& worldPoint) const {
   return local.x >= r.XMin() && local.x <= r.XMax() && local.y >= r.YMin() && local.y <= r.YMax();
 }
 
+void UIPanel::DumpDetails(std::string& out) const {
+  if (clipping != Clipping::None) out += " clip=" + FormatForDump(baseClipRegion.z) + "x" + FormatForDump(baseClipRegion.w);
+}
+
 void UIPanel::Deserialize(const nlohmann::ordered_json& json) {
   Fields f(json, "UIPanel");
   float alpha = alpha_;

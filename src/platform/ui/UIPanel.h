@@ -14,6 +14,8 @@
 #include "platform/engine/Vector4.h"
 #include "platform/ui/UIDump.h"
 
+#include <string>
+
 namespace zarn::ui {
 
 enum class Clipping { None, TextureMask, SoftClip, ConstrainButDontClip };
@@ -42,6 +44,8 @@ public:
   [[nodiscard]] bool IsVisible(const engine::Vector3& worldPoint) const;
 
   [[nodiscard]] const char* Kind() const noexcept override { return "panel"; }
+  // A clipping panel shows its region's size: " clip=300x200".
+  void DumpDetails(std::string& out) const override;
   void Deserialize(const nlohmann::ordered_json& fields) override;
 
 private:

@@ -24,6 +24,7 @@ protected:
       {"name": "Bar", "components": [{"type": "UIWidget"}, {"type": "UISlider", "fields": {"value": 0.125}}]},
       {"name": "Sound", "components": [{"type": "UIToggle", "fields": {"value": true}}]},
       {"name": "Name", "components": [{"type": "UIInput", "fields": {"value": "Ann"}}]},
+      {"name": "List", "components": [{"type": "UIPanel", "fields": {"clipping": "SoftClip", "baseClipRegion": [0, 0, 300, 200]}}, {"type": "UIScrollView"}]},
       {"name": "Hidden", "active": false, "components": [{"type": "UITexture", "fields": {"texture": "Png/bg"}}],
        "children": [{"name": "Inner", "components": [{"type": "UILabel"}]}]}]}])");
   }
@@ -40,6 +41,7 @@ TEST_F(Dump, ASmallPanel) {
             "camera_ui/Panel/Bar widget+slider active=1 alpha=1.00 depth=0 value=0.12\n"  // a half goes to the even digit
             "camera_ui/Panel/Sound toggle active=1 value=on\n"
             "camera_ui/Panel/Name input active=1 value=\"Ann\"\n"
+            "camera_ui/Panel/List panel+scrollview active=1 alpha=1.00 depth=0 clip=300.00x200.00 drag=0.00,0.00\n"
             "camera_ui/Panel/Hidden texture active=0 alpha=1.00 depth=0 texture=\"Png/bg\"\n");
 }
 
