@@ -24,12 +24,8 @@ Vector2 PivotOffset(Pivot pivot) noexcept {
 }
 
 void UIWidget::SetDimensions(int width, int height) {
-  width = std::max(width, 2);
-  height = std::max(height, 2);
-  if (width == width_ && height == height_) return;
-  width_ = width;
-  height_ = height;
-  OnDimensionsChanged();
+  width_ = std::max(width, 2);
+  height_ = std::max(height, 2);
 }
 
 Rect UIWidget::LocalRect() const {

@@ -99,7 +99,6 @@ public:
 protected:
   // Reads the base fields; kinds call it first from their own Deserialize.
   void ReadWidgetFields(const Fields& fields);
-  virtual void OnDimensionsChanged() {}
   // Brings a size that follows the content (a resizing label) up to date.
   virtual void UpdateLayout() const {}
   void OnFrame() override;
