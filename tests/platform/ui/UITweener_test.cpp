@@ -129,6 +129,30 @@ TEST_F(Tweens, WorldSpacePositionAndAPanelsAlpha) {
   EXPECT_FLOAT_EQ(UIWidget::FinalAlpha(child), 0.0f);
 }
 
+// Takes the message a description-bound finished handler sends.
+class FillWatcher : public Component, public UIEventHandler {
+public:
+  std::vector<std::string> got;
+  void OnMessage(std::string_view m) override {
+    got.push_back(std::string(m) + " fill=" + std::to_string(GetComponent<UISprite>()->FillAmount()).substr(0, 4));
+  }
+};
+
+TEST_F(Tweens, AFinishedHandlerBoundInADescriptionSendsItsMessage) {
+  auto& o = Make(R"({"name": "Btn", "components": [{"type": "UISprite", "fields": {"type": "Filled"}},
+      {"type": "TweenFill", "enabled": false, "fields": {"from": 0, "to": 1, "duration": 0.5,
+        "onFinished": [{"method": "TweenFillPressFinished"}]}}]})");
+  auto* watcher = o.AddComponent<FillWatcher>();
+  auto* fill = o.GetComponent<TweenFill>();
+  Frames(2);
+  EXPECT_TRUE(watcher->got.empty());  // disabled: holds
+  fill->ResetToBeginning();
+  fill->PlayForward();
+  EXPECT_FLOAT_EQ(o.GetComponent<UISprite>()->FillAmount(), 0.0f);
+  Frames(2);
+  EXPECT_THAT(watcher->got, ElementsAre("TweenFillPressFinished fill=1.00"));
+}
+
 TEST_F(Tweens, HermiteCurves) {
   const AnimationCurve linear = AnimationCurve::Linear();
   for (float t : {0.0f, 0.1f, 0.5f, 0.9f, 1.0f}) EXPECT_NEAR(linear.Evaluate(t), t, 1e-6) << t;
