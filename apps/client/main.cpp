@@ -10,6 +10,7 @@
 #include "platform/engine/FolderSceneSource.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/UIDump.h"
 
 #include <chrono>
 #include <cstdio>
@@ -98,5 +99,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("zarn_client: stopped after %d frames (%.2f s of game time)\n", Time::FrameCount(), Time::TimeSinceStartup());
+  if (options.dumpUi) std::fputs(zarn::ui::DumpWidgetTree().c_str(), stdout);
   return 0;
 }
