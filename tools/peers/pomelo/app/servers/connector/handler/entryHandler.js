@@ -13,14 +13,21 @@ var connector = function(app) {
   return app.components.__connector__;
 };
 
+// The request body as the client sent it, without the route the server adds.
+var body = function(msg) {
+  var copy = {};
+  for (var key in msg) if (key !== '__route__') copy[key] = msg[key];
+  return copy;
+};
+
 // The reply is the request body itself.
 Handler.prototype.echo = function(msg, session, next) {
-  next(null, msg);
+  next(null, body(msg));
 };
 
 // The same on a route with protobuf schemas both ways.
 Handler.prototype.protoEcho = function(msg, session, next) {
-  next(null, msg);
+  next(null, body(msg));
 };
 
 // {"route", "count", "body"}: pushes body count times on route, then replies.
@@ -43,7 +50,7 @@ Handler.prototype.push = function(msg, session, next) {
 
 // A notify: no reply; its body comes back as the push "onNotified".
 Handler.prototype.note = function(msg, session, next) {
-  connector(this.app).send(null, 'onNotified', msg, [session.id], {}, function() {});
+  connector(this.app).send(null, 'onNotified', body(msg), [session.id], {}, function() {});
   next();
 };
 
