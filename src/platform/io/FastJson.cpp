@@ -4,6 +4,8 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <unordered_set>
 
@@ -59,7 +61,11 @@ void Build(element value, Json& out, int depth) {
       MergeRepeatedKeys(members);
       return;
     }
-    case element_type::STRING: out = std::string(value.get_string().value_unsafe()); return;
+    case element_type::STRING: {
+      out = Json::value_t::string;
+      out.get_ref<std::string&>().assign(value.get_string().value_unsafe());
+      return;
+    }
     case element_type::INT64: {
       std::int64_t number = value.get_int64().value_unsafe();
       if (number >= 0) out = static_cast<std::uint64_t>(number);
@@ -77,14 +83,24 @@ void Build(element value, Json& out, int depth) {
 
 struct FastJsonParser::Impl {
   simdjson::dom::parser parser;
+  // The text with simdjson's padding after it, kept between calls so that a
+  // parse allocates nothing once the buffer is large enough.
+  std::unique_ptr<char[]> padded;
+  std::size_t capacity = 0;
 };
 
 FastJsonParser::FastJsonParser() : impl_(std::make_unique<Impl>()) {}
 FastJsonParser::~FastJsonParser() = default;
 
 std::optional<Json> FastJsonParser::Parse(std::string_view text, std::string* error) {
+  if (impl_->capacity < text.size() + simdjson::SIMDJSON_PADDING) {
+    impl_->capacity = std::max(text.size() + simdjson::SIMDJSON_PADDING, 2 * impl_->capacity);
+    impl_->padded = std::make_unique<char[]>(impl_->capacity);
+  }
+  std::memcpy(impl_->padded.get(), text.data(), text.size());
+  std::memset(impl_->padded.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
   element root;
-  if (impl_->parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS)
+  if (impl_->parser.parse(impl_->padded.get(), text.size(), false).get(root) != simdjson::SUCCESS)
     return ParseJson(text, error);
   Json out;
   try {
