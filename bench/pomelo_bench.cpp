@@ -14,6 +14,7 @@
 #include "platform/io/Json.h"
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 #include <fmt/core.h>
 
 #include <cstdio>
@@ -121,6 +122,14 @@ void BM_JsonParseFast(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonParseFast);
 
+// simdjson's parse alone, without building the client's tree: the floor.
+void BM_JsonParseSimdjsonOnly(benchmark::State& state) {
+  simdjson::dom::parser parser;
+  simdjson::padded_string text(M().jsonText);
+  for (auto _ : state) benchmark::DoNotOptimize(parser.parse(text).value_unsafe());
+}
+BENCHMARK(BM_JsonParseSimdjsonOnly);
+
 void BM_JsonParseNlohmann(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(zarn::io::ParseJson(M().jsonText));
 }
@@ -134,7 +143,8 @@ void BM_JsonPushEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonPushEncode);
 
-// A whole JSON push into the client's tree: framing, route code, body.
+// A whole JSON push into the client's tree: framing, route code, body (and
+// the tree freed again, as each iteration drops it).
 void BM_JsonPushDecode(benchmark::State& state) {
   pomelo::PackageReader reader;
   for (auto _ : state)
@@ -225,15 +235,16 @@ int main(int argc, char** argv) {
   }
   const std::pair<const char*, const char*> pairs[] = {
       {"framingEncode", "BM_FramingEncode"},   {"framingDecode", "BM_FramingDecode"},
-      {"jsonParse", "BM_JsonParseFast"},       {"jsonPushEncode", "BM_JsonPushEncode"},
+      {"jsonParse", "BM_JsonParseFast"},       {"jsonParse", "BM_JsonParseSimdjsonOnly"},
+      {"jsonParse", "BM_JsonParseNlohmann"},   {"jsonPushEncode", "BM_JsonPushEncode"},
       {"jsonPushDecode", "BM_JsonPushDecode"}, {"protoEncode", "BM_ProtobufEncode"},
       {"protoDecode", "BM_ProtobufDecode"},    {"protoPushDecode", "BM_ProtobufPushDecode"}};
-  fmt::print("\n{:<18} {:>12} {:>12} {:>8}\n", "same work", "npm ns", "ours ns", "ratio");
+  fmt::print("\n{:<18} {:<26} {:>10} {:>10} {:>8}\n", "same work", "ours", "npm ns", "ours ns", "ratio");
   for (const auto& [theirs, ours] : pairs) {
     auto them = zarn::io::JsonMemberAs<double>(*npm, theirs);
     auto us = recorder.nanos.find(ours);
     if (!them || us == recorder.nanos.end()) continue;
-    fmt::print("{:<18} {:>12.0f} {:>12.0f} {:>7.1f}x\n", theirs, *them, us->second, *them / us->second);
+    fmt::print("{:<18} {:<26} {:>10.0f} {:>10.0f} {:>7.1f}x\n", theirs, ours, *them, us->second, *them / us->second);
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -237,10 +238,20 @@ Status EncodeValue(const ProtoField& field, const Json& value, Bytes& out, int d
     }
     case Kind::Message: {
       if (!field.message) return Wrong(field, "its message type is not in the schemas");
-      Bytes inner;
-      if (auto status = EncodeMessage(*field.message, value, inner, depth + 1); !status) return status;
-      PutVarint(out, inner.size());
-      out.insert(out.end(), inner.begin(), inner.end());
+      // Written in place after a one-byte length, which is widened afterwards
+      // in the rare case that the message is 128 bytes or longer.
+      const std::size_t lengthAt = out.size();
+      out.push_back(0);
+      if (auto status = EncodeMessage(*field.message, value, out, depth + 1); !status) return status;
+      const std::size_t length = out.size() - lengthAt - 1;
+      if (length < 0x80) {
+        out[lengthAt] = static_cast<std::uint8_t>(length);
+        return {};
+      }
+      Bytes prefix;
+      PutVarint(prefix, length);
+      out.insert(out.begin() + static_cast<std::ptrdiff_t>(lengthAt) + 1, prefix.begin() + 1, prefix.end());
+      std::copy(prefix.begin(), prefix.end(), out.begin() + static_cast<std::ptrdiff_t>(lengthAt));
       return {};
     }
     case Kind::Unsupported: break;
@@ -374,6 +385,7 @@ Status DecodeValue(const ProtoField& field, Reader& in, Json& out, int depth) {
 Status DecodeMessage(const ProtoMessage& message, ByteView bytes, Json& out, int depth) {
   if (depth >= kMaxNesting) return Error{"protobuf message nested too deep", {}};
   out = Json::object();
+  out.get_ref<Json::object_t&>().reserve(message.fields.size());
   Reader in(bytes);
   while (!in.AtEnd()) {
     std::uint64_t key;

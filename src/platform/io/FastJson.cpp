@@ -41,7 +41,7 @@ void Build(element value, Json& out, int depth) {
   switch (value.type()) {
     case element_type::ARRAY: {
       if (depth >= kMaxJsonDepth) throw TooDeep{};
-      out = Json::array();
+      out = Json(Json::value_t::array);
       auto& elements = out.get_ref<Json::array_t&>();
       auto array = value.get_array().value_unsafe();
       elements.reserve(array.size());
@@ -50,7 +50,7 @@ void Build(element value, Json& out, int depth) {
     }
     case element_type::OBJECT: {
       if (depth >= kMaxJsonDepth) throw TooDeep{};
-      out = Json::object();
+      out = Json(Json::value_t::object);
       auto& members = out.get_ref<Json::object_t&>();
       auto object = value.get_object().value_unsafe();
       members.reserve(object.size());

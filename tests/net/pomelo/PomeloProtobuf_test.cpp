@@ -78,6 +78,14 @@ TEST(PomeloProtobuf, MessageTypesAreFoundNestedOrAtTheTopLevel) {
   auto back = schemas.Decode("onTop", wire);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(*back, message);
+  // A nested message of 128 bytes or more has a two-byte length.
+  Json longer = {{"s", {{"t", std::string(200, 'x')}}}};
+  Bytes longWire = Encoded(schemas, "onTop", longer);
+  ASSERT_EQ(longWire.size(), 1u + 2u + 1u + 2u + 200u);
+  EXPECT_EQ((Bytes{longWire.begin(), longWire.begin() + 7}), (Bytes{0x0a, 0xcb, 0x01, 0x0a, 0xc8, 0x01, 'x'}));
+  auto longBack = schemas.Decode("onTop", longWire);
+  ASSERT_TRUE(longBack.ok());
+  EXPECT_EQ(*longBack, longer);
   EXPECT_FALSE(schemas.Has("onNothing"));
   EXPECT_TRUE(schemas.Has("onX"));
 }
