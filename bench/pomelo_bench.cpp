@@ -130,6 +130,13 @@ void BM_JsonParseSimdjsonOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonParseSimdjsonOnly);
 
+// Copying the parsed tree: what making (and freeing) the client's tree costs
+// by itself, whatever parser reads the text.
+void BM_JsonTreeCopy(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Json(M().jsonPush));
+}
+BENCHMARK(BM_JsonTreeCopy);
+
 void BM_JsonParseNlohmann(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(zarn::io::ParseJson(M().jsonText));
 }
