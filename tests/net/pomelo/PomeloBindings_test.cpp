@@ -40,7 +40,7 @@ protected:
 }  // namespace
 
 TEST_F(PomeloBindingsTest, ScriptsConnectRequestNotifyAndReceivePushes) {
-  ASSERT_GT(peer_->Port(), 0);
+  ASSERT_GT(peer_->Port(), 0) << "the Pomelo peer did not start:\n" << peer_->Log();
   Run("port = " + std::to_string(peer_->Port()));
   Run(R"(
     local PomeloClient, NetWorkState = ZarnGamePlay.PomeloClient, ZarnGamePlay.NetWorkState

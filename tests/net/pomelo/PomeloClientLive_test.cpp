@@ -25,7 +25,7 @@ protected:
     delete peer_;
     peer_ = nullptr;
   }
-  void SetUp() override { ASSERT_GT(peer_->Port(), 0); }
+  void SetUp() override { ASSERT_GT(peer_->Port(), 0) << "the Pomelo peer did not start:\n" << peer_->Log(); }
   static int Port() { return peer_->Port(); }
   static inline PomeloPeer* peer_ = nullptr;
 };

@@ -61,7 +61,9 @@ public:
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
-    std::vector<std::string> args = {ZARN_NODE, std::string(ZARN_POMELO_PEER_DIR) + "/app.js"};
+    // ZARN_NODE in the environment runs the peer on another Node.js.
+    const char* node = std::getenv("ZARN_NODE");
+    std::vector<std::string> args = {node && *node ? node : ZARN_NODE, std::string(ZARN_POMELO_PEER_DIR) + "/app.js"};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -116,7 +118,8 @@ private:
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ADD_FAILURE() << "the Pomelo peer did not start:\n" << Log();
+    // No failure here: inside a suite's set-up it would skip the tests
+    // instead of failing them. Each test checks Port() and shows Log().
   }
 
   std::filesystem::path folder_, log_;
