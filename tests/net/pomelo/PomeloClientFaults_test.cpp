@@ -26,16 +26,11 @@ Bytes HandshakeReply() {
   return pomelo::EncodePackage(pomelo::PackageType::Handshake, zarn::io::AsBytes(R"({"code":200,"sys":{"heartbeat":0}})"));
 }
 
-// Reads what a client sends until it closes; counts the closes.
+// Reads what a client sends until it closes; counts the closes. Declared
+// before the peer whose handlers use it.
 struct Connections {
-  std::mutex lock;
-  std::vector<std::shared_ptr<asio::ip::tcp::socket>> sockets;
   std::atomic<int> closed{0};
 
-  void Keep(const std::shared_ptr<asio::ip::tcp::socket>& socket) {
-    std::lock_guard guard(lock);
-    sockets.push_back(socket);
-  }
   void Drain(const std::shared_ptr<asio::ip::tcp::socket>& socket) {
     auto buffer = std::make_shared<std::array<char, 4096>>();
     socket->async_read_some(asio::buffer(*buffer), [this, socket, buffer](asio::error_code error, std::size_t) {
@@ -69,8 +64,7 @@ int RefusingPort() {
 }  // namespace
 
 TEST_F(PomeloClientTest, AServerThatNeverAnswersTheHandshakeIsGivenUp) {
-  Connections held;
-  RawPeer silent([&](auto socket) { held.Keep(socket); });
+  RawPeer silent([](auto) {});  // accepts and never answers
   PomeloSettings settings;
   settings.handshakeTimeout = 300ms;  // the game's 8 s, shortened
   auto client = MakeClient(settings);
@@ -87,7 +81,6 @@ TEST_F(PomeloClientTest, AServerThatNeverAnswersTheHandshakeIsGivenUp) {
 TEST_F(PomeloClientTest, TheLateHandshakeOfAnOlderAttemptIsNeverDelivered) {
   Connections peers;
   RawPeer slow([&](auto socket) {
-    peers.Keep(socket);
     auto timer = std::make_shared<asio::steady_timer>(socket->get_executor(), 300ms);
     timer->async_wait([socket, timer](asio::error_code) { Write(socket, HandshakeReply()); });
     peers.Drain(socket);
@@ -95,7 +88,7 @@ TEST_F(PomeloClientTest, TheLateHandshakeOfAnOlderAttemptIsNeverDelivered) {
   auto client = MakeClient();
   Locked<Json> first, second;
   Start(*client, slow.Port(), first);
-  ASSERT_TRUE(WaitFor([&] { std::lock_guard g(peers.lock); return peers.sockets.size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return slow.Accepted() == 1; }));
   Start(*client, slow.Port(), second);  // the session's next attempt on the same client
   ASSERT_TRUE(WaitFor([&] { return second.Size() == 1; }));
   EXPECT_TRUE(second.Items()[0].is_object());
@@ -108,7 +101,6 @@ TEST_F(PomeloClientTest, TheLateHandshakeOfAnOlderAttemptIsNeverDelivered) {
 TEST_F(PomeloClientTest, APackageOverTheLimitIsRefusedAndTheConnectionClosed) {
   Connections peers;
   RawPeer liar([&](auto socket) {
-    peers.Keep(socket);
     Bytes bytes = HandshakeReply();
     Bytes header = {4, 0x20, 0x00, 0x00};  // declares 2 MiB
     bytes.insert(bytes.end(), header.begin(), header.end());

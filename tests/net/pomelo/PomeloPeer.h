@@ -14,6 +14,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -130,7 +132,7 @@ private:
 #endif
 
 // A TCP peer on 127.0.0.1 with its own I/O thread: each accepted connection is
-// handed to onAccept, which may read, write or just hold it.
+// kept open until the peer ends and handed to onAccept, which may read or write.
 class RawPeer {
 public:
   using OnAccept = std::function<void(std::shared_ptr<asio::ip::tcp::socket>)>;
@@ -148,18 +150,30 @@ public:
     work_.reset();
     io_.stop();
     thread_.join();
+    std::lock_guard guard(lock_);
+    kept_.clear();  // before the I/O context they belong to
   }
   [[nodiscard]] int Port() const { return acceptor_.local_endpoint().port(); }
-  [[nodiscard]] asio::io_context& Io() { return io_; }
+  [[nodiscard]] std::size_t Accepted() const {
+    std::lock_guard guard(lock_);
+    return kept_.size();
+  }
 
 private:
   void Accept() {
     acceptor_.async_accept([this](asio::error_code error, asio::ip::tcp::socket socket) {
       if (error) return;
-      onAccept_(std::make_shared<asio::ip::tcp::socket>(std::move(socket)));
+      auto kept = std::make_shared<asio::ip::tcp::socket>(std::move(socket));
+      {
+        std::lock_guard guard(lock_);
+        kept_.push_back(kept);
+      }
+      onAccept_(kept);
       Accept();
     });
   }
+  mutable std::mutex lock_;
+  std::vector<std::shared_ptr<asio::ip::tcp::socket>> kept_;
   asio::io_context io_;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_{io_.get_executor()};
   asio::ip::tcp::acceptor acceptor_;
