@@ -150,17 +150,19 @@ void BM_JsonPushEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonPushEncode);
 
-// A whole JSON push into the client's tree: framing, route code, body (and
-// the tree freed again, as each iteration drops it).
-void BM_JsonPushDecode(benchmark::State& state) {
+// A whole push into the client's tree: framing, route code, body (and the
+// tree freed again, as each iteration drops it).
+void DecodePush(benchmark::State& state, const Bytes& package) {
   pomelo::PackageReader reader;
   for (auto _ : state)
-    ReadPush(M().jsonPackage, reader, [](const pomelo::MessageView& m) {
+    ReadPush(package, reader, [](const pomelo::MessageView& m) {
       auto route = M().codec.RouteOfCode(m.route.code);
       benchmark::DoNotOptimize(M().codec.DecodeBody(*route, m.body));
     });
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * M().jsonPackage.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * package.size()));
 }
+
+void BM_JsonPushDecode(benchmark::State& state) { DecodePush(state, M().jsonPackage); }
 BENCHMARK(BM_JsonPushDecode);
 
 void BM_ProtobufEncode(benchmark::State& state) {
@@ -177,14 +179,7 @@ void BM_ProtobufDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_ProtobufDecode);
 
-void BM_ProtobufPushDecode(benchmark::State& state) {
-  pomelo::PackageReader reader;
-  for (auto _ : state)
-    ReadPush(M().protoPackage, reader, [](const pomelo::MessageView& m) {
-      auto route = M().codec.RouteOfCode(m.route.code);
-      benchmark::DoNotOptimize(M().codec.DecodeBody(*route, m.body));
-    });
-}
+void BM_ProtobufPushDecode(benchmark::State& state) { DecodePush(state, M().protoPackage); }
 BENCHMARK(BM_ProtobufPushDecode);
 
 // Keeps each benchmark's time per operation (the mean when repeated).

@@ -41,11 +41,7 @@ public:
   [[nodiscard]] bool UsesProtobuf() const noexcept { return !serverProtos_.Empty() || !clientProtos_.Empty(); }
 
 private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, std::uint16_t, Hash, std::equal_to<>> codeOfRoute_;
+  std::unordered_map<std::string, std::uint16_t, TextHash, std::equal_to<>> codeOfRoute_;
   std::unordered_map<std::uint16_t, std::string> routeOfCode_;
   ProtobufSchemas serverProtos_;  // pushes and responses
   ProtobufSchemas clientProtos_;  // requests and notifies

@@ -67,11 +67,6 @@ struct ProtoField {
   const ProtoMessage* message = nullptr;  // Kind::Message, once resolved
 };
 
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-
 struct ProtoMessage {
   std::vector<ProtoField> fields;
   std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> byName;

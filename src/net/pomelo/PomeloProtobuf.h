@@ -32,6 +32,12 @@ namespace ZarnGamePlay::pomelo {
 
 struct ProtoMessage;
 
+// Hashes text keys so that maps keyed by std::string are searched with a view.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 class ProtobufSchemas {
 public:
   ProtobufSchemas();
@@ -51,11 +57,7 @@ public:
   [[nodiscard]] zarn::io::Result<zarn::io::Json> Decode(std::string_view route, zarn::io::ByteView bytes) const;
 
 private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, std::unique_ptr<ProtoMessage>, Hash, std::equal_to<>> routes_;
+  std::unordered_map<std::string, std::unique_ptr<ProtoMessage>, TextHash, std::equal_to<>> routes_;
 };
 
 }  // namespace ZarnGamePlay::pomelo
