@@ -5,7 +5,9 @@
 #include <fmt/core.h>
 
 #include <cstring>
+#include <cstdint>
 #include <new>
+#include <vector>
 
 namespace zarn::script {
 namespace {
@@ -14,6 +16,7 @@ namespace {
 constexpr const char* kMembers = "__members";  // instance methods and properties
 constexpr const char* kStatics = "__statics";  // static methods and properties, New
 constexpr const char* kCtors = "__ctors";      // the overloads behind New
+constexpr const char* kInfo = "__info";        // the ClassInfo userdata
 
 // A property in a members or statics table: a userdata holding the accessors,
 // followed by the getter's data bytes and, at setOffset, the setter's.
@@ -26,6 +29,72 @@ struct PropertyEntry {
   [[nodiscard]] const void* SetData() const noexcept { return reinterpret_cast<const unsigned char*>(this + 1) + setOffset; }
 };
 static_assert(sizeof(PropertyEntry) % kUserdataAlign == 0);
+
+// Property entries by the address of their interned name. Lua interns every
+// string, and the members or statics table keeps each member's name alive as its
+// key, so the name a script indexes with is that very string exactly when the
+// texts are equal: finding a property is a pointer hash, with no table walk and
+// no string compare. A name whose member is not a property maps to null.
+class PropertyIndex {
+public:
+  [[nodiscard]] const PropertyEntry* Find(const char* name) const noexcept {
+    if (!name || slots_.empty()) return nullptr;
+    for (std::size_t i = Hash(name);; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.name == name) return slot.entry;
+      if (!slot.name) return nullptr;
+    }
+  }
+  void Set(const char* name, const PropertyEntry* entry) {
+    if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
+    for (std::size_t i = Hash(name);; i = (i + 1) & mask_) {
+      Slot& slot = slots_[i];
+      if (slot.name == name || !slot.name) {
+        if (!slot.name) ++used_;
+        slot = {name, entry};
+        return;
+      }
+    }
+  }
+
+private:
+  struct Slot {
+    const char* name = nullptr;
+    const PropertyEntry* entry = nullptr;
+  };
+  [[nodiscard]] std::size_t Hash(const char* name) const noexcept {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(name) >> 3) * 0x9E3779B97F4A7C15ull >> 32) & mask_;
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    mask_ = slots_.size() - 1;
+    used_ = 0;
+    for (const Slot& slot : old)
+      if (slot.name) Set(slot.name, slot.entry);
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t used_ = 0;
+};
+
+// What the member access functions of a class need, in one userdata that the
+// class metatable owns: the class key, the qualified name for messages, and the
+// property indexes of the members and the statics tables.
+struct ClassInfo {
+  const void* key;
+  std::string name;
+  PropertyIndex members;
+  PropertyIndex statics;
+};
+
+int DestroyClassInfo(lua_State* L) {
+  static_cast<ClassInfo*>(lua_touserdata(L, 1))->~ClassInfo();
+  return 0;
+}
+
+[[nodiscard]] ClassInfo& InfoAt(lua_State* L, int idx) noexcept { return *static_cast<ClassInfo*>(lua_touserdata(L, idx)); }
 
 [[nodiscard]] std::size_t RoundUp(std::size_t size) noexcept { return (size + kUserdataAlign - 1) / kUserdataAlign * kUserdataAlign; }
 
@@ -48,14 +117,6 @@ void PushData(lua_State* L, const void* data, std::size_t size) {
   return detail::TypeName(L, idx) + " key";
 }
 
-// The qualified name stored in the class metatable at mtIndex.
-[[nodiscard]] std::string NameIn(lua_State* L, int mtIndex) {
-  lua_getfield(L, mtIndex, "__name");  // [.. name]
-  std::string name = lua_isstring(L, -1) ? lua_tostring(L, -1) : "?";
-  lua_pop(L, 1);
-  return name;
-}
-
 // Why a write of member `key` (looked up as the value at entryIndex) is refused.
 [[nodiscard]] std::string RefusedWrite(lua_State* L, int keyIndex, int entryIndex, const std::string& owner) {
   const std::string key = KeyText(L, keyIndex);
@@ -73,66 +134,83 @@ void WriteProperty(lua_State* L, const PropertyEntry& entry, void* self, const s
   }
 }
 
-// __index of objects. Upvalues: members table, class metatable.
-int InstanceIndex(lua_State* L) {              // [obj key]
-  lua_pushvalue(L, 2);                         // [obj key key]
-  lua_rawget(L, lua_upvalueindex(1));          // [obj key member]
-  const PropertyEntry* entry = ToEntry(L, -1);
-  if (!entry) return 1;                        // a method, or nil for a name the class lacks
-  return detail::Protect(L, [&] { return entry->get(L, detail::CheckSelf(L, lua_upvalueindex(2)), entry->GetData()); });
+// The property the string key in slot 2 names, from an index; null for any other
+// key and for members that are not properties.
+[[nodiscard]] const PropertyEntry* FindProperty(lua_State* L, const PropertyIndex& index) noexcept {
+  return lua_type(L, 2) == LUA_TSTRING ? index.Find(lua_tolstring(L, 2, nullptr)) : nullptr;
+}
+// The same for reads, one API call cheaper: a number key turns into its text in
+// slot 2, which names no member either (member names are identifiers), so a read
+// still gives nil for it.
+[[nodiscard]] const PropertyEntry* FindPropertyToRead(lua_State* L, const PropertyIndex& index) noexcept {
+  return index.Find(lua_tolstring(L, 2, nullptr));
 }
 
-// __newindex of objects. Upvalues: members table, class metatable.
+// __index of objects. Upvalues: members table, class info.
+int InstanceIndex(lua_State* L) {              // [obj key]
+  const ClassInfo& info = InfoAt(L, lua_upvalueindex(2));
+  if (const PropertyEntry* entry = FindPropertyToRead(L, info.members)) {
+    return detail::Protect(L, [&] { return entry->get(L, detail::CheckSelf(L, info.key), entry->GetData()); });
+  }
+  lua_pushvalue(L, 2);                         // [obj key key]
+  lua_rawget(L, lua_upvalueindex(1));          // [obj key member]: a method, or nil for a name the class lacks
+  return 1;
+}
+
+// __newindex of objects. Upvalues: members table, class info.
 int InstanceNewIndex(lua_State* L) {           // [obj key value]
-  return detail::Protect(L, [L] {
-    lua_pushvalue(L, 2);                       // [obj key value key]
-    lua_rawget(L, lua_upvalueindex(1));        // [obj key value member]
-    const PropertyEntry* entry = ToEntry(L, 4);
-    const std::string owner = NameIn(L, lua_upvalueindex(2));
-    if (!entry || !entry->set) throw ScriptError(RefusedWrite(L, 2, 4, owner));
-    WriteProperty(L, *entry, detail::CheckSelf(L, lua_upvalueindex(2)), owner);
+  const ClassInfo& info = InfoAt(L, lua_upvalueindex(2));
+  return detail::Protect(L, [&] {
+    const PropertyEntry* entry = FindProperty(L, info.members);
+    if (!entry || !entry->set) {
+      lua_pushvalue(L, 2);                     // [obj key value key]
+      lua_rawget(L, lua_upvalueindex(1));      // [obj key value member]
+      throw ScriptError(RefusedWrite(L, 2, 4, info.name));
+    }
+    WriteProperty(L, *entry, detail::CheckSelf(L, info.key), info.name);
     return 0;
   });
 }
 
-// __index of class tables. Upvalues: statics table, qualified name.
+// __index of class tables. Upvalues: statics table, class info.
 int StaticIndex(lua_State* L) {                // [cls key]
+  if (const PropertyEntry* entry = FindPropertyToRead(L, InfoAt(L, lua_upvalueindex(2)).statics)) {
+    return detail::Protect(L, [&] { return entry->get(L, nullptr, entry->GetData()); });
+  }
   lua_pushvalue(L, 2);                         // [cls key key]
   lua_rawget(L, lua_upvalueindex(1));          // [cls key member]
-  const PropertyEntry* entry = ToEntry(L, -1);
-  if (!entry) return 1;
-  return detail::Protect(L, [&] { return entry->get(L, nullptr, entry->GetData()); });
+  return 1;
 }
 
-// __newindex of class tables. Upvalues: statics table, qualified name.
+// __newindex of class tables. Upvalues: statics table, class info.
 int StaticNewIndex(lua_State* L) {             // [cls key value]
-  return detail::Protect(L, [L] {
-    lua_pushvalue(L, 2);                       // [cls key value key]
-    lua_rawget(L, lua_upvalueindex(1));        // [cls key value member]
-    const PropertyEntry* entry = ToEntry(L, 4);
-    const std::string owner = lua_tostring(L, lua_upvalueindex(2));
-    if (!entry || !entry->set) throw ScriptError(RefusedWrite(L, 2, 4, owner));
-    WriteProperty(L, *entry, nullptr, owner);
+  const ClassInfo& info = InfoAt(L, lua_upvalueindex(2));
+  return detail::Protect(L, [&] {
+    const PropertyEntry* entry = FindProperty(L, info.statics);
+    if (!entry || !entry->set) {
+      lua_pushvalue(L, 2);                     // [cls key value key]
+      lua_rawget(L, lua_upvalueindex(1));      // [cls key value member]
+      throw ScriptError(RefusedWrite(L, 2, 4, info.name));
+    }
+    WriteProperty(L, *entry, nullptr, info.name);
     return 0;
   });
 }
 
-// __eq: objects are equal when they hold the same live C++ object. Upvalue: metatable.
+// __eq: objects are equal when they hold the same live C++ object. Upvalue: class info.
 int ObjectEquals(lua_State* L) {               // [a b]
-  return detail::Protect(L, [L] {
-    Holder* a = detail::ToHolderOf(L, 1, lua_upvalueindex(1));
-    Holder* b = detail::ToHolderOf(L, 2, lua_upvalueindex(1));
-    void* pa = a ? a->Get() : nullptr;
-    lua_pushboolean(L, pa && b && pa == b->Get());
-    return 1;
-  });
+  const void* key = InfoAt(L, lua_upvalueindex(1)).key;
+  Holder* a = detail::ToHolder(L, 1, key);
+  Holder* b = detail::ToHolder(L, 2, key);
+  void* pa = a ? a->Get() : nullptr;
+  lua_pushboolean(L, pa && b && pa == b->Get());
+  return 1;
 }
 
-// __gc: destroys the holder, then detaches the metatable so that a second call
-// (a script can reach __gc through the debug library) finds nothing to destroy.
+// __gc: destroys the holder (once: a script can reach __gc through the debug
+// library), then detaches the metatable.
 int ObjectGc(lua_State* L) {                   // [ud]
-  if (Holder* holder = detail::ToHolderOf(L, 1, lua_upvalueindex(1))) {
-    holder->~Holder();
+  if (detail::DestroyObject(L, 1, InfoAt(L, lua_upvalueindex(1)).key)) {
     lua_pushnil(L);                            // [ud nil]
     lua_setmetatable(L, 1);                    // [ud]
   }
@@ -179,52 +257,62 @@ ClassBuilder::ClassBuilder(lua_State* L, const void* key, const std::type_info& 
   lua_rawget(L, LUA_REGISTRYINDEX);                  // [mt|nil]
   if (!lua_isnil(L, -1)) {
     // Registered before: reopen it, under the same name only.
-    const std::string existing = NameIn(L, -1);
-    lua_pop(L, 1);                                   // []
+    lua_getfield(L, -1, kInfo);                      // [mt info]
+    const std::string existing = InfoAt(L, -1).name;
+    lua_pop(L, 2);                                   // []
     if (existing != name_) throw ScriptError(fmt::format("class {} is already registered as {}", name_, existing));
     return;
   }
   lua_pop(L, 1);                                     // []
 
-  lua_createtable(L, 0, 10);                         // [mt]
+  lua_createtable(L, 0, 11);                         // [mt]
   const int mt = lua_gettop(L);
   lua_pushstring(L, name_.c_str());
   lua_setfield(L, mt, "__name");
   lua_pushstring(L, name_.c_str());                  // getmetatable(obj) gives the name, not the table
   lua_setfield(L, mt, "__metatable");
-  lua_newtable(L);                                   // [mt members]
+  new (lua_newuserdata(L, sizeof(ClassInfo))) ClassInfo{key, name_, {}, {}};  // [mt info]
+  const int info = lua_gettop(L);
+  if (luaL_newmetatable(L, "zarn.script.ClassInfo")) {  // [mt info infomt]
+    lua_pushcfunction(L, &DestroyClassInfo);
+    lua_setfield(L, -2, "__gc");
+  }
+  lua_setmetatable(L, info);                         // [mt info]
+  lua_pushvalue(L, info);
+  lua_setfield(L, mt, kInfo);
+  lua_newtable(L);                                   // [mt info members]
   const int members = lua_gettop(L);
   lua_pushvalue(L, members);
   lua_setfield(L, mt, kMembers);
   lua_pushvalue(L, members);
-  lua_pushvalue(L, mt);                              // [mt members members mt]
+  lua_pushvalue(L, info);                            // [.. members info]
   SetFunction(L, mt, "__index", &InstanceIndex, 2);
   lua_pushvalue(L, members);
-  lua_pushvalue(L, mt);
+  lua_pushvalue(L, info);
   SetFunction(L, mt, "__newindex", &InstanceNewIndex, 2);
-  lua_pushvalue(L, mt);
+  lua_pushvalue(L, info);
   SetFunction(L, mt, "__eq", &ObjectEquals, 1);
-  lua_pushvalue(L, mt);
+  lua_pushvalue(L, info);
   SetFunction(L, mt, "__gc", &ObjectGc, 1);
 
   // The class table the scripts see: an empty proxy with the statics behind it.
-  lua_newtable(L);                                   // [mt members statics]
+  lua_newtable(L);                                   // [mt info members statics]
   const int statics = lua_gettop(L);
   lua_pushvalue(L, statics);
   lua_setfield(L, mt, kStatics);
-  lua_newtable(L);                                   // [mt members statics cls]
+  lua_newtable(L);                                   // [.. statics cls]
   const int cls = lua_gettop(L);
-  lua_createtable(L, 0, 3);                          // [mt members statics cls clsmt]
+  lua_createtable(L, 0, 3);                          // [.. statics cls clsmt]
   const int clsmt = lua_gettop(L);
   lua_pushvalue(L, statics);
-  lua_pushstring(L, name_.c_str());
+  lua_pushvalue(L, info);
   SetFunction(L, clsmt, "__index", &StaticIndex, 2);
   lua_pushvalue(L, statics);
-  lua_pushstring(L, name_.c_str());
+  lua_pushvalue(L, info);
   SetFunction(L, clsmt, "__newindex", &StaticNewIndex, 2);
   lua_pushstring(L, name_.c_str());
   lua_setfield(L, clsmt, "__metatable");
-  lua_setmetatable(L, cls);                          // [mt members statics cls]
+  lua_setmetatable(L, cls);                          // [.. statics cls]
 
   detail::PushNamespace(L, ns);                      // [mt members statics cls ns]
   lua_pushlstring(L, name.data(), name.size());
@@ -242,15 +330,27 @@ void ClassBuilder::PushTable(const char* field) const {
   lua_remove(L_, -2);                                // [t]
 }
 
-void ClassBuilder::PushOverloads(std::span<const Overload> overloads, bool withMetatable) const {
+void ClassBuilder::SetMember(bool isStatic, const char* name) const {  // [.. t value]
+  detail::PushMetatable(L_, key_, type_);            // [.. t value mt]
+  lua_getfield(L_, -1, kInfo);                       // [.. t value mt info]
+  ClassInfo& info = InfoAt(L_, -1);
+  lua_pop(L_, 2);                                    // [.. t value]
+  const PropertyEntry* entry = ToEntry(L_, -1);
+  lua_pushstring(L_, name);                          // [.. t value name]
+  const char* interned = lua_tostring(L_, -1);       // kept alive as t's key
+  lua_insert(L_, -2);                                // [.. t name value]
+  lua_rawset(L_, -3);                                // [.. t]
+  (isStatic ? info.statics : info.members).Set(interned, entry);
+}
+
+void ClassBuilder::PushOverloads(std::span<const Overload> overloads) const {
   lua_createtable(L_, static_cast<int>(overloads.size() * 2), 0);  // [t]
   int i = 0;
   for (const Overload& o : overloads) {
     PushData(L_, &o.matches, sizeof o.matches);      // [t matcher]
     lua_rawseti(L_, -2, ++i);                        // [t]
     PushData(L_, o.data, o.size);                    // [t data]
-    if (withMetatable) detail::PushMetatable(L_, key_, type_);  // [t data mt]
-    lua_pushcclosure(L_, o.call, withMetatable ? 2 : 1);        // [t fn]
+    lua_pushcclosure(L_, o.call, 1);                 // [t fn]
     lua_rawseti(L_, -2, ++i);                        // [t]
   }
 }
@@ -263,42 +363,33 @@ void ClassBuilder::PushDispatcher(int overloadsIndex, std::string_view member, i
   lua_pushcclosure(L_, &Dispatch, 3);                // [.. fn]
 }
 
+void ClassBuilder::AddFunction(bool isStatic, const char* name, lua_CFunction call, const void* data, std::size_t size) {
+  StackGuard guard(L_);
+  PushTable(isStatic ? kStatics : kMembers);         // [t]
+  PushData(L_, data, size);                          // [t data]
+  lua_pushcclosure(L_, call, 1);                     // [t fn]
+  SetMember(isStatic, name);                         // [t]
+  lua_pop(L_, 1);
+}
+
+void ClassBuilder::AddFunctions(bool isStatic, const char* name, std::span<const Overload> overloads) {
+  StackGuard guard(L_);
+  PushTable(isStatic ? kStatics : kMembers);         // [t]
+  PushOverloads(overloads);                          // [t overloads]
+  PushDispatcher(lua_gettop(L_), name, isStatic ? 1 : 2);  // [t overloads fn]
+  lua_remove(L_, -2);                                // [t fn]
+  SetMember(isStatic, name);                         // [t]
+  lua_pop(L_, 1);
+}
+
 void ClassBuilder::AddMethod(const char* name, lua_CFunction call, const void* data, std::size_t size) {
-  StackGuard guard(L_);
-  PushTable(kMembers);                               // [members]
-  PushData(L_, data, size);
-  detail::PushMetatable(L_, key_, type_);            // [members data mt]
-  lua_pushcclosure(L_, call, 2);                     // [members fn]
-  lua_setfield(L_, -2, name);                        // [members]
-  lua_pop(L_, 1);
+  AddFunction(false, name, call, data, size);
 }
-
-void ClassBuilder::AddMethods(const char* name, std::span<const Overload> overloads) {
-  StackGuard guard(L_);
-  PushTable(kMembers);                               // [members]
-  PushOverloads(overloads, true);                    // [members t]
-  PushDispatcher(lua_gettop(L_), name, 2);           // [members t fn]
-  lua_setfield(L_, -3, name);                        // [members t]
-  lua_pop(L_, 2);
-}
-
+void ClassBuilder::AddMethods(const char* name, std::span<const Overload> overloads) { AddFunctions(false, name, overloads); }
 void ClassBuilder::AddStatic(const char* name, lua_CFunction call, const void* data, std::size_t size) {
-  StackGuard guard(L_);
-  PushTable(kStatics);                               // [statics]
-  PushData(L_, data, size);                          // [statics data]
-  lua_pushcclosure(L_, call, 1);                     // [statics fn]
-  lua_setfield(L_, -2, name);                        // [statics]
-  lua_pop(L_, 1);
+  AddFunction(true, name, call, data, size);
 }
-
-void ClassBuilder::AddStatics(const char* name, std::span<const Overload> overloads) {
-  StackGuard guard(L_);
-  PushTable(kStatics);                               // [statics]
-  PushOverloads(overloads, false);                   // [statics t]
-  PushDispatcher(lua_gettop(L_), name, 1);           // [statics t fn]
-  lua_setfield(L_, -3, name);                        // [statics t]
-  lua_pop(L_, 2);
-}
+void ClassBuilder::AddStatics(const char* name, std::span<const Overload> overloads) { AddFunctions(true, name, overloads); }
 
 void ClassBuilder::AddConstructor(const Overload& overload) {
   StackGuard guard(L_);
@@ -313,7 +404,7 @@ void ClassBuilder::AddConstructor(const Overload& overload) {
     lua_setfield(L_, mt, kCtors);
     PushTable(kStatics);                             // [mt ctors statics]
     PushDispatcher(mt + 1, "New", 1);                // [mt ctors statics fn]
-    lua_setfield(L_, -2, "New");                     // [mt ctors statics]
+    SetMember(true, "New");                          // [mt ctors statics]
     lua_pop(L_, 1);                                  // [mt ctors]
   }
   const int n = static_cast<int>(lua_objlen(L_, -1));
@@ -325,32 +416,28 @@ void ClassBuilder::AddConstructor(const Overload& overload) {
   lua_pop(L_, 2);
 }
 
-namespace {
-
-// [t] -> [t], t[name] = a new property entry.
-void SetEntry(lua_State* L, const char* name, detail::Getter get, detail::Setter set, const void* getData,
-              std::size_t getSize, const void* setData, std::size_t setSize) {
-  const std::size_t setOffset = RoundUp(getSize);
-  void* memory = lua_newuserdata(L, sizeof(PropertyEntry) + setOffset + setSize);  // [t entry]
-  auto* entry = new (memory) PropertyEntry{get, set, setOffset};
-  std::memcpy(entry + 1, getData, getSize);
-  if (setSize > 0) std::memcpy(reinterpret_cast<unsigned char*>(entry + 1) + setOffset, setData, setSize);
-  lua_setfield(L, -2, name);                         // [t]
+// [t] -> [t entry]: a new property entry.
+void ClassBuilder::PushEntry(const Accessor& a) const {
+  const std::size_t setOffset = RoundUp(a.getSize);
+  void* memory = lua_newuserdata(L_, sizeof(PropertyEntry) + setOffset + a.setSize);  // [t entry]
+  auto* entry = new (memory) PropertyEntry{a.get, a.set, setOffset};
+  std::memcpy(entry + 1, a.getData, a.getSize);
+  if (a.setSize > 0) std::memcpy(reinterpret_cast<unsigned char*>(entry + 1) + setOffset, a.setData, a.setSize);
 }
-
-}  // namespace
 
 void ClassBuilder::AddProperty(const char* name, const Accessor& a) {
   StackGuard guard(L_);
   PushTable(kMembers);                               // [members]
-  SetEntry(L_, name, a.get, a.set, a.getData, a.getSize, a.setData, a.setSize);
+  PushEntry(a);                                      // [members entry]
+  SetMember(false, name);                            // [members]
   lua_pop(L_, 1);
 }
 
 void ClassBuilder::AddStaticProperty(const char* name, const Accessor& a) {
   StackGuard guard(L_);
   PushTable(kStatics);                               // [statics]
-  SetEntry(L_, name, a.get, a.set, a.getData, a.getSize, a.setData, a.setSize);
+  PushEntry(a);                                      // [statics entry]
+  SetMember(true, name);                             // [statics]
   lua_pop(L_, 1);
 }
 
@@ -358,8 +445,9 @@ void ClassBuilder::AddInts(std::span<const IntField> fields) {
   StackGuard guard(L_);
   PushTable(kStatics);                               // [statics]
   for (const IntField& field : fields) {
-    SetEntry(L_, field.name, &detail::GetStaticField<int>, &detail::SetStaticField<int>, &field.value,
-             sizeof field.value, &field.value, sizeof field.value);
+    PushEntry({&detail::GetStaticField<int>, &detail::SetStaticField<int>, &field.value, sizeof field.value, &field.value,
+               sizeof field.value});                 // [statics entry]
+    SetMember(true, field.name);                     // [statics]
   }
   lua_pop(L_, 1);
 }

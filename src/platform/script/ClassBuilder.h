@@ -55,7 +55,7 @@ protected:
 
   ClassBuilder(lua_State* L, const void* key, const std::type_info& type, std::string_view ns, std::string_view name);
 
-  // Instance members: call gets upvalues (data, class metatable), the receiver in slot 1.
+  // Instance members: call gets upvalue (data), the receiver in slot 1.
   void AddMethod(const char* name, lua_CFunction call, const void* data, std::size_t size);
   void AddMethods(const char* name, std::span<const Overload> overloads);
   void AddProperty(const char* name, const Accessor& accessor);
@@ -70,8 +70,14 @@ protected:
 
 private:
   void PushTable(const char* field) const;  // [.. mt.field]
-  void PushOverloads(std::span<const Overload> overloads, bool withMetatable) const;  // [.. t]
+  // [.. t value] -> [.. t]: t[name] = value in the members or statics table, with
+  // the class's property index kept in step.
+  void SetMember(bool isStatic, const char* name) const;
+  void PushEntry(const Accessor& accessor) const;  // [.. entry]
+  void PushOverloads(std::span<const Overload> overloads) const;  // [.. t]
   void PushDispatcher(int overloadsIndex, std::string_view member, int firstArg) const;  // [.. fn]
+  void AddFunction(bool isStatic, const char* name, lua_CFunction call, const void* data, std::size_t size);
+  void AddFunctions(bool isStatic, const char* name, std::span<const Overload> overloads);
 
   lua_State* L_;
   const void* key_;

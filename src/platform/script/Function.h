@@ -63,65 +63,95 @@ private:
   };
   explicit Function(std::shared_ptr<const Ref> ref) noexcept : ref_(std::move(ref)) {}
 
-  // [..] -> [.. handler fn]: the state to call in, with `handler` set to the
-  // handler's slot; null (logged, nothing pushed) when empty or the state is closed.
-  [[nodiscard]] lua_State* Begin(int& handler) const {
+  // Where a call runs: the thread, the traceback handler's slot, and whether the
+  // handler was pushed for this call (the main thread) or stays (the caller
+  // thread, which the call holds until it ends).
+  struct Site {
+    lua_State* L = nullptr;
+    int handler = 0;
+    detail::StateCore* held = nullptr;  // the core whose caller thread this call holds
+    Site() = default;
+    Site(const Site&) = delete;
+    Site& operator=(const Site&) = delete;
+    ~Site() {
+      if (held) held->callerBusy = false;
+    }
+    // The top to return to after the call: below the pushed handler, or the
+    // handler's own slot on the caller thread.
+    [[nodiscard]] int Base() const noexcept { return held ? handler : handler - 1; }
+  };
+  // Pushes the function where the call will run: [..] -> [.. handler fn], or
+  // [handler fn] on the caller thread. site.L null (logged, nothing pushed) when
+  // empty or the state is closed.
+  void Begin(Site& site) const {
     if (!ref_ || !ref_->core->L) [[unlikely]] {
       LogUnavailable();
-      return nullptr;
+      return;
     }
-    lua_State* L = ref_->core->L;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_->core->traceback);  // [.. handler]
-    handler = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_->ref);               // [.. handler fn]
-    return L;
+    detail::StateCore& core = *ref_->core;
+    if (!core.callerBusy) [[likely]] {
+      core.callerBusy = true;
+      site.L = core.caller;
+      site.handler = 1;
+      site.held = &core;
+    } else {
+      lua_rawgeti(core.L, LUA_REGISTRYINDEX, core.traceback);  // [.. handler]
+      site.L = core.L;
+      site.handler = lua_gettop(core.L);
+    }
+    lua_rawgeti(site.L, LUA_REGISTRYINDEX, ref_->ref);          // [.. handler fn]
   }
-  // Begin, then the arguments: [..] -> [.. handler fn args...]; null (logged,
-  // nothing pushed) when the call cannot be made.
-  template <class... A> [[nodiscard]] lua_State* Prepare(int& handler, const A&... args) const;
+  // Begin, then the arguments: [..] -> [.. handler fn args...]; site.L null
+  // (logged, nothing left pushed) when the call cannot be made.
+  template <class... A> void Prepare(Site& site, const A&... args) const;
   void LogUnavailable() const;
   static void LogFailure(std::string_view what, const char* message);
 
   std::shared_ptr<const Ref> ref_;
 };
 
-template <class... A> lua_State* Function::Prepare(int& handler, const A&... args) const {
-  lua_State* L = Begin(handler);                // [.. handler fn]
-  if (!L) return nullptr;
-  try {
-    (script::Push(L, args), ...);               // [.. handler fn args...]
-  } catch (const std::exception& e) {
-    lua_settop(L, handler - 1);                 // [..]
-    LogFailure("cannot pass the arguments of a script call", e.what());
-    return nullptr;
+template <class... A> void Function::Prepare(Site& site, const A&... args) const {
+  Begin(site);                                  // [.. handler fn]
+  if (!site.L) return;
+  if constexpr (sizeof...(A) > 0) {
+    try {
+      (script::Push(site.L, args), ...);        // [.. handler fn args...]
+    } catch (const std::exception& e) {
+      lua_settop(site.L, site.Base());          // [..]
+      site.L = nullptr;
+      LogFailure("cannot pass the arguments of a script call", e.what());
+    }
   }
-  return L;
 }
 
 template <class... A> bool Function::Call(const A&... args) const {
   constexpr int kArgs = static_cast<int>(sizeof...(A));
-  int handler = 0;
-  lua_State* L = Prepare(handler, args...);
-  if (!L) return false;
-  StackCheck check(L, -2 - kArgs);
-  return detail::CallAboveHandler(L, handler, kArgs, 0);
+  Site site;
+  Prepare(site, args...);
+  if (!site.L) return false;
+  StackCheck check(site.L, -1 - kArgs - (site.held ? 0 : 1));
+  const bool called = detail::CallWithHandler(site.L, site.handler, kArgs, 0);
+  if (!site.held) lua_settop(site.L, site.Base());  // the pushed handler
+  return called;
 }
 
 template <class R, class... A> std::optional<R> Function::Invoke(const A&... args) const {
   static_assert(!std::is_pointer_v<R> && !std::is_reference_v<R>, "results are copied out of the script: ask for a value");
   constexpr int kArgs = static_cast<int>(sizeof...(A));
-  int handler = 0;
-  lua_State* L = Prepare(handler, args...);
-  if (!L) return std::nullopt;
-  StackCheck check(L, -2 - kArgs);
-  if (!detail::CallAboveHandler(L, handler, kArgs, 1)) return std::nullopt;  // [.. result]
+  Site site;
+  Prepare(site, args...);
+  if (!site.L) return std::nullopt;
+  lua_State* L = site.L;
+  StackCheck check(L, -1 - kArgs - (site.held ? 0 : 1));
   std::optional<R> result;
-  try {
-    result.emplace(Stack<Key<R>>::Get(L, -1));
-  } catch (const std::exception& e) {
-    LogFailure("unexpected result of a script call", e.what());
+  if (detail::CallWithHandler(L, site.handler, kArgs, 1)) {  // [.. handler result]
+    try {
+      result.emplace(Stack<Key<R>>::Get(L, -1));
+    } catch (const std::exception& e) {
+      LogFailure("unexpected result of a script call", e.what());
+    }
   }
-  lua_pop(L, 1);                                // [..]
+  lua_settop(L, site.Base());                   // [..]
   return result;
 }
 

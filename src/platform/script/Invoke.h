@@ -105,10 +105,10 @@ template <class F> int CallStatic(lua_State* L) {
   });
 }
 
-// A method of T: upvalue 1 holds it, upvalue 2 is T's metatable, the receiver is slot 1.
+// A method of T: upvalue 1 holds it, the receiver is slot 1.
 template <class T, class F> int CallMethod(lua_State* L) {
   return Protect(L, [L] {
-    T& self = *static_cast<T*>(CheckSelf(L, lua_upvalueindex(2)));
+    T& self = *static_cast<T*>(CheckSelf(L, ClassKey<T>()));
     return CallOn(L, 2, Upvalue<F>(L), self);
   });
 }

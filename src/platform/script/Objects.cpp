@@ -12,23 +12,6 @@ void PushMetatable(lua_State* L, const void* key, const std::type_info& cppType)
   throw ScriptError(fmt::format("class {} is not registered with the script state", cppType.name()));
 }
 
-Holder* ToHolderOf(lua_State* L, int idx, int mtIndex) noexcept {
-  if (lua_type(L, idx) != LUA_TUSERDATA || !lua_getmetatable(L, idx)) return nullptr;  // [.. mt]
-  const bool same = lua_rawequal(L, -1, mtIndex) != 0;
-  lua_pop(L, 1);                                     // [..]
-  return same ? static_cast<Holder*>(lua_touserdata(L, idx)) : nullptr;
-}
-
-Holder* ToHolder(lua_State* L, int idx, const void* key) noexcept {
-  if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
-  if (idx < 0 && idx > LUA_REGISTRYINDEX) idx = lua_gettop(L) + idx + 1;  // absolute: we push below
-  lua_pushlightuserdata(L, const_cast<void*>(key));  // [.. key]
-  lua_rawget(L, LUA_REGISTRYINDEX);                  // [.. mt|nil]
-  Holder* holder = lua_isnil(L, -1) ? nullptr : ToHolderOf(L, idx, lua_gettop(L));
-  lua_pop(L, 1);                                     // [..]
-  return holder;
-}
-
 namespace {
 
 [[noreturn]] void Destroyed(lua_State* L, int idx) {
@@ -51,17 +34,27 @@ void* CheckObject(lua_State* L, int idx, const void* key, const std::type_info& 
   return object;
 }
 
-void* CheckSelf(lua_State* L, int mtIndex) {
-  Holder* holder = ToHolderOf(L, 1, mtIndex);
-  if (!holder) {
-    lua_getfield(L, mtIndex, "__name");              // [.. name]
-    const std::string expected = lua_tostring(L, -1);
+void BadSelf(lua_State* L, const void* key) {
+  Holder* holder = ToHolder(L, 1, key);
+  if (holder) Destroyed(L, 1);
+  lua_pushlightuserdata(L, const_cast<void*>(key));  // [.. key]
+  lua_rawget(L, LUA_REGISTRYINDEX);                  // [.. mt|nil]
+  std::string expected = "object";
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, "__name");                   // [.. mt name]
+    if (lua_isstring(L, -1)) expected = lua_tostring(L, -1);
     lua_pop(L, 1);
-    TypeMismatch(L, 1, expected);
   }
-  void* object = holder->Get();
-  if (!object) Destroyed(L, 1);
-  return object;
+  lua_pop(L, 1);
+  TypeMismatch(L, 1, expected);
+}
+
+bool DestroyObject(lua_State* L, int idx, const void* key) noexcept {
+  Holder* holder = ToHolder(L, idx, key);
+  if (!holder) return false;
+  holder->~Holder();
+  static_cast<ObjectHeader*>(lua_touserdata(L, idx))->classKey = nullptr;
+  return true;
 }
 
 std::string TypeName(lua_State* L, int idx) {

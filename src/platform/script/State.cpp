@@ -39,6 +39,16 @@ int Traceback(lua_State* L) {                  // [error]
   return 1;
 }
 
+// coroutine.running(), for which the thread that C++ calls the scripts on is the
+// main thread: nil there, as on the main thread. Upvalue: that thread.
+int CoroutineRunning(lua_State* L) {
+  if (lua_pushthread(L) || L == lua_touserdata(L, lua_upvalueindex(1))) {  // [thread]
+    lua_pop(L, 1);
+    lua_pushnil(L);
+  }
+  return 1;
+}
+
 // An error outside any protected call: Lua ends the process after this.
 int Panic(lua_State* L) {
   const char* message = lua_tostring(L, -1);
@@ -91,6 +101,18 @@ State::State() : core_(std::make_shared<detail::StateCore>()), searcher_(std::ma
   lua_pushcfunction(L, &Traceback);
   core_->traceback = luaL_ref(L, LUA_REGISTRYINDEX);
 
+  // The thread that calls from C++ run on, anchored in the registry for the
+  // state's life, with the handler in its slot 1.
+  lua_State* caller = lua_newthread(L);                // [caller]
+  luaL_ref(L, LUA_REGISTRYINDEX);                      // []
+  lua_rawgeti(caller, LUA_REGISTRYINDEX, core_->traceback);
+  core_->caller = caller;
+  lua_getfield(L, LUA_GLOBALSINDEX, LUA_COLIBNAME);    // [coroutine]
+  lua_pushlightuserdata(L, caller);
+  lua_pushcclosure(L, &CoroutineRunning, 1);
+  lua_setfield(L, -2, "running");
+  lua_pop(L, 1);                                       // []
+
   // package.loaders: keep package.preload (1); ours replaces Lua's searchers of
   // files (2) and C libraries (3, 4).
   lua_getfield(L, LUA_GLOBALSINDEX, LUA_LOADLIBNAME);  // [package]
@@ -110,6 +132,7 @@ State::State() : core_(std::make_shared<detail::StateCore>()), searcher_(std::ma
 State::~State() {
   lua_State* L = core_->L;
   core_->L = nullptr;  // Functions still held, or released while the objects are finalised, leave the state alone
+  core_->caller = nullptr;
   lua_close(L);
 }
 
@@ -174,6 +197,13 @@ bool detail::ReportCallFailure(lua_State* L, int handler) {
   const char* message = lua_tostring(L, -1);            // [.. handler error]
   engine::Log::Error("script error: {}", message ? message : "(no message)");
   lua_settop(L, handler - 1);                           // [..]
+  return false;
+}
+
+bool detail::ReportCallFailureKeepingHandler(lua_State* L) {
+  const char* message = lua_tostring(L, -1);            // [.. error]
+  engine::Log::Error("script error: {}", message ? message : "(no message)");
+  lua_pop(L, 1);                                        // [..]
   return false;
 }
 

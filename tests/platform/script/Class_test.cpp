@@ -237,6 +237,46 @@ TEST_F(ScriptClassTest, RegisteringAgainAddsMembersToTheSameClass) {
   EXPECT_THROW(Class<Item>(L, "ZarnAux", "Item"), ScriptError);
 }
 
+TEST_F(ScriptClassTest, AMemberRegisteredAgainUnderTheSameNameReplacesTheOldOne) {
+  // Property reads go through an index beside the members table: it must follow
+  // a property replaced by a method, a method by a property, and a new property.
+  Class<Item>(L, "ZarnGamePlay", "Item")
+      .Method("weight", [](const Item& item) { return item.weight * 100; })
+      .ReadOnly("GetLevel", [](const Item& item) { return item.id * 1000; })
+      .ReadOnly("id", [](const Item& item) { return -item.id; })
+      .StaticMethod("Count", [] { return 77; });
+  Run(R"(
+    local item = ZarnGamePlay.Item.New(3)
+    out = item:weight() .. "," .. item.GetLevel .. "," .. item.id .. "," .. ZarnGamePlay.Item.Count()
+  )");
+  EXPECT_EQ(Global<std::string>("out"), "100,3000,-3,77");
+}
+
+TEST_F(ScriptClassTest, MemberAccessThroughTheDebugLibraryChecksItsReceiver) {
+  // The metatable is hidden from getmetatable, but the debug library reaches it;
+  // a foreign value as the receiver must be refused, never read as an object.
+  const struct {
+    const char* receiver;
+  } cases[] = {{"io.stdout"}, {"newproxy(true)"}, {"next(debug.getregistry(), nil) and 1"}, {"'a string of some length'"},
+               {"{}"}, {"42"}};
+  for (const auto& c : cases) {
+    const std::string receiver = c.receiver;
+    const std::string read = "local mt = debug.getmetatable(ZarnGamePlay.Item.New(1)); return mt.__index(" + receiver + ", 'id')";
+    EXPECT_NE(ErrorOf(read).find("ZarnGamePlay.Item expected"), std::string::npos) << receiver << ": " << ErrorOf(read);
+    const std::string call = "local mt = debug.getmetatable(ZarnGamePlay.Item.New(1)); return mt.__index(ZarnGamePlay.Item.New(1), 'GetLevel')(" +
+                             receiver + ")";
+    EXPECT_NE(ErrorOf(call).find("ZarnGamePlay.Item expected"), std::string::npos) << receiver << ": " << ErrorOf(call);
+  }
+  // Light userdata are refused too: the registry's keys include some.
+  EXPECT_NE(ErrorOf(R"(
+    local light
+    for k in pairs(debug.getregistry()) do if type(k) == "userdata" and not getmetatable(k) then light = k end end
+    assert(light, "no light userdata key")
+    return debug.getmetatable(ZarnGamePlay.Item.New(1)).__index(light, 'id'))")
+                .find("expected"),
+            std::string::npos);
+}
+
 TEST_F(ScriptClassTest, EnumerationsGiveMembersByNameAndValue) {
   Run(R"(
     local T = ZarnGamePlay.BattleTypes

@@ -191,5 +191,29 @@ TEST_F(ScriptFunctionTest, CallsFromACoroutineUseTheMainState) {
   EXPECT_EQ(Global<int>("from_co"), 8);
 }
 
+TEST_F(ScriptFunctionTest, CallsNestedThroughCppEachSeeTheirOwnArgumentsAndErrors) {
+  // C++ calls a script, which calls C++, which calls a script again, two levels
+  // deep, and one inner call fails: each call gets its own arguments and results,
+  // the failure stays inside its call, and later calls work as before.
+  Run(R"(
+    function Inner(n) if n > 5 then error("too deep") end return n * 2 end
+    function Middle(n) return hub:Transform(Inner, n) + 1 end
+    function Outer(n) return hub:Transform(Middle, n) * 10 + n end
+  )");
+  CachedFunction outer(state, "Outer");
+  EXPECT_EQ(outer.Invoke<int>(2), std::optional<int>(52));  // (2 * 2 + 1) * 10 + 2
+  EXPECT_EQ(outer.Invoke<int>(7), std::optional<int>(17));  // Inner fails and gives 0: (0 + 1) * 10 + 7
+  EXPECT_NE(LogText().find("too deep"), std::string::npos) << LogText();
+  EXPECT_EQ(outer.Invoke<int>(3), std::optional<int>(73));
+  EXPECT_TRUE(CachedFunction(state, "Inner").Call(1));
+}
+
+TEST_F(ScriptFunctionTest, ScriptsCalledFromCppRunAsOnTheMainThread) {
+  Run("function Where() return coroutine.running() == nil end");
+  EXPECT_EQ(CachedFunction(state, "Where").Invoke<bool>(), std::optional<bool>(true));
+  Run("co_sees = nil; local co = coroutine.create(function() co_sees = coroutine.running() ~= nil end); coroutine.resume(co)");
+  EXPECT_TRUE(Global<bool>("co_sees"));
+}
+
 }  // namespace
 }  // namespace zarn::script::test
