@@ -85,9 +85,18 @@ struct ProtoMessage {
     return it == byName.end() ? nullptr : &fields[it->second];
   }
   [[nodiscard]] const ProtoField* Field(std::uint32_t tag) const {
+    if (tag < byTagIndex.size()) return byTagIndex[tag] < 0 ? nullptr : &fields[static_cast<std::size_t>(byTagIndex[tag])];
     auto it = byTag.find(tag);
     return it == byTag.end() ? nullptr : &fields[it->second];
   }
+  // Small tags (as schemas have them) are looked up in a table.
+  void IndexTags() {
+    for (const auto& field : fields)
+      if (field.tag < 256 && field.tag >= byTagIndex.size()) byTagIndex.resize(field.tag + 1, -1);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (fields[i].tag < byTagIndex.size()) byTagIndex[fields[i].tag] = static_cast<int>(i);
+  }
+  std::vector<int> byTagIndex;
 };
 
 namespace {
@@ -151,6 +160,7 @@ std::unique_ptr<ProtoMessage> ParseSchema(const Json& schema, int depth) {
 template <class Routes>
 void Resolve(ProtoMessage& message, const Routes& routes, int depth) {
   if (depth >= kMaxNesting) return;
+  message.IndexTags();
   for (auto& field : message.fields) {
     if (field.kind != Kind::Message) continue;
     if (auto it = message.nested.find(field.typeName); it != message.nested.end()) field.message = it->second.get();
@@ -379,20 +389,32 @@ Status DecodeValue(const ProtoField& field, Reader& in, Json& out, int depth) {
 
 Status DecodeMessage(const ProtoMessage& message, ByteView bytes, Json& out, int depth) {
   if (depth >= kMaxNesting) return Error{"protobuf message nested too deep", {}};
-  out = Json::object();
-  out.get_ref<Json::object_t&>().reserve(message.fields.size());
+  out = Json(Json::value_t::object);  // not Json::object(), which goes through an initializer list
+  auto& members = out.get_ref<Json::object_t&>();
+  members.reserve(message.fields.size());
+  std::uint64_t seen = 0;  // fields with a member already, by index
   Reader in(bytes);
   while (!in.AtEnd()) {
     std::uint64_t key;
     if (!in.Varint(key)) return Error{"protobuf key truncated", {}};
     const ProtoField* field = key >> 3 <= 0xFFFFFFFFu ? message.Field(static_cast<std::uint32_t>(key >> 3)) : nullptr;
     if (!field) return Error{fmt::format("protobuf tag {} is not in the schema", key >> 3), {}};
+    // A field's first value is appended; only a repeated key needs the search.
+    const std::size_t index = static_cast<std::size_t>(field - message.fields.data());
+    const std::uint64_t bit = index < 64 ? std::uint64_t{1} << index : 0;
+    Json* member;
+    if (bit && !(seen & bit)) {
+      seen |= bit;
+      member = &members.emplace_back(field->name, nullptr).second;
+    } else {
+      member = &out[field->name];
+    }
     if (field->option != Option::Repeated) {
-      if (auto status = DecodeValue(*field, in, out[field->name], depth); !status) return status;
+      if (auto status = DecodeValue(*field, in, *member, depth); !status) return status;
       continue;
     }
-    Json& array = out[field->name];
-    if (!array.is_array()) array = Json::array();
+    Json& array = *member;
+    if (!array.is_array()) array = Json(Json::value_t::array);
     if (IsNumber(field->kind)) {
       std::uint64_t count;
       if (!in.Varint(count)) return Truncated(*field);
