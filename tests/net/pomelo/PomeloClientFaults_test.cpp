@@ -174,3 +174,20 @@ TEST_F(PomeloClientTest, AHundredFailedAttemptsLeaveNoSocketOrThread) {
       << CountEntries("/proc/self/fd") << " descriptors, " << descriptors << " before";
   EXPECT_EQ(CountEntries("/proc/self/task"), threads);
 }
+
+TEST_F(PomeloClientTest, AnAddressThatCannotBeUsedIsAnErrorRightAfterInitClient) {
+  struct Case {
+    const char* host;
+    int port;
+  } cases[] = {{"", 3010}, {"127.0.0.1", 0}, {"127.0.0.1", 70000}};
+  for (const auto& c : cases) {
+    auto client = MakeClient();
+    std::optional<NetWorkState> atDone;
+    client->initClient(c.host, c.port, [&] { atDone = client->GetTransporter()->netWorkState(); });
+    EXPECT_EQ(atDone, NetWorkState::ERROR) << c.host << ":" << c.port;
+    Locked<Json> replies;
+    client->connect([&](const Json& reply) { replies.Add(reply); });
+    ASSERT_TRUE(WaitFor([&] { return replies.Size() == 1; })) << c.host << ":" << c.port;
+    EXPECT_TRUE(replies.Items()[0].is_null());
+  }
+}
