@@ -9,13 +9,6 @@ void EventManager::AddCallBack(std::uint32_t id, std::string route, Callback cal
   if (!disposed_) callbacks_[id] = {std::move(route), std::move(callback)};
 }
 
-std::optional<std::string> EventManager::RouteOf(std::uint32_t id) const {
-  std::lock_guard guard(lock_);
-  auto it = callbacks_.find(id);
-  if (it == callbacks_.end()) return std::nullopt;
-  return it->second.route;
-}
-
 std::optional<EventManager::Pending> EventManager::TakeCallBack(std::uint32_t id) {
   std::lock_guard guard(lock_);
   auto it = callbacks_.find(id);
@@ -57,11 +50,6 @@ void EventManager::Dispose() {
   callbacks_.clear();
   pushHandlers_.clear();
   common_ = nullptr;
-}
-
-std::size_t EventManager::PendingCount() const {
-  std::lock_guard guard(lock_);
-  return callbacks_.size();
 }
 
 }  // namespace ZarnGamePlay

@@ -28,9 +28,6 @@ public:
   };
 
   void AddCallBack(std::uint32_t id, std::string route, Callback callback);
-  // The route of a pending request, without taking it (the response's body is
-  // decoded by that route).
-  [[nodiscard]] std::optional<std::string> RouteOf(std::uint32_t id) const;
   [[nodiscard]] std::optional<Pending> TakeCallBack(std::uint32_t id);
 
   void AddOnEvent(std::string route, Callback handler);
@@ -42,7 +39,6 @@ public:
 
   // Forgets every callback and handler; later additions are ignored.
   void Dispose();
-  [[nodiscard]] std::size_t PendingCount() const;
 
 private:
   mutable std::mutex lock_;

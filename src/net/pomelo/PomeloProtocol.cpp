@@ -172,18 +172,18 @@ void PomeloProtocol::OnData(ByteView body) {
     return;
   }
   if (message->type == MessageType::Response) {
-    auto route = events_->RouteOf(message->id);
-    if (!route) {
+    // A response has no route: the request it answers says how to read it.
+    auto pending = events_->TakeCallBack(message->id);
+    if (!pending) {
       Log::Warning("game server answered request {}, which is not waiting; dropped", message->id);
       return;
     }
-    auto decoded = codec_.DecodeBody(*route, message->body);
-    auto pending = events_->TakeCallBack(message->id);
+    auto decoded = codec_.DecodeBody(pending->route, message->body);
     if (!decoded) {
-      Log::Error("game server reply to {}: {}", *route, decoded.error().message);
+      Log::Error("game server reply to {}: {}", pending->route, decoded.error().message);
       return;
     }
-    if (pending && pending->callback && owner_.current()) pending->callback(*decoded);
+    if (pending->callback && owner_.current()) pending->callback(*decoded);
     return;
   }
   if (message->type != MessageType::Push) {
