@@ -5,6 +5,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
@@ -21,6 +22,18 @@ struct TooDeep {};
 // slower parser does. Members were appended in text order; duplicates are
 // rare, so they are looked for only once the object is built.
 void MergeRepeatedKeys(Json::object_t& members) {
+  // A cheap sieve first: keys that differ in length or end letters cannot be
+  // equal, and in most objects every key passes the sieve alone.
+  std::uint64_t sieve = 0;
+  bool collision = false;
+  for (auto it = members.begin(); it != members.end() && !collision; ++it) {
+    const std::string& key = it->first;
+    const unsigned mix = key.empty() ? 0u : static_cast<unsigned char>(key.front()) * 7u + static_cast<unsigned char>(key.back());
+    const unsigned bit = (static_cast<unsigned>(key.size()) * 31u + mix) & 63u;
+    collision = (sieve >> bit) & 1u;
+    sieve |= std::uint64_t{1} << bit;
+  }
+  if (!collision) return;
   bool repeated = false;
   if (members.size() <= 16) {
     for (auto i = members.begin(); i != members.end() && !repeated; ++i)
