@@ -11,6 +11,7 @@
 //      many as the accumulated scaled time holds (none at time scale 0);
 //   3. OnFirstFrame of components that became active since the last frame;
 //   4. OnFrame, components in creation order;
+//   4b. asynchronous bundle, asset and resource loads that are due complete;
 //   5. routines whose waits have ended, in the order they were started;
 //   6. OnLateFrame;
 //   7. pending scene loads advance (and complete, with their notifications);
@@ -38,6 +39,12 @@ struct EngineConfig {
   std::string contentFolder;
   // Frames an asynchronous scene load takes to reach 0.9 (at least 1).
   int asyncLoadFrames = 2;
+  // Frames after which an asynchronous bundle, asset or resource load is done
+  // (at least 1).
+  int asyncAssetFrames = 1;
+  // Folder of the resources packed inside the application (see Resources.h);
+  // empty for none.
+  std::string resourcesFolder;
 };
 
 class Engine {

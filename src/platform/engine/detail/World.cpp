@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/detail/AssetState.h"
 #include "platform/engine/detail/SceneLoader.h"
 
 #include <algorithm>
@@ -41,8 +42,10 @@ void InvokeGuarded(Component& component, const char* what, void (*call)(Componen
   }
 }
 
-World::World(const EngineConfig& config) : scenes(std::make_unique<SceneLoader>(*this, config)) {
+World::World(const EngineConfig& config)
+    : scenes(std::make_unique<SceneLoader>(*this, config)), assets(std::make_unique<AssetState>(config)) {
   app.facts = config.application;
+  scenes->AddSource(std::make_shared<OpenBundleScenes>());
 }
 
 World::~World() {
@@ -87,6 +90,7 @@ void World::Frame(double dt) {
   RunPhysicsSteps();
   RunFirstFrames();
   ForEach(true, "OnFrame", [](Component& c) { c.OnFrame(); });
+  assets->Advance(time.frameCount);
   routines.ResumeDue();
   ForEach(true, "OnLateFrame", [](Component& c) { c.OnLateFrame(); });
   scenes->Advance();

@@ -33,6 +33,7 @@ class SceneObject;
 namespace zarn::engine::detail {
 
 class SceneLoader;
+class AssetState;
 
 struct TimeState {
   double unscaledDelta = 0.0;
@@ -101,6 +102,7 @@ public:
   AppState app;
   RoutineScheduler routines{time};
   std::unique_ptr<SceneLoader> scenes;
+  std::unique_ptr<AssetState> assets;
 
 private:
   void Refresh(Component& c);
