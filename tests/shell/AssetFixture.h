@@ -34,6 +34,7 @@ protected:
     config.application.streamingAssetsPath = (folder / "streaming").string();
     engine = std::make_unique<engine::Engine>(config);
     auto& host = engine::SceneObject::Create("daemon");
+    engine::SceneObject::DontDestroyOnLoad(host);
     host.AddComponent<ZarnDaemon::DoOnMainThread>();
     pool = host.AddComponent<ZarnGamePlay::PoolManager>();
     loader = host.AddComponent<AssetLoader>();
