@@ -18,7 +18,22 @@ struct AssetBundle::Impl {
   io::ZipReader archive;
   std::vector<std::string> names;                              // archive order
   std::map<std::string, std::uint64_t, std::less<>> entries;  // name -> index
+  std::map<std::uint64_t, std::uint64_t> sizes;               // index -> declared size
   std::vector<std::weak_ptr<Asset>> loaded;
+
+  // The entry's bytes, read in one piece of its declared size.
+  io::Result<io::Bytes> Read(std::uint64_t index) const {
+    const std::uint64_t size = sizes.at(index);
+    io::Bytes out;
+    out.reserve(static_cast<std::size_t>(std::min(size, kMaxChunk)));  // a declared size is not trusted further
+    auto status = archive.Read(index, [&](io::ByteView chunk) {
+      out.insert(out.end(), chunk.begin(), chunk.end());
+      return true;
+    }, static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 1, kMaxChunk)));
+    if (!status) return status.error();
+    return out;
+  }
+  static constexpr std::uint64_t kMaxChunk = 1 << 20;
 };
 
 namespace {
@@ -68,6 +83,7 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& path) {
     if (entry->isDirectory) continue;
     std::string name = detail::LowerAscii(entry->name);
     if (impl->entries.emplace(name, i).second) impl->names.push_back(std::move(name));
+    impl->sizes[i] = entry->size;
   }
   auto bundle = std::shared_ptr<AssetBundle>(new AssetBundle(std::move(impl), path));
   assets.open.push_back(bundle.get());
@@ -108,7 +124,7 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name) {
     Log::Error("the bundle '{}' holds no asset '{}'{}", path_, name, open_ ? "" : " (it is closed)");
     return nullptr;
   }
-  auto bytes = impl_->archive.ReadAll(impl_->entries.find(*entry)->second);
+  auto bytes = impl_->Read(impl_->entries.find(*entry)->second);
   if (!bytes) {
     Log::Error("cannot read the asset '{}' of the bundle '{}': {}", *entry, path_, bytes.error().message);
     return nullptr;
@@ -159,7 +175,7 @@ std::optional<std::string> AssetBundle::SceneText(std::string_view sceneName) co
   const std::string wanted = detail::LowerAscii(sceneName) + ".unity";
   for (const auto& entry : impl_->names) {
     if (FileName(entry) != wanted) continue;
-    auto bytes = impl_->archive.ReadAll(impl_->entries.find(entry)->second);
+    auto bytes = impl_->Read(impl_->entries.find(entry)->second);
     if (!bytes) {
       Log::Error("cannot read the scene '{}' of the bundle '{}': {}", entry, path_, bytes.error().message);
       return std::nullopt;
