@@ -5,6 +5,9 @@
 
 namespace zarn::engine {
 
-class Collider : public Component {};
+class Collider : public Component {
+public:
+  ~Collider() override;  // defined with the type's registration
+};
 
 }  // namespace zarn::engine

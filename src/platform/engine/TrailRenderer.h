@@ -7,6 +7,7 @@ namespace zarn::engine {
 
 class TrailRenderer : public Component {
 public:
+  ~TrailRenderer() override;  // defined with the type's registration
   void Clear() noexcept { ++clears_; }
   [[nodiscard]] int Clears() const noexcept { return clears_; }
 

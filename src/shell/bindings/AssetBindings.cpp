@@ -3,12 +3,15 @@
 #include "platform/engine/Asset.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetBundleManifest.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/script/Class.h"
 #include "platform/script/EngineHandlePolicy.h"
 #include "platform/script/Enum.h"
 #include "platform/script/ScriptJson.h"
 #include "shell/AssetLoader.h"
 #include "shell/PoolManager.h"
+
+#include <map>
 
 namespace {
 
@@ -31,6 +34,10 @@ void RegisterEngineAssets(lua_State* L) {
         if (auto* text = dynamic_cast<const zarn::engine::TextAsset*>(&a)) return text->Text();
         return std::nullopt;
       });
+  Class<zarn::engine::Texture2D>(L, "ZarnEngine", "Texture2D")
+      .ReadOnly("width", &zarn::engine::Texture2D::Width)
+      .ReadOnly("height", &zarn::engine::Texture2D::Height);
+  Class<zarn::engine::AudioClip>(L, "ZarnEngine", "AudioClip").ReadOnly("length", &zarn::engine::AudioClip::Length);
   Class<AssetBundle>(L, "ZarnEngine", "AssetBundle")
       .ReadOnly("path", &AssetBundle::Path)
       .Method("GetAllAssetNames", &AssetBundle::GetAllAssetNames)
@@ -80,8 +87,39 @@ void RegisterLoader(lua_State* L) {
 
 void RegisterPool(lua_State* L) {
   using ZarnGamePlay::PoolManager;
+  using zarn::engine::SceneObject;
+  using zarn::engine::Vector3;
   Class<PoolManager>(L, "ZarnGamePlay", "PoolManager")
       .StaticProperty("Instance", [] { return PoolManager::Instance.Get(); })
+      .Property("UIPool", [](const PoolManager& p) { return p.UIPool.Get(); },
+                [](PoolManager& p, SceneObject* ui) { p.UIPool = zarn::engine::Handle<SceneObject>(ui); })
+      .ReadOnly("TemplatePools", [](const PoolManager& p) {
+        std::map<std::string, std::vector<SceneObject*>> out;
+        for (const auto& [key, idle] : p.TemplatePools)
+          for (const auto& copy : idle)
+            if (auto* go = copy.Get()) out[key].push_back(go);
+        return out;
+      })
+      .ReadOnly("Texture2DPools", [](const PoolManager& p) { return std::map(p.Texture2DPools.begin(), p.Texture2DPools.end()); })
+      .ReadOnly("AudioClipPools", [](const PoolManager& p) { return p.AudioClipPools; })
+      // Rotations cross as Euler angles in degrees.
+      .Method("InstantiateTemplate", [](PoolManager& p, PoolManager::ObjectCallback cb, const std::string& url, const Vector3& pos,
+                                        const Vector3& euler, SceneObject* parent, bool canBeRenderer) {
+        p.InstantiateTemplate(std::move(cb), url, pos, zarn::engine::Quaternion::Euler(euler), parent, canBeRenderer);
+      })
+      .Method("PreLoadingBattleTemplate", [](PoolManager& p, const std::string& url, int count, PoolManager::ObjectCallback cb,
+                                             AssetUnloadMode mode) { p.PreLoadingBattleTemplate(url, count, std::move(cb), mode); })
+      .Method("PreLoadingSpecialBattleTemplate", [](PoolManager& p, const std::string& url, AssetUnloadMode mode, int count) {
+        p.PreLoadingSpecialBattleTemplate(url, mode, count);
+      })
+      .Method("Store", &PoolManager::Store)
+      .StaticMethod("ChangeLayers", &PoolManager::ChangeLayers)
+      .Method("LoadAudioClipById", &PoolManager::LoadAudioClipById)
+      .Method("PreLoadBattleAudio", &PoolManager::PreLoadBattleAudio)
+      .Method("LoadTexture2d", [](PoolManager& p, PoolManager::TextureCallback cb, const std::string& url, AssetUnloadMode mode) {
+        p.LoadTexture2d(std::move(cb), url, mode);
+      })
+      .Method("ClearPool", &PoolManager::ClearPool)
       .Method("PreloadingBattleData", &PoolManager::PreloadingBattleData)
       .Method("GetIntList", &PoolManager::GetIntList)
       .Method("StoreIntList", &PoolManager::StoreIntList)

@@ -10,9 +10,14 @@
 //       LoadAssetAsync(path, fn(asset) [, mode]), PreloadBattleAssetAsync,
 //       LoadResourcesAsync, LoadABManifest(path, fn(bundle, manifest)).
 //       Callbacks get nil for a failed load.
-//   ZarnEngine.Asset, .AssetBundle, .AssetBundleManifest, .AsyncOperation
-//   ZarnGamePlay.PoolManager                Instance, PreloadingBattleData, the
-//       int-list, string-list and JSON queues (lists cross as tables)
+//   ZarnEngine.Asset, .Texture2D, .AudioClip, .AssetBundle,
+//       .AssetBundleManifest, .AsyncOperation
+//   ZarnGamePlay.PoolManager                Instance, UIPool, TemplatePools,
+//       Texture2DPools, AudioClipPools (read-only tables), the template,
+//       texture and clip operations (rotations as Euler angles; positions are
+//       ZarnEngine.Vector3 of the shell's bindings), ClearPool,
+//       PreloadingBattleData, the int-list, string-list and JSON queues (lists
+//       cross as tables)
 struct lua_State;
 
 void RegisterAssetBindings(lua_State* L);

@@ -1,4 +1,5 @@
 #include "shell/bindings/AssetBindings.h"
+#include "shell/bindings/ShellBindings.h"
 
 #include "../AssetFixture.h"
 #include "platform/script/State.h"
@@ -12,9 +13,11 @@ namespace {
 class AssetBindingsTest : public AssetFixture {
 protected:
   void SetUp() override {
+    RegisterShellBindings(state.L());
     RegisterAssetBindings(state.L());
     Shipped("hero", {"a.txt"});
-    Manifest({{"hero", nlohmann::json::array()}});
+    engine::testing::WriteBundle(ShippedFolder() / "fx", {{"assets/aboriginalresources/fx/box.prefab", R"({"name": "box"})"}});
+    Manifest({{"hero", nlohmann::json::array()}, {"fx", nlohmann::json::array()}});
   }
   void Run(const std::string& code) { ASSERT_TRUE(state.Run(code, "test")); }
   std::string Global(const char* name) {
@@ -54,13 +57,32 @@ TEST_F(AssetBindingsTest, ScriptsReadTheManifestAndUseThePoolLists) {
   Run("AssetBundleManagement.AssetLoader.Instance:LoadABManifest('" + manifest +
       "', function(bundle, m) deps = table.concat(m:GetAllAssetBundles(), ',') end)");
   Frames(2);
-  EXPECT_EQ(Global("deps"), "hero");
+  EXPECT_EQ(Global("deps"), "fx,hero");
   Run(R"(
     local pool = ZarnGamePlay.PoolManager.Instance
     pool:StoreStringList({"x", "y"})
     listed = tostring(#pool:GetStringList())
   )");
   EXPECT_EQ(Global("listed"), "0");
+}
+
+TEST_F(AssetBindingsTest, ScriptsTakeAndReturnPooledCopies) {
+  Map("fx", {"box.prefab"});
+  Run(R"(
+    local pool = ZarnGamePlay.PoolManager.Instance
+    pool:InstantiateTemplate(function(go) box = go end, "fx/box.prefab", ZarnEngine.Vector3.New(1, 2, 3),
+                             ZarnEngine.Vector3.New(0, 90, 0), nil, true)
+  )");
+  Frames(3);
+  Run(R"(
+    taken = box.name
+    ZarnGamePlay.PoolManager.Instance:Store(box, 0)
+    idle = tostring(#ZarnGamePlay.PoolManager.Instance.TemplatePools["assets/aboriginalresources/fx/box.prefab"])
+    layer = tostring(box.layer)
+  )");
+  EXPECT_EQ(Global("taken"), "box");
+  EXPECT_EQ(Global("idle"), "1");
+  EXPECT_EQ(Global("layer"), "26");
 }
 
 }  // namespace
