@@ -156,7 +156,7 @@ private:
                                  const zarn::engine::Vector3& pos, const zarn::engine::Quaternion& rot,
                                  SceneObject* parentTrans, bool canBeRenderer);
   // The oldest idle copy that still exists (destroyed ones are dropped), or null.
-  SceneObject* TakeIdleTemplate(const std::string& key);
+  SceneObject* TakeIdleTemplate(std::string_view key);
   void Reset(SceneObject& go, const zarn::engine::Vector3& pos, const zarn::engine::Quaternion& rot,
              SceneObject* parentTrans, bool canBeRenderer);
   void LoadAndCreate(std::string key, std::string templateURL, zarn::engine::Vector3 pos, zarn::engine::Quaternion rot,
@@ -166,6 +166,7 @@ private:
   [[nodiscard]] SceneObject* ParentFor(int layer);
 
   std::string uiPoolPath_;
+  std::string keyBuffer_;
   std::uint64_t generation_ = 1;  // raised by every ClearPool
 
   std::deque<std::shared_ptr<BuffData>> _buffDataPools;

@@ -66,7 +66,7 @@ PoolManager::SceneObject* PoolManager::CreateNewTemplate(const std::string& key,
   return go;
 }
 
-PoolManager::SceneObject* PoolManager::TakeIdleTemplate(const std::string& key) {
+PoolManager::SceneObject* PoolManager::TakeIdleTemplate(std::string_view key) {
   auto it = TemplatePools.find(key);
   if (it == TemplatePools.end()) return nullptr;
   auto& idle = it->second;
@@ -111,24 +111,29 @@ void PoolManager::LoadAndCreate(std::string key, std::string templateURL, Vector
 
 void PoolManager::InstantiateTemplate(ObjectCallback callBack, std::string_view templateURL, const Vector3& pos,
                                       const Quaternion& rot, SceneObject* parentTrans, bool canBeRenderer) {
-  const std::string key = TemplateKey(templateURL);
-  if (SceneObject* go = TakeIdleTemplate(key)) {
+  // The key is built in one reused buffer: taking an idle copy allocates nothing.
+  keyBuffer_.assign(AssetLoader::PATH_URL_PREFIX);
+  keyBuffer_.append(templateURL);
+  for (char& c : keyBuffer_)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (SceneObject* go = TakeIdleTemplate(keyBuffer_)) {
     Reset(*go, pos, rot, parentTrans, canBeRenderer);
     if (callBack) callBack(go);
     return;
   }
-  LoadAndCreate(key, std::string(templateURL), pos, rot, Handle<SceneObject>(parentTrans), canBeRenderer,
+  LoadAndCreate(keyBuffer_, std::string(templateURL), pos, rot, Handle<SceneObject>(parentTrans), canBeRenderer,
                 std::move(callBack));
 }
 
 PoolManager::SceneObject* PoolManager::InstantiateTemplate(const TemplateAsset& original, const Vector3& pos,
                                                            const Quaternion& rot, SceneObject* parentTrans,
                                                            bool canBeRenderer) {
-  const std::string key = Lower(original.Name());
-  if (SceneObject* go = TakeIdleTemplate(key)) {
+  // A loaded template's name is its lower-case asset key already.
+  if (SceneObject* go = TakeIdleTemplate(original.Name())) {
     Reset(*go, pos, rot, parentTrans, canBeRenderer);
     return go;
   }
+  const std::string key = Lower(original.Name());
   SceneObject* go = CreateNewTemplate(key, original, pos, rot, parentTrans, canBeRenderer);
   TemplatePools.try_emplace(key);
   return go;

@@ -24,7 +24,7 @@ namespace zarn::engine {
 
 enum class AssetKind { Template, Scene, Texture, AudioClip, Text, Material, Manifest };
 
-class Asset {
+class Asset : public std::enable_shared_from_this<Asset> {
 public:
   Asset(std::string name, AssetKind kind) : name_(std::move(name)), kind_(kind) {}
   Asset(const Asset&) = delete;

@@ -9,6 +9,8 @@
 #include "platform/script/Enum.h"
 #include "platform/script/ScriptJson.h"
 #include "shell/AssetLoader.h"
+#include "shell/Audio.h"
+#include "platform/engine/AudioSource.h"
 #include "shell/PoolManager.h"
 
 #include <map>
@@ -23,6 +25,14 @@ using zarn::engine::AssetBundleManifest;
 using zarn::engine::AsyncOperation;
 using zarn::script::Class;
 using Callback = AssetLoader::AssetCallback;
+using AssetPtr = std::shared_ptr<Asset>;
+
+// Every asset reaches the scripts as a ZarnEngine.Asset, whatever its kind.
+template <class Map> auto AsAssets(const Map& map) {
+  std::map<typename Map::key_type, AssetPtr> out;
+  for (const auto& [key, asset] : map) out.emplace(key, asset);
+  return out;
+}
 
 void RegisterEngineAssets(lua_State* L) {
   Class<Asset>(L, "ZarnEngine", "Asset")
@@ -33,11 +43,20 @@ void RegisterEngineAssets(lua_State* L) {
       .ReadOnly("text", [](const Asset& a) -> std::optional<std::string> {
         if (auto* text = dynamic_cast<const zarn::engine::TextAsset*>(&a)) return text->Text();
         return std::nullopt;
+      })
+      // The size of a texture and the length of a clip; nil for other kinds.
+      .ReadOnly("width", [](const Asset& a) -> std::optional<int> {
+        if (auto* t = dynamic_cast<const zarn::engine::Texture2D*>(&a)) return t->Width();
+        return std::nullopt;
+      })
+      .ReadOnly("height", [](const Asset& a) -> std::optional<int> {
+        if (auto* t = dynamic_cast<const zarn::engine::Texture2D*>(&a)) return t->Height();
+        return std::nullopt;
+      })
+      .ReadOnly("length", [](const Asset& a) -> std::optional<double> {
+        if (auto* c = dynamic_cast<const zarn::engine::AudioClip*>(&a)) return c->Length();
+        return std::nullopt;
       });
-  Class<zarn::engine::Texture2D>(L, "ZarnEngine", "Texture2D")
-      .ReadOnly("width", &zarn::engine::Texture2D::Width)
-      .ReadOnly("height", &zarn::engine::Texture2D::Height);
-  Class<zarn::engine::AudioClip>(L, "ZarnEngine", "AudioClip").ReadOnly("length", &zarn::engine::AudioClip::Length);
   Class<AssetBundle>(L, "ZarnEngine", "AssetBundle")
       .ReadOnly("path", &AssetBundle::Path)
       .Method("GetAllAssetNames", &AssetBundle::GetAllAssetNames)
@@ -100,8 +119,8 @@ void RegisterPool(lua_State* L) {
             if (auto* go = copy.Get()) out[key].push_back(go);
         return out;
       })
-      .ReadOnly("Texture2DPools", [](const PoolManager& p) { return std::map(p.Texture2DPools.begin(), p.Texture2DPools.end()); })
-      .ReadOnly("AudioClipPools", [](const PoolManager& p) { return p.AudioClipPools; })
+      .ReadOnly("Texture2DPools", [](const PoolManager& p) { return AsAssets(p.Texture2DPools); })
+      .ReadOnly("AudioClipPools", [](const PoolManager& p) { return AsAssets(p.AudioClipPools); })
       // Rotations cross as Euler angles in degrees.
       .Method("InstantiateTemplate", [](PoolManager& p, PoolManager::ObjectCallback cb, const std::string& url, const Vector3& pos,
                                         const Vector3& euler, SceneObject* parent, bool canBeRenderer) {
@@ -114,10 +133,12 @@ void RegisterPool(lua_State* L) {
       })
       .Method("Store", &PoolManager::Store)
       .StaticMethod("ChangeLayers", &PoolManager::ChangeLayers)
-      .Method("LoadAudioClipById", &PoolManager::LoadAudioClipById)
-      .Method("PreLoadBattleAudio", &PoolManager::PreLoadBattleAudio)
-      .Method("LoadTexture2d", [](PoolManager& p, PoolManager::TextureCallback cb, const std::string& url, AssetUnloadMode mode) {
-        p.LoadTexture2d(std::move(cb), url, mode);
+      .Method("LoadAudioClipById", [](PoolManager& p, int id, std::function<void(AssetPtr)> cb) {
+        p.LoadAudioClipById(id, [cb](const auto& clip) { if (cb) cb(clip); });
+      })
+      .Method("PreLoadBattleAudio", [](PoolManager& p, int id, std::function<void(AssetPtr)>) { p.PreLoadBattleAudio(id, nullptr); })
+      .Method("LoadTexture2d", [](PoolManager& p, std::function<void(AssetPtr)> cb, const std::string& url, AssetUnloadMode mode) {
+        p.LoadTexture2d([cb](const auto& texture) { if (cb) cb(texture); }, url, mode);
       })
       .Method("ClearPool", &PoolManager::ClearPool)
       .Method("PreloadingBattleData", &PoolManager::PreloadingBattleData)
@@ -129,10 +150,73 @@ void RegisterPool(lua_State* L) {
       .Method("StoreJsonData", &PoolManager::StoreJsonData);
 }
 
+// Clips come back from the scripts as the assets they were handed; another
+// kind counts as no clip.
+ZarnGamePlay::Audio::Clip Shared(Asset* asset) {
+  return asset ? std::dynamic_pointer_cast<zarn::engine::AudioClip>(asset->shared_from_this()) : nullptr;
+}
+
+void RegisterAudio(lua_State* L) {
+  using ZarnGamePlay::Audio;
+  using Source = zarn::engine::AudioSource;
+  using ClipArg = Asset*;
+  Class<Source>(L, "ZarnEngine", "AudioSource")
+      .ReadOnly("clip", [](const Source& s) -> AssetPtr { return s.Clip(); })
+      .Property("loop", &Source::loop)
+      .Property("volume", &Source::volume)
+      .Property("pitch", &Source::pitch)
+      .ReadOnly("isPlaying", &Source::IsPlaying)
+      .Method("Play", &Source::Play)
+      .Method("Pause", &Source::Pause)
+      .Method("Stop", &Source::Stop);
+  auto byClip = [](Audio& a, ClipArg clip, bool loop, float volume, bool pause) {
+    return a.PlayAudioByClip(Shared(clip), loop, volume, pause);
+  };
+  Class<Audio>(L, "ZarnGamePlay", "Audio")
+      .Property("IsActorSilenced", &Audio::IsActorSilenced)
+      .ReadOnly("IsSoundOn", &Audio::IsSoundOn)
+      .Method("PlayBgMusic", &Audio::PlayBgMusic)
+      .Method("SwitchBgMusic", &Audio::SwitchBgMusic)
+      .Method("StopBgMusic", &Audio::StopBgMusic)
+      .Method("PauseBgMusic", &Audio::PauseBgMusic)
+      .Method("ResumeBgMusic", &Audio::ResumeBgMusic)
+      .Method("PlaySceneAudio", &Audio::PlaySceneAudio)
+      .Method("StopSoundEffect", &Audio::StopSoundEffect)
+      .Method("PauseSoundEffect", &Audio::PauseSoundEffect)
+      .Method("ResumeSoundEffect", &Audio::ResumeSoundEffect)
+      .Method("TurnOnMusic", &Audio::TurnOnMusic)
+      .Method("TurnOffMusic", &Audio::TurnOffMusic)
+      .Method("TurnOnSound", &Audio::TurnOnSound)
+      .Method("TurnOffSound", &Audio::TurnOffSound)
+      .Method("PlayGuideAudio", [](Audio& a, ClipArg clip) { a.PlayGuideAudio(Shared(clip)); })
+      .Method("PlayGuideAudioById", &Audio::PlayGuideAudioById)
+      .Method("PlayActorLinesAudio", &Audio::PlayActorLinesAudio)
+      .Method("StopActorLinesAudio", &Audio::StopActorLinesAudio)
+      .Method("PlayActorDubByClip", [](Audio& a, ClipArg clip) { return a.PlayActorDubByClip(Shared(clip)); })
+      .Method("PlayActorDubById", &Audio::PlayActorDubById)
+      .Method("PlayAudioByClip", [](Audio& a, ClipArg clip) { return a.PlayAudioByClip(Shared(clip)); },
+              [](Audio& a, ClipArg clip, bool loop) { return a.PlayAudioByClip(Shared(clip), loop); },
+              [](Audio& a, ClipArg clip, bool loop, float volume) { return a.PlayAudioByClip(Shared(clip), loop, volume); },
+              byClip)
+      // PlayAudioById(id [, callback] [, loop [, volume [, needPauseBgMusic]]])
+      .Method("PlayAudioById", [](Audio& a, int id) { a.PlayAudioById(id); },
+              [](Audio& a, int id, std::function<void(Source*)> cb) { a.PlayAudioById(id, std::move(cb)); },
+              [](Audio& a, int id, std::function<void(Source*)> cb, bool loop, float volume, bool pause) {
+                a.PlayAudioById(id, std::move(cb), loop, volume, pause);
+              },
+              [](Audio& a, int id, bool loop, float volume, bool pause) { a.PlayAudioById(id, loop, volume, pause); })
+      .Method("StopSkillAudio", &Audio::StopSkillAudio)
+      .Method("ClearAudioSource", &Audio::ClearAudioSource)
+      .Method("PreloadAudioSources", &Audio::PreloadAudioSources)
+      .Method("InitSceneAudio", &Audio::InitSceneAudio)
+      .Method("ConfigActorSilenceState", &Audio::ConfigActorSilenceState);
+}
+
 }  // namespace
 
 void RegisterAssetBindings(lua_State* L) {
   RegisterEngineAssets(L);
   RegisterLoader(L);
   RegisterPool(L);
+  RegisterAudio(L);
 }

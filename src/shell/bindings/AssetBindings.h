@@ -18,6 +18,9 @@
 //       ZarnEngine.Vector3 of the shell's bindings), ClearPool,
 //       PreloadingBattleData, the int-list, string-list and JSON queues (lists
 //       cross as tables)
+//   ZarnGamePlay.Audio, ZarnEngine.AudioSource   every public operation of
+//       the music and sound (reached through the start-up's Daemon.Audio),
+//       IsActorSilenced (read-write), IsSoundOn (read-only)
 struct lua_State;
 
 void RegisterAssetBindings(lua_State* L);

@@ -1,5 +1,9 @@
 #include "shell/bindings/AssetBindings.h"
 #include "shell/bindings/ShellBindings.h"
+#include "platform/engine/Asset.h"
+#include "platform/engine/AudioSource.h"
+#include "platform/script/EngineHandlePolicy.h"
+#include "shell/Audio.h"
 
 #include "../AssetFixture.h"
 #include "platform/script/State.h"
@@ -83,6 +87,29 @@ TEST_F(AssetBindingsTest, ScriptsTakeAndReturnPooledCopies) {
   EXPECT_EQ(Global("taken"), "box");
   EXPECT_EQ(Global("idle"), "1");
   EXPECT_EQ(Global("layer"), "26");
+}
+
+TEST_F(AssetBindingsTest, ScriptsPlaySounds) {
+  engine::testing::WriteBundle(ShippedFolder() / "sfx", {{"assets/aboriginalresources/sfx/a.wav", engine::testing::Wave(100, 50)}});
+  Manifest({{"hero", nlohmann::json::array()}, {"fx", nlohmann::json::array()}, {"sfx", nlohmann::json::array()}});
+  Map("sfx", {"a.wav"});
+  ZarnGamePlay::PoolManager::AudioPathById = [](int) { return std::string("sfx/a.wav"); };
+  auto* audio = engine::SceneObject::Create("audio").AddComponent<ZarnGamePlay::Audio>();
+  script::Stack<ZarnGamePlay::Audio*>::Push(state.L(), audio);
+  lua_setglobal(state.L(), "audio");
+  Run(R"(
+    audio:PlayAudioById(5, function(source) started = tostring(source.isPlaying) end)
+    local clip = AssetBundleManagement.AssetLoader.LoadAsset("sfx/a.wav")
+    byClip = tostring(audio:PlayAudioByClip(clip, true).loop)
+    audio.IsActorSilenced = true
+    sound = tostring(audio.IsSoundOn)
+  )");
+  Frames(3);
+  EXPECT_EQ(Global("started"), "true");
+  EXPECT_EQ(Global("byClip"), "true");
+  EXPECT_EQ(Global("sound"), "true");
+  EXPECT_TRUE(audio->IsActorSilenced);
+  ZarnGamePlay::PoolManager::AudioPathById = nullptr;
 }
 
 }  // namespace
