@@ -5,6 +5,7 @@
 #include "platform/engine/AssetBundleManifest.h"
 #include "platform/engine/Log.h"
 #include "shell/ABExtractItemBuilder.h"
+#include "shell/AssetKeys.h"
 #include "shell/ABUtility.h"
 #include "shell/AssetLoader.h"
 #include "shell/PoolManager.h"
@@ -37,13 +38,6 @@ struct State {
 State& S() {
   static State state;
   return state;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 // A callback that throws is logged; the others still run.
@@ -167,7 +161,7 @@ ABManager::LoadedAssetBundle* ABManager::GetLoadedAssetBundle(std::string_view n
 ABManager::AssetPtr ABManager::LoadAsset(const std::string& bundle, const std::string& assetName) {
   if (!LoadBundle(bundle)) return nullptr;
   auto& objects = S().loadedObjects;
-  const std::string key = Lower(assetName);
+  const std::string key = LowerAscii(assetName);
   if (auto it = objects.find(key); it != objects.end() && it->second.IsLoaded) return it->second.Asset;
   auto* record = GetLoadedAssetBundle(bundle);
   auto asset = record->BundleObject->LoadAsset(assetName);
@@ -232,7 +226,7 @@ zarn::engine::Routine ABManager::LoadAssetAsync(std::string bundle, std::string 
 zarn::engine::Routine ABManager::LoadObjectFromAssetBundle(std::string bundle, std::string assetName,
                                                            AssetCallback handle) {
   auto& s = S();
-  const std::string key = Lower(assetName);
+  const std::string key = LowerAscii(assetName);
   if (auto it = s.loadedObjects.find(key); it != s.loadedObjects.end()) {
     if (it->second.IsLoaded) {
       Deliver(handle, it->second.Asset);

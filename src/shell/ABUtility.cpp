@@ -1,6 +1,7 @@
 #include "shell/ABUtility.h"
 
 #include "platform/engine/Log.h"
+#include "shell/AssetKeys.h"
 #include "shell/IOUtility.h"
 
 #include <fmt/format.h>
@@ -14,11 +15,6 @@ namespace {
 
 using zarn::engine::Application;
 using zarn::engine::RuntimePlatform;
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 std::string Join(std::string_view a, std::string_view b) { return std::string(a) + "/" + std::string(b); }
 
@@ -37,16 +33,16 @@ std::optional<std::string> ABUtility::GetPlatformFromBuildTarget(RuntimePlatform
 
 std::string ABUtility::GetPlatformName() { return GetPlatformFromBuildTarget(Application::Platform()).value_or(""); }
 
-std::string ABUtility::GetManifestBundleName() { return Lower(std::string(MANIFEST_BUNDLE_NAME)); }
+std::string ABUtility::GetManifestBundleName() { return LowerAscii(std::string(MANIFEST_BUNDLE_NAME)); }
 
-std::string ABUtility::GetZipFileName() { return Lower(fmt::format("addon_{0}.jpg", GetPlatformName())); }
+std::string ABUtility::GetZipFileName() { return LowerAscii(fmt::format("addon_{0}.jpg", GetPlatformName())); }
 
 std::string ABUtility::GetZipFileName(int version) {
-  return Lower(fmt::format("patch_{0}_{1}.jpg", GetPlatformName(), version));
+  return LowerAscii(fmt::format("patch_{0}_{1}.jpg", GetPlatformName(), version));
 }
 
 std::string ABUtility::GetHistoryUpdateListJsonFileName(int version) {
-  return Lower(fmt::format("update_list_{0}_v{1}", GetPlatformName(), version));
+  return LowerAscii(fmt::format("update_list_{0}_v{1}", GetPlatformName(), version));
 }
 
 std::string ABUtility::GetBundleVersionFileNameForBuildTarget() {
@@ -88,7 +84,7 @@ std::map<std::string, std::vector<std::string>> ABUtility::GetFolderMap(const st
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       if (!it->is_regular_file(ec)) continue;
-      const std::string ext = Lower(it->path().extension().string());
+      const std::string ext = LowerAscii(it->path().extension().string());
       if (ext == EXTENTION_META || ext == EXTENTION_CS || ext == EXTENTION_EXR || ext == EXTENTION_ASSET) continue;
       files.push_back(it->path().string());
     }
@@ -101,7 +97,7 @@ std::string ABUtility::FormatBundleName(std::string_view name) {
   std::string out;
   for (char c : name)
     if (c != '_' && c != '-' && c != ' ') out.push_back(c);
-  return Lower(std::move(out));
+  return LowerAscii(std::move(out));
 }
 
 void ABUtility::DebugLog(const std::vector<std::string>& texts) {

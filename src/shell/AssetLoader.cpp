@@ -8,6 +8,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "shell/ABUtility.h"
+#include "shell/AssetKeys.h"
 #include "shell/DoOnMainThread.h"
 #include "shell/IOUtility.h"
 #include "shell/MissingAssetReporter.h"
@@ -27,13 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using zarn::engine::Log;
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::string Key(std::string_view assetPath) { return std::string(AssetLoader::PATH_URL_PREFIX) + std::string(assetPath); }
 
@@ -158,7 +152,7 @@ AssetLoader::AssetPtr AssetLoader::LoadAsset(std::string_view assetPath, bool lo
     return nullptr;
   }
   const auto& objects = ABManager::LoadedObjects();
-  if (auto it = objects.find(Lower(key)); it != objects.end() && it->second.IsLoaded) {
+  if (auto it = objects.find(LowerAscii(key)); it != objects.end() && it->second.IsLoaded) {
     ABManager::ConfigLoadedABReferenceCount(mapped->second, AssetUnloadMode::Normal, false);
     return it->second.Asset;
   }
@@ -169,7 +163,7 @@ AssetLoader::AssetPtr AssetLoader::LoadGlobalAsset(const std::string& key) {
   return ABManager::LoadAsset(BundleAssetMapper.at(key), key);
 }
 
-std::string AssetLoader::SceneBundleName(std::string_view sceneName) { return "scenes/" + Lower(sceneName); }
+std::string AssetLoader::SceneBundleName(std::string_view sceneName) { return "scenes/" + LowerAscii(sceneName); }
 
 void AssetLoader::UnloadSceneBundle(std::string_view sceneName) {
   // The scene loads opened "scenes/<lower-case name>"; that is the bundle released.
@@ -215,7 +209,7 @@ void AssetLoader::DoLoadAssetAsyncJob(std::string_view assetPath, AssetCallback 
     return;
   }
   const std::string bundle = mapped->second;
-  const std::string lower = Lower(key);
+  const std::string lower = LowerAscii(key);
   const auto& objects = ABManager::LoadedObjects();
   if (auto it = objects.find(lower); it != objects.end()) {
     ABManager::ConfigLoadedABReferenceCount(bundle, mode, battle);

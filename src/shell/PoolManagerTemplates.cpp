@@ -5,6 +5,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "shell/AssetLoader.h"
+#include "shell/AssetKeys.h"
 #include "shell/PoolManager.h"
 #include "shell/SceneObjectProperties.h"
 
@@ -16,6 +17,7 @@ namespace ZarnGamePlay {
 namespace {
 
 using AssetBundleManagement::AssetLoader;
+using AssetBundleManagement::LowerAscii;
 using AssetBundleManagement::AssetUnloadMode;
 using zarn::engine::Handle;
 using zarn::engine::Quaternion;
@@ -24,17 +26,10 @@ using zarn::engine::Vector3;
 
 const Vector3 kOutsideWorld{9999.0f, 9999.0f, 9999.0f};
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 }  // namespace
 
 std::string PoolManager::TemplateKey(std::string_view templateURL) {
-  return Lower(std::string(AssetLoader::PATH_URL_PREFIX) + std::string(templateURL));
+  return LowerAscii(std::string(AssetLoader::PATH_URL_PREFIX) + std::string(templateURL));
 }
 
 void PoolManager::Deserialize(const nlohmann::ordered_json& fields) { uiPoolPath_ = fields.value("uiPool", ""); }
@@ -133,14 +128,14 @@ PoolManager::SceneObject* PoolManager::InstantiateTemplate(const TemplateAsset& 
     Reset(*go, pos, rot, parentTrans, canBeRenderer);
     return go;
   }
-  const std::string key = Lower(original.Name());
+  const std::string key = LowerAscii(original.Name());
   SceneObject* go = CreateNewTemplate(key, original, pos, rot, parentTrans, canBeRenderer);
   TemplatePools.try_emplace(key);
   return go;
 }
 
 void PoolManager::PreLoadingBattleTemplate(const TemplateAsset& original, int count, ObjectCallback callBack) {
-  const std::string key = Lower(original.Name());
+  const std::string key = LowerAscii(original.Name());
   auto& idle = TemplatePools[key];
   const int n = std::min(count, Preload_Templates_count - static_cast<int>(idle.size()));
   for (int i = 0; i < n; ++i) {

@@ -3,6 +3,7 @@
 #include "platform/io/Files.h"
 #include "platform/io/ZipWriter.h"
 #include "shell/ABExtractItemBuilder.h"
+#include "shell/AssetKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,16 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using AssetBundleManagement::ABExtractItemBuilder;
+using AssetBundleManagement::LowerAscii;
 
 constexpr std::string_view kPrefix = "Assets/ABOriginalResources/";
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-bool IsScene(std::string_view path) { return Lower(std::string(path)).ends_with(".unity"); }
+bool IsScene(std::string_view path) { return LowerAscii(path).ends_with(".unity"); }
 
 struct Bundle {
   std::string name;
@@ -50,7 +46,7 @@ bool ReadDescription(const fs::path& description, std::vector<Bundle>& bundles, 
   for (const auto& item : doc["bundles"]) {
     Bundle bundle;
     bundle.name = item.value("name", "");
-    if (!ABExtractItemBuilder::IsSafeBundleName(bundle.name) || bundle.name != Lower(bundle.name) ||
+    if (!ABExtractItemBuilder::IsSafeBundleName(bundle.name) || bundle.name != LowerAscii(bundle.name) ||
         bundle.name == "assetbundlemanifest") {
       error = fmt::format("bundle name '{}' is not a plain lower-case relative name", bundle.name);
       return false;
@@ -73,7 +69,7 @@ bool ReadDescription(const fs::path& description, std::vector<Bundle>& bundles, 
         error = fmt::format("an asset of '{}' lacks a plain \"path\" or a \"file\"", bundle.name);
         return false;
       }
-      if (!entries.insert(Lower(std::string(kPrefix) + path)).second) {
+      if (!entries.insert(LowerAscii(std::string(kPrefix) + path)).second) {
         error = fmt::format("asset '{}' is in more than one bundle", path);
         return false;
       }
@@ -129,7 +125,7 @@ bool BuildBundles(const BundleBuildOptions& options, std::string& error) {
         error = fmt::format("cannot read {}: {}", file.string(), bytes.error().message);
         return false;
       }
-      entries.emplace_back(Lower(std::string(kPrefix) + path), std::move(*bytes));
+      entries.emplace_back(LowerAscii(std::string(kPrefix) + path), std::move(*bytes));
       if (!IsScene(path)) mapper.insert_or_assign(std::string(kPrefix) + path, bundle.name);
     }
     if (entries.empty()) {
