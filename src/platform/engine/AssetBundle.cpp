@@ -21,10 +21,11 @@ struct AssetBundle::Impl {
   std::map<std::uint64_t, std::uint64_t> sizes;               // index -> declared size
   std::vector<std::weak_ptr<Asset>> loaded;
 
-  // The entry's bytes, read in one piece of its declared size.
-  io::Result<io::Bytes> Read(std::uint64_t index) const {
+  // The entry's bytes, read in one piece of its declared size, into a byte
+  // vector or (for text assets, which keep them) straight into a string.
+  template <class Buffer> io::Result<Buffer> Read(std::uint64_t index) const {
     const std::uint64_t size = sizes.at(index);
-    io::Bytes out;
+    Buffer out;
     out.reserve(static_cast<std::size_t>(std::min(size, kMaxChunk)));  // a declared size is not trusted further
     auto status = archive.Read(index, [&](io::ByteView chunk) {
       out.insert(out.end(), chunk.begin(), chunk.end());
@@ -124,14 +125,21 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name) {
     Log::Error("the bundle '{}' holds no asset '{}'{}", path_, name, open_ ? "" : " (it is closed)");
     return nullptr;
   }
-  auto bytes = impl_->Read(impl_->entries.find(*entry)->second);
-  if (!bytes) {
-    Log::Error("cannot read the asset '{}' of the bundle '{}': {}", *entry, path_, bytes.error().message);
-    return nullptr;
-  }
+  const std::uint64_t index = impl_->entries.find(*entry)->second;
+  const bool manifest = FileName(*entry) == AssetBundleManifest::kAssetName;
   std::string error;
   std::shared_ptr<Asset> asset;
-  if (FileName(*entry) == AssetBundleManifest::kAssetName) {
+  if (!manifest && detail::KindOfName(*entry) == AssetKind::Text) {
+    // Text keeps its bytes: read straight into the string it holds.
+    auto text = impl_->Read<std::string>(index);
+    if (!text) {
+      error = text.error().message;
+    } else {
+      asset = std::make_shared<TextAsset>(*entry, std::move(*text));
+    }
+  } else if (auto bytes = impl_->Read<io::Bytes>(index); !bytes) {
+    error = bytes.error().message;
+  } else if (manifest) {
     asset = AssetBundleManifest::Parse(*entry, io::AsText(*bytes), error);
   } else {
     asset = detail::DecodeAsset(*entry, *bytes, error);
@@ -175,12 +183,12 @@ std::optional<std::string> AssetBundle::SceneText(std::string_view sceneName) co
   const std::string wanted = detail::LowerAscii(sceneName) + ".unity";
   for (const auto& entry : impl_->names) {
     if (FileName(entry) != wanted) continue;
-    auto bytes = impl_->Read(impl_->entries.find(entry)->second);
-    if (!bytes) {
-      Log::Error("cannot read the scene '{}' of the bundle '{}': {}", entry, path_, bytes.error().message);
+    auto text = impl_->Read<std::string>(impl_->entries.find(entry)->second);
+    if (!text) {
+      Log::Error("cannot read the scene '{}' of the bundle '{}': {}", entry, path_, text.error().message);
       return std::nullopt;
     }
-    return std::string(io::AsText(*bytes));
+    return std::move(*text);
   }
   return std::nullopt;
 }
