@@ -20,6 +20,7 @@
 #include "platform/engine/Vector3.h"
 #include "platform/io/JsonFwd.h"
 #include "shell/ABManager.h"
+#include "shell/Tags.h"
 
 #include <nlohmann/json.hpp>
 
@@ -68,8 +69,8 @@ public:
   static constexpr int SINGLE_BUFF_COUNT = 15;
   static constexpr std::size_t ListCapacity = 20;
   static constexpr int Preload_Templates_count = 5;
-  static constexpr int ObjectPoolLayer = 26;
-  static constexpr int WidgetUILayer = 8;
+  static constexpr int ObjectPoolLayer = static_cast<int>(ZarnAux::LayersID::ObjectPoolLayer);
+  static constexpr int WidgetUILayer = static_cast<int>(ZarnAux::LayersID::WidgetUI);
 
   // The asset path of an audio configuration id ("" when the id has no row);
   // the start-up connects the audio records here.
