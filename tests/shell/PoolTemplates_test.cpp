@@ -2,6 +2,7 @@
 
 #include "platform/engine/Asset.h"
 #include "platform/engine/Collider.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Time.h"
@@ -14,13 +15,20 @@
 namespace zarn::test {
 namespace {
 
+// A game component that counts how often it was switched off.
+struct Blinker : engine::Component {
+  int deactivations = 0;
+  void OnDeactivated() override { ++deactivations; }
+};
+ZARN_COMPONENT(Blinker);
+
 using engine::Handle;
 using engine::Quaternion;
 using engine::SceneObject;
 using engine::Vector3;
 using ZarnGamePlay::SceneObjectProperties;
 
-constexpr const char* kSpark = R"({"name": "spark", "components": [{"type": "ParticleSystem"}, {"type": "Collider"},
+constexpr const char* kSpark = R"({"name": "spark", "components": [{"type": "ParticleSystem"}, {"type": "Collider"}, {"type": "Blinker"},
   {"type": "TrailRenderer"}], "children": [{"name": "glow", "components": [{"type": "ParticleSystem"}]}]})";
 constexpr const char* kOtherSpark = R"({"name": "spark", "children": [{"name": "other"}]})";
 constexpr const char* kPanel = R"({"name": "panel", "layer": 8})";
@@ -137,12 +145,15 @@ TEST_F(PoolTemplatesTest, PreloadingFillsUpToFiveIdleCopies) {
 TEST_F(PoolTemplatesTest, ADelayedReturnParksAfterItsGameTime) {
   SceneObject* spark = Take("fx/a/spark.prefab");
   auto* collider = spark->GetComponent<engine::Collider>();
+  auto* blinker = spark->GetComponent<Blinker>();
   engine::Time::SetTimeScale(2.0f);
   pool->Store(spark, 2.0f);
   Frames(49);  // 1.96 s of game time
   EXPECT_TRUE(collider->Enabled());
+  EXPECT_EQ(blinker->deactivations, 0);
   Frames(1);
   EXPECT_FALSE(collider->Enabled());
+  EXPECT_EQ(blinker->deactivations, 1) << "the game's components are switched off";
   EXPECT_EQ(spark->Layer(), 26);
   engine::Time::SetTimeScale(1.0f);
 }
