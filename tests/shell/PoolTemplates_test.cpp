@@ -113,6 +113,20 @@ TEST_F(PoolTemplatesTest, ParkingAndBringingBack) {
   EXPECT_EQ(stranger.Parent(), nullptr);
 }
 
+TEST_F(PoolTemplatesTest, OverlappingFirstLoadsKeepWhatWasReturnedInBetween) {
+  std::vector<SceneObject*> copies;
+  auto returnAtOnce = [&](SceneObject* go) {
+    copies.push_back(go);
+    pool->Store(go, 0);
+  };
+  pool->InstantiateTemplate(returnAtOnce, "fx/a/spark.prefab", {}, Quaternion::Identity(), nullptr, true);
+  pool->InstantiateTemplate(returnAtOnce, "fx/a/spark.prefab", {}, Quaternion::Identity(), nullptr, true);
+  Frames(3);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(pool->TemplatePools[ZarnGamePlay::PoolManager::TemplateKey("fx/a/spark.prefab")].size(), 2u)
+      << "the second completion does not replace the list the first copy went back to";
+}
+
 TEST_F(PoolTemplatesTest, AnIdleCopyReachesTheCallbackBeforeTheTakeReturns) {
   SceneObject* spark = Take("fx/a/spark.prefab");
   pool->Store(spark, 0);
