@@ -5,6 +5,7 @@
 #include "config/GlobalSetting.h"
 #include "config/IndexMappers.h"
 #include "config/JsonLoader.h"
+#include "config/TableObjectBinding.h"
 #include "config/TableSchema.h"
 #include "platform/engine/Log.h"
 #include "platform/io/Json.h"
@@ -39,18 +40,6 @@ template <class T> struct ProcessWideObject {
 template <> struct ReferencePolicy<BinLoader> : ProcessWideObject<BinLoader> {};
 template <> struct ReferencePolicy<JsonLoader> : ProcessWideObject<JsonLoader> {};
 template <> struct ReferencePolicy<ZarnAux::GlobalSetting> : ProcessWideObject<ZarnAux::GlobalSetting> {};
-
-// A key/value object of a table as a script table of its entries.
-template <class V> struct Stack<TableObject<V>> {
-  static void Push(lua_State* L, const TableObject<V>& object) {
-    lua_createtable(L, 0, static_cast<int>(object.size()));  // [t]
-    for (const auto& [key, value] : object) {
-      script::Push(L, key);    // [t key]
-      script::Push(L, value);  // [t key value]
-      lua_rawset(L, -3);       // [t]
-    }
-  }
-};
 
 }  // namespace zarn::script
 

@@ -2,15 +2,18 @@
 // Script bindings of value records, walked from their field tables: every
 // property of the table becomes a read-only script property of the same name.
 // A record made with no id (`New()`) shows its numbers as 0 and its texts,
-// lists and maps as nil. Lists reach the scripts as arrays, maps keyed by
-// integer as tables keyed by number.
+// lists and maps as nil. Lists reach the scripts as arrays, maps as tables
+// keyed by their texts or numbers, dates as time stamps (0 for none).
 //
 //   auto skill = BindValueRecord<SkillItem, skill_item::kFields>(L, "ZarnGamePlay", "SkillItem");
 //   skill.Method("SkillActionBySkin", ...);
 //
 // Included only by binding code: it pulls in the script layer.
 #include "records/OrderedMap.h"
+#include "records/RecordTime.h"
 #include "records/ValueRecord.h"
+
+#include "config/TableObjectBinding.h"
 
 #include "platform/script/Class.h"
 #include "platform/script/Stack.h"
@@ -50,6 +53,13 @@ template <class K, class V> struct Stack<ZarnGamePlay::OrderedMap<K, V>> {
   static void Push(lua_State* L, const ZarnGamePlay::OrderedMap<K, V>& map) { record_detail::PushEntries(L, map); }
 };
 
+// A date of a record as its time stamp, 0 for none.
+template <> struct Stack<ZarnGamePlay::RecordTime> {
+  static void Push(lua_State* L, const ZarnGamePlay::RecordTime& time) {
+    lua_pushnumber(L, static_cast<lua_Number>(time.OrZero()));
+  }
+};
+
 template <class T> struct Stack<ZarnGamePlay::RecordProperty<T>> {
   static void Push(lua_State* L, const ZarnGamePlay::RecordProperty<T>& property) {
     if (!property.value) lua_pushnil(L);
@@ -77,15 +87,31 @@ void AddProperties(zarn::script::Class<Record>& bound, std::index_sequence<I...>
 
 }  // namespace binding_detail
 
-// Registers the record class with its two script constructors, New() and
-// New(id), and a read-only property per field of the table.
+// The scripts' namespace of a record kind: ZarnGamePlay, unless the class
+// names another (kScriptNamespace, "" for the global one).
+template <class Record> constexpr std::string_view ScriptNamespaceOf() {
+  if constexpr (requires { Record::kScriptNamespace; })
+    return Record::kScriptNamespace;
+  else
+    return "ZarnGamePlay";
+}
+
+// Registers the record class with a read-only property per field of the
+// table, and its script constructors: New() and New(id) for a value record,
+// New(id) alone for a shared record.
 template <class Record, const auto& Fields>
 zarn::script::Class<Record> BindValueRecord(lua_State* L, std::string_view ns, std::string_view name) {
   zarn::script::Class<Record> bound(L, ns, name);
-  bound.template Constructor<>().template Constructor<int>();
+  if constexpr (std::is_default_constructible_v<Record>) bound.template Constructor<>();
+  bound.template Constructor<int>();
   binding_detail::AddProperties<Record, Fields>(
       bound, std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(Fields)>>>{});
   return bound;
+}
+
+// The same in the record kind's own namespace.
+template <class Record, const auto& Fields> zarn::script::Class<Record> BindRecord(lua_State* L, std::string_view name) {
+  return BindValueRecord<Record, Fields>(L, ScriptNamespaceOf<Record>(), name);
 }
 
 }  // namespace ZarnGamePlay

@@ -31,8 +31,14 @@ public:
   // The row of id in the table of that handle. Throws RecordNotFound when the
   // table has no such row, TableKeyNotFound when the table is not loaded.
   RecordRow(int table, int id);
+  // The row of a text id (the tables keyed by name, such as "panel"); the
+  // text-id lookup throws TableKeyNotFound when the table lacks the name. Id()
+  // is then 0.
+  RecordRow(int table, std::string_view textId);
 
   [[nodiscard]] int Id() const noexcept { return id_; }
+  // The row's index in its table.
+  [[nodiscard]] int Index() const noexcept { return index_; }
   // "skill_base 1001", for error messages.
   [[nodiscard]] std::string Name() const;
 
@@ -49,6 +55,9 @@ public:
   // An int map whose keys are read as decimal integers; a key that is not
   // throws MalformedCell, two keys of one number TableDuplicateKey.
   [[nodiscard]] IdMap Ids(int column) const;
+  // A map key read as a decimal integer; a key that is not one throws
+  // MalformedCell naming the row and the column.
+  [[nodiscard]] int DecimalKey(std::string_view key, std::string_view columnName) const;
 
   // The reader that the type names (see above).
   template <class T> [[nodiscard]] T Read(int column) const;
@@ -68,6 +77,7 @@ private:
   int table_;
   int index_;
   int id_;
+  std::string textId_;  // empty for a row found by number
 };
 
 template <class X> std::vector<X> RecordRow::ListOf(BinLoader::QXPolyArray cell) const {

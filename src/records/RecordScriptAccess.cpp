@@ -2,6 +2,7 @@
 
 #include "records/AllRecords.h"
 #include "records/RecordBinding.h"
+#include "records/RecordScriptAccessItems.h"
 #include "records/StaticConfigManager.h"
 #include "records/skills/SkillItemFields.h"
 
@@ -68,8 +69,9 @@ void RegisterSkillItem(lua_State* L) {
 void RegisterStaticConfigManager(lua_State* L) {
   // Every record kind, so that each getter's result can reach the scripts;
   // those bound with their properties are reopened, not replaced.
-#define ZARN_VALUE_RECORD(getter, Record) Class<Record>(L, "ZarnGamePlay", #Record);
-#define ZARN_SHARED_RECORD(getter, Record) Class<Record>(L, "ZarnGamePlay", #Record);
+#define ZARN_VALUE_RECORD(getter, Record) Class<Record>(L, ScriptNamespaceOf<Record>(), #Record);
+#define ZARN_SHARED_RECORD(getter, Record) Class<Record>(L, ScriptNamespaceOf<Record>(), #Record);
+#define ZARN_NAMED_RECORD(getter, Record) Class<Record>(L, ScriptNamespaceOf<Record>(), #Record);
 #include "records/StaticConfigManager.def"
 
   StaticConfigManager& (*instance)() = &StaticConfigManager::GetInstance;
@@ -79,6 +81,7 @@ void RegisterStaticConfigManager(lua_State* L) {
       .Method("InitConfigData", &StaticConfigManager::InitConfigData);
 #define ZARN_VALUE_RECORD(getter, Record) cache.Method(#getter, &StaticConfigManager::getter);
 #define ZARN_SHARED_RECORD(getter, Record) cache.Method(#getter, &StaticConfigManager::getter);
+#define ZARN_NAMED_RECORD(getter, Record) cache.Method(#getter, &StaticConfigManager::getter);
 #include "records/StaticConfigManager.def"
 }
 
@@ -105,6 +108,7 @@ void RegisterDescriptionFormatter(lua_State* L) {
 
 void RegisterRecordScriptAccess(lua_State* L) {
   RegisterSkillItem(L);
+  RegisterRecordScriptAccessItems(L);
   RegisterStaticConfigManager(L);
   RegisterDescriptionFormatter(L);
 }

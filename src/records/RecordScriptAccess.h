@@ -4,14 +4,18 @@
 //
 //   ZarnGamePlay.StaticConfigManager   GetInstance(), New() (a cache of the
 //                     script's own), :InitConfigData() and every getter of the
-//                     cache by its name (:GetSkillItemByItemID(id) ...); a record
-//                     that cannot be built raises a script error
+//                     cache by its name (:GetSkillItemByItemID(id) ...,
+//                     :GetPanelItemByName(name)); a record that cannot be built
+//                     raises a script error
 //   ZarnGamePlay.SkillItem   New(), New(id) (a new record, not the cached one),
 //                     every property read-only, and SkillActionBySkin,
 //                     TargetWaringEffectBySkin, ResourcesURLBySkin and
 //                     AudioIdsBySkin (nil for none)
+//   the item, equipment, game-mode, panel, VIP, shop and activity records
+//                     with their properties (RecordScriptAccessItems.h)
 //   ZarnGamePlay.<other record kinds of the cache>   the getters' results,
-//                     which the scripts hold but do not read
+//                     which the scripts hold but do not read; a kind that names
+//                     its own script namespace is registered there
 //   DescriptionFormatter   Instance, :DescFormat(key), :DescFormat(key, args)
 //                     and :DescFormatWithArrayArg(key, args), args an array of
 //                     strings and numbers; nil args with a non-empty text is an

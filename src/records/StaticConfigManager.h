@@ -16,13 +16,18 @@
 //
 // Getter names are the ones the scripts call, letter for letter; the list is
 // StaticConfigManager.def.
+#include "platform/engine/Handle.h"
+
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace ZarnGamePlay {
 
+class TimeManager;
 #define ZARN_VALUE_RECORD(getter, Record) class Record;
 #define ZARN_SHARED_RECORD(getter, Record) class Record;
+#define ZARN_NAMED_RECORD(getter, Record) class Record;
 #include "records/StaticConfigManager.def"
 
 class StaticConfigManager {
@@ -46,11 +51,19 @@ public:
 
 #define ZARN_VALUE_RECORD(getter, Record) [[nodiscard]] Record getter(int id);
 #define ZARN_SHARED_RECORD(getter, Record) [[nodiscard]] std::shared_ptr<Record> getter(int id);
+#define ZARN_NAMED_RECORD(getter, Record) [[nodiscard]] Record getter(const std::string& name);
 #include "records/StaticConfigManager.def"
+
+  // The server clock whose zone offset turns the records' date texts into time
+  // stamps; without one (or once it is gone) dates are read as UTC.
+  void ConnectClock(zarn::engine::Handle<TimeManager> clock) noexcept;
+  // The connected clock's zone offset in seconds east of UTC, 0 without one.
+  [[nodiscard]] int ServerZoneOffset() const noexcept;
 
 private:
   struct Dictionaries;
   std::unique_ptr<Dictionaries> dictionaries_;
+  zarn::engine::Handle<TimeManager> clock_;
 };
 
 }  // namespace ZarnGamePlay
