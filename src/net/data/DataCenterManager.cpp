@@ -73,10 +73,10 @@ JsonNode DataCenterManager::GetUserDataByKey(std::string_view path) {
   const auto parts = splitter_.Split(path);
   JsonNode node = root_;
   for (const std::string& part : parts) {
-    if (node.IsNull()) return JsonNode::FromJson(nullptr).Get("");  // the empty handle
+    if (node.IsNull()) return JsonNode::Missing();
     if (!node.IsObject()) {
       Log::Warning("player data: '{}' passes through a value that is not an object; read as null", path);
-      return JsonNode::Object().Get("");
+      return JsonNode::Missing();
     }
     node = node.Get(part);
     if (!node) return node;
@@ -93,11 +93,10 @@ void DataCenterManager::UpdateUserDataByKey(std::string_view path, const JsonNod
       next = JsonNode::Object();
       node.Set(parts[i], next);
     } else if (!next.IsObject()) {
-      // The old store failed here half-way; an object in its place keeps the write whole.
-      if (!next.IsNull()) Log::Warning("player data: '{}' replaces a value that is not an object at '{}'", path, parts[i]);
-      next.Clear();
-      next.Set(parts[i + 1], JsonNode());  // makes it an object in place, seen by every holder
-      next.Remove(parts[i + 1]);
+      // The next Set turns it into an object in place (every holder sees that),
+      // so the write is made whole instead of failing half-way.
+      Log::Warning("player data: '{}' replaces {} at '{}' with an object", path, next.IsNull() ? "null" : "a value that is not an object",
+                   parts[i]);
     }
     node = next;
   }
@@ -299,7 +298,7 @@ std::shared_ptr<std::vector<std::string>> DataCenterManager::GetActivityListByTy
 void DataCenterManager::UpdateTask(const JsonNode& data) {
   JsonNode tasks = GetUserDataByKey("user_task");
   for (const std::string& key : data.Keys()) {
-    Log::Info("player data: task {}", key);
+    Log::Message("player data: task {}", key);
     JsonNode task = tasks.Get(key);
     if (!task) continue;
     CopyMembers(data.Get(key), task);
@@ -311,7 +310,7 @@ void DataCenterManager::UpdateTask(const JsonNode& data) {
 
 void DataCenterManager::UpdateAlliance(const JsonNode& data) {
   for (const std::string& key : data.Keys()) {
-    Log::Info("player data: alliance {}", key);
+    Log::Message("player data: alliance {}", key);
     UpdateUserDataByKey(Joined("user_alliance", key), data.Get(key));
   }
 }

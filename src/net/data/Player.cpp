@@ -5,6 +5,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/io/Json.h"
 #include "records/StaticConfigManager.h"
 #include "records/activities/ActivityRecords.h"
 #include "records/vip/VipRecords.h"

@@ -33,6 +33,7 @@ public:
   [[nodiscard]] static JsonNode FromJson(const Json& value);
   [[nodiscard]] static JsonNode Object();     // a new empty object
   [[nodiscard]] static JsonNode Array();      // a new empty array
+  [[nodiscard]] static JsonNode Missing() noexcept { return JsonNode(nullptr); }  // the empty handle
   [[nodiscard]] Json ToJson() const;
 
   [[nodiscard]] bool IsNull() const noexcept;
