@@ -14,7 +14,12 @@
 #include "platform/script/ObjectArray.h"
 #include "platform/script/ScriptJson.h"
 
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,18 +90,24 @@ Any ConvertFieldData(const BinLoader& store, int kind, int tableIndex, int row, 
 }
 
 // packageParams holds (kind, column) pairs. A list of odd length, and an id
-// that the table does not hold, give nil before any cell is read.
-std::optional<std::vector<Any>> GetStaticItemForLuaById(const BinLoader& store, int id, int tableIndex,
-                                                         const std::vector<int>& packageParams) {
+// that the table does not hold (when a cell is asked for), are errors of the
+// script's call, logged and raised before any cell is read.
+std::vector<Any> GetStaticItemForLuaById(const BinLoader& store, int id, int tableIndex,
+                                         const std::vector<int>& packageParams) {
+  const auto fail = [&](const std::string& why) {
+    const bool loaded = tableIndex >= 0 && tableIndex < store.TableCount();
+    const std::string message = fmt::format("GetStaticItemForLuaById(id {}, table {} \"{}\"): {}", id, tableIndex,
+                                            loaded ? store.GetTableName(tableIndex) : "not loaded", why);
+    zarn::engine::Log::Error("{}", message);
+    throw std::out_of_range(message);
+  };
   if (packageParams.size() % 2 != 0) {
-    zarn::engine::Log::Warning("GetStaticItemForLuaById: {} parameters do not form (kind, column) pairs",
-                               packageParams.size());
-    return std::nullopt;
+    fail(fmt::format("{} parameters do not form (kind, column) pairs", packageParams.size()));
   }
   std::vector<Any> values;
   if (packageParams.empty()) return values;
   const int row = store.GetIdIndex(tableIndex, id);
-  if (row < 0) return std::nullopt;
+  if (row < 0) fail("the table has no row of that id");
   values.reserve(packageParams.size() / 2);
   for (std::size_t j = 0; j < packageParams.size(); j += 2)
     values.push_back(ConvertFieldData(store, packageParams[j], tableIndex, row, packageParams[j + 1]));
@@ -236,9 +247,43 @@ template <class Mapper> void RegisterColumnMap(lua_State* L, const char* name, c
       .StaticMethod("Init", [](std::vector<FieldOffRetInfo> descriptors) { Mapper::Init(descriptors); });
 }
 
+// The tables whose column maps the scripts see; they find the columns of the
+// others through the descriptors that LoadBinaryFileForLua reports.
+constexpr std::string_view kScriptVisibleColumnMaps[] = {
+    // client tables
+    "panel", "function_unlock", "function_entrance",
+    // heroes, skills and buffs
+    "hero_character", "hero_level", "user_level", "icon", "hero_attribute", "level_param", "user_icon",
+    "artifact_item", "first_name", "last_name", "hero_handbook_level", "hero_strategy", "hero_quality",
+    // battle maps
+    "map_resources", "map_chapter", "map_endless", "map_alliance", "map_teach", "map_ultimate",
+    "map_holy_temple", "map_talent", "map_xp", "map_spiling", "map_endless_mission", "map_bounty_chapter",
+    // instances, modes and battle rewards
+    "arena_top_reward", "arena_score_reward", "arena_daily_reward", "training_instance",
+    "training_score_reward", "training_buff", "training_daily_reward", "team_2p_instance", "rank_match_level",
+    "profession_daily", "profession_reward", "team_2p_chapter", "team_3p_instance", "team_3p_chapter",
+    "crusade_magic", "boss_personal_reward", "boss_reward_item", "battle_progress_reward", "camp_reward",
+    "arena_rank", "lucky_house", "lucky_house_reward", "finance_chapter", "running_hero", "score_reward",
+    "defeat_count_reward", "battle_rank_reward",
+    // items, equipment and shops
+    "item_consumable", "card_coin", "card_coin_adv", "card_diamond", "card_diamond_adv", "card_vip",
+    "item_hero", "item_wish", "suit_base", "suit_part", "shop_base", "buy_coin_reward", "stone_group",
+    "stone_upgrade", "exchange_hero", "item_drop_bonus",
+    // alliance, tasks and activities
+    "vip_level", "alliance_level", "alliance_donate", "alliance_welfare", "alliance_week_welfare",
+    "carnival_reward", "carnival_task", "finance_reward", "activity_gift", "to_be_strengthen",
+    "achievement_level", "alliance_score_reward", "alliance_task", "alliance_shop", "alliance_magic_academy",
+    "month_card", "alliance_team_chapter", "pay_reward",
+};
+
+bool VisibleToScripts(std::string_view table) {
+  return std::find(std::begin(kScriptVisibleColumnMaps), std::end(kScriptVisibleColumnMaps), table) !=
+         std::end(kScriptVisibleColumnMaps);
+}
+
 void RegisterColumnMaps(lua_State* L) {
 #define ZARN_TABLE(name, Pascal, number) \
-  RegisterColumnMap<Pascal##IndexMapper>(L, #Pascal "IndexMapper", FindKnownTable(#name));
+  if (VisibleToScripts(#name)) RegisterColumnMap<Pascal##IndexMapper>(L, #Pascal "IndexMapper", FindKnownTable(#name));
 #include "config/TableSchema.def"
 }
 

@@ -12,10 +12,14 @@
 //                       store:GetIdsByConfigTableIndex(tableIndex, idFieldIndex) -> { id, ... }
 //                       store:GetStaticItemForLuaById(id, tableIndex, { kind, column, kind, column, ... })
 //                         -> { value, ... }, one value per pair, each cell
-//                            converted by its ReturnTypeForLua kind; nil for
-//                            an odd-length list or an id the table lacks
+//                            converted by its ReturnTypeForLua kind; an
+//                            odd-length list, or an id the table lacks, is a
+//                            logged error of the call naming the table and id
 //   Configs           every table handle, read-write
-//   ...IndexMapper    every column map: its fields read-write, and Init
+//   ...IndexMapper    the column maps of the 89 tables the scripts read by
+//                     column (the client, hero, map, instance, item and
+//                     alliance tables listed in TableScriptAccess.cpp): their fields
+//                     read-write, and Init; the other maps are not bound
 //   FieldOffRetInfo, QXString, QXPolyValue, QXPolyArray, QXPolyArray2D,
 //   QXPolyObject, QXPolyKVPair   value records: New() and every field
 //   JsonLoader        GetInstance(), :GetConfigByName(name), ConvertJson(rows)

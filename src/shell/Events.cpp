@@ -12,6 +12,12 @@ constexpr Events::NamedEvent kNamedEvents[] = {
 #undef ZARN_EVENT
 };
 
+constexpr Events::ScriptEvent kScriptEvents[] = {
+#define ZARN_EVENT_ID(constant, id, shape) {#constant, id, ScriptArgsShape::shape},
+#include "shell/EventIds.def"
+#undef ZARN_EVENT_ID
+};
+
 }  // namespace
 
 Events::Table& Events::EventTable() {
@@ -30,5 +36,7 @@ void Events::InitEventTable() {
 }
 
 std::span<const Events::NamedEvent> Events::NamedEvents() noexcept { return kNamedEvents; }
+
+std::span<const Events::ScriptEvent> Events::ScriptEvents() noexcept { return kScriptEvents; }
 
 }  // namespace ZarnNotification

@@ -14,6 +14,16 @@
 
 namespace ZarnNotification {
 
+// The argument array a numbered event reaches the scripts with, when the host
+// posts it.
+enum class ScriptArgsShape {
+  NoArray,     // no array at all, which the scripts tell from an empty one
+  EmptyArray,  // an array of length 0
+  Values,      // an array of the values the event's poster lists
+  NotPosted,   // the host never posts it; the scripts may, with any array
+  OneElement,  // an IGB event: a one-element array of its JSON value (or none)
+};
+
 class Events {
 public:
   // Name constants: SKILL_RELEASED = "skill_released" and the rest.
@@ -30,7 +40,7 @@ public:
 
   // Numbered script events (handed to "DistributeCSEvents") and IGB events
   // ("DistributeIGBEvents"): LUA_EVENT_ONCHAT = 1 and the rest.
-#define ZARN_EVENT_ID(constant, id) static constexpr int constant = id;
+#define ZARN_EVENT_ID(constant, id, shape) static constexpr int constant = id;
 #include "shell/EventIds.def"
 #undef ZARN_EVENT_ID
 
@@ -57,6 +67,15 @@ public:
   };
   // The named events in their order of declaration.
   [[nodiscard]] static std::span<const NamedEvent> NamedEvents() noexcept;
+
+  struct ScriptEvent {
+    std::string_view constant;  // "LUA_EVENT_HOURLY_AlARM"
+    int id;                     // 81
+    ScriptArgsShape shape;      // what the host hands over with it
+  };
+  // The numbered script events, then the IGB events, in their order of
+  // declaration.
+  [[nodiscard]] static std::span<const ScriptEvent> ScriptEvents() noexcept;
 };
 
 }  // namespace ZarnNotification

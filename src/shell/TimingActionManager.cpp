@@ -5,6 +5,7 @@
 #include "platform/engine/Time.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
+#include "shell/ScriptEventSink.h"
 #include "shell/ServerConnectionSeam.h"
 #include "shell/TimeManager.h"
 
@@ -114,7 +115,8 @@ void TimingActionManager::PostHourlyEvent() {
   const std::int64_t previous = previousTickHour_.value_or(HourNumber(_currentTimeStamp - 1));
   previousTickHour_ = hour;
   if (hour != previous) {
-    NotificationCenter::GetInstance().PostNotificationToLUA(Events::LUA_EVENT_HOURLY_AlARM, nullptr);
+    const ZarnNotification::ScriptArgs empty;  // an empty array, not a missing one
+    NotificationCenter::GetInstance().PostNotificationToLUA(Events::LUA_EVENT_HOURLY_AlARM, &empty);
   }
 }
 

@@ -168,14 +168,17 @@ TEST_F(ScriptTables, PackageParamsAreValidatedBeforeAnyCellIsRead) {
     local store = BinLoader.Instance
     local two = store:GetStaticItemForLuaById(7, 0, { 0, 1, 2, 3 })
     assert(#two == 2 and two[1] == 42 and two[2] == "h\195\169llo \240\159\152\128")
-    assert(store:GetStaticItemForLuaById(7, 0, { 0, 1, 2 }) == nil)     -- odd length
-    assert(store:GetStaticItemForLuaById(8, 0, { 0, 1 }) == nil)        -- absent id
+    -- An odd-length list and an absent id are errors naming the table and the id.
+    local ok, err = pcall(store.GetStaticItemForLuaById, store, 7, 0, { 0, 1, 2 })
+    assert(not ok and err:find("id 7, table 0 \"script_fixture\"", 1, true) and err:find("3 parameters", 1, true), err)
+    ok, err = pcall(store.GetStaticItemForLuaById, store, 8, 0, { 0, 1 })
+    assert(not ok and err:find("id 8, table 0 \"script_fixture\"", 1, true) and err:find("no row", 1, true), err)
     local empty = store:GetStaticItemForLuaById(8, 0, {})
     assert(type(empty) == "table" and #empty == 0)
     local mixed = store:GetStaticItemForLuaById(9, 0, { 12, 1, 0, 1, -1, 2 })
     assert(mixed[1] == nil and mixed[2] == -1 and mixed[3] == nil)     -- kinds outside the list give nil
   )"));
-  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Warning, "GetStaticItemForLuaById"));
+  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "GetStaticItemForLuaById(id 8, table 0"));
   // A column outside the row is an error of the call, not a crash.
   EXPECT_FALSE(Run("BinLoader.Instance:GetStaticItemForLuaById(7, 0, { 0, 40 })"));
   EXPECT_FALSE(Run("BinLoader.Instance:GetStaticItemForLuaById(7, 57, { 0, 1 })"));
@@ -210,30 +213,50 @@ TEST_F(ScriptTables, IdsCellsAndPoolsThroughTheBoundStore) {
 
 TEST_F(ScriptTables, HandlesAndColumnMapsAreSharedWithCpp) {
   const int handle = Configs::ItemBase;
-  const int field = GlobalSettingIndexMapper::value;
+  const int field = FunctionUnlockIndexMapper::unlockLevel;
   EXPECT_TRUE(Run(R"(
     assert(Configs.ItemBase == )" + std::to_string(handle) + R"()
     Configs.ItemBase = 42
-    assert(GlobalSettingIndexMapper.value == )" + std::to_string(field) + R"()
-    GlobalSettingIndexMapper.value = 7
+    assert(FunctionUnlockIndexMapper.unlockLevel == )" + std::to_string(field) + R"()
+    FunctionUnlockIndexMapper.unlockLevel = 7
     PanelIndexMapper.path = 3
   )"));
   EXPECT_EQ(Configs::ItemBase, 42);
-  EXPECT_EQ(GlobalSettingIndexMapper::value, 7);
+  EXPECT_EQ(FunctionUnlockIndexMapper::unlockLevel, 7);
   EXPECT_EQ(PanelIndexMapper::path, 3);
   Configs::GlobalSetting = 5;
-  GlobalSettingIndexMapper::id = 9;
-  EXPECT_TRUE(Run("assert(Configs.GlobalSetting == 5 and GlobalSettingIndexMapper.id == 9)"));
+  FunctionUnlockIndexMapper::id = 9;
+  EXPECT_TRUE(Run("assert(Configs.GlobalSetting == 5 and FunctionUnlockIndexMapper.id == 9)"));
   // Init from the scripts resolves a column map from descriptors they made.
   EXPECT_TRUE(Run(R"(
-    local id, value = FieldOffRetInfo.New(), FieldOffRetInfo.New()
-    id.metaId, value.metaId = 1100001, 1101001
-    GlobalSettingIndexMapper.Init({ value, id })
+    local id, level = FieldOffRetInfo.New(), FieldOffRetInfo.New()
+    id.metaId, level.metaId = 19100001, 19101002
+    FunctionUnlockIndexMapper.Init({ level, id })
   )"));
-  EXPECT_EQ(GlobalSettingIndexMapper::value, 0);
-  EXPECT_EQ(GlobalSettingIndexMapper::id, 1);
+  EXPECT_EQ(FunctionUnlockIndexMapper::unlockLevel, 0);
+  EXPECT_EQ(FunctionUnlockIndexMapper::id, 1);
   EXPECT_FALSE(Run("Configs.NoSuchTable = 1"));
   Configs::ItemBase = handle;
+}
+
+// The scripts see the column maps of exactly the tables they read by column.
+TEST_F(ScriptTables, OnlyTheListedColumnMapsAreBound) {
+  EXPECT_TRUE(Run(R"(
+    local count = 0
+    for name in pairs(_G) do
+      if type(name) == "string" and name:match("IndexMapper$") then count = count + 1 end
+    end
+    assert(count == 89, count)
+    for _, bound in ipairs({ "PanelIndexMapper", "FunctionEntranceIndexMapper", "HeroCharacterIndexMapper",
+                             "MapXpIndexMapper", "TrainingBuffIndexMapper", "ItemDropBonusIndexMapper",
+                             "PayRewardIndexMapper" }) do
+      assert(_G[bound] ~= nil, bound)
+    end
+    for _, hidden in ipairs({ "GlobalSettingIndexMapper", "MapWorldIndexMapper", "SkillBaseIndexMapper",
+                              "BuffBaseIndexMapper", "IgbEventsIndexMapper" }) do
+      assert(_G[hidden] == nil, hidden)
+    end
+  )"));
 }
 
 TEST_F(ScriptTables, LoadBinaryFileForLuaReportsEveryTable) {

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <ios>
 #include <limits>
 
 namespace {
@@ -47,10 +51,39 @@ TEST(FloatText, FloatsBecomeTheirSevenDigitDecimal) {
   EXPECT_EQ(FloatToDouble7(1.5f), 1.5);
   EXPECT_EQ(FloatToDouble7(-2.25f), -2.25);
   EXPECT_EQ(FloatToDouble7(16777216.0f), 16777220.0);
+  // Exact ties of the seventh digit round half to even, as the text does.
+  EXPECT_EQ(FloatToDouble7(1234568.5f), 1234568.0);
+  EXPECT_EQ(FloatToDouble7(1234567.5f), 1234568.0);
+  EXPECT_EQ(FloatToDouble7(-1234568.5f), -1234568.0);
+  EXPECT_EQ(FloatToDouble7(12345685.0f), 12345680.0);
+  EXPECT_EQ(FloatToDouble7(12345675.0f), 12345680.0);
   EXPECT_EQ(FloatToDouble7(1e-30f), 1e-30);
   EXPECT_EQ(FloatToDouble7(0.0f), 0.0);
   EXPECT_TRUE(std::isinf(FloatToDouble7(std::numeric_limits<float>::infinity())));
   EXPECT_TRUE(std::isnan(FloatToDouble7(std::numeric_limits<float>::quiet_NaN())));
+}
+
+// The conversion without text gives what the 7-digit text gives, read back:
+// over every exact tie of the seventh digit in two decades, and a stride
+// through every positive finite float.
+TEST(FloatText, SevenDigitConversionMatchesTheTextRoute) {
+  const auto throughText = [](float value) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 7);
+    double result = 0;
+    std::from_chars(text, written.ptr, result);
+    return result;
+  };
+  int mismatches = 0;
+  const auto check = [&](float value) {
+    if (FloatToDouble7(value) != throughText(value) && ++mismatches <= 10) {
+      ADD_FAILURE() << "float " << std::hexfloat << value << std::defaultfloat << " (" << value << ")";
+    }
+  };
+  for (int n = 1'000'000; n < 1'200'000; ++n) check(static_cast<float>(n) + 0.5f);  // ties below the point
+  for (int n = 10'000'005; n < 12'000'000; n += 10) check(static_cast<float>(n));    // ties of the tens
+  for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 7919) check(std::bit_cast<float>(bits));
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(FloatText, DoublesInTheGeneralFormat) {

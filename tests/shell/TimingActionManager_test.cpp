@@ -59,7 +59,8 @@ struct TimingActionManagerTest : testing::Test {
     // Each hourly event notes the server time of the tick that posted it.
     sink->onCall = [this](const ScriptEventSinkRecorder::Call& call) {
       if (call.eventID == Events::LUA_EVENT_HOURLY_AlARM) {
-        EXPECT_FALSE(call.param.has_value());
+        ASSERT_TRUE(call.param.has_value()) << "the hourly event carries an empty array";
+        EXPECT_TRUE(call.param->elements.empty());
         hourly.push_back(clock.GetServerTimeStamp());
       }
     };

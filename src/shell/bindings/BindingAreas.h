@@ -6,13 +6,11 @@ struct lua_State;
 namespace ShellBindings {
 
 void RegisterEngine(lua_State* L);
-void RegisterDaemon(lua_State* L);
 void RegisterMainThread(lua_State* L);
 void RegisterTime(lua_State* L);
 void RegisterTags(lua_State* L);
 void RegisterEvents(lua_State* L);
 void RegisterDiskManager(lua_State* L);
 void RegisterContainers(lua_State* L);
-void RegisterGlobalConstants(lua_State* L);
 
 }  // namespace ShellBindings

@@ -1,7 +1,10 @@
 // The engine types the shell's bindings hand to the scripts, as small as the
-// shell needs them: scene objects (by weak handle) and 3D vectors (by value).
+// shell needs them: scene objects and cameras (by weak handle), 3D vectors and
+// rays (by value).
 #include "shell/bindings/BindingAreas.h"
 
+#include "platform/engine/Camera.h"
+#include "platform/engine/Ray.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Vector3.h"
 #include "platform/script/Class.h"
@@ -9,6 +12,8 @@
 
 namespace ShellBindings {
 
+using zarn::engine::Camera;
+using zarn::engine::Ray;
 using zarn::engine::SceneObject;
 using zarn::engine::Vector3;
 using zarn::script::Class;
@@ -36,6 +41,24 @@ void RegisterEngine(lua_State* L) {
       .Property("x", &Vector3::x)
       .Property("y", &Vector3::y)
       .Property("z", &Vector3::z);
+
+  Class<Ray>(L, ns, "Ray")
+      .Property("origin", &Ray::origin)
+      .Property("direction", &Ray::direction)
+      .Method("GetPoint", &Ray::GetPoint);
+
+  Class<Camera>(L, ns, "Camera")
+      .Property("enabled", &Camera::Enabled, &Camera::SetEnabled)
+      .Property("fieldOfView", &Camera::fieldOfView)
+      .Property("orthographic", &Camera::orthographic)
+      .Property("orthographicSize", &Camera::orthographicSize)
+      .Property("nearClipPlane", &Camera::nearClipPlane)
+      .Property("farClipPlane", &Camera::farClipPlane)
+      .Property("depth", &Camera::depth)
+      .Property("cullingMask", &Camera::cullingMask)
+      .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
+      .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
+      .Method("ScreenPointToRay", &Camera::ScreenPointToRay);
 }
 
 }  // namespace ShellBindings

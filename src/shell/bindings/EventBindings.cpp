@@ -479,7 +479,7 @@ void RegisterVocabulary(lua_State* L) {
 #undef ZARN_EVENT
   events.StaticProperty("EventTable", &EventTableForScripts);
 
-#define ZARN_EVENT_ID(constant, id) events.StaticField(#constant, &Events::constant);
+#define ZARN_EVENT_ID(constant, id, shape) events.StaticField(#constant, &Events::constant);
 #include "shell/EventIds.def"
 #undef ZARN_EVENT_ID
 

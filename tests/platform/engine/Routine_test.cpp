@@ -111,12 +111,36 @@ protected:
   Runner& runner = *SceneObject::Create("runner").AddComponent<Runner>();
 };
 
+// Where a routine is started: between frames, or inside frame 1 from a
+// component's first-frame or frame callback.
+enum class StartedIn { BetweenFrames, OnFirstFrame, OnFrame };
+
+// Runs a start action once, from the callback its case names.
+class Starter : public Component {
+public:
+  StartedIn when = StartedIn::OnFrame;
+  std::function<void()> start;
+
+protected:
+  void OnFirstFrame() override { Fire(StartedIn::OnFirstFrame); }
+  void OnFrame() override { Fire(StartedIn::OnFrame); }
+
+private:
+  void Fire(StartedIn moment) {
+    if (moment != when || !start) return;
+    auto once = std::move(start);
+    start = nullptr;
+    once();
+  }
+};
+
 struct TimingCase {
   const char* name;
   float timeScale;
   double dt;
   std::function<Routine(Runner&)> make;
   int endFrame;  // 0: still waiting after 20 frames
+  StartedIn startedIn = StartedIn::BetweenFrames;
 };
 
 class RoutineTiming : public Routines, public ::testing::WithParamInterface<TimingCase> {};
@@ -124,7 +148,13 @@ class RoutineTiming : public Routines, public ::testing::WithParamInterface<Timi
 TEST_P(RoutineTiming, EndsOnTheExpectedFrame) {
   const TimingCase& c = GetParam();
   Time::SetTimeScale(c.timeScale);
-  runner.StartRoutine(c.make(runner));
+  if (c.startedIn == StartedIn::BetweenFrames) {
+    runner.StartRoutine(c.make(runner));
+  } else {
+    auto& starter = *SceneObject::Create("starter").AddComponent<Starter>();
+    starter.when = c.startedIn;
+    starter.start = [&] { runner.StartRoutine(c.make(runner)); };
+  }
   Frames(20, c.dt);
   if (c.endFrame == 0) {
     EXPECT_THAT(notes, IsEmpty());
@@ -149,6 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
         TimingCase{"NegativeUnscaledIsNextFrame", 0.0f, 0.05, [](Runner& r) { return WaitUnscaled(r, -1.0); }, 1},
         TimingCase{"ZeroSecondsWhilePausedIsNextFrame", 0.0f, 0.05, [](Runner& r) { return WaitScaled(r, 0.0); }, 1},
         TimingCase{"OneFrame", 1.0f, 0.05, [](Runner& r) { return WaitOneFrame(r); }, 1},
+        // A wait begun inside frame 1 ends on frame 2, never in the frame that began it.
+        TimingCase{"OneFrameFromOnFirstFrame", 1.0f, 0.05, [](Runner& r) { return WaitOneFrame(r); }, 2,
+                   StartedIn::OnFirstFrame},
+        TimingCase{"OneFrameFromOnFrame", 1.0f, 0.05, [](Runner& r) { return WaitOneFrame(r); }, 2, StartedIn::OnFrame},
+        TimingCase{"ZeroSecondsFromOnFrame", 1.0f, 0.05, [](Runner& r) { return WaitScaled(r, 0.0); }, 2,
+                   StartedIn::OnFrame},
         TimingCase{"NestedRunsToItsEndFirst", 1.0f, 0.05, [](Runner& r) { return Outer(r); }, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -170,6 +206,25 @@ TEST_F(Routines, AWaitStartedDuringTheRoutineStepStillWaitsAFrame) {
   runner.StartRoutine(Outer(runner));  // resumes in frame 1 and waits again at once
   Frames(1);
   EXPECT_THAT(notes.back(), "outer after inner@1");
+}
+
+Routine TracesEachFrame() {
+  while (true) {
+    co_await WaitFrame();
+    Trace().push_back("routine");
+  }
+}
+
+// Within a frame: every component's OnFrame, then the routines, then every
+// OnLateFrame.
+TEST_F(Routines, RoutinesResumeBetweenTheFrameAndTheLateFrameCallbacks) {
+  auto& a = *SceneObject::Create("a").AddComponent<Recorder>();
+  SceneObject::Create("b").AddComponent<Recorder>();
+  a.StartRoutine(TracesEachFrame());
+  Frames(1);
+  Trace().clear();
+  Frames(1);
+  EXPECT_THAT(Trace(), ElementsAre("a.OnFrame", "b.OnFrame", "routine", "a.OnLateFrame", "b.OnLateFrame"));
 }
 
 TEST_F(Routines, RoutinesResumeInTheOrderTheyStarted) {

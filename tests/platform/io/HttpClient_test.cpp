@@ -102,6 +102,18 @@ TEST_F(HttpPeers, ErrorStatusesAreFailuresAndNeverFiles) {
     EXPECT_EQ(file.failure, HttpFailure::Status);
     EXPECT_EQ(ReadText(target), "good old content");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "file.bin.part"));
+
+    // A resumed download keeps what an earlier attempt left, for the next try.
+    WriteText(folder_ / "file.bin.part", "first 19 bytes here");
+    auto resume = Get(url);
+    resume.resume = true;
+    auto resumed = HttpClient::FetchToFile(resume, target, Trusting());
+    EXPECT_FALSE(resumed.ok);
+    EXPECT_EQ(resumed.failure, HttpFailure::Status);
+    EXPECT_EQ(resumed.status, code);
+    EXPECT_NE(resumed.error.find(fmt::format("status {}", code)), std::string::npos) << resumed.error;
+    EXPECT_EQ(ReadText(folder_ / "file.bin.part"), "first 19 bytes here");
+    EXPECT_EQ(ReadText(target), "good old content");
   }
 }
 

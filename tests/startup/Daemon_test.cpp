@@ -1,12 +1,15 @@
-#include "shell/Daemon.h"
+#include "startup/Daemon.h"
 
 #include "config/ClientBuildingConfigs.h"
 #include "platform/device/CrashReporter.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/MemorySceneSource.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "shell/Events.h"
+#include "shell/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +23,9 @@ namespace {
 
 constexpr const char* kStartup = R"({"objects": [
   {"name": "daemon", "components": [{"type": "Daemon"}]},
-  {"name": "camera_main"},
+  {"name": "camera_main", "components": [{"type": "Camera", "fields": {"fieldOfView": 45}}]},
   {"name": "camera_ui", "children": [
-    {"name": "Camera"},
+    {"name": "Camera", "components": [{"type": "Camera", "fields": {"orthographic": true, "depth": 1}}]},
     {"name": "FixClientPanel", "children": [{"name": "FixClientButton", "children": [{"name": "FixLabel"}]}]},
     {"name": "DoNotDestroyed"}, {"name": "CanBeDestroyed"}]},
   {"name": "audio"}]})";
@@ -56,7 +59,13 @@ struct DaemonFixture : testing::Test {
 TEST_F(DaemonFixture, StartUpFillsTheRegistryAndLoadsTheLoginScene) {
   ASSERT_TRUE(Daemon::MainCamera);
   EXPECT_EQ(Daemon::MainCamera->Name(), "camera_main");
+  ASSERT_TRUE(Daemon::MainCameraComponent);
+  EXPECT_EQ(&Daemon::MainCameraComponent->Object(), Daemon::MainCamera.Get());
+  EXPECT_FLOAT_EQ(Daemon::MainCameraComponent->fieldOfView, 45.0f);
   EXPECT_EQ(Daemon::UiCamera->Name(), "camera_ui");
+  ASSERT_TRUE(Daemon::WidgetCamera);
+  EXPECT_EQ(&Daemon::WidgetCamera->Object(), SceneObject::FindByPath("camera_ui/Camera"));
+  EXPECT_TRUE(Daemon::WidgetCamera->orthographic);
   EXPECT_EQ(Daemon::UIDoNotDestroyedContainer->Name(), "DoNotDestroyed");
   EXPECT_EQ(Daemon::UICanBeDestroyedContainer->Name(), "CanBeDestroyed");
   ASSERT_TRUE(Daemon::FixClientButton);
@@ -136,6 +145,30 @@ TEST_F(DaemonFixture, RaycastOnWidgets) {
   hit = Daemon::FixClientButton.Get();
   EXPECT_TRUE(Daemon::IsRaycastOnWidgets());
   Daemon::WidgetHitTest = nullptr;
+}
+
+namespace {
+int quits = 0;
+void CountQuit(const std::any* sender, ZarnNotification::ZarnEventArgs* e) {
+  EXPECT_EQ(sender, nullptr);
+  EXPECT_EQ(e, nullptr);  // posted with no argument
+  ++quits;
+}
+}  // namespace
+
+TEST_F(DaemonFixture, QuittingPostsApplicationQuitOnce) {
+  using ZarnNotification::EventHandler;
+  quits = 0;
+  auto& bus = ZarnNotification::NotificationCenter::GetInstance();
+  const EventHandler handler = EventHandler::Bind<&CountQuit>();
+  bus.AddEventHandler(ZarnNotification::Events::APPLICATION_QUIT, handler);
+  engine->Frame(1.0 / 60);
+  EXPECT_EQ(quits, 0);
+  Application::Quit();
+  engine->Frame(1.0 / 60);
+  EXPECT_EQ(quits, 1);
+  EXPECT_TRUE(Application::IsQuitting());
+  bus.RemoveEventHandler(ZarnNotification::Events::APPLICATION_QUIT, handler);
 }
 
 namespace {

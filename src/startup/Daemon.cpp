@@ -1,4 +1,4 @@
-#include "shell/Daemon.h"
+#include "startup/Daemon.h"
 
 #include "config/ClientBuildingConfigs.h"
 #include "config/GlobalSetting.h"
@@ -6,6 +6,7 @@
 #include "platform/device/CrashReporter.h"
 #include "platform/device/Vibrator.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
@@ -27,9 +28,14 @@ ZARN_COMPONENT(Daemon);
 namespace {
 
 constexpr const char* kFixClientPanelPath = "camera_ui/FixClientPanel";
+constexpr const char* kWidgetCameraPath = "camera_ui/Camera";
 
 void SetActive(const Daemon::SceneObjectRef& ref, bool active) {
   if (SceneObject* object = ref.Get()) object->SetActive(active);
+}
+
+zarn::engine::Camera* CameraOf(SceneObject* object) {
+  return object ? object->GetComponent<zarn::engine::Camera>() : nullptr;
 }
 
 }  // namespace
@@ -39,7 +45,9 @@ void Daemon::OnCreated() {
   zarn::device::CrashReporter::Init(ClientBuildingConfigs::CrashReportAppId(), ClientBuildingConfigs::CrashReportAppKey());
 
   MainCamera = SceneObject::Find(GlobalConstants::MainCameraObjectName);
+  MainCameraComponent = CameraOf(MainCamera.Get());
   UiCamera = SceneObject::Find(GlobalConstants::UICameraObjectName);
+  WidgetCamera = CameraOf(SceneObject::FindByPath(kWidgetCameraPath));
   TimeManager = GetComponent<ZarnGamePlay::TimeManager>();
   UIDoNotDestroyedContainer = SceneObject::Find(GlobalConstants::UIDoNotDestroyed);
   UICanBeDestroyedContainer = SceneObject::Find(GlobalConstants::UICanBeDestroyed);
@@ -133,7 +141,9 @@ void Daemon::Vibrate() { zarn::device::Vibrator::Vibrate(); }
 
 void Daemon::ResetRegistry() {
   MainCamera.Reset();
+  MainCameraComponent.Reset();
   UiCamera.Reset();
+  WidgetCamera.Reset();
   TimeManager.Reset();
   UIDoNotDestroyedContainer.Reset();
   UICanBeDestroyedContainer.Reset();

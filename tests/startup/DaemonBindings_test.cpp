@@ -1,8 +1,9 @@
-#include "BindingTest.h"
+#include "AllBindingsTest.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
-#include "shell/Daemon.h"
 #include "shell/TimeManager.h"
+#include "startup/Daemon.h"
 
 #include <memory>
 
@@ -13,7 +14,7 @@ using zarn::engine::SceneObject;
 
 namespace {
 
-struct DaemonBindingsTest : zarn::test::BindingTest {
+struct DaemonBindingsTest : zarn::test::AllBindingsTest {
   DaemonBindingsTest() { Daemon::ResetRegistry(); }
   ~DaemonBindingsTest() override { Daemon::ResetRegistry(); }
 
@@ -88,4 +89,25 @@ TEST_F(DaemonBindingsTest, TheClockComponentsAreReachedThroughTheRegistry) {
   )");
   EXPECT_EQ(clock->GMTOffset, 3600);
   EXPECT_TRUE(Global<bool>("noTimedActions"));
+}
+
+TEST_F(DaemonBindingsTest, TheCameraComponentsAreReachedThroughTheRegistry) {
+  auto* camera = mainCamera.AddComponent<zarn::engine::Camera>();
+  Daemon::MainCameraComponent = camera;
+  Run(R"(
+    local cam = ZarnDaemon.Daemon.MainCameraComponent
+    cam.fieldOfView = 90
+    cam.cullingMask = 256
+    local ray = cam:ScreenPointToRay(ZarnEngine.Vector3.New(960, 540, 0))
+    forward = ray.direction.z
+    local p = cam:WorldToScreenPoint(ZarnEngine.Vector3.New(0, 0, 10))
+    centreX, depth = p.x, p.z
+    noWidgetCamera = ZarnDaemon.Daemon.WidgetCamera == nil
+  )");
+  EXPECT_FLOAT_EQ(camera->fieldOfView, 90.0f);
+  EXPECT_EQ(camera->cullingMask, 256);
+  EXPECT_NEAR(Global<float>("forward"), 1.0f, 1e-5f);
+  EXPECT_NEAR(Global<float>("centreX"), 960.0f, 1e-3f);
+  EXPECT_NEAR(Global<float>("depth"), 10.0f, 1e-5f);
+  EXPECT_TRUE(Global<bool>("noWidgetCamera"));
 }

@@ -2,8 +2,7 @@
 // five values the scripts may overwrite read-write. The arrays are handed over
 // as tables of their values and replaced whole by a table of the same length
 // (writing into a table that was read changes nothing).
-#include "shell/bindings/BindingAreas.h"
-
+#include "config/ConfigBindings.h"
 #include "config/GlobalConstants.h"
 #include "platform/script/Class.h"
 
@@ -13,11 +12,9 @@
 #include <stdexcept>
 #include <vector>
 
-namespace ShellBindings {
+namespace {
 
 using ZarnAux::GlobalConstants;
-
-namespace {
 
 template <auto& Array> auto ArrayValues() { return std::vector(Array.begin(), Array.end()); }
 
@@ -34,7 +31,7 @@ template <auto& Array> void BindArray(zarn::script::Class<GlobalConstants>& cls,
 
 }  // namespace
 
-void RegisterGlobalConstants(lua_State* L) {
+void RegisterGlobalConstantsBindings(lua_State* L) {
   zarn::script::Class<GlobalConstants> cls(L, "ZarnAux", "GlobalConstants");
 #define ZARN_CONSTANT(name) cls.StaticField(#name, &GlobalConstants::name);
   ZARN_CONSTANT(MaxSectionsPerLevel) ZARN_CONSTANT(TotalActorsCount) ZARN_CONSTANT(OneSideActorsCount)
@@ -77,5 +74,3 @@ void RegisterGlobalConstants(lua_State* L) {
   BindArray<GlobalConstants::JobColor>(cls, "JobColor");
   BindArray<GlobalConstants::JobColorHexCode>(cls, "JobColorHexCode");
 }
-
-}  // namespace ShellBindings

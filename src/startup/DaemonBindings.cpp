@@ -1,22 +1,22 @@
 // The start-up object's registry and operations for the scripts. Every
 // registry field is read-write for them except CurrentActiveCameras, which
 // only the camera operations change; the cut-scene camera stays private.
-#include "shell/bindings/BindingAreas.h"
+#include "startup/DaemonBindings.h"
 
+#include "platform/engine/Camera.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/script/Class.h"
 #include "platform/script/EngineHandlePolicy.h"
 #include "platform/script/Enum.h"
-#include "shell/Daemon.h"
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
+#include "startup/Daemon.h"
 
-namespace ShellBindings {
+namespace ZarnDaemon {
 
-using ZarnDaemon::Daemon;
 using zarn::script::Class;
 
-void RegisterDaemon(lua_State* L) {
+void RegisterDaemonBindings(lua_State* L) {
   zarn::script::Enum(L, "ZarnRender", "CameraType", {{"None", 0}, {"Main", 1}, {"CutScenes", 2}, {"UI", 4}});
   zarn::script::Enum(L, "ZarnRender", "OvixGraphicsQualityTiers",
                      {{"TierBest", 0}, {"Tier0", 1}, {"Tier1", 2}, {"Tier2", 3}});
@@ -25,7 +25,9 @@ void RegisterDaemon(lua_State* L) {
       .StaticField("FirstSceneIndex", &Daemon::FirstSceneIndex)
       .StaticProperty("CurrentActiveCameras", &Daemon::CurrentActiveCameras)
       .StaticField("MainCamera", &Daemon::MainCamera)
+      .StaticField("MainCameraComponent", &Daemon::MainCameraComponent)
       .StaticField("UiCamera", &Daemon::UiCamera)
+      .StaticField("WidgetCamera", &Daemon::WidgetCamera)
       .StaticField("TimeManager", &Daemon::TimeManager)
       .StaticField("UIDoNotDestroyedContainer", &Daemon::UIDoNotDestroyedContainer)
       .StaticField("UICanBeDestroyedContainer", &Daemon::UICanBeDestroyedContainer)
@@ -50,4 +52,4 @@ void RegisterDaemon(lua_State* L) {
       .StaticMethod("Vibrate", &Daemon::Vibrate);
 }
 
-}  // namespace ShellBindings
+}  // namespace ZarnDaemon

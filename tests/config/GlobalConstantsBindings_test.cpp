@@ -1,4 +1,5 @@
-#include "BindingTest.h"
+#include "../shell/bindings/BindingTest.h"
+#include "config/ConfigBindings.h"
 #include "config/GlobalConstants.h"
 
 using ZarnAux::GlobalConstants;
@@ -6,6 +7,7 @@ using ZarnAux::GlobalConstants;
 namespace {
 
 struct GlobalConstantsBindingsTest : zarn::test::BindingTest {
+  GlobalConstantsBindingsTest() { RegisterGlobalConstantsBindings(L); }
   ~GlobalConstantsBindingsTest() override {
     GlobalConstants::PlayerTeamMemberNum = 5;
     GlobalConstants::Vector3_OutSideWorld = {9999.0f, 9999.0f, 9999.0f};

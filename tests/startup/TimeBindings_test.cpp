@@ -1,8 +1,8 @@
-#include "../TimeManagerClockFake.h"
-#include "BindingTest.h"
-#include "shell/Daemon.h"
+#include "../shell/TimeManagerClockFake.h"
+#include "AllBindingsTest.h"
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
+#include "startup/Daemon.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::int64_t k2024_03_05 = 1'709'596'800;  // 2024-03-05 00:00:00 UTC, a Tuesday
 
-struct TimeBindingsTest : zarn::test::BindingTest {
+struct TimeBindingsTest : zarn::test::AllBindingsTest {
   TimeBindingsTest() {
     Daemon::ResetRegistry();
     Daemon::TimeManager = &clock;

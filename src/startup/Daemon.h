@@ -6,8 +6,24 @@
 // the frame pacing; on its first frame it quiets the engine, stops automatic
 // physics, keeps the screen awake and loads "LoginScene".
 //
-// Registry fields of managers whose subsystems are not part of the client yet
-// are not declared here; each is added with its subsystem.
+// The start-up library stands above every module, so only it and the programs
+// include this header; a lower module that needs a manager of another takes it
+// through a narrow hook of its own that the start-up steps connect (as
+// OnCreated connects the timed actions to the clock and the settings). Registry
+// fields and start-up steps whose module is not part of the client yet are
+// added with their module:
+//   BattleManager, BattleManagerClient       battle/flow
+//   BattleManagerServer                      serverbattle
+//   MainCameraController, RenderControlPanel,
+//   RenderMasterControlAgent, CameraViewManager   render (also the pipeline's
+//                                            safe mode on the first frame and
+//                                            ResetCameraState)
+//   UIRoot, the repair button's label        the widget toolkit (platform/ui)
+//   Audio                                    shell (music and sound)
+//   NetWorkConnection, Player                net (and the timed actions' server
+//                                            connection seam)
+//   PlotManager                              world
+//   the scene-change manager's first scene   shell (scene flow)
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 
@@ -15,8 +31,9 @@
 #include <string>
 
 namespace zarn::engine {
+class Camera;
 class SceneObject;
-}
+}  // namespace zarn::engine
 namespace ZarnGamePlay {
 class TimeManager;
 class TimingActionManager;
@@ -50,12 +67,15 @@ namespace ZarnDaemon {
 class Daemon : public zarn::engine::Component {
 public:
   using SceneObjectRef = zarn::engine::Handle<zarn::engine::SceneObject>;
+  using CameraRef = zarn::engine::Handle<zarn::engine::Camera>;
 
   // The registry, in declaration order.
   static inline int FirstSceneIndex = 1;
   static ZarnRender::CameraType CurrentActiveCameras() noexcept { return currentActiveCameras_; }
   static inline SceneObjectRef MainCamera;
+  static inline CameraRef MainCameraComponent;  // the camera of MainCamera
   static inline SceneObjectRef UiCamera;
+  static inline CameraRef WidgetCamera;  // the camera of "camera_ui/Camera", which draws the widgets
   static inline zarn::engine::Handle<ZarnGamePlay::TimeManager> TimeManager;
   static inline SceneObjectRef UIDoNotDestroyedContainer;
   static inline SceneObjectRef UICanBeDestroyedContainer;

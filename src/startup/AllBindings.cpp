@@ -1,0 +1,18 @@
+#include "startup/AllBindings.h"
+
+#include "config/ConfigBindings.h"
+#include "records/RecordScriptAccess.h"
+#include "shell/bindings/ShellBindings.h"
+#include "startup/DaemonBindings.h"
+
+namespace ZarnDaemon {
+
+void RegisterAllBindings(lua_State* L) {
+  // One call per module, in the module order.
+  RegisterShellBindings(L);
+  RegisterConfigBindings(L);
+  ZarnGamePlay::RegisterRecordScriptAccess(L);
+  RegisterDaemonBindings(L);
+}
+
+}  // namespace ZarnDaemon

@@ -1,0 +1,124 @@
+#include "EngineFixture.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+
+#include <cmath>
+#include <string>
+
+namespace zarn::engine::testing {
+namespace {
+
+// The default screen of the test engine is 1920 x 1080.
+constexpr float kWidth = 1920.0f;
+constexpr float kHeight = 1080.0f;
+
+void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance, const std::string& what) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+  EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+  EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
+class Cameras : public EngineTest {
+protected:
+  Camera& Make(bool orthographic, Vector3 position = {}, Quaternion rotation = Quaternion::Identity()) {
+    SceneObject& object = SceneObject::Create(orthographic ? "ortho" : "perspective");
+    object.GetTransform().SetPosition(position);
+    object.GetTransform().SetRotation(rotation);
+    Camera* camera = object.AddComponent<Camera>();
+    camera->orthographic = orthographic;
+    return *camera;
+  }
+};
+
+TEST_F(Cameras, ScreenAndWorldPointsMapBothWays) {
+  const Vector3 screens[] = {{0, 0, 5}, {kWidth / 2, kHeight / 2, 10}, {kWidth, kHeight, 1}, {100, 900, 42.5f}};
+  for (bool orthographic : {false, true}) {
+    Camera& camera = Make(orthographic, {1, 2, -10}, Quaternion::Euler(10, 30, 0));
+    for (const Vector3& screen : screens) {
+      const Vector3 world = camera.ScreenToWorldPoint(screen);
+      ExpectNear(camera.WorldToScreenPoint(world), screen, 1e-2f, orthographic ? "orthographic" : "perspective");
+    }
+  }
+}
+
+TEST_F(Cameras, TheViewSpansTheFieldOfViewOrTheOrthographicSize) {
+  Camera& perspective = Make(false);
+  perspective.fieldOfView = 90.0f;  // half-height at distance d is d
+  const float aspect = kWidth / kHeight;
+  ExpectNear(perspective.ScreenToWorldPoint({kWidth / 2, kHeight, 10}), {0, 10, 10}, 1e-4f, "top centre");
+  ExpectNear(perspective.ScreenToWorldPoint({0, 0, 2}), {-2 * aspect, -2, 2}, 1e-4f, "bottom left");
+
+  Camera& ortho = Make(true, {0, 0, -5});
+  ortho.orthographicSize = 3.0f;
+  ExpectNear(ortho.ScreenToWorldPoint({kWidth, kHeight / 2, 7}), {3 * aspect, 0, 2}, 1e-4f, "right centre");
+  EXPECT_FLOAT_EQ(ortho.Aspect(), aspect);
+}
+
+TEST_F(Cameras, TheRayThroughAScreenPointPassesThroughItsWorldPoints) {
+  struct Case {
+    bool orthographic;
+    Vector3 screen;
+  };
+  const Case cases[] = {{false, {kWidth / 2, kHeight / 2, 0}}, {false, {10, 1000, 0}},
+                        {true, {kWidth / 2, kHeight / 2, 0}},  {true, {1900, 20, 0}}};
+  for (const Case& c : cases) {
+    Camera& camera = Make(c.orthographic, {3, 4, 5}, Quaternion::Euler(-20, 45, 0));
+    const Ray ray = camera.ScreenPointToRay(c.screen);
+    const std::string what = (c.orthographic ? "orthographic " : "perspective ") + std::to_string(c.screen.x);
+    EXPECT_NEAR(ray.direction.Magnitude(), 1.0f, 1e-5f) << what;
+    // The ray starts on the near plane ...
+    ExpectNear(camera.WorldToScreenPoint(ray.origin), {c.screen.x, c.screen.y, camera.nearClipPlane}, 1e-2f, what);
+    // ... and meets the screen point's world point at every distance.
+    for (float z : {1.0f, 25.0f, 400.0f}) {
+      const Vector3 world = camera.ScreenToWorldPoint({c.screen.x, c.screen.y, z});
+      ExpectNear(ray.GetPoint((world - ray.origin).Magnitude()), world, 2e-3f * z, what);
+    }
+    if (c.orthographic) ExpectNear(ray.direction, camera.GetTransform().Rotation() * Vector3::Forward(), 1e-5f, what);
+  }
+  // Through the centre, a perspective ray leaves along the view axis.
+  const Ray centre = Make(false).ScreenPointToRay({kWidth / 2, kHeight / 2, 0});
+  ExpectNear(centre.origin, {0, 0, 0.3f}, 1e-5f, "centre origin");
+  ExpectNear(centre.direction, Vector3::Forward(), 1e-5f, "centre direction");
+}
+
+TEST_F(Cameras, PointsBehindTheCameraHaveANegativeDistance) {
+  Camera& camera = Make(false);
+  EXPECT_LT(camera.WorldToScreenPoint({0, 0, -4}).z, 0.0f);
+  ExpectNear(camera.WorldToScreenPoint({5, 5, 0}), {kWidth / 2, kHeight / 2, 0}, 1e-3f, "in the camera's plane");
+}
+
+TEST_F(Cameras, TheCullingMaskSelectsLayers) {
+  Camera& camera = Make(false);
+  EXPECT_TRUE(camera.DrawsLayer(0));
+  EXPECT_TRUE(camera.DrawsLayer(31));
+  camera.cullingMask = 1 << 5;
+  EXPECT_TRUE(camera.DrawsLayer(5));
+  EXPECT_FALSE(camera.DrawsLayer(4));
+  EXPECT_FALSE(camera.DrawsLayer(-1));
+  EXPECT_FALSE(camera.DrawsLayer(32));
+}
+
+TEST_F(Cameras, ASceneSetsItsFields) {
+  source->AddScene("Cams", R"({"objects": [{"name": "camera_ui", "children": [{"name": "Camera", "components": [
+    {"type": "Camera", "enabled": false, "fields": {"fieldOfView": 40, "orthographic": true, "orthographicSize": 3.5,
+     "nearClipPlane": 0.1, "farClipPlane": 50, "depth": 2, "cullingMask": 256}}]}]}]})");
+  ASSERT_TRUE(SceneManager::LoadScene("Cams"));
+  Frames(1);
+  SceneObject* object = SceneObject::FindByPath("camera_ui/Camera");
+  ASSERT_NE(object, nullptr);
+  const Camera* camera = object->GetComponent<Camera>();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_FALSE(camera->Enabled());
+  EXPECT_FLOAT_EQ(camera->fieldOfView, 40.0f);
+  EXPECT_TRUE(camera->orthographic);
+  EXPECT_FLOAT_EQ(camera->orthographicSize, 3.5f);
+  EXPECT_FLOAT_EQ(camera->nearClipPlane, 0.1f);
+  EXPECT_FLOAT_EQ(camera->farClipPlane, 50.0f);
+  EXPECT_FLOAT_EQ(camera->depth, 2.0f);
+  EXPECT_EQ(camera->cullingMask, 256);
+}
+
+}  // namespace
+}  // namespace zarn::engine::testing
