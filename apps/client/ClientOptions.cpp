@@ -19,6 +19,11 @@ drives frames until the game quits or a stop condition is met.
   --frames N           stop after N frames
   --seconds S          stop after S seconds of game time
   --until-scene NAME   stop a few frames after scene NAME is in; exit 1 if it never is
+  --dump-ui            print the widget tree when the run ends
+  --gateway-settings FILE
+                       JSON file with "gatewayKey", "developerToken" and "appId"; read after
+                       config.local.json of the persistent folder (the values stay off the
+                       command line, which other processes can read)
   --help               show this text
 )";
 }
@@ -51,10 +56,12 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
       else if (arg == "--persistent") o.persistentFolder = value();
       else if (arg == "--scene") o.firstScene = value();
       else if (arg == "--until-scene") o.untilScene = value();
+      else if (arg == "--gateway-settings") o.gatewaySettings = value();
       else if (arg == "--dt") {
         o.dt = number(value());
         if (o.dt <= 0) throw std::invalid_argument("--dt must be positive");
       } else if (arg == "--realtime") o.realtime = true;
+      else if (arg == "--dump-ui") o.dumpUi = true;
       else if (arg == "--frames") o.maxFrames = static_cast<long>(number(value()));
       else if (arg == "--seconds") o.maxSeconds = number(value());
       else throw std::invalid_argument("unknown option " + std::string(arg));
