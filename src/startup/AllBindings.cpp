@@ -1,6 +1,7 @@
 #include "startup/AllBindings.h"
 
 #include "config/ConfigBindings.h"
+#include "net/data/PlayerDataBindings.h"
 #include "net/gateway/GatewayBindings.h"
 #include "records/RecordScriptAccess.h"
 #include "shell/bindings/AssetBindings.h"
@@ -16,6 +17,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterConfigBindings(L);
   ZarnGamePlay::RegisterRecordScriptAccess(L);
   RegisterGatewayBindings(L);
+  ZarnGamePlay::RegisterPlayerDataBindings(L);
   RegisterDaemonBindings(L);
 }
 

@@ -92,6 +92,32 @@ void Build(element value, Json& out, int depth) {
   }
 }
 
+// The same walk into the shared-node tree. Repeated keys are merged as they
+// come (JsonNode::AddParsedMember), with the same result.
+JsonNode BuildNode(element value, int depth) {
+  switch (value.type()) {
+    case element_type::ARRAY: {
+      if (depth >= kMaxJsonDepth) throw TooDeep{};
+      JsonNode node = JsonNode::Array();
+      const auto array = value.get_array().value_unsafe();  // kept: the range must outlive the loop
+      for (element child : array) node.AddParsedElement(BuildNode(child, depth + 1));
+      return node;
+    }
+    case element_type::OBJECT: {
+      if (depth >= kMaxJsonDepth) throw TooDeep{};
+      JsonNode node = JsonNode::Object();
+      const auto object = value.get_object().value_unsafe();
+      for (auto field : object) node.AddParsedMember(field.key, BuildNode(field.value, depth + 1));
+      return node;
+    }
+    default: {
+      Json scalar;
+      Build(value, scalar, depth);
+      return JsonNode::Scalar(std::move(scalar));
+    }
+  }
+}
+
 }  // namespace
 
 struct FastJsonParser::Impl {
@@ -105,16 +131,33 @@ struct FastJsonParser::Impl {
 FastJsonParser::FastJsonParser() : impl_(std::make_unique<Impl>()) {}
 FastJsonParser::~FastJsonParser() = default;
 
-std::optional<Json> FastJsonParser::Parse(std::string_view text, std::string* error) {
+bool FastJsonParser::Load(std::string_view text, void* root) {
   if (impl_->capacity < text.size() + simdjson::SIMDJSON_PADDING) {
     impl_->capacity = std::max(text.size() + simdjson::SIMDJSON_PADDING, 2 * impl_->capacity);
     impl_->padded = std::make_unique<char[]>(impl_->capacity);
   }
   std::memcpy(impl_->padded.get(), text.data(), text.size());
   std::memset(impl_->padded.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+  return impl_->parser.parse(impl_->padded.get(), text.size(), false).get(*static_cast<element*>(root)) == simdjson::SUCCESS;
+}
+
+std::optional<JsonNode> FastJsonParser::ParseNode(std::string_view text, std::string* error) {
   element root;
-  if (impl_->parser.parse(impl_->padded.get(), text.size(), false).get(root) != simdjson::SUCCESS)
-    return ParseJson(text, error);
+  if (!Load(text, &root)) {
+    auto value = ParseJson(text, error);
+    return value ? std::optional(JsonNode::FromJson(*value)) : std::nullopt;
+  }
+  try {
+    return BuildNode(root, 0);
+  } catch (const TooDeep&) {
+    if (error) *error = "JSON nesting deeper than " + std::to_string(kMaxJsonDepth);
+    return std::nullopt;
+  }
+}
+
+std::optional<Json> FastJsonParser::Parse(std::string_view text, std::string* error) {
+  element root;
+  if (!Load(text, &root)) return ParseJson(text, error);
   Json out;
   try {
     Build(root, out, 0);
@@ -125,9 +168,14 @@ std::optional<Json> FastJsonParser::Parse(std::string_view text, std::string* er
   return out;
 }
 
-std::optional<Json> ParseJsonFast(std::string_view text, std::string* error) {
+namespace {
+FastJsonParser& ThreadParser() {
   thread_local FastJsonParser parser;
-  return parser.Parse(text, error);
+  return parser;
 }
+}  // namespace
+
+std::optional<Json> ParseJsonFast(std::string_view text, std::string* error) { return ThreadParser().Parse(text, error); }
+std::optional<JsonNode> ParseJsonNodeFast(std::string_view text, std::string* error) { return ThreadParser().ParseNode(text, error); }
 
 }  // namespace zarn::io

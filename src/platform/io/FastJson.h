@@ -15,6 +15,7 @@
 // between threads. ParseJsonFast uses one parser per calling thread. Code that
 // keeps shared nodes converts the result with JsonNode::FromJson.
 #include "platform/io/JsonFwd.h"
+#include "platform/io/JsonNode.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,13 +36,19 @@ public:
   // The value of a whole text (surrounding white space allowed), or nothing
   // and, when asked, the reason.
   [[nodiscard]] std::optional<Json> Parse(std::string_view text, std::string* error = nullptr);
+  // The same text built straight into the shared-node tree, without the
+  // intermediate value: for large documents that are kept as shared nodes.
+  [[nodiscard]] std::optional<JsonNode> ParseNode(std::string_view text, std::string* error = nullptr);
 
 private:
+  // Copies the text into the padded buffer; false when simdjson refuses it.
+  bool Load(std::string_view text, void* root);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
 // Parse with this thread's parser.
 [[nodiscard]] std::optional<Json> ParseJsonFast(std::string_view text, std::string* error = nullptr);
+[[nodiscard]] std::optional<JsonNode> ParseJsonNodeFast(std::string_view text, std::string* error = nullptr);
 
 }  // namespace zarn::io

@@ -38,10 +38,15 @@ TEST(FastJson, AcceptsWhatParseJsonAcceptsAndGivesTheSameValue) {
     ASSERT_EQ(slow.has_value(), fast.has_value()) << text.substr(0, 80) << "\nslow: " << slowError << "\nfast: " << fastError;
     if (!slow) {
       EXPECT_FALSE(fastError.empty()) << text.substr(0, 80);
+      EXPECT_FALSE(ParseJsonNodeFast(text).has_value()) << text.substr(0, 80);
       continue;
     }
     EXPECT_EQ(*fast, *slow) << text.substr(0, 80);
     EXPECT_EQ(fast->dump(), slow->dump()) << text.substr(0, 80);
+    // Straight into shared nodes: the same tree.
+    auto node = ParseJsonNodeFast(text);
+    ASSERT_TRUE(node.has_value()) << text.substr(0, 80);
+    EXPECT_EQ(node->ToJson().dump(), slow->dump()) << text.substr(0, 80);
     if (slow->is_array()) {
       for (std::size_t i = 0; i < slow->size(); ++i) EXPECT_EQ((*fast)[i].type(), (*slow)[i].type()) << text << " at " << i;
     }
