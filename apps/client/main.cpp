@@ -11,6 +11,8 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/UIDump.h"
+#include "shell/SceneFlowSeams.h"
+#include "startup/OfflineSignIn.h"
 
 #include <chrono>
 #include <cstdio>
@@ -60,6 +62,13 @@ int main(int argc, char** argv) {
   config.resourcesFolder = (fs::path(options.contentFolder) / "Resources").string();
   Engine engine(config);
   SceneManager::AddSource(std::make_shared<FolderSceneSource>(options.contentFolder));
+
+  // Until the network start-up is built, the login scene hands over to the
+  // offline sign-in, which goes on to the main scene.
+  ZarnDaemon::LoginHandOver::Install(std::make_shared<ZarnDaemon::OfflineSignIn>());
+  ZarnDaemon::SceneFlowSeams::Trace = [](const std::string& step) {
+    std::printf("frame %d: %s\n", Time::FrameCount(), step.c_str());
+  };
 
   bool reachedTarget = false;
   int framesAfterTarget = 0;
