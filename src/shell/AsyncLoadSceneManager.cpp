@@ -199,9 +199,9 @@ void AsyncLoadSceneManager::AbandonChange(const std::string& reason) {
   auto& battle = SceneFlowSeams::Battle();
   battle.CurrentBattleType = BattleTypes::None;
   battle.CurrentBattleModule = BattleModules::None;
-  // Back to where the change began, without the loading scene; the failed
-  // target is not tried again.
-  const std::string back = previousScene_.empty() || previousScene_ == CurrentAsyncLoadScene ? "LoginScene" : previousScene_;
+  // Back to where the change began, without the loading scene (staying there
+  // when the change began in the scene it stalled in).
+  const std::string back = previousScene_.empty() ? "LoginScene" : previousScene_;
   CurrentAsyncLoadScene = back;
   if (back != zarn::engine::SceneManager::ActiveSceneName()) AssetLoader::LoadScene(back);
 }

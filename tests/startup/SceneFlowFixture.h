@@ -3,6 +3,7 @@
 // offline sign-in, and a trace of the scene flow (scene changes, the steps the
 // flow reports, the loading bar every 0.5 s while the loading panel shows).
 #include "../platform/io/TestSupport.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FolderSceneSource.h"
 #include "platform/engine/Log.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
