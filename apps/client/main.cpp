@@ -11,6 +11,8 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/UIDump.h"
+#include "shell/AssetLoader.h"
+#include "shell/AsyncLoadSceneManager.h"
 #include "shell/SceneFlowSeams.h"
 #include "startup/OfflineSignIn.h"
 
@@ -99,8 +101,17 @@ int main(int argc, char** argv) {
       const auto now = Clock::now();
       dt = std::chrono::duration<double>(now - last).count();
       last = now;
+    } else {
+      // A fixed-step run repeats itself: the asset-map merge is awaited
+      // instead of raced.
+      AssetBundleManagement::AssetLoader::WaitForMerge();
     }
     engine.Frame(dt);
+    // The loading bar twice a second while it runs.
+    if (auto* loading = ZarnDaemon::AsyncLoadSceneManager::Instance.Get();
+        loading && loading->IsLoadingScene() && Time::FrameCount() % 30 == 0) {
+      std::printf("frame %d: loading bar %.2f\n", Time::FrameCount(), loading->CurrentProgress);
+    }
   }
   SceneManager::UnsubscribeSceneLoaded(token);
 
