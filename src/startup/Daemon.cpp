@@ -70,11 +70,7 @@ void Daemon::OnCreated() {
   MainCamera = SceneObject::Find(GlobalConstants::MainCameraObjectName);
   MainCameraComponent = CameraOf(MainCamera.Get());
   UiCamera = SceneObject::Find(GlobalConstants::UICameraObjectName);
-  if (SceneObject* ui = UiCamera.Get()) {
-    UIRoot = ui->GetComponent<zarn::ui::UIRoot>();
-    // The UI root lives through every scene change, like the start-up object.
-    SceneObject::DontDestroyOnLoad(*ui);
-  }
+  if (SceneObject* ui = UiCamera.Get()) UIRoot = ui->GetComponent<zarn::ui::UIRoot>();
   WidgetCamera = CameraOf(SceneObject::FindByPath(kWidgetCameraPath));
   TimeManager = GetComponent<ZarnGamePlay::TimeManager>();
   UIDoNotDestroyedContainer = SceneObject::Find(GlobalConstants::UIDoNotDestroyed);
@@ -91,6 +87,10 @@ void Daemon::OnCreated() {
   }
   WidgetHitTest = &zarn::ui::UICamera::HoveredObject;
   ConnectSceneFlow();
+
+  // The UI root, with the resident panels and the loading panel, lives through
+  // every scene change like the start-up object.
+  if (SceneObject* ui = UiCamera.Get()) SceneObject::DontDestroyOnLoad(*ui);
 
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
