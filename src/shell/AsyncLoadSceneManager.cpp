@@ -219,11 +219,8 @@ void AsyncLoadLevel::OnFirstFrame() {
 Routine AsyncLoadLevel::LoadScene(std::string sceneName) {
   asyn_ = AssetLoader::LoadSceneAsync(sceneName);
   asyn_->SetAllowSceneActivation(false);
-  auto fail = [&sceneName] {
-    if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->AbandonChange("\"" + sceneName + "\" could not be loaded");
-  };
   if (asyn_->Failed()) {
-    fail();
+    if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->AbandonChange("\"" + sceneName + "\" could not be loaded");
     co_return;
   }
   int displayProgress = 0;

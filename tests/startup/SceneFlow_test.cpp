@@ -4,6 +4,7 @@
 #include "SceneFlowFixture.h"
 
 #include "platform/ui/UILabel.h"
+#include "shell/ABManager.h"
 #include "platform/ui/UIRoot.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
@@ -48,6 +49,19 @@ TEST_F(FlowTest, AChangeToASceneWithoutItsBundleIsRefusedAndTheSceneInUseStays) 
   ASSERT_TRUE(Manager().AsyncLoadScene(std::string("MainScene")));
   EXPECT_TRUE(RunUntil([] { return engine::SceneManager::ActiveSceneName() == "LoadingScene"; }));
   EXPECT_TRUE(ReachMainScene());
+}
+
+TEST_F(FlowTest, ALoadingSceneThatCannotLoadEndsTheChangeWithTheSceneInUseIntact) {
+  // A damaged download of the loading scene's bundle shadows the shipped one.
+  const auto damaged = std::filesystem::path(AssetBundleManagement::ABManager::PersistentPath()) / "scenes/loadingscene";
+  std::filesystem::create_directories(damaged.parent_path());
+  std::ofstream(damaged) << "not a bundle";
+  ASSERT_TRUE(Manager().AsyncLoadScene(std::string("MainScene")));
+  EXPECT_TRUE(RunUntil([] { return !Panel()->IsShown(); }, 120));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "the scene change to \"MainScene\" failed"));
+  EXPECT_FALSE(Manager().IsLoadingScene());
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MainScene");
+  EXPECT_NE(engine::SceneObject::Find("main_ui"), nullptr);
 }
 
 TEST_F(FlowTest, AChangeBegunAtTimeScaleZeroCompletes) {
