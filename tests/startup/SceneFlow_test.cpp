@@ -22,8 +22,11 @@ using ZarnDaemon::SceneFlowSeams;
 struct SilentBattle : ZarnDaemon::BattleFlowSeam {
   void StartBattle() override { ++started; }
   void ReadyToBattle() override { ++readied; }
+  void StartBattleImmediate() override { steps += "immediate "; }
+  void RefreshBattleHudContainers() override { steps += "hud"; }
   int started = 0;
   int readied = 0;
+  std::string steps;
 };
 
 struct FlowTest : SceneFlowFixture {
@@ -111,6 +114,19 @@ TEST_F(FlowTest, ABattleBarWaitsForBothMilestonesAndThenStartsTheBattle) {
   EXPECT_EQ(battle->readied, 1);
 }
 
+TEST_F(FlowTest, AReconnectedServerBattleStartsAtOnceWhenTheLoadingEnds) {
+  auto battle = std::make_shared<SilentBattle>();
+  SceneFlowSeams::InstallBattle(battle);
+  battle->CurrentBattleType = BattleTypes::MPVE;
+  battle->IsReconnecting = true;
+  ASSERT_TRUE(Manager().AsyncLoadScene(std::string("MainScene")));
+  ASSERT_TRUE(RunUntil([&] { return battle->started == 1; }));
+  Manager().EndingResourcesLoaded();
+  ASSERT_TRUE(RunUntil([] { return !Panel()->IsShown(); }, 60));
+  EXPECT_EQ(battle->steps, "immediate hud");
+  EXPECT_EQ(battle->readied, 0);
+}
+
 TEST_F(FlowTest, TheSceneMilestoneTwiceKeepsTheCapsAndTheRate) {
   auto battle = std::make_shared<SilentBattle>();
   SceneFlowSeams::InstallBattle(battle);
@@ -133,6 +149,51 @@ TEST_F(FlowTest, TheUIRootAndTheWidgetHitTestLiveThroughSceneChanges) {
   EXPECT_NE(engine::SceneObject::FindByPath("camera_ui/Camera"), nullptr);
   EXPECT_TRUE(static_cast<bool>(Daemon::WidgetHitTest));
   EXPECT_FALSE(Daemon::IsRaycastOnWidgets());
+}
+
+// Records which loading panel a change opens.
+struct PanelChoice : ZarnDaemon::PanelManagerSeam {
+  void ShowLoadingScenePanel() override { opened = "LoadingScenePanel"; }
+  void ShowUIPanel(const std::string& name, bool canBeDestroyed, const ZarnDaemon::PanelParams&) override {
+    opened = name + (canBeDestroyed ? " destroyable" : " resident");
+  }
+  std::string opened;
+};
+
+TEST_F(FlowTest, TheLoadingPanelFollowsTheBattleAhead) {
+  struct Case {
+    BattleTypes type;
+    int module;
+    bool reconnecting;
+    const char* panel;
+  };
+  const Case cases[] = {
+      {BattleTypes::None, 0, false, "LoadingScenePanel"},
+      {BattleTypes::PVE, 1, false, "LoadingScenePanel"},
+      {BattleTypes::RPVP, 31, false, "MultiPlayersLoadingPanel resident"},
+      {BattleTypes::RPVP, 14, false, "RankingBattleLoadingPanel resident"},
+      {BattleTypes::MPVE, 7, false, "MultiPlayersLoadingPanel resident"},
+      {BattleTypes::MPVE, 7, true, "LoadingScenePanel"},
+      {BattleTypes::RPVP, 31, true, "LoadingScenePanel"},
+      {BattleTypes::MPVE, 12, false, "LoadingScenePanel"},  // the alliance boss always gets the standard one
+      {BattleTypes::RPVP, 12, false, "LoadingScenePanel"},
+      {BattleTypes::RPVP, 12, true, "LoadingScenePanel"},
+  };
+  auto panels = std::make_shared<PanelChoice>();
+  SceneFlowSeams::InstallPanels(panels);
+  auto& battle = SceneFlowSeams::Battle();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.panel) + " for mode " + std::to_string(c.module));
+    battle.CurrentBattleType = c.type;
+    battle.CurrentBattleModule = c.module;
+    battle.IsReconnecting = c.reconnecting;
+    panels->opened.clear();
+    ASSERT_TRUE(Manager().AsyncLoadScene(std::string("MainScene")));
+    EXPECT_EQ(panels->opened, c.panel);
+    // Without a battle the resource part is done from the start and the cap is 0.96.
+    EXPECT_EQ(Manager().IsResourcesLoaded(), c.type == BattleTypes::None);
+    EXPECT_FLOAT_EQ(Manager().CurrentMaxProgress(), c.type == BattleTypes::None ? 0.96f : 0.5f);
+  }
 }
 
 struct RecordingStartUp : ZarnDaemon::LoginHandOver {
