@@ -1,8 +1,9 @@
 #include "startup/Daemon.h"
 
 #include "config/ClientBuildingConfigs.h"
-#include "config/GlobalSetting.h"
+#include "config/DescriptionFormatter.h"
 #include "config/GlobalConstants.h"
+#include "config/GlobalSetting.h"
 #include "platform/device/CrashReporter.h"
 #include "platform/device/Vibrator.h"
 #include "platform/engine/Application.h"
@@ -11,7 +12,6 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
-#include "config/DescriptionFormatter.h"
 #include "platform/ui/UICamera.h"
 #include "platform/ui/UIEvents.h"
 #include "platform/ui/UILabel.h"
@@ -21,8 +21,8 @@
 #include "shell/DoOnMainThread.h"
 #include "shell/Events.h"
 #include "shell/LoginHandOver.h"
-#include "shell/SceneFlowSeams.h"
 #include "shell/NotificationCenter.h"
+#include "shell/SceneFlowSeams.h"
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
 
