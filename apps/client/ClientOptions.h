@@ -4,8 +4,9 @@
 
 namespace zarn::client {
 
-// Frames the client keeps running after the --until-scene scene is in.
-inline constexpr int kFramesAfterTargetScene = 10;
+// Frames the client keeps running after the --until-scene scene is in (enough
+// for the loading panel to close after a scene change).
+inline constexpr int kFramesAfterTargetScene = 30;
 
 struct ClientOptions {
   std::string contentFolder = "build/sample-content";

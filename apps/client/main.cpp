@@ -11,6 +11,10 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/UIDump.h"
+#include "shell/AssetLoader.h"
+#include "shell/AsyncLoadSceneManager.h"
+#include "shell/SceneFlowSeams.h"
+#include "startup/OfflineSignIn.h"
 
 #include <chrono>
 #include <cstdio>
@@ -61,6 +65,13 @@ int main(int argc, char** argv) {
   Engine engine(config);
   SceneManager::AddSource(std::make_shared<FolderSceneSource>(options.contentFolder));
 
+  // Until the network start-up is built, the login scene hands over to the
+  // offline sign-in, which goes on to the main scene.
+  ZarnDaemon::LoginHandOver::Install(std::make_shared<ZarnDaemon::OfflineSignIn>());
+  ZarnDaemon::SceneFlowSeams::Trace = [](const std::string& step) {
+    std::printf("frame %d: %s\n", Time::FrameCount(), step.c_str());
+  };
+
   bool reachedTarget = false;
   int framesAfterTarget = 0;
   const auto token = SceneManager::SubscribeSceneLoaded([&](const std::string& scene) {
@@ -90,8 +101,17 @@ int main(int argc, char** argv) {
       const auto now = Clock::now();
       dt = std::chrono::duration<double>(now - last).count();
       last = now;
+    } else {
+      // A fixed-step run repeats itself: the asset-map merge is awaited
+      // instead of raced.
+      AssetBundleManagement::AssetLoader::WaitForMerge();
     }
     engine.Frame(dt);
+    // The loading bar twice a second while it runs.
+    if (auto* loading = ZarnDaemon::AsyncLoadSceneManager::Instance.Get();
+        loading && loading->IsLoadingScene() && Time::FrameCount() % 30 == 0) {
+      std::printf("frame %d: loading bar %.2f\n", Time::FrameCount(), loading->CurrentProgress);
+    }
   }
   SceneManager::UnsubscribeSceneLoaded(token);
 

@@ -56,21 +56,22 @@ void AssetLoader::Initialize(ABManager::InitializeCallback callback) {
   WaitForMerge();
   std::lock_guard guard(Merge().lock);
   // The thread owns its copy of the table until it hands the merged one back.
-  Merge().thread = std::jthread([folder, table = BundleAssetMapper, callback = std::move(callback)]() mutable {
+  const auto generation = ZarnDaemon::DoOnMainThread::Generation();
+  Merge().thread = std::jthread([folder, generation, table = BundleAssetMapper, callback = std::move(callback)]() mutable {
     try {
       auto merged = HandleMappers(folder, std::move(table));
-      ZarnDaemon::DoOnMainThread::EnqueueToMainThread(
-          [merged = std::move(merged), callback = std::move(callback)]() mutable {
+      ZarnDaemon::DoOnMainThread::EnqueueForGeneration(
+          generation, [merged = std::move(merged), callback = std::move(callback)]() mutable {
             BundleAssetMapper = std::move(merged);
             ABManager::Initialize(std::move(callback));
           });
     } catch (const std::exception& e) {
-      ZarnDaemon::DoOnMainThread::EnqueueToMainThread([message = std::string(e.what()), callback] {
+      ZarnDaemon::DoOnMainThread::EnqueueForGeneration(generation, [message = std::string(e.what()), callback] {
         Log::Error("merging the asset mapper files failed: {}", message);
         if (callback) callback(false);
       });
     } catch (...) {
-      ZarnDaemon::DoOnMainThread::EnqueueToMainThread([callback] {
+      ZarnDaemon::DoOnMainThread::EnqueueForGeneration(generation, [callback] {
         Log::Error("merging the asset mapper files failed");
         if (callback) callback(false);
       });

@@ -3,6 +3,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <vector>
@@ -15,6 +16,8 @@ struct Queue {
   std::vector<DoOnMainThread::Action> allActions;
   std::vector<DoOnMainThread::Action> currentActions;  // main thread only
 };
+
+std::atomic<std::uint64_t> currentGeneration{0};
 
 Queue& TheQueue() {
   static Queue queue;
@@ -31,6 +34,21 @@ void DoOnMainThread::EnqueueToMainThread(Action action) {
   std::lock_guard guard(q.lock);
   q.allActions.push_back(std::move(action));
 }
+
+std::uint64_t DoOnMainThread::Generation() noexcept { return currentGeneration.load(); }
+
+void DoOnMainThread::EnqueueForGeneration(std::uint64_t generation, Action action) {
+  if (!action) return;
+  EnqueueToMainThread([generation, action = std::move(action)] {
+    if (generation != currentGeneration.load()) {
+      zarn::engine::Log::Warning("a completion of background work begun before the client repair was dropped");
+      return;
+    }
+    action();
+  });
+}
+
+void DoOnMainThread::BeginNewGeneration() noexcept { ++currentGeneration; }
 
 void DoOnMainThread::ClearThread() {
   auto& q = TheQueue();

@@ -4,6 +4,7 @@
 // runs the queued actions once per frame, outside the lock, in queue order.
 #include "platform/engine/Component.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace ZarnDaemon {
@@ -19,6 +20,14 @@ public:
   // Any thread. Drops the actions queued since the last hand-over; the batch
   // that is running now is not affected.
   static void ClearThread();
+  // Background work that may outlive a client repair takes the generation
+  // when it starts and queues its completion with it; a completion whose
+  // generation is no longer current is dropped when its turn comes, so work
+  // begun before the repair never touches the state the repair rebuilt.
+  [[nodiscard]] static std::uint64_t Generation() noexcept;
+  static void EnqueueForGeneration(std::uint64_t generation, Action action);
+  // Makes every earlier generation stale (the client repair).
+  static void BeginNewGeneration() noexcept;
   // Main thread, once per frame: takes over the queued actions and runs them.
   // An action that throws is logged with its message and the rest of the batch
   // still runs. Actions queued meanwhile wait for the next frame.

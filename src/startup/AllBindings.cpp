@@ -5,6 +5,7 @@
 #include "net/gateway/GatewayBindings.h"
 #include "records/RecordScriptAccess.h"
 #include "shell/bindings/AssetBindings.h"
+#include "shell/SceneFlowBindings.h"
 #include "shell/bindings/ShellBindings.h"
 #include "startup/DaemonBindings.h"
 
@@ -14,6 +15,7 @@ void RegisterAllBindings(lua_State* L) {
   // One call per module, in the module order.
   RegisterShellBindings(L);
   RegisterAssetBindings(L);
+  RegisterSceneFlowBindings(L);
   RegisterConfigBindings(L);
   ZarnGamePlay::RegisterRecordScriptAccess(L);
   RegisterGatewayBindings(L);

@@ -1,8 +1,9 @@
 #include "startup/Daemon.h"
 
 #include "config/ClientBuildingConfigs.h"
-#include "config/GlobalSetting.h"
+#include "config/DescriptionFormatter.h"
 #include "config/GlobalConstants.h"
+#include "config/GlobalSetting.h"
 #include "platform/device/CrashReporter.h"
 #include "platform/device/Vibrator.h"
 #include "platform/engine/Application.h"
@@ -11,8 +12,17 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/UICamera.h"
+#include "platform/ui/UIEvents.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIRoot.h"
+#include "shell/AsyncLoadSceneManager.h"
+#include "shell/DiskManager.h"
+#include "shell/DoOnMainThread.h"
 #include "shell/Events.h"
+#include "shell/LoginHandOver.h"
 #include "shell/NotificationCenter.h"
+#include "shell/SceneFlowSeams.h"
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
 
@@ -29,6 +39,8 @@ namespace {
 
 constexpr const char* kFixClientPanelPath = "camera_ui/FixClientPanel";
 constexpr const char* kWidgetCameraPath = "camera_ui/Camera";
+constexpr const char* kFixClientButtonPath = "camera_ui/FixClientPanel/FixClientButton";
+constexpr const char* kFixLabelPath = "camera_ui/FixClientPanel/FixClientButton/FixLabel";
 
 void SetActive(const Daemon::SceneObjectRef& ref, bool active) {
   if (SceneObject* object = ref.Get()) object->SetActive(active);
@@ -36,6 +48,17 @@ void SetActive(const Daemon::SceneObjectRef& ref, bool active) {
 
 zarn::engine::Camera* CameraOf(SceneObject* object) {
   return object ? object->GetComponent<zarn::engine::Camera>() : nullptr;
+}
+
+// The registry operations the scene flow of the shell calls.
+void ConnectSceneFlow() {
+  auto& hooks = ZarnDaemon::SceneFlowSeams::Daemon;
+  hooks.SetCutSceneCamera = &Daemon::SetCutSceneCamera;
+  hooks.ActivateMainCamera = [] { Daemon::SetActiveCameras(CameraType::Main); };
+  hooks.Enable60FPSMode = &Daemon::Enable60FPSMode;
+  hooks.Disable60FPSMode = &Daemon::Disable60FPSMode;
+  hooks.ResidentContainer = [] { return Daemon::UIDoNotDestroyedContainer.Get(); };
+  hooks.DestroyableContainer = [] { return Daemon::UICanBeDestroyedContainer.Get(); };
 }
 
 }  // namespace
@@ -47,6 +70,7 @@ void Daemon::OnCreated() {
   MainCamera = SceneObject::Find(GlobalConstants::MainCameraObjectName);
   MainCameraComponent = CameraOf(MainCamera.Get());
   UiCamera = SceneObject::Find(GlobalConstants::UICameraObjectName);
+  if (SceneObject* ui = UiCamera.Get()) UIRoot = ui->GetComponent<zarn::ui::UIRoot>();
   WidgetCamera = CameraOf(SceneObject::FindByPath(kWidgetCameraPath));
   TimeManager = GetComponent<ZarnGamePlay::TimeManager>();
   UIDoNotDestroyedContainer = SceneObject::Find(GlobalConstants::UIDoNotDestroyed);
@@ -57,6 +81,16 @@ void Daemon::OnCreated() {
     timing->Connect(TimeManager.Get(), nullptr, &ZarnAux::GlobalSetting::GetValueByName);
   }
   FixClientButton = SceneObject::FindByPath(kFixClientPanelPath);
+  if (SceneObject* label = SceneObject::FindByPath(kFixLabelPath)) fixBtnLabel_ = label->GetComponent<zarn::ui::UILabel>();
+  if (SceneObject* button = SceneObject::FindByPath(kFixClientButtonPath)) {
+    if (auto* click = button->GetComponent<zarn::ui::UIButton>()) click->onClick.emplace_back(&Daemon::FixClient);
+  }
+  WidgetHitTest = &zarn::ui::UICamera::HoveredObject;
+  ConnectSceneFlow();
+
+  // The UI root, with the resident panels and the loading panel, lives through
+  // every scene change like the start-up object.
+  if (SceneObject* ui = UiCamera.Get()) SceneObject::DontDestroyOnLoad(*ui);
 
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
@@ -72,6 +106,8 @@ void Daemon::OnFirstFrame() {
   Application::SetAutoSimulation3D(false);
   Application::SetScreenSleepTimeout(zarn::engine::kSleepTimeoutNeverSleep);
   zarn::engine::SceneManager::LoadScene("LoginScene");
+  // The load completes on a later frame: the dispatcher then finds the name set.
+  if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->CurrentAsyncLoadScene = "LoginScene";
 }
 
 void Daemon::OnQuit() {
@@ -135,6 +171,41 @@ std::string Daemon::ClientVersion() { return Application::Version() + "." + Clie
 
 std::string Daemon::GameResVersion() { return ClientVersion() + "." + std::to_string(ResourceVersion); }
 
+void Daemon::ConfigFixClientButton() {
+  if (!CanFixClient) {
+    SetActive(FixClientButton, false);
+    return;
+  }
+  SetActive(FixClientButton, true);
+  if (auto* label = fixBtnLabel_.Get()) label->SetText(DescriptionFormatter::Instance().DescFormat("fix_client_btn"));
+}
+
+void Daemon::FixClient() {
+  SceneFlowSeams::Panels().ShowConfirCancelPanel(DescriptionFormatter::Instance().DescFormat("fix_client"),
+                                                 &Daemon::DoFixClientJob);
+}
+
+void Daemon::DoFixClientJob() {
+  // Completions that transport, download, extraction or merge threads queued
+  // before the repair, or will queue for work begun before it, are dropped.
+  DoOnMainThread::ClearThread();
+  DoOnMainThread::BeginNewGeneration();
+  auto& scripts = SceneFlowSeams::ScriptHost();
+  scripts.DisposetLuaState();
+  scripts.NeedDisposeLuaState = true;
+  ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::FIX_CLIENT);
+  SceneFlowSeams::Panels().ClearCameraUI(false);
+  DiskManager::ClearPersistentData();
+  CanFixClient = false;
+  IsClientFixing = true;
+  ConfigFixClientButton();
+  if (auto* startUp = LoginHandOver::Installed()) {
+    startUp->InitGameAgain();
+  } else {
+    zarn::engine::Log::Warning("the client was repaired but no network start-up is installed to run again");
+  }
+}
+
 void Daemon::QuitGame() { Application::Quit(); }
 
 void Daemon::Vibrate() { zarn::device::Vibrator::Vibrate(); }
@@ -143,6 +214,8 @@ void Daemon::ResetRegistry() {
   MainCamera.Reset();
   MainCameraComponent.Reset();
   UiCamera.Reset();
+  UIRoot.Reset();
+  fixBtnLabel_.Reset();
   WidgetCamera.Reset();
   TimeManager.Reset();
   UIDoNotDestroyedContainer.Reset();

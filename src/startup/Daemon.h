@@ -18,12 +18,13 @@
 //   RenderMasterControlAgent, CameraViewManager   render (also the pipeline's
 //                                            safe mode on the first frame and
 //                                            ResetCameraState)
-//   UIRoot, the repair button's label        the widget toolkit (platform/ui)
 //   Audio                                    shell (music and sound)
 //   NetWorkConnection, Player                net (and the timed actions' server
 //                                            connection seam)
 //   PlotManager                              world
-//   the scene-change manager's first scene   shell (scene flow)
+// The scene flow's seams (shell/SceneFlowSeams.h) reach the registry through
+// the hooks OnCreated connects; the network start-up takes the login scene's
+// hand-over and the repair's restart through shell/LoginHandOver.h.
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 
@@ -34,6 +35,10 @@ namespace zarn::engine {
 class Camera;
 class SceneObject;
 }  // namespace zarn::engine
+namespace zarn::ui {
+class UILabel;
+class UIRoot;
+}  // namespace zarn::ui
 namespace ZarnGamePlay {
 class TimeManager;
 class TimingActionManager;
@@ -75,6 +80,7 @@ public:
   static inline SceneObjectRef MainCamera;
   static inline CameraRef MainCameraComponent;  // the camera of MainCamera
   static inline SceneObjectRef UiCamera;
+  static inline zarn::engine::Handle<zarn::ui::UIRoot> UIRoot;
   static inline CameraRef WidgetCamera;  // the camera of "camera_ui/Camera", which draws the widgets
   static inline zarn::engine::Handle<ZarnGamePlay::TimeManager> TimeManager;
   static inline SceneObjectRef UIDoNotDestroyedContainer;
@@ -89,6 +95,16 @@ public:
   static inline SceneObjectRef FixClientButton;
   static inline bool CanFixClient = true;
   static inline bool IsClientFixing = false;
+
+  // The client repair: the button shows only while CanFixClient is true, a
+  // click asks for confirmation, and the repair empties the main-thread queue
+  // (work begun before it can no longer complete), disposes the script state,
+  // clears the UI and the persistent data and runs the network start-up again.
+  static void ConfigFixClientButton();
+  static void FixClient();
+  static void DoFixClientJob();
+  // The repair button's caption (read-only; for the tools and tests).
+  [[nodiscard]] static const zarn::ui::UILabel* FixButtonLabel() { return fixBtnLabel_.Get(); }
 
   static void SetDeviceMemoryState();
   static void Enable60FPSMode();
@@ -121,6 +137,7 @@ protected:
 private:
   static inline ZarnRender::CameraType currentActiveCameras_ = ZarnRender::CameraType::None;
   static inline SceneObjectRef cutScenesCamera_;
+  static inline zarn::engine::Handle<zarn::ui::UILabel> fixBtnLabel_;
 };
 
 }  // namespace ZarnDaemon

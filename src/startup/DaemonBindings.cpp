@@ -49,7 +49,10 @@ void RegisterDaemonBindings(lua_State* L) {
       .StaticProperty("ClientVersion", &Daemon::ClientVersion)
       .StaticMethod("GameResVersion", &Daemon::GameResVersion)
       .StaticMethod("QuitGame", &Daemon::QuitGame)
-      .StaticMethod("Vibrate", &Daemon::Vibrate);
+      .StaticMethod("Vibrate", &Daemon::Vibrate)
+      .StaticMethod("ConfigFixClientButton", &Daemon::ConfigFixClientButton)
+      .StaticMethod("FixClient", &Daemon::FixClient)
+      .StaticMethod("DoFixClientJob", &Daemon::DoFixClientJob);
 }
 
 }  // namespace ZarnDaemon

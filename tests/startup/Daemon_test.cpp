@@ -85,6 +85,9 @@ TEST_F(DaemonFixture, StartUpFillsTheRegistryAndLoadsTheLoginScene) {
   // The start-up object survives the scene change; the scene's other objects do not.
   EXPECT_NE(SceneObject::Find("daemon"), nullptr);
   EXPECT_EQ(SceneObject::Find("camera_main"), nullptr);
+  // So does the UI root, with the widgets under it.
+  EXPECT_EQ(SceneObject::Find("camera_ui"), Daemon::UiCamera.Get());
+  EXPECT_NE(SceneObject::FindByPath("camera_ui/Camera"), nullptr);
   Application::SetLogEnabled(true);
 }
 

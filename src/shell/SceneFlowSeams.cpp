@@ -1,0 +1,127 @@
+#include "shell/SceneFlowSeams.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "shell/AsyncLoadSceneManager.h"
+#include "shell/LevelFinishedLoading.h"
+#include "shell/LoadingScenePanel.h"
+
+#include <utility>
+
+namespace ZarnDaemon {
+
+using zarn::engine::Log;
+using zarn::engine::SceneObject;
+
+namespace {
+
+template <class Seam> struct Slot {
+  std::shared_ptr<Seam> installed;
+  Seam standIn;
+  Seam& Get() { return installed ? *installed : standIn; }
+};
+
+struct Slots {
+  Slot<BattleFlowSeam> battle;
+  Slot<PanelManagerSeam> panels;
+  Slot<ScriptHostSeam> scriptHost;
+  Slot<AudioSeam> audio;
+  Slot<PlayerDataSeam> playerData;
+  Slot<RenderSeam> render;
+};
+
+Slots& S() {
+  static Slots slots;
+  return slots;
+}
+
+SceneObject* Container(const std::function<SceneObject*()>& hook) { return hook ? hook() : nullptr; }
+
+}  // namespace
+
+std::string BattleFlowSeam::SetCurrentMapLevel(int levelId) {
+  Log::Error("map level {} is unknown: no battle flow is installed", levelId);
+  return {};
+}
+
+void BattleFlowSeam::StartBattle() {
+  if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->EndingResourcesLoaded();
+}
+
+void PanelManagerSeam::ShowLoadingScenePanel() {
+  SceneObject* resident = Container(SceneFlowSeams::Daemon.ResidentContainer);
+  SceneObject* object = resident ? resident->FindChild(LoadingScenePanel::kObjectName) : nullptr;
+  auto* panel = object ? object->GetComponent<LoadingScenePanel>() : nullptr;
+  if (!panel) {
+    // Without a panel nothing would start the loading scene: start it here.
+    Log::Error("no \"{}\" under the resident UI container; the scene change goes on without it",
+               LoadingScenePanel::kObjectName);
+    if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->LoadLoadingScene(false);
+    return;
+  }
+  panel->Show();
+}
+
+void PanelManagerSeam::ShowUIPanel(const std::string& name, bool, const PanelParams&) {
+  Log::Message("screen \"{}\" requested (no panel manager yet)", name);
+  if (LevelFinishedLoading::IsWaitingPanelLoading) {
+    LevelFinishedLoading::IsWaitingPanelLoading = false;
+    if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->EndingSceneLoaded();
+  }
+}
+
+void PanelManagerSeam::ShowConfirCancelPanel(const std::string& text, std::function<void()> onConfirm) {
+  Log::Message("confirm: {}", text);
+  pendingConfirm_ = std::move(onConfirm);
+}
+
+void PanelManagerSeam::Confirm() {
+  if (auto action = std::exchange(pendingConfirm_, nullptr)) action();
+}
+
+void PanelManagerSeam::ClearCameraUI(bool isForceDestroy) {
+  if (SceneObject* destroyable = Container(SceneFlowSeams::Daemon.DestroyableContainer)) {
+    const auto children = destroyable->Children();
+    for (SceneObject* child : children) SceneObject::Destroy(child);
+  }
+  if (SceneObject* resident = Container(SceneFlowSeams::Daemon.ResidentContainer)) {
+    const auto children = resident->Children();
+    for (SceneObject* child : children) {
+      if (child->Name() == LoadingScenePanel::kObjectName) continue;
+      if (isForceDestroy) {
+        SceneObject::Destroy(child);
+      } else {
+        child->SetActive(false);
+      }
+    }
+  }
+}
+
+void RenderSeam::SwitchMainCameraToStatic(SceneObject& anchor) {
+  if (SceneObject* camera = SceneObject::Find("camera_main")) {
+    camera->GetTransform().SetPosition(anchor.GetTransform().Position());
+    camera->GetTransform().SetRotation(anchor.GetTransform().Rotation());
+  }
+}
+
+BattleFlowSeam& SceneFlowSeams::Battle() { return S().battle.Get(); }
+PanelManagerSeam& SceneFlowSeams::Panels() { return S().panels.Get(); }
+ScriptHostSeam& SceneFlowSeams::ScriptHost() { return S().scriptHost.Get(); }
+AudioSeam& SceneFlowSeams::Audio() { return S().audio.Get(); }
+PlayerDataSeam& SceneFlowSeams::PlayerData() { return S().playerData.Get(); }
+RenderSeam& SceneFlowSeams::Render() { return S().render.Get(); }
+
+void SceneFlowSeams::InstallBattle(std::shared_ptr<BattleFlowSeam> seam) { S().battle.installed = std::move(seam); }
+void SceneFlowSeams::InstallPanels(std::shared_ptr<PanelManagerSeam> seam) { S().panels.installed = std::move(seam); }
+void SceneFlowSeams::InstallScriptHost(std::shared_ptr<ScriptHostSeam> seam) { S().scriptHost.installed = std::move(seam); }
+void SceneFlowSeams::InstallAudio(std::shared_ptr<AudioSeam> seam) { S().audio.installed = std::move(seam); }
+void SceneFlowSeams::InstallPlayerData(std::shared_ptr<PlayerDataSeam> seam) { S().playerData.installed = std::move(seam); }
+void SceneFlowSeams::InstallRender(std::shared_ptr<RenderSeam> seam) { S().render.installed = std::move(seam); }
+
+void SceneFlowSeams::Reset() {
+  S() = Slots{};
+  Daemon = {};
+  Trace = nullptr;
+}
+
+}  // namespace ZarnDaemon

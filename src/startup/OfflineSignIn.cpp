@@ -1,0 +1,54 @@
+#include "startup/OfflineSignIn.h"
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "shell/ABUtility.h"
+#include "shell/AssetLoader.h"
+#include "shell/AsyncLoadSceneManager.h"
+#include "shell/SceneFlowSeams.h"
+
+#include <exception>
+#include <filesystem>
+
+namespace ZarnDaemon {
+
+namespace fs = std::filesystem;
+using AssetBundleManagement::AssetLoader;
+using zarn::engine::Log;
+
+namespace {
+
+// The shipped "main_map" into the downloaded platform folder, unless the
+// folder already has one.
+void BringShippedMapper() {
+  const fs::path folder = AssetBundleManagement::ABUtility::GetWorkspacePlatformDirectory();
+  const fs::path shipped = fs::path(zarn::engine::Application::StreamingAssetsPath()) / "AssetBundles/Android/main_map";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!fs::exists(folder / "main_map", ec) && fs::exists(shipped, ec)) fs::copy_file(shipped, folder / "main_map", ec);
+  if (ec) Log::Error("the shipped asset mapper could not be copied: {}", ec.message());
+}
+
+}  // namespace
+
+void OfflineSignIn::ShowSwitchNetworkPanel() {
+  signedIn_ = false;
+  SceneFlowSeams::TraceStep("start-up: offline sign-in");
+  try {
+    BringShippedMapper();
+    AssetLoader::Initialize([this](bool ok) {
+      if (!ok) {
+        Log::Error("the asset loader did not start: the player stays in the login scene");
+        SceneFlowSeams::TraceStep("start-up: the asset loader did not start");
+        return;
+      }
+      signedIn_ = true;
+      SceneFlowSeams::TraceStep("start-up: signed in");
+      if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->AsyncLoadScene(std::string(kTargetScene));
+    });
+  } catch (const std::exception& e) {
+    Log::Error("the asset loader did not start: {}", e.what());
+  }
+}
+
+}  // namespace ZarnDaemon

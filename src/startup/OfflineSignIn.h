@@ -1,0 +1,26 @@
+#pragma once
+// Stands in for the network start-up until it is built: takes the login
+// scene's hand-over, brings the shipped asset mapper into the downloaded
+// bundle folder (the hot update's step), initialises the asset loader and,
+// once that is done, counts the player as signed in and asks the scene change
+// for "MainScene". The repair's restart runs the same steps again.
+#include "shell/LoginHandOver.h"
+
+#include <string>
+
+namespace ZarnDaemon {
+
+class OfflineSignIn : public LoginHandOver {
+public:
+  static constexpr const char* kTargetScene = "MainScene";
+
+  void ShowSwitchNetworkPanel() override;
+  void InitGameAgain() override { ShowSwitchNetworkPanel(); }
+
+  [[nodiscard]] bool SignedIn() const noexcept { return signedIn_; }
+
+private:
+  bool signedIn_ = false;
+};
+
+}  // namespace ZarnDaemon
