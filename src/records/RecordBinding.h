@@ -74,9 +74,12 @@ namespace ZarnGamePlay {
 
 namespace binding_detail {
 
+template <class T> constexpr bool IsValueRecord = requires { typename T::DataType; };
+
 template <class Record, auto Member> auto ReadProperty(const Record& record) {
   using T = std::remove_cvref_t<decltype((*record).*Member)>;
-  constexpr bool kAlwaysThere = std::is_arithmetic_v<T> || std::is_enum_v<T>;
+  // A nested record is always there: in a record made with no id it is itself empty.
+  constexpr bool kAlwaysThere = std::is_arithmetic_v<T> || std::is_enum_v<T> || IsValueRecord<T>;
   return RecordProperty<T>{kAlwaysThere || record.IsBuilt() ? &((*record).*Member) : nullptr};
 }
 
@@ -112,6 +115,16 @@ zarn::script::Class<Record> BindValueRecord(lua_State* L, std::string_view ns, s
 // The same in the record kind's own namespace.
 template <class Record, const auto& Fields> zarn::script::Class<Record> BindRecord(lua_State* L, std::string_view name) {
   return BindValueRecord<Record, Fields>(L, ScriptNamespaceOf<Record>(), name);
+}
+
+// A shared record: built by the scripts from an id only.
+template <class Record, const auto& Fields>
+zarn::script::Class<Record> BindSharedRecord(lua_State* L, std::string_view ns, std::string_view name) {
+  zarn::script::Class<Record> bound(L, ns, name);
+  bound.template Constructor<int>();
+  binding_detail::AddProperties<Record, Fields>(
+      bound, std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(Fields)>>>{});
+  return bound;
 }
 
 }  // namespace ZarnGamePlay

@@ -109,6 +109,7 @@ void RegisterDescriptionFormatter(lua_State* L) {
 void RegisterRecordScriptAccess(lua_State* L) {
   RegisterSkillItem(L);
   RegisterRecordScriptAccessItems(L);
+  RegisterBattleRecordScriptAccess(L);
   RegisterStaticConfigManager(L);
   RegisterDescriptionFormatter(L);
 }

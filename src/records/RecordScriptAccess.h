@@ -13,6 +13,8 @@
 //                     AudioIdsBySkin (nil for none)
 //   the item, equipment, game-mode, panel, VIP, shop and activity records
 //                     with their properties (RecordScriptAccessItems.h)
+//   the hero, skill level, mode buff and map level records (below), each
+//                     with New(), New(id) and its properties read-only
 //   ZarnGamePlay.<other record kinds of the cache>   the getters' results,
 //                     which the scripts hold but do not read; a kind that names
 //                     its own script namespace is registered there
@@ -25,5 +27,10 @@ struct lua_State;
 namespace ZarnGamePlay {
 
 void RegisterRecordScriptAccess(lua_State* L);
+
+// The records of skill levels, mode buffs, heroes and map levels, with their
+// properties and by-skin operations (RecordScriptAccessBattle.cpp); called by
+// RegisterRecordScriptAccess.
+void RegisterBattleRecordScriptAccess(lua_State* L);
 
 }  // namespace ZarnGamePlay
