@@ -95,20 +95,45 @@ void RegisterHeroSupportRecords(lua_State* L) {
 void RegisterMapLevelTypes(lua_State* L) {
   using T = MapLevelTypes;
 #define ZARN_MAP_TYPE(name) zarn::script::EnumMember{#name, static_cast<int>(T::name)}
-  zarn::script::Enum(
-      L, "ZarnGamePlay", "MapLevelTypes",
-      {ZARN_MAP_TYPE(None), ZARN_MAP_TYPE(Map_General), ZARN_MAP_TYPE(Map_Elite), ZARN_MAP_TYPE(Map_Arena),
-       ZARN_MAP_TYPE(Map_Team_Instance), ZARN_MAP_TYPE(Map_Team3p_Instance), ZARN_MAP_TYPE(Map_Secret),
-       ZARN_MAP_TYPE(Map_Crusade_Monster), ZARN_MAP_TYPE(Map_Crusade_Hero), ZARN_MAP_TYPE(Map_Training),
-       ZARN_MAP_TYPE(Map_Resources), ZARN_MAP_TYPE(Map_BossChallenge), ZARN_MAP_TYPE(Map_EndlessChallenge),
-       ZARN_MAP_TYPE(Map_AllianceBoss), ZARN_MAP_TYPE(Map_RPVP), ZARN_MAP_TYPE(Map_Race), ZARN_MAP_TYPE(Map_Profession),
-       ZARN_MAP_TYPE(Map_Teach), ZARN_MAP_TYPE(Map_DareArea), ZARN_MAP_TYPE(Map_World_Boss),
-       ZARN_MAP_TYPE(Map_UltimateTraining), ZARN_MAP_TYPE(Map_RaceChallenge), ZARN_MAP_TYPE(Map_AllianceTeam),
-       ZARN_MAP_TYPE(Map_HolyTemple), ZARN_MAP_TYPE(Map_Festival), ZARN_MAP_TYPE(Map_MPVP), ZARN_MAP_TYPE(Map_RichMan),
-       ZARN_MAP_TYPE(Map_AlliancePVP), ZARN_MAP_TYPE(Map_TalentTemple), ZARN_MAP_TYPE(Map_XPTemple),
-       ZARN_MAP_TYPE(Map_Spiling), ZARN_MAP_TYPE(Map_EndlessTower), ZARN_MAP_TYPE(Map_Bounty),
-       ZARN_MAP_TYPE(Map_RunningHero), ZARN_MAP_TYPE(Map_AllianceBattle), ZARN_MAP_TYPE(Map_Team5p_Instance),
-       ZARN_MAP_TYPE(Map_Team5p_Challenge), ZARN_MAP_TYPE(Map_Chaos)});
+  zarn::script::Enum(L, "ZarnGamePlay", "MapLevelTypes",
+                     {ZARN_MAP_TYPE(None),
+                      ZARN_MAP_TYPE(Map_General),
+                      ZARN_MAP_TYPE(Map_Elite),
+                      ZARN_MAP_TYPE(Map_Arena),
+                      ZARN_MAP_TYPE(Map_Team_Instance),
+                      ZARN_MAP_TYPE(Map_Team3p_Instance),
+                      ZARN_MAP_TYPE(Map_Secret),
+                      ZARN_MAP_TYPE(Map_Crusade_Monster),
+                      ZARN_MAP_TYPE(Map_Crusade_Hero),
+                      ZARN_MAP_TYPE(Map_Training),
+                      ZARN_MAP_TYPE(Map_Resources),
+                      ZARN_MAP_TYPE(Map_BossChallenge),
+                      ZARN_MAP_TYPE(Map_EndlessChallenge),
+                      ZARN_MAP_TYPE(Map_AllianceBoss),
+                      ZARN_MAP_TYPE(Map_RPVP),
+                      ZARN_MAP_TYPE(Map_Race),
+                      ZARN_MAP_TYPE(Map_Profession),
+                      ZARN_MAP_TYPE(Map_Teach),
+                      ZARN_MAP_TYPE(Map_DareArea),
+                      ZARN_MAP_TYPE(Map_World_Boss),
+                      ZARN_MAP_TYPE(Map_UltimateTraining),
+                      ZARN_MAP_TYPE(Map_RaceChallenge),
+                      ZARN_MAP_TYPE(Map_AllianceTeam),
+                      ZARN_MAP_TYPE(Map_HolyTemple),
+                      ZARN_MAP_TYPE(Map_Festival),
+                      ZARN_MAP_TYPE(Map_MPVP),
+                      ZARN_MAP_TYPE(Map_RichMan),
+                      ZARN_MAP_TYPE(Map_AlliancePVP),
+                      ZARN_MAP_TYPE(Map_TalentTemple),
+                      ZARN_MAP_TYPE(Map_XPTemple),
+                      ZARN_MAP_TYPE(Map_Spiling),
+                      ZARN_MAP_TYPE(Map_EndlessTower),
+                      ZARN_MAP_TYPE(Map_Bounty),
+                      ZARN_MAP_TYPE(Map_RunningHero),
+                      ZARN_MAP_TYPE(Map_AllianceBattle),
+                      ZARN_MAP_TYPE(Map_Team5p_Instance),
+                      ZARN_MAP_TYPE(Map_Team5p_Challenge),
+                      ZARN_MAP_TYPE(Map_Chaos)});
 #undef ZARN_MAP_TYPE
 }
 
@@ -116,7 +141,9 @@ void RegisterMapLevelTypes(lua_State* L) {
 std::optional<PlotMap> PlotsOf(const MapEnemyItem& enemy) {
   return enemy.PlotDic ? std::optional(*enemy.PlotDic) : std::nullopt;
 }
-void ReplacePlots(MapEnemyItem& enemy, PlotMap plots) { enemy.PlotDic = std::make_shared<const PlotMap>(std::move(plots)); }
+void ReplacePlots(MapEnemyItem& enemy, PlotMap plots) {
+  enemy.PlotDic = std::make_shared<const PlotMap>(std::move(plots));
+}
 
 void RegisterMapRecords(lua_State* L) {
   using namespace map_record_fields;

@@ -29,16 +29,21 @@ protected:
                                    Json{{"id", 6}, {"cid", 14}, {"scalingSize", 0.5}},
                                    Json{{"id", 7}, {"cid", 14}, {"scalingSize", -2.0}}})},
         {"hero_character",
-         Json::array({Json{{"id", 10}, {"quality", 1}, {"templateURL", "avatar/10"}, {"characterAudio", {{"2", 77}}},
-                           {"InitialAnimation", Texts({"3", "Roar", "ignored"})}, {"skin", Ints({500, 501})}},
-                      Json{{"id", 11}, {"quality", 9}},
-                      Json{{"id", 12}, {"InitialAnimation", Texts({"x", "Roar"})}},
+         Json::array({Json{{"id", 10},
+                           {"quality", 1},
+                           {"templateURL", "avatar/10"},
+                           {"characterAudio", {{"2", 77}}},
+                           {"InitialAnimation", Texts({"3", "Roar", "ignored"})},
+                           {"skin", Ints({500, 501})}},
+                      Json{{"id", 11}, {"quality", 9}}, Json{{"id", 12}, {"InitialAnimation", Texts({"x", "Roar"})}},
                       Json{{"id", 13}, {"quality", 2}},
-                      Json{{"id", 14}, {"maxStarLevel", Ints({9})}, {"InitialAnimation", Texts({"2"})}}})},
-        {"hero_quality", Json::array({Json{{"id", 1}, {"maxStarLevel", 6}, {"skillMod", FloatRows({{3.7, 0.1, 0.2}, {-1.5}})}},
-                                      Json{{"id", 2}, {"skillMod", FloatRows({{3.2, 1}, {3.9, 2}})}},
-                                      Json{{"id", 3}, {"skillMod", FloatRows({{1}, {}})}},
-                                      Json{{"id", 4}, {"skillMod", FloatRows({{3e9, 1}})}}})},
+                      Json{{"id", 14}, {"maxStarLevel", Ints({9})}, {"InitialAnimation", Texts({"2"})}},
+                      Json{{"id", 15}}})},
+        {"hero_quality",
+         Json::array({Json{{"id", 1}, {"maxStarLevel", 6}, {"skillMod", FloatRows({{3.7, 0.1, 0.2}, {-1.5}})}},
+                      Json{{"id", 2}, {"skillMod", FloatRows({{3.2, 1}, {3.9, 2}})}},
+                      Json{{"id", 3}, {"skillMod", FloatRows({{1}, {}})}},
+                      Json{{"id", 4}, {"skillMod", FloatRows({{3e9, 1}})}}})},
         {"hero_character_skin",
          Json::array({Json{{"id", 500}, {"templateURL", "avatar/skin500"}, {"characterAudio", {{"1", 5}}}},
                       Json{{"id", 501}}})},
@@ -110,6 +115,8 @@ TEST_F(HeroRecordsTest, CharacterDerivedValues) {
   EXPECT_EQ(plain->DeathAudio, 0);
   EXPECT_EQ(plain->MaxStarLevel, 0) << "quality 0: the row's own maxStarLevel is not read";
   EXPECT_EQ(Cache().CachedRecordCount(), before + 1) << "quality 0 reads no quality record";
+  EXPECT_EQ(Cache().GetHeroCharacterItemByItemID(15)->InitialState, CharacterInitialState::None) << "no elements";
+  EXPECT_EQ(Cache().GetHeroCharacterItemByItemID(15)->InitialBehaviour, "");
 
   try {
     (void)Cache().GetHeroCharacterItemByItemID(12);

@@ -20,13 +20,35 @@ using namespace records_test;
 
 // The table of the reader of each map type that has one.
 const std::map<int, std::string> kReaderTables{
-    {1, "map_general"}, {2, "map_general"}, {9, "map_general"}, {11, "map_general"},
-    {4, "map_team"}, {5, "map_team"}, {6, "map_secret"}, {7, "map_crusade"}, {10, "map_resources"},
-    {13, "map_endless"}, {14, "map_alliance"}, {16, "map_race"}, {17, "map_profession"}, {18, "map_teach"},
-    {19, "map_dark_area"}, {20, "map_world_boss"}, {21, "map_ultimate"}, {22, "map_race_challenge"},
-    {23, "map_alliance_team"}, {24, "map_holy_temple"}, {25, "map_festival"}, {31, "map_talent"}, {32, "map_xp"},
-    {33, "map_spiling"}, {34, "map_endless_children_mission"}, {35, "map_bounty_reward"},
-    {37, "map_alliance_battle_mission"}, {38, "team_5p_instance"}, {39, "team_5p_challenge"},
+    {1, "map_general"},
+    {2, "map_general"},
+    {9, "map_general"},
+    {11, "map_general"},
+    {4, "map_team"},
+    {5, "map_team"},
+    {6, "map_secret"},
+    {7, "map_crusade"},
+    {10, "map_resources"},
+    {13, "map_endless"},
+    {14, "map_alliance"},
+    {16, "map_race"},
+    {17, "map_profession"},
+    {18, "map_teach"},
+    {19, "map_dark_area"},
+    {20, "map_world_boss"},
+    {21, "map_ultimate"},
+    {22, "map_race_challenge"},
+    {23, "map_alliance_team"},
+    {24, "map_holy_temple"},
+    {25, "map_festival"},
+    {31, "map_talent"},
+    {32, "map_xp"},
+    {33, "map_spiling"},
+    {34, "map_endless_children_mission"},
+    {35, "map_bounty_reward"},
+    {37, "map_alliance_battle_mission"},
+    {38, "team_5p_instance"},
+    {39, "team_5p_challenge"},
 };
 
 TEST(MapLevelTypeReaders, EveryMapTypeHasTheReaderOfItsMode) {
@@ -77,7 +99,8 @@ TEST_F(MapLevelItemTest, ATypeWithAReaderNeedsItsRowAndOneWithoutReadsMapBaseAlo
   for (int type = -1; type <= 41; ++type) {
     levels.push_back(Level(1000 + type, type));
     const auto table = kReaderTables.find(type);
-    if (table != kReaderTables.end() && table->second != "map_team") rows[table->second].push_back(Json{{"id", 1000 + type}});
+    if (table != kReaderTables.end() && table->second != "map_team")
+      rows[table->second].push_back(Json{{"id", 1000 + type}});
   }
   levels.push_back(Level(2004, 4));  // a team level with its row
   std::vector<TableRows> perType;
@@ -96,8 +119,8 @@ TEST_F(MapLevelItemTest, ATypeWithAReaderNeedsItsRowAndOneWithoutReadsMapBaseAlo
     const MapLevelItem level = Cache().GetMapLevelItemByItemID(1000 + type);
     EXPECT_EQ(static_cast<int>(level->MapType), type);
     EXPECT_EQ(level->DefficultType, type == 25 ? 0 : 1) << "the festival reads its own, a zeroed cell here";
-    EXPECT_EQ(level->EnemyIds.has_value(), kReaderTables.contains(type) && type != 4 && type != 5 && type != 14 &&
-                                               type != 19 && type != 25)
+    EXPECT_EQ(level->EnemyIds.has_value(),
+              kReaderTables.contains(type) && type != 4 && type != 5 && type != 14 && type != 19 && type != 25)
         << "waves only where a reader reads them";
   }
   EXPECT_EQ(Cache().GetMapLevelItemByItemID(2004)->BossId, 5001);
@@ -124,8 +147,10 @@ TEST_F(MapLevelItemTest, AMapTypeOutsideTheEnumerationIsLogged) {
 
 TEST_F(MapLevelItemTest, MapBaseValues) {
   Load(Json::array({
-      Level(1, 3, {{"otherIds", IntRows({{4, 3, 7, 5, 900}, {1, 10, 11}, {2, 20}})}, {"needBossIntroduce", 2},
-                   {"battlePointParameters", Floats({1234.9, 0.5})}}),
+      Level(1, 3,
+            {{"otherIds", IntRows({{4, 3, 7, 5, 900}, {1, 10, 11}, {2, 20}})},
+             {"needBossIntroduce", 2},
+             {"battlePointParameters", Floats({1234.9, 0.5})}}),
       Level(2, 3, {{"battlePointParameters", Floats({-2.5})}}),
       Level(3, 3, {{"otherIds", IntRows({{4, 3, 7}})}}),
   }));
@@ -164,11 +189,12 @@ TEST_F(MapLevelItemTest, MapBaseValues) {
 
 TEST_F(MapLevelItemTest, SectionsGroupByPathInRowOrder) {
   Load(Json::array({Level(1, 1), Level(2, 11), Level(3, 1), Level(4, 10)}),
-       {{"map_general",
-         Json::array({Json{{"id", 1}, {"sections", FloatRows({{1, 2, 3}, {2, 1, 5}, {1, 3, 0}})},
-                           {"enemyIds", IntRows({{11, 12}, {13}})}, {"locations", IntRows({{1, 0}, {2}})}},
-                      Json{{"id", 2}, {"sections", FloatRows({{2.9, 1, 10}})}},
-                      Json{{"id", 3}, {"sections", FloatRows({{1, 2}})}}})},
+       {{"map_general", Json::array({Json{{"id", 1},
+                                          {"sections", FloatRows({{1, 2, 3}, {2, 1, 5}, {1, 3, 0}})},
+                                          {"enemyIds", IntRows({{11, 12}, {13}})},
+                                          {"locations", IntRows({{1, 0}, {2}})}},
+                                     Json{{"id", 2}, {"sections", FloatRows({{2.9, 1, 10}})}},
+                                     Json{{"id", 3}, {"sections", FloatRows({{1, 2}})}}})},
         {"map_resources", Json::array({Json{{"id", 4}}})}});
   const MapLevelItem level = Cache().GetMapLevelItemByItemID(1);
   ASSERT_TRUE(level->BattleSections.has_value());
@@ -200,20 +226,21 @@ TEST_F(MapLevelItemTest, SectionsGroupByPathInRowOrder) {
 }
 
 TEST_F(MapLevelItemTest, ReadersWithFixedShapes) {
-  Load(Json::array({Level(4, 4), Level(5, 5), Level(6, 4), Level(7, 7), Level(20, 20), Level(21, 21),
-                    Level(22, 22), Level(24, 24), Level(32, 32), Level(25, 25), Level(37, 37)}),
-       {{"map_team", Json::array({Json{{"id", 4}, {"enemyIds", IntRows({{5001, 5002}, {5003}})}},
-                                  Json{{"id", 5}, {"enemyIds", IntRows({{6001}})}},
-                                  Json{{"id", 6}, {"enemyIds", IntRows({{}})}}})},
-        {"map_crusade", Json::array({Json{{"id", 7}, {"enemyIds", IntRows({{1}})}, {"difficulty", 3}}})},
-        {"map_world_boss", Json::array({Json{{"id", 20}, {"enemyIds", IntRows({{8}})}}})},
-        {"map_ultimate", Json::array({Json{{"id", 21}}})},
-        {"map_race_challenge", Json::array({Json{{"id", 22}}})},
-        {"map_holy_temple", Json::array({Json{{"id", 24}, {"showReward", IntRows({{1, 2}, {3}})}}})},
-        {"map_xp", Json::array({Json{{"id", 32}, {"showReward", Ints({7, 8})}}})},
-        {"map_festival", Json::array({Json{{"id", 25}, {"difficultType", 0}, {"chatIds", Ints({9})}}})},
-        {"map_alliance_battle_mission",
-         Json::array({Json{{"id", 37}, {"enemyIds", IntRows({{3}})}, {"locations", IntRows({{2}})}, {"icon", "ab"}}})}});
+  Load(
+      Json::array({Level(4, 4), Level(5, 5), Level(6, 4), Level(7, 7), Level(20, 20), Level(21, 21), Level(22, 22),
+                   Level(24, 24), Level(32, 32), Level(25, 25), Level(37, 37)}),
+      {{"map_team",
+        Json::array({Json{{"id", 4}, {"enemyIds", IntRows({{5001, 5002}, {5003}})}},
+                     Json{{"id", 5}, {"enemyIds", IntRows({{6001}})}}, Json{{"id", 6}, {"enemyIds", IntRows({{}})}}})},
+       {"map_crusade", Json::array({Json{{"id", 7}, {"enemyIds", IntRows({{1}})}, {"difficulty", 3}}})},
+       {"map_world_boss", Json::array({Json{{"id", 20}, {"enemyIds", IntRows({{8}})}}})},
+       {"map_ultimate", Json::array({Json{{"id", 21}}})},
+       {"map_race_challenge", Json::array({Json{{"id", 22}}})},
+       {"map_holy_temple", Json::array({Json{{"id", 24}, {"showReward", IntRows({{1, 2}, {3}})}}})},
+       {"map_xp", Json::array({Json{{"id", 32}, {"showReward", Ints({7, 8})}}})},
+       {"map_festival", Json::array({Json{{"id", 25}, {"difficultType", 0}, {"chatIds", Ints({9})}}})},
+       {"map_alliance_battle_mission",
+        Json::array({Json{{"id", 37}, {"enemyIds", IntRows({{3}})}, {"locations", IntRows({{2}})}, {"icon", "ab"}}})}});
 
   EXPECT_EQ(Cache().GetMapLevelItemByItemID(4)->BossId, 5001);
   EXPECT_FALSE(Cache().GetMapLevelItemByItemID(4)->EnemyIds.has_value());

@@ -11,10 +11,11 @@ using namespace ZarnGamePlay;
 using namespace records_test;
 
 TEST_F(RecordTables, MapEnemiesAndTheirPlots) {
-  LoadTables({{"map_monster",
-               Json::array({Json{{"id", 1}, {"plots", IntRows({{3001, 11, 12}, {3002}, {}})}, {"bossIntroduceUrl", "intro/1"}},
-                            Json{{"id", 2}, {"scalingSize", 0.8}, {"initialHPPercent", 0.5}},
-                            Json{{"id", 3}, {"plots", IntRows({{3001}, {3001, 4}})}}})}});
+  LoadTables(
+      {{"map_monster",
+        Json::array({Json{{"id", 1}, {"plots", IntRows({{3001, 11, 12}, {3002}, {}})}, {"bossIntroduceUrl", "intro/1"}},
+                     Json{{"id", 2}, {"scalingSize", 0.8}, {"initialHPPercent", 0.5}},
+                     Json{{"id", 3}, {"plots", IntRows({{3001}, {3001, 4}})}}})}});
   const MapEnemyItem enemy = Cache().GetMapEnemyItemByItemID(1);
   EXPECT_EQ(enemy->ScalingSize, 1.0f);
   EXPECT_EQ(enemy->InitialHPPercent, 1.0f);
@@ -56,9 +57,10 @@ TEST_F(RecordTables, TasksAndStarRules) {
 }
 
 TEST_F(RecordTables, AnEndlessStageBuildsItsLevelsThroughTheCache) {
-  LoadTables({{"map_endless_mission", Json::array({Json{{"id", 1}, {"missionIds", Ints({9101, 9102, 9103})}},
-                                                   Json{{"id", 2}}, Json{{"id", 3}, {"missionIds", Ints({9101, 404})}}})},
-              {"map_base", Json::array({Json{{"id", 9101}}, Json{{"id", 9102}}, Json{{"id", 9103}}})}});
+  LoadTables(
+      {{"map_endless_mission", Json::array({Json{{"id", 1}, {"missionIds", Ints({9101, 9102, 9103})}}, Json{{"id", 2}},
+                                            Json{{"id", 3}, {"missionIds", Ints({9101, 404})}}})},
+       {"map_base", Json::array({Json{{"id", 9101}}, Json{{"id", 9102}}, Json{{"id", 9103}}})}});
   const MapEndlessMissionItem stage = Cache().GetMapEndlessMissionItem(1);
   ASSERT_EQ(stage->MapLevelItems.size(), 3u);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(stage->MapLevelItems[k]->ItemID, 9101 + k);

@@ -84,7 +84,8 @@ TEST_F(RecordScriptAccessBattleTest, RecordsOfTheGlobalNamespaceAndSharedRecords
   EXPECT_TRUE(Fails("ZarnGamePlay.TalentItem.New()")) << "a shared record is built from an id only";
   EXPECT_TRUE(Fails("ZarnGamePlay.TalentLevelItem.New()"));
   Run("assert(ZarnGamePlay.KnowledgeLevelItem.New(1).ItemID == nil)");  // it has no id property
-  Run("assert(ZarnGamePlay.StaticConfigManager.GetInstance():GetHeroHieronItemByItemID(1).Heros == nil)");  // held, not read
+  Run("assert(ZarnGamePlay.StaticConfigManager.GetInstance():GetHeroHieronItemByItemID(1).Heros == nil)");  // held, not
+                                                                                                            // read
 }
 
 }  // namespace
@@ -98,7 +99,8 @@ protected:
     LoadTables({
         {"map_base", Json::array({Json{{"id", 1}, {"type", 1}, {"storyLine", {{"battle_before", 7}}}},
                                   Json{{"id", 3}, {"type", 3}}})},
-        {"map_general", Json::array({Json{{"id", 1}, {"sections", FloatRows({{1, 2, 3}})}, {"enemyIds", IntRows({{5}})}}})},
+        {"map_general",
+         Json::array({Json{{"id", 1}, {"sections", FloatRows({{1, 2, 3}})}, {"enemyIds", IntRows({{5}})}}})},
         {"map_monster", Json::array({Json{{"id", 5}, {"plots", IntRows({{30, 1, 2}})}}})},
     });
   }

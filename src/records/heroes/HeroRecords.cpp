@@ -68,12 +68,11 @@ template <class T> T BySkin(const HeroCharacterItem& character, int skinId, T D:
 }  // namespace
 
 HeroItem::HeroItem(int id)
-    : ValueRecord(ReadRecord<DataType>(Configs::HeroBase, id, hero_fields::hero::kFields,
-                                       [](const RecordRow&, DataType& d) {
-                                         if (d.ScalingSize == 0) d.ScalingSize = 1;
-                                         d.CharacterItem =
-                                             StaticConfigManager::GetInstance().GetHeroCharacterItemByItemID(d.ItemCID);
-                                       })) {}
+    : ValueRecord(
+          ReadRecord<DataType>(Configs::HeroBase, id, hero_fields::hero::kFields, [](const RecordRow&, DataType& d) {
+            if (d.ScalingSize == 0) d.ScalingSize = 1;
+            d.CharacterItem = StaticConfigManager::GetInstance().GetHeroCharacterItemByItemID(d.ItemCID);
+          })) {}
 
 HeroCharacterItem::HeroCharacterItem(int id)
     : ValueRecord(ReadRecord<DataType>(
@@ -85,22 +84,42 @@ HeroCharacterItem::HeroCharacterItem(int id)
           })) {}
 
 std::string HeroCharacterItem::NameBySkin(int skinId) const { return BySkin(*this, skinId, &D::Name, &S::Name); }
-std::string HeroCharacterItem::HighTemplateURLBySkin(int skinId) const { return BySkin(*this, skinId, &D::HighTemplateURL, &S::HighTemplateURL); }
-std::string HeroCharacterItem::TemplateURLBySkin(int skinId) const { return BySkin(*this, skinId, &D::TemplateURL, &S::TemplateURL); }
-std::vector<std::string> HeroCharacterItem::EvolveTemplateURLBySkin(int skinId) const { return BySkin(*this, skinId, &D::EvolveTemplateURL, &S::EvolveTemplateURL); }
-int HeroCharacterItem::BirthAudioBySkin(int skinId) const { return BySkin(*this, skinId, &D::BirthAudio, &S::BirthAudio); }
-int HeroCharacterItem::DeathAudioBySkin(int skinId) const { return BySkin(*this, skinId, &D::DeathAudio, &S::DeathAudio); }
-std::string HeroCharacterItem::PictureBySkin(int skinId) const { return BySkin(*this, skinId, &D::Picture, &S::Picture); }
-std::string HeroCharacterItem::ShowActionPathBySkin(int skinId) const { return BySkin(*this, skinId, &D::ShowActionPath, &S::ShowActionPath); }
-std::string HeroCharacterItem::RelaxActionPathBySkin(int skinId) const { return BySkin(*this, skinId, &D::RelaxActionPath, &S::RelaxActionPath); }
-std::vector<int> HeroCharacterItem::UpgradeLinesBySkin(int skinId) const { return BySkin(*this, skinId, &D::UpgradeLines, &S::UpgradeLines); }
-std::vector<int> HeroCharacterItem::DisplayLinesBySkin(int skinId) const { return BySkin(*this, skinId, &D::DisplayLines, &S::DisplayLines); }
+std::string HeroCharacterItem::HighTemplateURLBySkin(int skinId) const {
+  return BySkin(*this, skinId, &D::HighTemplateURL, &S::HighTemplateURL);
+}
+std::string HeroCharacterItem::TemplateURLBySkin(int skinId) const {
+  return BySkin(*this, skinId, &D::TemplateURL, &S::TemplateURL);
+}
+std::vector<std::string> HeroCharacterItem::EvolveTemplateURLBySkin(int skinId) const {
+  return BySkin(*this, skinId, &D::EvolveTemplateURL, &S::EvolveTemplateURL);
+}
+int HeroCharacterItem::BirthAudioBySkin(int skinId) const {
+  return BySkin(*this, skinId, &D::BirthAudio, &S::BirthAudio);
+}
+int HeroCharacterItem::DeathAudioBySkin(int skinId) const {
+  return BySkin(*this, skinId, &D::DeathAudio, &S::DeathAudio);
+}
+std::string HeroCharacterItem::PictureBySkin(int skinId) const {
+  return BySkin(*this, skinId, &D::Picture, &S::Picture);
+}
+std::string HeroCharacterItem::ShowActionPathBySkin(int skinId) const {
+  return BySkin(*this, skinId, &D::ShowActionPath, &S::ShowActionPath);
+}
+std::string HeroCharacterItem::RelaxActionPathBySkin(int skinId) const {
+  return BySkin(*this, skinId, &D::RelaxActionPath, &S::RelaxActionPath);
+}
+std::vector<int> HeroCharacterItem::UpgradeLinesBySkin(int skinId) const {
+  return BySkin(*this, skinId, &D::UpgradeLines, &S::UpgradeLines);
+}
+std::vector<int> HeroCharacterItem::DisplayLinesBySkin(int skinId) const {
+  return BySkin(*this, skinId, &D::DisplayLines, &S::DisplayLines);
+}
 
 HeroCharacterSkinItem::HeroCharacterSkinItem(int id)
-    : ValueRecord(ReadRecord<DataType>(Configs::HeroCharacterSkin, id, hero_fields::skin::kFields,
-                                       [](const RecordRow& row, DataType& d) {
-                                         ReadAudio(row, HeroCharacterSkinIndexMapper::characterAudio, d);
-                                       })) {}
+    : ValueRecord(ReadRecord<DataType>(
+          Configs::HeroCharacterSkin, id, hero_fields::skin::kFields,
+          [](const RecordRow& row, DataType& d) { ReadAudio(row, HeroCharacterSkinIndexMapper::characterAudio, d); })) {
+}
 
 HeroAttributeItem::HeroAttributeItem(int id)
     : ValueRecord(ReadRecord<DataType>(Configs::HeroAttribute, id, hero_fields::attribute::kFields)) {}

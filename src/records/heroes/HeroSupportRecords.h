@@ -53,7 +53,7 @@ public:
 
 struct HeroHieronItemData {
   int ItemID = 0;
-  std::vector<int> Heros;                // the heroes that belong to the hieron
+  std::vector<int> Heros;                 // the heroes that belong to the hieron
   std::vector<std::vector<float>> Attrs;  // rows of attribute index, amount, condition kind, threshold
 };
 

@@ -40,8 +40,8 @@ void ReadDerived(const RecordRow& row, D& d) {
   if (const MapLevelTypeReader* reader = MapLevelTypeReaderFor(type)) {
     reader->read(RecordRow(*reader->handle, d.ItemID), d);
   } else if (!IsMapLevelType(type)) {
-    zarn::engine::Log::Warning("{}: map type {} is not a map level type; only its map_base values are read",
-                               row.Name(), type);
+    zarn::engine::Log::Warning("{}: map type {} is not a map level type; only its map_base values are read", row.Name(),
+                               type);
   }
 }
 

@@ -321,7 +321,8 @@ const MapLevelTypeReader kReaders[] = {
 // which must lie within int.
 int WholeNumber(const RecordRow& row, std::size_t k, float value) {
   if (!(std::fabs(value) < 2147483648.0f))
-    throw MalformedCell(fmt::format("{}, sections: row {} holds {}, not a whole number within int", row.Name(), k, value));
+    throw MalformedCell(
+        fmt::format("{}, sections: row {} holds {}, not a whole number within int", row.Name(), k, value));
   return Truncate(value);
 }
 
@@ -333,33 +334,59 @@ const MapLevelTypeReader* MapLevelTypeReaderFor(int mapType) noexcept {
     case T::Map_General:
     case T::Map_Elite:
     case T::Map_Training:
-    case T::Map_BossChallenge: return &kGeneral;
+    case T::Map_BossChallenge:
+      return &kGeneral;
     case T::Map_Team_Instance:
-    case T::Map_Team3p_Instance: return &kTeam;
-    case T::Map_Secret: return &kReaders[0];
-    case T::Map_Crusade_Monster: return &kReaders[1];
-    case T::Map_Resources: return &kReaders[2];
-    case T::Map_EndlessChallenge: return &kReaders[3];
-    case T::Map_AllianceBoss: return &kReaders[4];
-    case T::Map_Race: return &kReaders[5];
-    case T::Map_Profession: return &kReaders[6];
-    case T::Map_Teach: return &kReaders[7];
-    case T::Map_DareArea: return &kReaders[8];
-    case T::Map_World_Boss: return &kReaders[9];
-    case T::Map_UltimateTraining: return &kReaders[10];
-    case T::Map_RaceChallenge: return &kReaders[11];
-    case T::Map_AllianceTeam: return &kReaders[12];
-    case T::Map_HolyTemple: return &kReaders[13];
-    case T::Map_Festival: return &kReaders[14];
-    case T::Map_TalentTemple: return &kReaders[15];
-    case T::Map_XPTemple: return &kReaders[16];
-    case T::Map_Spiling: return &kReaders[17];
-    case T::Map_EndlessTower: return &kReaders[18];
-    case T::Map_Bounty: return &kReaders[19];
-    case T::Map_AllianceBattle: return &kReaders[20];
-    case T::Map_Team5p_Instance: return &kReaders[21];
-    case T::Map_Team5p_Challenge: return &kReaders[22];
-    default: return nullptr;
+    case T::Map_Team3p_Instance:
+      return &kTeam;
+    case T::Map_Secret:
+      return &kReaders[0];
+    case T::Map_Crusade_Monster:
+      return &kReaders[1];
+    case T::Map_Resources:
+      return &kReaders[2];
+    case T::Map_EndlessChallenge:
+      return &kReaders[3];
+    case T::Map_AllianceBoss:
+      return &kReaders[4];
+    case T::Map_Race:
+      return &kReaders[5];
+    case T::Map_Profession:
+      return &kReaders[6];
+    case T::Map_Teach:
+      return &kReaders[7];
+    case T::Map_DareArea:
+      return &kReaders[8];
+    case T::Map_World_Boss:
+      return &kReaders[9];
+    case T::Map_UltimateTraining:
+      return &kReaders[10];
+    case T::Map_RaceChallenge:
+      return &kReaders[11];
+    case T::Map_AllianceTeam:
+      return &kReaders[12];
+    case T::Map_HolyTemple:
+      return &kReaders[13];
+    case T::Map_Festival:
+      return &kReaders[14];
+    case T::Map_TalentTemple:
+      return &kReaders[15];
+    case T::Map_XPTemple:
+      return &kReaders[16];
+    case T::Map_Spiling:
+      return &kReaders[17];
+    case T::Map_EndlessTower:
+      return &kReaders[18];
+    case T::Map_Bounty:
+      return &kReaders[19];
+    case T::Map_AllianceBattle:
+      return &kReaders[20];
+    case T::Map_Team5p_Instance:
+      return &kReaders[21];
+    case T::Map_Team5p_Challenge:
+      return &kReaders[22];
+    default:
+      return nullptr;
   }
 }
 
@@ -368,7 +395,7 @@ BattleSectionMap ReadBattleSections(const RecordRow& row, int column) {
   const PackedCell cell(row, "sections", rows);
   BattleSectionMap sections;
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    const float value = cell.At(k, 2);  // the row's length checked first
+    const float value = cell.At(k, 2);                      // the row's length checked first
     const int number = WholeNumber(row, k, cell.At(k, 0));  // above int's minimum, so number - 1 fits
     sections[number - 1].push_back(SubSectionInfo{WholeNumber(row, k, cell.At(k, 1)), value});
   }

@@ -31,20 +31,22 @@ std::shared_ptr<const PlotMap> ReadPlots(const RecordRow& row) {
 }  // namespace
 
 MapEnemyItem::MapEnemyItem(int id)
-    : ValueRecord(ReadRecord<DataType>(Configs::MapMonster, id, enemy::kFields, [](const RecordRow& row, DataType& d) {
-        if (d.ScalingSize == 0) d.ScalingSize = 1;
-        if (d.InitialHPPercent == 0) d.InitialHPPercent = 1;
-        std::string url = row.Text(MapMonsterIndexMapper::bossIntroduceUrl);
-        if (!url.empty()) d.BossIntroduceUrl = std::move(url);
-      })),
+    : ValueRecord(ReadRecord<DataType>(Configs::MapMonster, id, enemy::kFields,
+                                       [](const RecordRow& row, DataType& d) {
+                                         if (d.ScalingSize == 0) d.ScalingSize = 1;
+                                         if (d.InitialHPPercent == 0) d.InitialHPPercent = 1;
+                                         std::string url = row.Text(MapMonsterIndexMapper::bossIntroduceUrl);
+                                         if (!url.empty()) d.BossIntroduceUrl = std::move(url);
+                                       })),
       PlotDic(ReadPlots(RecordRow(Configs::MapMonster, id))) {}
 
 BattleStarRuleItem::BattleStarRuleItem(int id)
-    : ValueRecord(ReadRecord<DataType>(Configs::BattleStarRule, id, kBattleStarRule, [](const RecordRow& row, DataType& d) {
-        const FormatArg value(d.RuleValue);
-        d.Desc = DescriptionFormatter::Instance().DescFormat("battle_star_rule_desc_" + std::to_string(row.Id()),
-                                                             std::span(&value, 1));
-      })) {}
+    : ValueRecord(
+          ReadRecord<DataType>(Configs::BattleStarRule, id, kBattleStarRule, [](const RecordRow& row, DataType& d) {
+            const FormatArg value(d.RuleValue);
+            d.Desc = DescriptionFormatter::Instance().DescFormat("battle_star_rule_desc_" + std::to_string(row.Id()),
+                                                                 std::span(&value, 1));
+          })) {}
 
 MapTaskItem::MapTaskItem(int id)
     : ValueRecord(ReadRecord<DataType>(Configs::MapTask, id, kMapTask, [](const RecordRow& row, DataType& d) {
@@ -59,11 +61,12 @@ BossStationItem::BossStationItem(int id) : ValueRecord(ReadRecord<DataType>(Conf
 MapChapterItem::MapChapterItem(int id) : ValueRecord(ReadRecord<DataType>(Configs::MapChapter, id, chapter::kFields)) {}
 
 MapEndlessMissionItem::MapEndlessMissionItem(int id)
-    : ValueRecord(ReadRecord<DataType>(Configs::MapEndlessMission, id, endless::kFields, [](const RecordRow&, DataType& d) {
-        d.MapLevelItems.reserve(d.MissionIDs.size());
-        for (int mission : d.MissionIDs)
-          d.MapLevelItems.push_back(StaticConfigManager::GetInstance().GetMapLevelItemByItemID(mission));
-      })) {}
+    : ValueRecord(
+          ReadRecord<DataType>(Configs::MapEndlessMission, id, endless::kFields, [](const RecordRow&, DataType& d) {
+            d.MapLevelItems.reserve(d.MissionIDs.size());
+            for (int mission : d.MissionIDs)
+              d.MapLevelItems.push_back(StaticConfigManager::GetInstance().GetMapLevelItemByItemID(mission));
+          })) {}
 
 MapResourcesItem::MapResourcesItem(int id)
     : ValueRecord(ReadRecord<DataType>(Configs::MapResources, id, kMapResources)) {}

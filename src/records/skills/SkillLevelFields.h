@@ -30,7 +30,8 @@ inline constexpr std::tuple kFriendshipSkill{
     LocalText("Name", &FriendshipSkillItemData::Name, "friendship_skill_name_"),
     LocalText("Desc", &FriendshipSkillItemData::Desc, "friendship_skill_desc_"),
     Cell("Icon", &FriendshipSkillItemData::Icon, &FriendshipSkillIndexMapper::icon),
-    Cell("UnlockTalentLevel", &FriendshipSkillItemData::UnlockTalentLevel, &FriendshipSkillIndexMapper::unlockTalentLevel),
+    Cell("UnlockTalentLevel", &FriendshipSkillItemData::UnlockTalentLevel,
+         &FriendshipSkillIndexMapper::unlockTalentLevel),
     Cell("UnlockCondition", &FriendshipSkillItemData::UnlockCondition, &FriendshipSkillIndexMapper::unlockCondition),
     Cell("Effect", &FriendshipSkillItemData::Effect, &FriendshipSkillIndexMapper::effect),
 };
