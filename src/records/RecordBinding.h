@@ -99,7 +99,6 @@ template <class Record> constexpr std::string_view ScriptNamespaceOf() {
     return "ZarnGamePlay";
 }
 
-<<<<<<< HEAD
 // Registers the record class with a read-only property per field of the
 // table, and its script constructors: New() and New(id) for a value record,
 // New(id) alone for a shared record.
@@ -118,12 +117,9 @@ template <class Record, const auto& Fields> zarn::script::Class<Record> BindReco
   return BindValueRecord<Record, Fields>(L, ScriptNamespaceOf<Record>(), name);
 }
 
-// A shared record: built by the scripts from an id only.
-=======
 // Registers the record class with its script constructor New(id) and a
 // read-only property per field of the table: how the scripts see a shared
 // record, which they build from an id only.
->>>>>>> recordsa
 template <class Record, const auto& Fields>
 zarn::script::Class<Record> BindSharedRecord(lua_State* L, std::string_view ns, std::string_view name) {
   zarn::script::Class<Record> bound(L, ns, name);

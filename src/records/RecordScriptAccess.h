@@ -11,15 +11,8 @@
 //                     every property read-only, and SkillActionBySkin,
 //                     TargetWaringEffectBySkin, ResourcesURLBySkin and
 //                     AudioIdsBySkin (nil for none)
-<<<<<<< HEAD
 //   the item, equipment, game-mode, panel, VIP, shop and activity records
 //                     with their properties (RecordScriptAccessItems.h)
-//   the hero, skill level, mode buff and map level records (below), each
-//                     with New(), New(id) and its properties read-only
-//   ZarnGamePlay.<other record kinds of the cache>   the getters' results,
-//                     which the scripts hold but do not read; a kind that names
-//                     its own script namespace is registered there
-=======
 //   the hero, skill level, mode buff and map records, each in its own
 //                     namespace (ZarnGamePlay or the globals) with New(id),
 //                     New() for value records, every property read-only, the
@@ -27,7 +20,6 @@
 //                     replaceable PlotDic, and the enumeration MapLevelTypes
 //   the other record kinds of the cache, in their namespaces: the getters' results,
 //                     which the scripts hold but do not read
->>>>>>> recordsa
 //   DescriptionFormatter   Instance, :DescFormat(key), :DescFormat(key, args)
 //                     and :DescFormatWithArrayArg(key, args), args an array of
 //                     strings and numbers; nil args with a non-empty text is an
