@@ -19,6 +19,10 @@ drives frames until the game quits or a stop condition is met.
   --frames N           stop after N frames
   --seconds S          stop after S seconds of game time
   --until-scene NAME   stop a few frames after scene NAME is in; exit 1 if it never is
+  --gateway-settings FILE
+                       JSON file with "gatewayKey", "developerToken" and "appId"; read after
+                       config.local.json of the persistent folder (the values stay off the
+                       command line, which other processes can read)
   --help               show this text
 )";
 }
@@ -51,6 +55,7 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
       else if (arg == "--persistent") o.persistentFolder = value();
       else if (arg == "--scene") o.firstScene = value();
       else if (arg == "--until-scene") o.untilScene = value();
+      else if (arg == "--gateway-settings") o.gatewaySettings = value();
       else if (arg == "--dt") {
         o.dt = number(value());
         if (o.dt <= 0) throw std::invalid_argument("--dt must be positive");

@@ -16,6 +16,7 @@ struct ClientOptions {
   bool realtime = false;
   long maxFrames = -1;           // -1: no limit
   double maxSeconds = -1.0;      // game seconds; -1: no limit
+  std::string gatewaySettings;   // a JSON file with the gateway key, developer token and application id
   bool help = false;
 };
 

@@ -4,6 +4,7 @@
 // switches the engine log off.
 #include "apps/client/ClientOptions.h"
 #include "config/ClientBuildingConfigs.h"
+#include "net/gateway/GatewaySettings.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FolderSceneSource.h"
@@ -43,7 +44,14 @@ int main(int argc, char** argv) {
                  options.persistentFolder.c_str(), ec.message().c_str());
     return 1;
   }
-  ClientBuildingConfigs::LoadLocalOverrides((fs::path(options.persistentFolder) / "config.local.json").string());
+  const auto localConfig = (fs::path(options.persistentFolder) / "config.local.json").string();
+  ClientBuildingConfigs::LoadLocalOverrides(localConfig);
+  GatewaySettings::LoadFromFile(localConfig);
+  if (!options.gatewaySettings.empty() && !GatewaySettings::LoadFromFile(options.gatewaySettings)) {
+    std::fprintf(stderr, "zarn_client: the gateway settings \"%s\" are missing or wrong (see the log)\n",
+                 options.gatewaySettings.c_str());
+    return 1;
+  }
 
   EngineConfig config;
   config.application.persistentDataPath = options.persistentFolder;

@@ -1,6 +1,7 @@
 #include "startup/AllBindings.h"
 
 #include "config/ConfigBindings.h"
+#include "net/gateway/GatewayBindings.h"
 #include "records/RecordScriptAccess.h"
 #include "shell/bindings/ShellBindings.h"
 #include "startup/DaemonBindings.h"
@@ -12,6 +13,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterShellBindings(L);
   RegisterConfigBindings(L);
   ZarnGamePlay::RegisterRecordScriptAccess(L);
+  RegisterGatewayBindings(L);
   RegisterDaemonBindings(L);
 }
 

@@ -124,6 +124,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    request_queue_size = 64  # clients that connect at once are not dropped from the backlog
     tls = None
 
     def finish_request(self, request, client_address):
@@ -140,17 +141,13 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         pass  # clients that hang up early are part of the tests
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--port", type=int, default=0)
-    parser.add_argument("--cert", help="PEM certificate chain; serves HTTPS when given")
-    parser.add_argument("--key", help="PEM private key of --cert")
-    args = parser.parse_args()
-
-    server = Server(("127.0.0.1", args.port), Handler)
-    if args.cert:
+def serve(handler, port=0, cert=None, key=None):
+    """Serves with handler on 127.0.0.1 (HTTPS when cert is given): prints
+    "PORT <n>", then runs until terminated or standard input closes."""
+    server = Server(("127.0.0.1", port), handler)
+    if cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args.cert, args.key)
+        context.load_cert_chain(cert, key)
         server.tls = context
     signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
 
@@ -161,6 +158,15 @@ def main():
     threading.Thread(target=watch_stdin, daemon=True).start()
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--cert", help="PEM certificate chain; serves HTTPS when given")
+    parser.add_argument("--key", help="PEM private key of --cert")
+    args = parser.parse_args()
+    serve(Handler, args.port, args.cert, args.key)
 
 
 if __name__ == "__main__":

@@ -7,19 +7,32 @@
 //
 // Frame(dt) runs one frame, in this order:
 //   1. time advances: unscaled dt, scaled dt = dt x time scale;
-//   2. fixed physics steps (OnPhysicsStep), 0.02 s of scaled time each, as
-//      many as the accumulated scaled time holds (none at time scale 0);
-//   3. OnFirstFrame of components that became active since the last frame;
-//   4. OnFrame, components in creation order;
-//   5. routines whose waits have ended, in the order they were started;
-//   6. OnLateFrame;
-//   7. pending scene loads advance (and complete, with their notifications);
-//   8. OnQuit, if the application was asked to quit during the frame;
-//   9. objects and components destroyed during the frame are released.
+//   2. input queued since the last frame is applied (Input.h): touches and the
+//      primary button change, and the input listeners (the gesture service)
+//      hear each event, in the order queued;
+//   3. fixed physics steps, 0.02 s of scaled time each, as many as the
+//      accumulated scaled time holds (none at time scale 0); each step:
+//      a. OnFirstFrame of components that became active since (so a
+//         component's first frame comes before its first step as well);
+//      b. OnPhysicsStep, components in creation order (units move here, their
+//         character controllers at once);
+//      c. the physics world takes the new poses of the contact volumes and
+//         sends OnContactEntered / OnContactStaying (PhysicsWorld.h);
+//   4. OnFirstFrame of components that became active since;
+//   5. OnFrame, components in creation order;
+//   6. routines whose waits have ended, in the order they were started;
+//   7. animators advance, in the order they became active, and send their
+//      animation events (Animator.h);
+//   8. OnLateFrame;
+//   9. pending scene loads advance (and complete, with their notifications);
+//      work that waits on a load or a request (such as a pool's hand-over of
+//      a loaded template) resumes as a routine in a later frame's step 6;
+//  10. OnQuit, if the application was asked to quit during the frame;
+//  11. objects and components destroyed during the frame are released.
 //
-// Subsystems that arrive later hook in here: a physics world steps with the
-// fixed steps of 2; input is delivered before 3; animators, particles and audio
-// advance after 6; cameras' render state and the widget toolkit are components.
+// Battles depend on this order: nothing in a frame reads the wall clock, and
+// every list walked here is in creation, start or queue order, never address
+// order. The random source (Random.h) is seeded per battle.
 #include "platform/engine/Application.h"
 
 #include <memory>

@@ -38,6 +38,9 @@ struct Quaternion {
   }
   // Angle in degrees between two rotations, 0 to 180.
   [[nodiscard]] static float Angle(const Quaternion& a, const Quaternion& b) noexcept;
+  // The turn about the vertical axis alone: x and z zeroed, renormalised; the
+  // identity when nothing is left (a pure half turn about a level axis).
+  [[nodiscard]] static Quaternion YawOnly(const Quaternion& q) noexcept { return Quaternion{0, q.y, 0, q.w}.Normalized(); }
 
   // Euler angles of this rotation, each in [0, 360).
   [[nodiscard]] Vector3 EulerAngles() const noexcept;

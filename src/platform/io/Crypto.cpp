@@ -113,11 +113,16 @@ std::optional<Bytes> Base64Decode(std::string_view text) {
   if (text.size() % 4 != 0 || text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
   std::size_t padding = 0;
   if (!text.empty() && text.back() == '=') padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
-  for (std::size_t i = 0; i < text.size() - padding; ++i) {
-    char c = text[i];
-    bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-    if (!alphabet) return std::nullopt;
-  }
+  // One table look-up per character: replies of the game gateway are large Base64 texts.
+  static constexpr auto kAlphabet = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"))
+      table[static_cast<unsigned char>(c)] = true;
+    return table;
+  }();
+  bool allInAlphabet = true;
+  for (std::size_t i = 0; i < text.size() - padding; ++i) allInAlphabet &= kAlphabet[static_cast<unsigned char>(text[i])];
+  if (!allInAlphabet) return std::nullopt;
   // EVP_DecodeBlock counts the padding as zero bytes; those are cut below.
   Bytes out(text.size() / 4 * 3);
   int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));

@@ -13,7 +13,8 @@
 // produces the file then: the body goes to target + ".part", which is renamed
 // over the target only when the whole body has arrived. A read time-out ends a
 // transfer that receives nothing for that long (checked from the progress
-// callback, since libcurl's own low-speed limit only samples once a second).
+// callback, since libcurl's own low-speed limit only samples once a second); a
+// total time-out, when set, ends any transfer that has not finished by then.
 #include "platform/io/Bytes.h"
 #include "platform/io/Executor.h"
 #include "platform/io/Files.h"
@@ -34,7 +35,7 @@ enum class HttpFailure {
   None,
   Connect,     // no connection (refused, unreachable, name not found, connect time-out)
   Tls,         // the certificate or the TLS handshake was refused
-  TimedOut,    // nothing received for the read time-out
+  TimedOut,    // nothing received for the read time-out, or the total time-out passed
   Status,      // the server answered 400 or above
   Transfer,    // the connection broke or the response was malformed
   File,        // the downloaded file could not be written
@@ -50,6 +51,7 @@ struct HttpRequest {
   bool resume = false;                   // file downloads: continue an earlier ".part" file
   std::chrono::milliseconds connectTimeout{10'000};
   std::chrono::milliseconds readTimeout{30'000};
+  std::chrono::milliseconds totalTimeout{0};   // the whole transfer, connect included; 0: no limit
   // received and expected bytes (0 while unknown); on the executor for an
   // HttpClient, on the calling thread for Fetch.
   std::function<void(std::uint64_t received, std::uint64_t total)> onProgress;

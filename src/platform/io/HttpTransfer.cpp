@@ -115,6 +115,8 @@ std::optional<HttpResult> HttpTransfer::Prepare(ProgressSink progress) {
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request_.connectTimeout.count()));
+  if (request_.totalTimeout.count() > 0)
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.totalTimeout.count()));
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText_);
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
@@ -268,6 +270,13 @@ int HttpTransfer::OnProgress(void* self, std::int64_t dlTotal, std::int64_t dlNo
   return 0;
 }
 
+bool HttpTransfer::ConnectionWasUp() const noexcept {
+  // The pre-transfer time is set once the connection (and any TLS handshake)
+  // is complete: a time-out after that is the total one, not the connect one.
+  curl_off_t ready = 0;
+  return curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &ready) == CURLE_OK && ready > 0;
+}
+
 void HttpTransfer::CloseFile() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -284,6 +293,9 @@ HttpResult HttpTransfer::Finish(int curlCode) {
   } else if (timedOut_) {
     result.failure = HttpFailure::TimedOut;
     result.error = fmt::format("nothing received for {} ms from {}", request_.readTimeout.count(), request_.url);
+  } else if (code == CURLE_OPERATION_TIMEDOUT && ConnectionWasUp()) {
+    result.failure = HttpFailure::TimedOut;
+    result.error = fmt::format("{} did not finish within {} ms", request_.url, request_.totalTimeout.count());
   } else if (cancelled_) {
     result.failure = HttpFailure::Cancelled;
     result.error = fmt::format("transfer of {} cancelled", request_.url);

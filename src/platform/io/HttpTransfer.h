@@ -41,6 +41,8 @@ private:
   static int OnProgress(void* self, std::int64_t dlTotal, std::int64_t dlNow, std::int64_t ulTotal, std::int64_t ulNow);
   bool StartBody();
   void CloseFile() noexcept;
+  // Whether the connection was made before the transfer ended.
+  [[nodiscard]] bool ConnectionWasUp() const noexcept;
 
   HttpRequest request_;
   std::optional<Path> target_;

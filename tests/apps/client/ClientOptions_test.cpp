@@ -17,7 +17,7 @@ zarn::client::ParsedOptions Parse(std::vector<const char*> args) {
 
 TEST(ClientOptions, ReadsEveryOption) {
   const auto p = Parse({"--content", "c", "--persistent", "p", "--scene", "S", "--dt", "0.5", "--realtime",
-                        "--frames", "12", "--seconds", "3", "--until-scene", "LoginScene"});
+                        "--frames", "12", "--seconds", "3", "--until-scene", "LoginScene", "--gateway-settings", "g.json"});
   ASSERT_EQ(p.error, "");
   EXPECT_EQ(p.options.contentFolder, "c");
   EXPECT_EQ(p.options.persistentFolder, "p");
@@ -27,11 +27,12 @@ TEST(ClientOptions, ReadsEveryOption) {
   EXPECT_EQ(p.options.maxFrames, 12);
   EXPECT_EQ(p.options.maxSeconds, 3.0);
   EXPECT_EQ(p.options.untilScene, "LoginScene");
+  EXPECT_EQ(p.options.gatewaySettings, "g.json");
 }
 
 TEST(ClientOptions, RejectsBadCommandLines) {
   for (const auto& args : std::vector<std::vector<const char*>>{
-           {"--frames"}, {"--dt", "0"}, {"--dt", "x"}, {"--seconds", "-1"}, {"--what"}}) {
+           {"--frames"}, {"--dt", "0"}, {"--dt", "x"}, {"--seconds", "-1"}, {"--what"}, {"--gateway-settings"}}) {
     EXPECT_NE(Parse(args).error, "") << args.front();
   }
   EXPECT_TRUE(Parse({"--help"}).options.help);

@@ -77,6 +77,8 @@ TEST(Base64, DecodeRefusesMalformedText) {
   for (const char* bad : {"Zg=", "Zg", "Z===", "Zg=a", "Zm9v\n", "Zm-v", "Zm_v", "=Zg="}) {
     EXPECT_FALSE(Base64Decode(bad)) << bad;
   }
+  EXPECT_FALSE(Base64Decode("Zm\xffv"));
+  EXPECT_FALSE(Base64Decode(std::string_view("Zm\0v", 4)));
   EXPECT_EQ(AsText(*Base64Decode("Zm8=")), "fo");
   EXPECT_EQ(Base64Decode("")->size(), 0u);
 }

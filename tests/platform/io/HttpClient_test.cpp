@@ -176,6 +176,19 @@ TEST_F(HttpPeers, StalledAndCutBodiesFailWithinTheTimeOut) {
   }
 }
 
+TEST_F(HttpPeers, TotalTimeOutEndsATransferThatTheReadTimeOutWouldLetRun) {
+  for (const auto& path : {"/stall/200000", "/silent"}) {
+    auto request = Get(Https(path));
+    request.readTimeout = 10s;
+    request.totalTimeout = 300ms;
+    auto started = std::chrono::steady_clock::now();
+    auto result = HttpClient::Fetch(request, Trusting());
+    EXPECT_FALSE(result.ok) << path;
+    EXPECT_EQ(result.failure, HttpFailure::TimedOut) << path << ": " << result.error;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms) << path;
+  }
+}
+
 TEST_F(HttpPeers, ConnectionRefusedIsAConnectFailure) {
   // Nothing listens on port 1 of the loopback.
   auto result = HttpClient::Fetch(Get("http://127.0.0.1:1/"));

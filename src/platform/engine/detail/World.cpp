@@ -1,9 +1,13 @@
 #include "platform/engine/detail/World.h"
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/PhysicsWorld.h"
+#include "platform/engine/Presentation.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/detail/AnimatorSystem.h"
 #include "platform/engine/detail/SceneLoader.h"
 
 #include <algorithm>
@@ -41,7 +45,12 @@ void InvokeGuarded(Component& component, const char* what, void (*call)(Componen
   }
 }
 
-World::World(const EngineConfig& config) : scenes(std::make_unique<SceneLoader>(*this, config)) {
+World::World(const EngineConfig& config)
+    : scenes(std::make_unique<SceneLoader>(*this, config)),
+      input(std::make_unique<InputState>()),
+      physics(std::make_unique<PhysicsWorld>()),
+      animators(std::make_unique<AnimatorSystem>()),
+      presentation(std::make_unique<PresentationRecorders>()) {
   app.facts = config.application;
 }
 
@@ -84,10 +93,12 @@ void World::Frame(double dt) {
   time.unscaledNow += dt;
   time.now += time.delta;
 
+  input->BeginFrame();
   RunPhysicsSteps();
   RunFirstFrames();
   ForEach(true, "OnFrame", [](Component& c) { c.OnFrame(); });
   routines.ResumeDue();
+  animators->Advance(time.delta, time.frameCount);
   ForEach(true, "OnLateFrame", [](Component& c) { c.OnLateFrame(); });
   scenes->Advance();
   DeliverQuit();
@@ -117,8 +128,10 @@ void World::RunPhysicsSteps() {
       break;
     }
     time.fixedAccumulator -= Time::kFixedDeltaTime;
+    RunFirstFrames();  // a component's first frame comes before its first step too
     time.inPhysicsStep = true;
     ForEach(true, "OnPhysicsStep", [](Component& c) { c.OnPhysicsStep(); });
+    physics->Step();
     time.inPhysicsStep = false;
   }
   if (time.fixedAccumulator < 0.0) time.fixedAccumulator = 0.0;

@@ -17,6 +17,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/detail/RoutineScheduler.h"
 
 #include <chrono>
@@ -27,12 +28,16 @@
 
 namespace zarn::engine {
 class Component;
+class PhysicsWorld;
 class SceneObject;
+struct PresentationRecorders;
 }
 
 namespace zarn::engine::detail {
 
+class AnimatorSystem;
 class SceneLoader;
+struct InputState;
 
 struct TimeState {
   double unscaledDelta = 0.0;
@@ -101,6 +106,11 @@ public:
   AppState app;
   RoutineScheduler routines{time};
   std::unique_ptr<SceneLoader> scenes;
+  std::unique_ptr<InputState> input;
+  std::unique_ptr<PhysicsWorld> physics;
+  std::unique_ptr<AnimatorSystem> animators;
+  std::unique_ptr<PresentationRecorders> presentation;
+  RandomStreams random;
 
 private:
   void Refresh(Component& c);

@@ -1,0 +1,40 @@
+#pragma once
+// What the gateway client shows the player, as the panel manager will offer it:
+// the waiting circle, the confirm dialog, the script-driven tip panels, the
+// stop-service notice and the server-switch panel. The panel manager is built
+// above this module; it implements this interface and the start-up installs
+// it (OvixHttpRequest::Setup). Until then the calls are only logged. Every
+// call comes on the main thread.
+#include "platform/io/JsonFwd.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ZarnGamePlay {
+
+// The parameters of the confirm dialog, in the panel's own order. An empty
+// label keeps the dialog's default one; either button closes the dialog and
+// then runs its action, if any.
+struct ConfirmDialog {
+  std::string message;
+  std::function<void()> confirm;
+  std::function<void()> cancel;
+  std::string confirmLabel;
+  std::string cancelLabel;
+  bool oneButton = false;
+};
+
+class GatewayDialogs {
+public:
+  virtual ~GatewayDialogs() = default;
+  virtual void ShowPanelLoadingCircle(bool isRequest) = 0;
+  virtual void HidePanelLoadingCircle() = 0;
+  virtual void ShowConfirCancelPanel(ConfirmDialog dialog) = 0;
+  virtual void ShowTipPanel(const std::string& name, const std::vector<zarn::io::Json>& param) = 0;
+  virtual void ShowStopServicePanel(const std::string& info) = 0;
+  // Mode 2 is `SwitchMode` of the panel's modes.
+  virtual void ShowSwitchNetworkPanel(int mode) = 0;
+};
+
+}  // namespace ZarnGamePlay

@@ -1,0 +1,93 @@
+#include "platform/engine/ContactVolume.h"
+
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/PhysicsWorld.h"
+#include "platform/engine/detail/Geometry.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace zarn::engine {
+
+ZARN_COMPONENT(SphereVolume);
+ZARN_COMPONENT(CapsuleVolume);
+ZARN_COMPONENT(BoxVolume);
+
+namespace {
+
+Vector3 ReadVector(const nlohmann::ordered_json& fields, const char* key, Vector3 fallback) {
+  if (!fields.contains(key)) return fallback;
+  auto v = fields.at(key).get<std::array<float, 3>>();
+  return {v[0], v[1], v[2]};
+}
+
+Vector3 Abs(const Vector3& v) noexcept { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+}  // namespace
+
+Vector3 ContactVolume::WorldCenter() const noexcept { return GetTransform().TransformPoint(center_); }
+
+void ContactVolume::ComputeWorldShape(detail::WorldShape& out) const noexcept {
+  // One walk up the hierarchy for each of position, rotation and scale; the
+  // centre then goes through them (exact unless a rotated parent is scaled
+  // unevenly, as for Transform::LossyScale).
+  const Transform& t = GetTransform();
+  Quaternion q = t.Rotation();
+  Vector3 scale = Abs(t.LossyScale());
+  float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z, wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  out.axes[0] = {1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
+  out.axes[1] = {2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
+  out.axes[2] = {2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
+  Vector3 c = Vector3::Scale(center_, scale);
+  out.center = t.Position() + out.axes[0] * c.x + out.axes[1] * c.y + out.axes[2] * c.z;
+  FillShape(out, scale);
+  detail::ComputeBounds(out);
+}
+
+void ContactVolume::Deserialize(const nlohmann::ordered_json& fields) {
+  center_ = ReadVector(fields, "center", center_);
+  ReadFields(fields);
+}
+
+void ContactVolume::OnActivated() { PhysicsWorld::Current().Register(*this); }
+void ContactVolume::OnDeactivated() {
+  if (auto* world = PhysicsWorld::TryCurrent()) world->Unregister(*this);
+}
+
+void SphereVolume::FillShape(detail::WorldShape& out, const Vector3& scale) const noexcept {
+  out.kind = detail::WorldShape::Kind::Sphere;
+  out.radius = radius * std::max({scale.x, scale.y, scale.z});
+  out.a = out.b = out.center;
+}
+
+void SphereVolume::ReadFields(const nlohmann::ordered_json& fields) { radius = fields.value("radius", radius); }
+
+void CapsuleVolume::FillShape(detail::WorldShape& out, const Vector3& scale) const noexcept {
+  int axis = direction < 0 || direction > 2 ? 1 : direction;
+  float along = axis == 0 ? scale.x : (axis == 1 ? scale.y : scale.z);
+  float across = axis == 0 ? std::max(scale.y, scale.z) : (axis == 1 ? std::max(scale.x, scale.z) : std::max(scale.x, scale.y));
+  out.kind = detail::WorldShape::Kind::Capsule;
+  out.radius = radius * across;
+  float half = std::max(0.0f, height * along * 0.5f - out.radius);
+  out.a = out.center - out.axes[axis] * half;
+  out.b = out.center + out.axes[axis] * half;
+}
+
+void CapsuleVolume::ReadFields(const nlohmann::ordered_json& fields) {
+  radius = fields.value("radius", radius);
+  height = fields.value("height", height);
+  direction = fields.value("direction", direction);
+}
+
+void BoxVolume::FillShape(detail::WorldShape& out, const Vector3& scale) const noexcept {
+  out.kind = detail::WorldShape::Kind::Box;
+  out.halfExtents = Vector3::Scale(Abs(size), scale) * 0.5f;
+}
+
+void BoxVolume::ReadFields(const nlohmann::ordered_json& fields) { size = ReadVector(fields, "size", size); }
+
+}  // namespace zarn::engine

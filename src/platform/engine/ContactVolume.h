@@ -1,0 +1,100 @@
+#pragma once
+// Contact volumes: spheres, capsules and boxes that the physics world tests
+// against one another after every fixed step (PhysicsWorld.h has the order),
+// and that ray queries hit. A volume takes part while it is active and
+// enabled; disabling it (or its object) drops its contacts, so enabling it
+// again inside another volume starts a new contact.
+//
+// Contacts go to ContactReceiver components: those on the volume's own object
+// and then those on its parent's object (a projectile's volume may sit on a
+// child of the projectile). Only active and enabled receivers are called.
+//
+// Sizes are local: the object's world scale scales them (a sphere by its
+// largest axis, a capsule's radius by the larger of its two cross axes).
+//
+// Scene fields: "center" [x, y, z]; SphereVolume "radius"; CapsuleVolume
+// "radius", "height", "direction" (0 X, 1 Y, 2 Z); BoxVolume "size" [x, y, z].
+#include "platform/engine/Component.h"
+#include "platform/engine/Vector3.h"
+#include "platform/engine/detail/ReceiverCache.h"
+
+namespace zarn::engine {
+
+namespace detail {
+struct WorldShape;
+}
+class PhysicsWorld;
+
+class ContactVolume;
+
+// Mixed into a component that wants to hear of its volumes' contacts.
+class ContactReceiver {
+public:
+  virtual ~ContactReceiver() = default;
+  // The volume `other` started touching one of this object's volumes.
+  virtual void OnContactEntered(ContactVolume& other) {}
+  // `other` still touches it at this fixed step (every step after the first).
+  virtual void OnContactStaying(ContactVolume& other) {}
+};
+
+class ContactVolume : public Component {
+public:
+  enum class Shape { Sphere, Capsule, Box };
+
+  [[nodiscard]] virtual Shape GetShape() const noexcept = 0;
+  [[nodiscard]] const Vector3& Center() const noexcept { return center_; }
+  void SetCenter(const Vector3& center) noexcept { center_ = center; }
+  // The centre in world space, from the object's pose now.
+  [[nodiscard]] Vector3 WorldCenter() const noexcept;
+  // The shape in world space, from the object's pose now.
+  void ComputeWorldShape(detail::WorldShape& out) const noexcept;
+
+  void Deserialize(const nlohmann::ordered_json& fields) override;
+
+protected:
+  void OnActivated() override;
+  void OnDeactivated() override;
+  virtual void FillShape(detail::WorldShape& out, const Vector3& lossyScale) const noexcept = 0;
+  virtual void ReadFields(const nlohmann::ordered_json& fields) = 0;
+
+private:
+  friend class PhysicsWorld;
+  Vector3 center_;
+  detail::ReceiverCache<ContactReceiver> ownReceivers_, parentReceivers_;
+  std::uint64_t serial_ = 0;  // order of first registration: ties and pair keys
+  bool registered_ = false;
+};
+
+class SphereVolume final : public ContactVolume {
+public:
+  float radius = 0.5f;
+  [[nodiscard]] Shape GetShape() const noexcept override { return Shape::Sphere; }
+
+protected:
+  void FillShape(detail::WorldShape& out, const Vector3& lossyScale) const noexcept override;
+  void ReadFields(const nlohmann::ordered_json& fields) override;
+};
+
+class CapsuleVolume final : public ContactVolume {
+public:
+  float radius = 0.5f;
+  float height = 2.0f;  // end to end, at least 2 x radius
+  int direction = 1;    // the axis it stands along: 0 X, 1 Y, 2 Z
+  [[nodiscard]] Shape GetShape() const noexcept override { return Shape::Capsule; }
+
+protected:
+  void FillShape(detail::WorldShape& out, const Vector3& lossyScale) const noexcept override;
+  void ReadFields(const nlohmann::ordered_json& fields) override;
+};
+
+class BoxVolume final : public ContactVolume {
+public:
+  Vector3 size = Vector3::One();
+  [[nodiscard]] Shape GetShape() const noexcept override { return Shape::Box; }
+
+protected:
+  void FillShape(detail::WorldShape& out, const Vector3& lossyScale) const noexcept override;
+  void ReadFields(const nlohmann::ordered_json& fields) override;
+};
+
+}  // namespace zarn::engine

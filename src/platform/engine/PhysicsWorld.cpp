@@ -1,0 +1,252 @@
+#include "platform/engine/PhysicsWorld.h"
+
+#include "platform/engine/CharacterController.h"
+#include "platform/engine/ContactVolume.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/detail/Geometry.h"
+#include "platform/engine/detail/World.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+namespace zarn::engine {
+
+struct PhysicsWorld::Entry {
+  ContactVolume* volume = nullptr;
+  detail::WorldShape shape;
+};
+
+namespace {
+
+// A ground function is searched along a ray in steps of this many units, as
+// far as kGroundSearchDistance.
+constexpr float kGroundSearchStep = 0.05f;
+constexpr float kGroundSearchDistance = 1000.0f;
+
+bool Live(const ContactVolume* v) noexcept { return v->IsActiveAndEnabled(); }
+
+template <class Call>
+void Guarded(Component& receiver, const char* what, Call&& call) noexcept {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    Log::Error("{}.{} on '{}' threw: {}", receiver.TypeName(), what, receiver.Object().Name(), e.what());
+  } catch (...) {
+    Log::Error("{}.{} on '{}' threw an unknown exception", receiver.TypeName(), what, receiver.Object().Name());
+  }
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() = default;
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld& PhysicsWorld::Current() { return *detail::World::Get().physics; }
+
+PhysicsWorld* PhysicsWorld::TryCurrent() noexcept {
+  detail::World* world = detail::World::TryGet();
+  return world ? world->physics.get() : nullptr;
+}
+
+void PhysicsWorld::SetGroundHeight(float y) {
+  groundY_ = y;
+  ground_ = nullptr;
+}
+
+void PhysicsWorld::SetGround(std::function<float(float, float)> height) { ground_ = std::move(height); }
+
+float PhysicsWorld::GroundHeight(float x, float z) const { return ground_ ? ground_(x, z) : groundY_; }
+
+std::size_t PhysicsWorld::VolumeCount() const noexcept { return entries_.size(); }
+
+// ---------------------------------------------------------------- registration
+
+void PhysicsWorld::Register(ContactVolume& volume) {
+  if (volume.registered_) return;
+  if (volume.serial_ == 0) volume.serial_ = nextSerial_++;
+  volume.registered_ = true;
+  entries_.push_back(Entry{&volume, {}});
+}
+
+void PhysicsWorld::Unregister(ContactVolume& volume) {
+  if (!volume.registered_) return;
+  volume.registered_ = false;
+  std::erase_if(entries_, [&volume](const Entry& e) { return e.volume == &volume; });
+  std::uint64_t serial = volume.serial_;
+  std::erase_if(contacts_, [serial](const Contact& c) { return c.first == serial || c.second == serial; });
+}
+
+void PhysicsWorld::Register(CharacterController& controller) {
+  if (std::find(controllers_.begin(), controllers_.end(), &controller) == controllers_.end()) {
+    controllers_.push_back(&controller);
+  }
+}
+
+void PhysicsWorld::Unregister(CharacterController& controller) { std::erase(controllers_, &controller); }
+
+// ---------------------------------------------------------------- contacts
+
+void PhysicsWorld::Step() {
+  for (Entry& e : entries_) e.volume->ComputeWorldShape(e.shape);
+  // Insertion sort: the order of the last step is nearly right, so this is a
+  // pass over the list when things move a little.
+  for (std::size_t i = 1; i < entries_.size(); ++i) {
+    if (!(entries_[i].shape.min.x < entries_[i - 1].shape.min.x)) continue;
+    Entry moving = std::move(entries_[i]);
+    std::size_t j = i;
+    for (; j > 0 && entries_[j - 1].shape.min.x > moving.shape.min.x; --j) entries_[j] = std::move(entries_[j - 1]);
+    entries_[j] = std::move(moving);
+  }
+
+  scratch_.clear();
+  const std::size_t n = entries_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const detail::WorldShape& s = entries_[i].shape;
+    for (std::size_t j = i + 1; j < n && entries_[j].shape.min.x <= s.max.x; ++j) {
+      const detail::WorldShape& t = entries_[j].shape;
+      if (s.min.y > t.max.y || t.min.y > s.max.y || s.min.z > t.max.z || t.min.z > s.max.z) continue;
+      ContactVolume* a = entries_[i].volume;
+      ContactVolume* b = entries_[j].volume;
+      if (&a->Object() == &b->Object() || !detail::Overlaps(s, t)) continue;
+      if (a->serial_ > b->serial_) std::swap(a, b);
+      scratch_.push_back(Contact{a->serial_, b->serial_, a, b, true});
+    }
+  }
+  std::sort(scratch_.begin(), scratch_.end());
+  // Both lists are sorted: one walk marks the contacts that were there before.
+  auto previous = contacts_.begin();
+  for (Contact& c : scratch_) {
+    while (previous != contacts_.end() && *previous < c) ++previous;
+    c.entered = previous == contacts_.end() || c < *previous;
+  }
+  contacts_.swap(scratch_);
+
+  // Deliver from a copy: callbacks may drop contacts (a volume disabled).
+  scratch_.assign(contacts_.begin(), contacts_.end());
+  for (const Contact& c : scratch_) Deliver(c);
+}
+
+void PhysicsWorld::Deliver(const Contact& contact) {
+  auto live = [&contact] { return contact.a->registered_ && contact.b->registered_ && Live(contact.a) && Live(contact.b); };
+  auto send = [&](ContactVolume& volume, ContactVolume& other) {
+    SceneObject& own = volume.Object();
+    for (int side = 0; side < 2; ++side) {
+      SceneObject* owner = side == 0 ? &own : own.Parent();
+      if (!owner) continue;
+      // Components added by a callback hear of the next contacts only; Step
+      // does not run inside a callback, so the cached list holds still.
+      const auto& receivers = (side == 0 ? volume.ownReceivers_ : volume.parentReceivers_).Of(*owner);
+      for (auto [component, receiver] : receivers) {
+        if (!component->IsActiveAndEnabled() || !live()) continue;
+        if (contact.entered) {
+          Guarded(*component, "OnContactEntered", [&] { receiver->OnContactEntered(other); });
+        } else {
+          Guarded(*component, "OnContactStaying", [&] { receiver->OnContactStaying(other); });
+        }
+      }
+    }
+  };
+  send(*contact.a, *contact.b);
+  send(*contact.b, *contact.a);
+}
+
+bool PhysicsWorld::Touching(const ContactVolume& a, const ContactVolume& b) const noexcept {
+  Contact key{std::min(a.serial_, b.serial_), std::max(a.serial_, b.serial_)};
+  return a.registered_ && b.registered_ && std::binary_search(contacts_.begin(), contacts_.end(), key);
+}
+
+// ---------------------------------------------------------------- controllers
+
+bool PhysicsWorld::PushOutOfControllers(const CharacterController& mover, const Vector3& from, Vector3& to) const {
+  const Vector3 offset{mover.center_.x, 0.0f, mover.center_.z};
+  const float bottom = to.y + mover.center_.y - mover.height_ * 0.5f;
+  const float top = bottom + mover.height_;
+  Vector3 at = to + offset;
+  bool pushed = false;
+  for (const CharacterController* other : controllers_) {
+    if (other == &mover || !other->IsActiveAndEnabled()) continue;
+    Vector3 p = other->GetTransform().Position() + other->center_;
+    float otherBottom = p.y - other->height_ * 0.5f;
+    if (otherBottom > top || otherBottom + other->height_ < bottom) continue;
+    float reach = mover.radius_ + other->radius_;
+    float dx = at.x - p.x, dz = at.z - p.z;
+    float sqr = dx * dx + dz * dz;
+    if (sqr >= reach * reach) continue;
+    float d = std::sqrt(sqr);
+    if (d < 1e-6f) {  // right on top of it: back out the way it came
+      dx = from.x + offset.x - p.x;
+      dz = from.z + offset.z - p.z;
+      d = std::sqrt(dx * dx + dz * dz);
+      if (d < 1e-6f) {
+        dx = 1.0f;
+        dz = 0.0f;
+        d = 1.0f;
+      }
+    }
+    at.x = p.x + dx / d * reach;
+    at.z = p.z + dz / d * reach;
+    pushed = true;
+  }
+  to.x = at.x - offset.x;
+  to.z = at.z - offset.z;
+  return pushed;
+}
+
+// ---------------------------------------------------------------- rays
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, bool hitGround) const {
+  std::optional<RaycastHit> best;
+  std::uint64_t bestSerial = 0;
+  detail::WorldShape shape;
+  for (const Entry& e : entries_) {
+    ContactVolume* v = e.volume;
+    if (!Live(v) || (layerMask & (1 << v->Object().Layer())) == 0) continue;
+    v->ComputeWorldShape(shape);
+    std::optional<float> t = detail::RayDistance(ray, shape);
+    if (!t || *t > maxDistance) continue;
+    if (!best || *t < best->distance || (*t == best->distance && v->serial_ < bestSerial)) {
+      best = RaycastHit{v, ray.GetPoint(*t), *t};
+      bestSerial = v->serial_;
+    }
+  }
+  if (!hitGround) return best;
+  float limit = best ? best->distance : maxDistance;
+  std::optional<float> ground;
+  if (!ground_) {
+    if (ray.direction.y != 0.0f) {
+      float t = (groundY_ - ray.origin.y) / ray.direction.y;
+      if (t >= 0.0f) ground = t;
+    }
+  } else {
+    float length = ray.direction.Magnitude();
+    if (length > 0.0f) {
+      auto above = [&](float t) {
+        Vector3 p = ray.GetPoint(t);
+        return p.y - ground_(p.x, p.z);
+      };
+      float step = kGroundSearchStep / length;
+      float end = std::min(limit, kGroundSearchDistance / length);
+      float lo = 0.0f;
+      if (above(lo) <= 0.0f) {
+        ground = 0.0f;
+      } else {
+        for (float hi = step; lo < end; lo = hi, hi += step) {
+          if (above(hi) > 0.0f) continue;
+          for (int i = 0; i < 24; ++i) {  // the crossing, by halving
+            float mid = (lo + hi) * 0.5f;
+            (above(mid) > 0.0f ? lo : hi) = mid;
+          }
+          ground = hi;
+          break;
+        }
+      }
+    }
+  }
+  if (ground && *ground <= limit && (!best || *ground < best->distance)) best = RaycastHit{nullptr, ray.GetPoint(*ground), *ground};
+  return best;
+}
+
+}  // namespace zarn::engine

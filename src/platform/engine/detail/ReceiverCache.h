@@ -1,0 +1,52 @@
+#pragma once
+// The components of one object that implement a callback interface
+// (contact or animation-event receivers), found once and kept until the
+// object's component list changes, so that a callback sent every step does
+// not search and cast every component again. The kept handles make the check
+// sound: a destroyed component's handle never matches a new one.
+#include "platform/engine/Handle.h"
+#include "platform/engine/SceneObject.h"
+
+#include <utility>
+#include <vector>
+
+namespace zarn::engine::detail {
+
+template <class Interface>
+class ReceiverCache {
+public:
+  using Receivers = std::vector<std::pair<Component*, Interface*>>;
+
+  // The receivers among the object's components, in component order.
+  const Receivers& Of(const SceneObject& object) {
+    if (!Current(object)) Rebuild(object);
+    return receivers_;
+  }
+
+private:
+  bool Current(const SceneObject& object) const noexcept {
+    if (object_.Get() != &object) return false;
+    const auto& components = object.Components();
+    if (components.size() != seen_.size()) return false;
+    for (std::size_t i = 0; i < seen_.size(); ++i) {
+      if (seen_[i].Get() != components[i].get()) return false;
+    }
+    return true;
+  }
+
+  void Rebuild(const SceneObject& object) {
+    object_ = Handle<SceneObject>(const_cast<SceneObject*>(&object));
+    seen_.clear();
+    receivers_.clear();
+    for (const auto& c : object.Components()) {
+      seen_.emplace_back(c.get());
+      if (auto* receiver = dynamic_cast<Interface*>(c.get())) receivers_.emplace_back(c.get(), receiver);
+    }
+  }
+
+  Handle<SceneObject> object_;
+  std::vector<Handle<Component>> seen_;
+  Receivers receivers_;
+};
+
+}  // namespace zarn::engine::detail

@@ -1,0 +1,296 @@
+#include "EngineFixture.h"
+
+#include "platform/engine/Animator.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+
+using namespace zarn::engine;
+using namespace zarn::engine::testing;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+// An avatar's clips: idle loops, the attack's event is the moment of the hit,
+// the death's event its end; "run" lives on the hit-run layer.
+constexpr const char* kClips = R"({
+  "layers": ["Base Layer", "HitRunLayer"],
+  "defaultState": "Idle",
+  "parameters": {"Speed": 0.0, "Direction": 0, "IsHitAndRun": false, "AttackSpeed": 1.0},
+  "clips": [
+    {"state": "Idle", "clip": "idle01", "length": 1.0, "loop": true,
+     "events": [{"time": 0.0, "function": "OnIdleTurn"}]},
+    {"state": "Attack", "clip": "attack01", "trigger": "Attack", "length": 0.8,
+     "speedParameter": "AttackSpeed", "next": "Idle",
+     "events": [{"time": 0.3, "function": "OnAttackAnimationEvent", "int": 7}]},
+    {"state": "Die", "clip": "die01", "trigger": "Die", "length": 0.5,
+     "events": [{"time": 0.5, "function": "OnActorDead"}]},
+    {"state": "Run", "clip": "run01", "layer": "HitRunLayer", "length": 0.4, "loop": true,
+     "events": [{"time": 0.2, "function": "OnActorHitRunStart"}]}
+  ]})";
+
+// Notes each event it is sent with the scaled time, as "OnX@0.30".
+class Events : public Component, public AnimationEventReceiver {
+public:
+  std::vector<std::string> seen;
+  bool knows = true;
+  std::function<void(const AnimationEvent&)> then;
+
+  bool OnAnimationEvent(const AnimationEvent& event) override {
+    char at[32];
+    std::snprintf(at, sizeof at, "@%.2f", Time::Now());
+    seen.push_back(event.function + at);
+    if (then) then(event);
+    return knows;
+  }
+  [[nodiscard]] std::vector<std::string> Named(const std::string& name) const {
+    std::vector<std::string> out;
+    for (const auto& s : seen)
+      if (s.rfind(name, 0) == 0) out.push_back(s);
+    return out;
+  }
+};
+
+class AnimatorTest : public EngineTest {
+protected:
+  AnimatorTest() {
+    std::string error;
+    table = AnimationClipTable::Parse(nlohmann::ordered_json::parse(kClips), error);
+    EXPECT_TRUE(table) << error;
+    SceneObject& avatar = SceneObject::Create("avatar");
+    animator = avatar.AddComponent<Animator>();
+    animator->SetClipTable(table);
+    events = avatar.AddComponent<Events>();
+  }
+
+  std::shared_ptr<const AnimationClipTable> table;
+  Animator* animator = nullptr;
+  Events* events = nullptr;
+};
+
+TEST_F(AnimatorTest, TheAttackEventFiresAtItsTimeScaledByAttackSpeed) {
+  struct Case {
+    float attackSpeed;
+    double after;  // seconds from the trigger to the event at clip time 0.3
+  };
+  for (Case c : {Case{1, 0.30}, Case{2, 0.15}, Case{0.5f, 0.60}}) {
+    SceneObject& avatar = SceneObject::Create("unit");
+    auto* unit = avatar.AddComponent<Animator>();
+    unit->SetClipTable(table);
+    auto* heard = avatar.AddComponent<Events>();
+    unit->SetFloat("AttackSpeed", c.attackSpeed);
+    double start = Time::Now();
+    unit->SetTrigger("Attack");
+    Frames(70, 0.01);
+    ASSERT_EQ(heard->Named("OnAttack").size(), 1u) << "attack speed " << c.attackSpeed;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "OnAttackAnimationEvent@%.2f", start + c.after);
+    EXPECT_EQ(heard->Named("OnAttack")[0], expected) << "attack speed " << c.attackSpeed;
+    SceneObject::Destroy(&avatar);
+  }
+  // After the clip's 0.8 s it goes on with idle.
+  animator->SetTrigger("Attack");
+  Frames(90, 0.01);
+  EXPECT_TRUE(animator->IsInState("Idle"));
+  EXPECT_THAT(events->Named("OnAttack"), ElementsAre(::testing::StartsWith("OnAttackAnimationEvent@")));
+}
+
+TEST_F(AnimatorTest, AClipStartedInsideAFrameCountsFromThatFrame) {
+  struct Attacker : Component {
+    Animator* animator = nullptr;
+    void OnFrame() override {
+      if (Time::FrameCount() == 5) animator->SetTrigger("Attack");
+    }
+  };
+  SceneObject::Create("ai").AddComponent<Attacker>()->animator = animator;
+  Frames(50, 0.02);
+  // Triggered at 0.10 s: the hit comes 0.3 s later.
+  EXPECT_THAT(events->Named("OnAttack"), ElementsAre("OnAttackAnimationEvent@0.40"));
+}
+
+TEST_F(AnimatorTest, SpeedZeroFreezesEveryClip) {
+  animator->SetTrigger("Attack");
+  Frames(10, 0.02);
+  animator->SetSpeed(0);
+  Frames(50, 0.02);
+  EXPECT_THAT(events->Named("OnAttack"), IsEmpty());
+  EXPECT_NEAR(animator->GetCurrentState().normalizedTime, 0.2f / 0.8f, 1e-4f);
+  animator->SetSpeed(1);
+  Frames(5, 0.02);
+  EXPECT_THAT(events->Named("OnAttack"), ElementsAre("OnAttackAnimationEvent@1.30"));
+}
+
+TEST_F(AnimatorTest, LoopsFireEveryTurnAndOtherLayersOnlyWithWeight) {
+  Frames(150, 0.02);  // three seconds of idle
+  EXPECT_THAT(events->Named("OnIdle"), ElementsAre("OnIdleTurn@0.02", "OnIdleTurn@1.00", "OnIdleTurn@2.00", "OnIdleTurn@3.00"));
+
+  int layer = animator->GetLayerIndex("HitRunLayer");
+  ASSERT_EQ(layer, 1);
+  EXPECT_EQ(animator->GetLayerIndex("NoSuchLayer"), -1);
+  animator->Play("Run");
+  Frames(20, 0.02);
+  EXPECT_THAT(events->Named("OnActorHitRun"), IsEmpty());  // weight 0: silent
+  animator->SetLayerWeight(layer, 1);
+  Frames(20, 0.02);
+  EXPECT_EQ(events->Named("OnActorHitRun").size(), 1u);
+  EXPECT_TRUE(animator->IsInState("Run", layer));
+  EXPECT_TRUE(animator->IsInState("Idle", 0));
+}
+
+TEST_F(AnimatorTest, PlayShowsANormalisedTimeAndTheEventsAfterIt) {
+  animator->Play("Attack", 0, 0.5f);  // 0.4 s in: past the hit
+  animator->SetSpeed(0);
+  Frames(3);
+  EXPECT_FLOAT_EQ(animator->GetCurrentState().normalizedTime, 0.5f);
+  EXPECT_EQ(animator->GetCurrentState().clip, "attack01");
+  animator->SetSpeed(1);
+  Frames(30);
+  EXPECT_THAT(events->Named("OnAttack"), IsEmpty());
+  animator->Play("NoSuchState");  // a warning, nothing else
+  EXPECT_TRUE(animator->IsInState("Idle"));
+}
+
+TEST_F(AnimatorTest, AnEventAtTheEndOfAClipFiresOnceAndTheClipHolds) {
+  animator->SetTrigger("Die");
+  Frames(60, 0.02);
+  EXPECT_THAT(events->Named("OnActorDead"), ElementsAre("OnActorDead@0.50"));
+  EXPECT_TRUE(animator->IsInState("Die"));
+  EXPECT_FLOAT_EQ(animator->GetCurrentState().normalizedTime, 1.0f);
+}
+
+TEST_F(AnimatorTest, AReceiverMayRestartOrSwitchOffTheAnimatorFromAnEvent) {
+  int attacks = 0;
+  events->then = [&](const AnimationEvent& e) {
+    if (e.function != "OnAttackAnimationEvent") return;
+    EXPECT_EQ(e.intParameter, 7);
+    if (++attacks < 3) animator->SetTrigger("Attack");  // chain the next attack
+    else animator->SetEnabled(false);
+  };
+  animator->SetTrigger("Attack");
+  Frames(100, 0.02);
+  EXPECT_THAT(events->Named("OnAttack"), ElementsAre("OnAttackAnimationEvent@0.30", "OnAttackAnimationEvent@0.60",
+                                                     "OnAttackAnimationEvent@0.90"));
+  EXPECT_FALSE(animator->IsActiveAndEnabled());
+}
+
+TEST_F(AnimatorTest, ParametersByNameAndTheirReset) {
+  animator->SetFloat("Speed", 1);
+  animator->SetInteger("Direction", -1);
+  animator->SetBool("IsHitAndRun", true);
+  animator->SetFloat("Made", 3);     // not declared: made by its first set
+  animator->SetInteger("Speed", 2);  // the wrong kind: an error, no change
+  animator->SetTrigger("Jump");      // no clip: stays set
+  EXPECT_FLOAT_EQ(animator->GetFloat("Speed"), 1);
+  EXPECT_EQ(animator->GetInteger("Direction"), -1);
+  EXPECT_TRUE(animator->GetBool("IsHitAndRun"));
+  EXPECT_FLOAT_EQ(animator->GetFloat("Made"), 3);
+  EXPECT_TRUE(animator->IsTriggerSet("Jump"));
+  animator->ResetTrigger("Jump");
+  EXPECT_FALSE(animator->IsTriggerSet("Jump"));
+  animator->SetTrigger("Jump");
+  animator->ResetParameters();
+  EXPECT_FLOAT_EQ(animator->GetFloat("Speed"), 0);
+  EXPECT_EQ(animator->GetInteger("Direction"), 0);
+  EXPECT_FALSE(animator->GetBool("IsHitAndRun"));
+  EXPECT_FALSE(animator->HasParameter("Made"));
+  EXPECT_FALSE(animator->IsTriggerSet("Jump"));
+  EXPECT_FLOAT_EQ(animator->GetFloat("AttackSpeed"), 1);
+  EXPECT_FLOAT_EQ(animator->GetClipLength("attack01"), 0.8f);
+  EXPECT_FLOAT_EQ(animator->GetClipLength("nothing"), 0.0f);
+}
+
+TEST_F(AnimatorTest, AnEventNobodyKnowsIsAWarning) {
+  events->knows = false;
+  animator->SetTrigger("Attack");
+  Frames(20, 0.02);
+  EXPECT_EQ(events->Named("OnAttack").size(), 1u);  // still sent once
+}
+
+TEST_F(AnimatorTest, NamedHandlersTakeTheEventsTheyKnow) {
+  struct ActorFrames : Component, NamedAnimationEvents {
+    std::vector<std::string> heard;
+    void OnCreated() override {
+      On("OnActorDead", [this](const AnimationEvent&) { heard.push_back("dead"); });
+      On("OnAttackAnimationEvent", [this](const AnimationEvent& e) { heard.push_back("attack " + std::to_string(e.intParameter)); });
+    }
+  };
+  auto* frames = animator->Object().AddComponent<ActorFrames>();
+  animator->SetTrigger("Attack");
+  Frames(20, 0.02);
+  animator->SetTrigger("Die");
+  Frames(30, 0.02);
+  EXPECT_THAT(frames->heard, ElementsAre("attack 7", "dead"));
+  AnimationEvent other;
+  other.function = "OnIdleTurn";
+  EXPECT_FALSE(frames->OnAnimationEvent(other));  // not its name
+}
+
+TEST_F(AnimatorTest, ReactivationGoesBackToTheDefaultState) {
+  animator->SetTrigger("Die");
+  animator->SetFloat("Speed", 1);
+  animator->Object().SetActive(false);
+  Frames(30);
+  EXPECT_THAT(events->seen, IsEmpty());
+  animator->Object().SetActive(true);
+  EXPECT_TRUE(animator->IsInState("Idle"));
+  EXPECT_FLOAT_EQ(animator->GetFloat("Speed"), 0);
+}
+
+TEST_F(AnimatorTest, ClipTablesComeFromTheTemplateDescription) {
+  source->AddTemplate("Avatar", std::string(R"({"name": "hero", "components": [{"type": "Animator", "fields": )") + kClips +
+                                    "}]}");
+  SceneObject* hero = SceneManager::Instantiate(SceneManager::LoadTemplate("Avatar"));
+  ASSERT_NE(hero, nullptr);
+  auto* copy = hero->GetComponent<Animator>();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->IsInState("Idle"));
+  EXPECT_EQ(copy->LayerCount(), 2);
+  EXPECT_FLOAT_EQ(copy->GetClipLength("die01"), 0.5f);
+
+  // A malformed table is an error in the log: the animator plays nothing.
+  source->AddTemplate("Broken", R"({"name": "bad", "components": [{"type": "Animator",
+                                    "fields": {"clips": [{"state": "A", "length": -1}]}}]})");
+  SceneObject* bad = SceneManager::Instantiate(SceneManager::LoadTemplate("Broken"));
+  ASSERT_NE(bad, nullptr);
+  ASSERT_NE(bad->GetComponent<Animator>(), nullptr);
+  EXPECT_EQ(bad->GetComponent<Animator>()->ClipTable(), nullptr);
+  bad->GetComponent<Animator>()->Play("A");
+  Frames(2);
+  EXPECT_TRUE(bad->GetComponent<Animator>()->GetCurrentState().state.empty());
+}
+
+struct BadTable {
+  const char* name;
+  const char* json;
+};
+
+class BadTables : public ::testing::TestWithParam<BadTable> {};
+
+TEST_P(BadTables, AreRefusedWithAReason) {
+  std::string error;
+  EXPECT_EQ(AnimationClipTable::Parse(nlohmann::ordered_json::parse(GetParam().json), error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Animator, BadTables,
+    ::testing::Values(BadTable{"NoLayers", R"({"layers": []})"},
+                      BadTable{"ZeroLength", R"({"clips": [{"state": "A", "length": 0}]})"},
+                      BadTable{"UnknownLayer", R"({"clips": [{"state": "A", "layer": "Top"}]})"},
+                      BadTable{"LayerOutOfRange", R"({"clips": [{"state": "A", "layer": 3}]})"},
+                      BadTable{"EventWithoutName", R"({"clips": [{"state": "A", "events": [{"time": 0.1, "function": ""}]}]})"},
+                      BadTable{"NextNowhere", R"({"clips": [{"state": "A", "next": "B"}]})"},
+                      BadTable{"MissingDefault", R"({"defaultState": "B", "clips": [{"state": "A"}]})"},
+                      BadTable{"WeightsMismatch", R"({"layers": ["a", "b"], "layerWeights": [1]})"},
+                      BadTable{"OddParameter", R"({"parameters": {"P": "text"}})"},
+                      BadTable{"StateNotText", R"({"clips": [{"state": 3}]})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

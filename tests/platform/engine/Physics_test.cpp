@@ -1,0 +1,338 @@
+#include "EngineFixture.h"
+
+#include "platform/engine/CharacterController.h"
+#include "platform/engine/ContactVolume.h"
+#include "platform/engine/PhysicsWorld.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/detail/Geometry.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+using namespace zarn::engine;
+using namespace zarn::engine::testing;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+// Notes every contact it hears into the shared trace, as "label.Entered(other)".
+class ContactLog : public Component, public ContactReceiver {
+public:
+  std::string label;
+  void OnContactEntered(ContactVolume& other) override { Note("Entered", other); }
+  void OnContactStaying(ContactVolume& other) override { Note("Staying", other); }
+
+private:
+  void Note(const char* what, ContactVolume& other) {
+    Trace().push_back(label + "." + what + "(" + other.Object().Name() + ")");
+  }
+};
+
+// Moves its object by a fixed step each physics step.
+class Mover : public Component {
+public:
+  Vector3 step;
+
+protected:
+  void OnPhysicsStep() override { GetTransform().SetPosition(GetTransform().Position() + step); }
+};
+
+class Physics : public EngineTest {
+protected:
+  SceneObject& Capsule(const char* name, Vector3 at, float radius = 0.5f, float height = 2.0f) {
+    SceneObject& o = SceneObject::Create(name);
+    o.GetTransform().SetPosition(at);
+    auto* c = o.AddComponent<CapsuleVolume>();
+    c->radius = radius;
+    c->height = height;
+    return o;
+  }
+  SceneObject& Sphere(const char* name, Vector3 at, float radius = 0.25f) {
+    SceneObject& o = SceneObject::Create(name);
+    o.GetTransform().SetPosition(at);
+    o.AddComponent<SphereVolume>()->radius = radius;
+    return o;
+  }
+  static ContactLog& Log(SceneObject& o, std::string label) {
+    auto* log = o.AddComponent<ContactLog>();
+    log->label = std::move(label);
+    return *log;
+  }
+  // Counts the trace lines that start with `prefix`.
+  static int Count(const std::string& prefix) {
+    int n = 0;
+    for (const auto& line : Trace()) n += line.rfind(prefix, 0) == 0;
+    return n;
+  }
+};
+
+TEST_F(Physics, ASphereMovingThroughACapsuleEntersOnceThenStays) {
+  SceneObject& capsule = Capsule("capsule", {0, 1, 0});
+  SceneObject& bullet = Sphere("bullet", {-2, 1, 0});
+  Log(bullet, "bullet");
+  Log(capsule, "capsule");
+  bullet.AddComponent<Mover>()->step = {0.1f, 0, 0};
+  // 40 steps carry it from x = -2 to x = 2: it touches from x = -0.75 to 0.75.
+  Frames(40);
+  EXPECT_EQ(Count("bullet.Entered(capsule)"), 1);
+  EXPECT_EQ(Count("capsule.Entered(bullet)"), 1);
+  EXPECT_EQ(Count("bullet.Staying(capsule)"), 15 - 1);
+  // The first contact comes before every staying one; the capsule's receiver
+  // goes first, its volume having been made first.
+  EXPECT_EQ(Trace().front(), "capsule.Entered(bullet)");
+  EXPECT_EQ(Trace()[1], "bullet.Entered(capsule)");
+  EXPECT_EQ(PhysicsWorld::Current().ContactCount(), 0u);
+}
+
+TEST_F(Physics, DisabledVolumesSendNothingAndStartAgainWhenEnabled) {
+  SceneObject& capsule = Capsule("capsule", {0, 1, 0});
+  SceneObject& bullet = Sphere("bullet", {0, 1, 0});
+  Log(bullet, "bullet");
+  auto* volume = bullet.GetComponent<SphereVolume>();
+  volume->SetEnabled(false);
+  Frames(5);
+  EXPECT_THAT(Trace(), IsEmpty());
+  volume->SetEnabled(true);
+  Frames(2);
+  EXPECT_THAT(Trace(), ElementsAre("bullet.Entered(capsule)", "bullet.Staying(capsule)"));
+  Trace().clear();
+  capsule.SetActive(false);  // the other side going away ends the contact too
+  Frames(1);
+  capsule.SetActive(true);
+  Frames(1);
+  EXPECT_THAT(Trace(), ElementsAre("bullet.Entered(capsule)"));
+}
+
+TEST_F(Physics, ContactsReachTheParentsReceiversAndOnlyEnabledOnes) {
+  SceneObject& projectile = SceneObject::Create("projectile");
+  SceneObject& child = Sphere("volume", {0, 1, 0});
+  child.SetParent(&projectile);
+  Log(projectile, "parent");
+  Log(child, "own");
+  Log(child, "off").SetEnabled(false);
+  Capsule("capsule", {0, 1, 0});
+  Frames(1);
+  EXPECT_THAT(Trace(), ElementsAre("own.Entered(capsule)", "parent.Entered(capsule)"));
+}
+
+TEST_F(Physics, AReceiverThatSwitchesTheOtherVolumeOffStopsItsCallbacks) {
+  struct Disabler : public Component, public ContactReceiver {
+    void OnContactEntered(ContactVolume& other) override {
+      Trace().push_back("disabler.Entered(" + other.Object().Name() + ")");
+      other.SetEnabled(false);
+    }
+  };
+  SceneObject& a = Sphere("a", {0, 1, 0});
+  a.AddComponent<Disabler>();
+  SceneObject& b = Sphere("b", {0.1f, 1, 0});
+  Log(b, "b");
+  Frames(2);
+  // a's receiver goes first (a registered first) and switches b off: b hears nothing.
+  EXPECT_THAT(Trace(), ElementsAre("disabler.Entered(b)"));
+  EXPECT_EQ(PhysicsWorld::Current().ContactCount(), 0u);
+}
+
+TEST_F(Physics, AReceiverThatThrowsIsLoggedAndTheOthersStillHear) {
+  struct Thrower : public Component, public ContactReceiver {
+    void OnContactEntered(ContactVolume&) override { throw std::runtime_error("broken warhead"); }
+  };
+  SceneObject& a = Sphere("a", {0, 1, 0});
+  a.AddComponent<Thrower>();
+  Log(a, "a");
+  Log(Sphere("b", {0, 1, 0}), "b");
+  Frames(1);
+  EXPECT_THAT(Trace(), ElementsAre("a.Entered(b)", "b.Entered(a)"));
+}
+
+TEST_F(Physics, VolumesOnOneObjectNeverTouchEachOther) {
+  SceneObject& o = Sphere("o", {0, 0, 0});
+  o.AddComponent<BoxVolume>();
+  Log(o, "o");
+  Frames(2);
+  EXPECT_THAT(Trace(), IsEmpty());
+}
+
+struct OverlapCase {
+  const char* name;
+  detail::WorldShape::Kind a;
+  Vector3 aAt;
+  detail::WorldShape::Kind b;
+  Vector3 bAt;
+  float bTurnDegrees;  // about Y, boxes only
+  bool touching;
+};
+
+detail::WorldShape MakeShape(detail::WorldShape::Kind kind, Vector3 at, float turn) {
+  detail::WorldShape s;
+  s.kind = kind;
+  s.center = at;
+  s.radius = 0.5f;
+  // Capsules stand 2 high; boxes are unit cubes.
+  s.a = at - Vector3{0, 0.5f, 0};
+  s.b = at + Vector3{0, 0.5f, 0};
+  s.halfExtents = {0.5f, 0.5f, 0.5f};
+  Quaternion q = Quaternion::AngleAxis(turn, Vector3::Up());
+  s.axes[0] = q * Vector3::Right();
+  s.axes[1] = q * Vector3::Up();
+  s.axes[2] = q * Vector3::Forward();
+  detail::ComputeBounds(s);
+  return s;
+}
+
+class Overlap : public ::testing::TestWithParam<OverlapCase> {};
+
+TEST_P(Overlap, MatchesTheShapes) {
+  const OverlapCase& c = GetParam();
+  auto a = MakeShape(c.a, c.aAt, 0), b = MakeShape(c.b, c.bAt, c.bTurnDegrees);
+  EXPECT_EQ(detail::Overlaps(a, b), c.touching);
+  EXPECT_EQ(detail::Overlaps(b, a), c.touching);
+}
+
+using K = detail::WorldShape::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, Overlap,
+    ::testing::Values(OverlapCase{"SpheresJustTouching", K::Sphere, {0, 0, 0}, K::Sphere, {1, 0, 0}, 0, true},
+                      OverlapCase{"SpheresApart", K::Sphere, {0, 0, 0}, K::Sphere, {1.01f, 0, 0}, 0, false},
+                      OverlapCase{"SphereAboveCapsuleEnd", K::Sphere, {0, 1.49f, 0}, K::Capsule, {0, 0, 0}, 0, true},
+                      OverlapCase{"SphereBesideCapsule", K::Sphere, {1.01f, 0.3f, 0}, K::Capsule, {0, 0, 0}, 0, false},
+                      OverlapCase{"CrossedCapsules", K::Capsule, {0, 0, 0}, K::Capsule, {0.99f, 0.4f, 0}, 0, true},
+                      OverlapCase{"SphereNearBoxCorner", K::Sphere, {0.85f, 0, 0.85f}, K::Box, {0, 0, 0}, 0, true},
+                      OverlapCase{"SphereOffBoxCorner", K::Sphere, {0.9f, 0, 0.9f}, K::Box, {0, 0, 0}, 0, false},
+                      // Turned 45 degrees, the box's corner reaches x = 0.707.
+                      OverlapCase{"SphereAtTurnedBoxCorner", K::Sphere, {1.2f, 0, 0}, K::Box, {0, 0, 0}, 45, true},
+                      OverlapCase{"CapsuleBesideBox", K::Capsule, {1.01f, 0, 0}, K::Box, {0, 0, 0}, 0, false},
+                      OverlapCase{"CapsuleOverBox", K::Capsule, {0, 1.45f, 0}, K::Box, {0, 0, 0}, 0, true},
+                      OverlapCase{"BoxesEdgeToEdge", K::Box, {0, 0, 0}, K::Box, {1, 0, 0}, 0, true},
+                      // Their bounds meet, but the turned box's corner points away from the other's.
+                      OverlapCase{"BoxesOnlyBoundsMeet", K::Box, {0, 0, 0}, K::Box, {1.15f, 0, 1.15f}, 45, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Physics, RaysHitTheFirstVolumeThenTheGround) {
+  SceneObject& near = Capsule("near", {0, 1, 2});
+  Capsule("far", {0, 1, 6});
+  PhysicsWorld& world = PhysicsWorld::Current();
+  // A tap ray from a camera behind and above, aimed at the near unit's middle.
+  Vector3 eye{0, 5, -6};
+  Ray ray{eye, (near.GetComponent<CapsuleVolume>()->WorldCenter() - eye).Normalized()};
+  auto hit = world.Raycast(ray);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->volume, near.GetComponent<CapsuleVolume>());
+  Vector3 fromAxis = hit->point - Vector3{0, hit->point.y, 2};
+  EXPECT_NEAR(fromAxis.Magnitude(), 0.5f, 1e-4f);  // on its skin
+  // Off to the side: past the units onto the ground.
+  auto ground = world.Raycast(Ray{eye, Vector3{3, -5, 6}.Normalized()});
+  ASSERT_TRUE(ground);
+  EXPECT_EQ(ground->volume, nullptr);
+  EXPECT_NEAR(ground->point.y, 0.0f, 1e-4f);
+  // Into the sky: nothing.
+  EXPECT_FALSE(world.Raycast(Ray{eye, Vector3{0, 1, 1}.Normalized()}));
+  // A limit short of the unit, a layer mask without its layer, or no ground.
+  EXPECT_FALSE(world.Raycast(ray, 2.0f, PhysicsWorld::kAllLayers, false));
+  near.SetLayer(12);
+  auto masked = world.Raycast(ray, PhysicsWorld::kUnlimited, ~(1 << 12));
+  ASSERT_TRUE(masked);
+  EXPECT_NE(masked->volume, near.GetComponent<CapsuleVolume>());
+  // A ray that starts inside a volume hits it at once.
+  auto inside = world.Raycast(Ray{{0, 1, 2}, {0, 0, 1}});
+  ASSERT_TRUE(inside);
+  EXPECT_EQ(inside->distance, 0.0f);
+}
+
+TEST_F(Physics, RaysMeetAGroundFunction) {
+  PhysicsWorld& world = PhysicsWorld::Current();
+  world.SetGround([](float x, float) { return x > 5 ? 2.0f : 0.0f; });
+  auto hit = world.Raycast(Ray{{0, 1, 0}, {1, 0, 0}});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.x, 5.0f, 1e-3f);
+  world.SetGroundHeight(-1);
+  EXPECT_NEAR(world.Raycast(Ray{{0, 1, 0}, {0, -1, 0}})->distance, 2.0f, 1e-5f);
+}
+
+class Controllers : public Physics {
+protected:
+  CharacterController& Unit(const char* name, Vector3 at) {
+    SceneObject& o = SceneObject::Create(name);
+    o.GetTransform().SetPosition(at);
+    auto* c = o.AddComponent<CharacterController>();
+    c->SetHeight(2);
+    c->SetRadius(0.5f);
+    c->SetCenter({0, 1, 0});
+    c->SetStepOffset(0.3f);
+    return *c;
+  }
+};
+
+TEST_F(Controllers, FallOntoTheGroundAndStandOnIt) {
+  CharacterController& unit = Unit("unit", {0, 1, 0});
+  int flags = unit.Move({0, -0.4f, 0});
+  EXPECT_FALSE(unit.IsGrounded());
+  EXPECT_EQ(flags, kCollidedNone);
+  flags = unit.Move({0, -5 * Time::kFixedDeltaTime * 10, 0});
+  EXPECT_TRUE(unit.IsGrounded());
+  EXPECT_EQ(flags, kCollidedBelow);
+  EXPECT_FLOAT_EQ(unit.GetTransform().Position().y, 0.0f);
+  // Walking on flat ground with the usual small push down stays grounded.
+  unit.Move({0.1f, -0.1f, 0});
+  EXPECT_TRUE(unit.IsGrounded());
+  EXPECT_TRUE(Vector3::Approximately(unit.GetTransform().Position(), {0.1f, 0, 0}));
+  // Stepping off a ledge: the ground falls away under it.
+  PhysicsWorld::Current().SetGround([](float x, float) { return x > 1 ? -3.0f : 0.0f; });
+  unit.Move({1, 0, 0});
+  EXPECT_FALSE(unit.IsGrounded());
+}
+
+TEST_F(Controllers, ClimbStepsUpToTheStepOffsetOnly) {
+  PhysicsWorld::Current().SetGround([](float x, float) { return x >= 1 ? (x >= 2 ? 0.9f : 0.25f) : 0.0f; });
+  CharacterController& unit = Unit("unit", {0.5f, 0, 0});
+  EXPECT_EQ(unit.Move({1, -0.1f, 0}), kCollidedBelow);  // 0.25 up: climbed
+  EXPECT_NEAR(unit.GetTransform().Position().y, 0.25f, 1e-5f);
+  EXPECT_EQ(unit.Move({1, -0.1f, 0}), kCollidedSides | kCollidedBelow);  // 0.65 more: refused
+  EXPECT_NEAR(unit.GetTransform().Position().x, 1.5f, 1e-5f);
+}
+
+TEST_F(Controllers, UnitsPassThroughEachOtherUnlessBlockingIsOn) {
+  CharacterController& a = Unit("a", {0, 0, 0});
+  Unit("b", {2, 0, 0});
+  a.Move({2, 0, 0});
+  EXPECT_TRUE(Vector3::Approximately(a.GetTransform().Position(), {2, 0, 0}));
+  a.GetTransform().SetPosition({0, 0, 0});
+  PhysicsWorld::Current().SetControllersBlockEachOther(true);
+  EXPECT_EQ(a.Move({1.8f, 0, 0}) & kCollidedSides, kCollidedSides);
+  EXPECT_TRUE(Vector3::Approximately(a.GetTransform().Position(), {1, 0, 0}));  // stops at the sum of the radii
+  // A unit standing on top of another is not blocked by it in height.
+  CharacterController& high = Unit("high", {1.5f, 5, 0});
+  EXPECT_EQ(high.Move({0.1f, 0, 0}) & kCollidedSides, 0);
+}
+
+TEST_F(Controllers, AnInactiveControllerDoesNotMove) {
+  CharacterController& unit = Unit("unit", {0, 0, 0});
+  unit.SetEnabled(false);
+  EXPECT_EQ(unit.Move({1, 0, 0}), kCollidedNone);
+  EXPECT_EQ(unit.GetTransform().Position(), Vector3::Zero());
+}
+
+TEST_F(Physics, VolumesReadTheirShapesFromTheSceneDescription) {
+  source->AddScene("Arena", R"({"objects": [
+    {"name": "wall", "position": [0, 0, 3], "scale": [2, 2, 2],
+     "components": [{"type": "BoxVolume", "fields": {"size": [4, 1, 0.5]}}]},
+    {"name": "unit", "components": [
+      {"type": "CapsuleVolume", "fields": {"radius": 0.4, "height": 1.6, "center": [0, 0.8, 0]}},
+      {"type": "CharacterController", "fields": {"height": 1.6, "radius": 0.4, "stepOffset": 0.2, "center": [0, 0.8, 0]}}]}
+  ]})");
+  ASSERT_TRUE(SceneManager::LoadScene("Arena"));
+  Frames(1);
+  auto* wall = SceneObject::Find("wall")->GetComponent<BoxVolume>();
+  ASSERT_NE(wall, nullptr);
+  detail::WorldShape shape;
+  wall->ComputeWorldShape(shape);
+  EXPECT_TRUE(Vector3::Approximately(shape.halfExtents, {4, 1, 0.5f}));  // scaled by 2
+  auto* controller = SceneObject::Find("unit")->GetComponent<CharacterController>();
+  EXPECT_FLOAT_EQ(controller->StepOffset(), 0.2f);
+  EXPECT_TRUE(Vector3::Approximately(SceneObject::Find("unit")->GetComponent<CapsuleVolume>()->WorldCenter(), {0, 0.8f, 0}));
+  EXPECT_EQ(PhysicsWorld::Current().VolumeCount(), 2u);
+}
+
+}  // namespace

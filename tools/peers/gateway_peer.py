@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""The game gateway for the client's tests: HTTPS on 127.0.0.1 only.
+
+Prints "PORT <n>" once it listens (port 0 picks a free port), then serves until
+it is terminated or its standard input closes, like http_test_server.py, whose
+server it uses. The body cipher is AES-256-CBC with PKCS#7 padding in standard
+Base64; the key is the SHA-256 of the gateway key text and the IV its first 16
+bytes. The cipher runs in the openssl command, so the peer shares no code with
+the client.
+
+Gateway routes (any POST path not under /_peer/):
+  A text/plain body is deciphered and parsed as a JSON object. When it carries
+  "sig", that must be the MD5 of channel::uuid::ts::key (else code 401). The
+  answer is the enciphered envelope {"code": 200, "data": <the request>}; a
+  body that does not decipher or parse gets code 400.
+  A multipart/form-data body is answered {"code": 200, "data": {"bytes": n}}.
+
+Control routes (plain JSON, never enciphered):
+  POST /_peer/mode   {"mode": m, "times": n, "code": c, "data": d}: answer the
+                     next n gateway requests (every one when n is absent) in
+                     mode m, then go back to "normal". Modes:
+      normal       as above
+      code         the envelope {"code": c, "data": d}
+      not-base64   a body that is not Base64
+      wrong-key    an envelope enciphered with another key
+      not-json     enciphered text that is not JSON
+      no-code      an enciphered envelope without "code"
+      text-code    an enciphered envelope whose "code" is the text "200"
+      one-char     the one-character body "A"
+      empty        an empty body
+      status-500   HTTP 500 with an enciphered envelope of code 200
+      reset        half of the body, then a connection reset
+      stall        the headers and half of the body, then nothing
+      trickle      the normal answer in small pieces with pauses
+  GET  /_peer/last   the last gateway request: {"path", "content_type",
+                     "body_b64" (the raw bytes), "plain" (its deciphered text
+                     or null), "count" (gateway requests so far)}
+"""
+import argparse
+import base64
+import hashlib
+import json
+import os
+import socket
+import ssl
+import struct
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import http_test_server  # noqa: E402
+
+STALL_SECONDS = 30
+
+
+class Cipher:
+    def __init__(self, key_text):
+        raw = key_text.encode("utf-8")
+        self.key = hashlib.sha256(raw).hexdigest()
+        self.iv = raw[:16].hex()
+
+    def _run(self, args, data):
+        done = subprocess.run(["openssl", "enc", "-aes-256-cbc", "-K", self.key, "-iv", self.iv] + args,
+                              input=data, capture_output=True)
+        if done.returncode != 0:
+            raise ValueError("openssl: " + done.stderr.decode("utf-8", "replace").strip())
+        return done.stdout
+
+    def encipher(self, text):
+        return base64.b64encode(self._run([], text.encode("utf-8"))).decode("ascii")
+
+    def decipher(self, b64):
+        return self._run(["-d"], base64.b64decode(b64, validate=True)).decode("utf-8")
+
+
+class State:
+    lock = threading.Lock()
+    cipher = None
+    other_cipher = Cipher("fedcba9876543210")
+    gateway_key = ""
+    mode = {"mode": "normal"}
+    left = None  # requests left in the mode; None: every one
+    last = None
+    count = 0
+
+    @classmethod
+    def take_mode(cls):
+        with cls.lock:
+            mode = dict(cls.mode)
+            if cls.left is not None:
+                cls.left -= 1
+                if cls.left <= 0:
+                    cls.mode, cls.left = {"mode": "normal"}, None
+            return mode
+
+
+def envelope(code, data):
+    return json.dumps({"code": code, "data": data}, separators=(",", ":"))
+
+
+class Handler(http_test_server.Handler):
+    def send_body(self, code, body, content_type="text/plain"):
+        self.send_response(code)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        if self.path != "/_peer/last":
+            return self.send_body(404, b"no such route")
+        with State.lock:
+            last = dict(State.last or {})
+            last["count"] = State.count
+        self.send_body(200, json.dumps(last).encode(), "application/json")
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length)
+        if self.path == "/_peer/mode":
+            wanted = json.loads(body)
+            with State.lock:
+                State.mode = wanted
+                State.left = wanted.get("times")
+            return self.send_body(200, b"{}", "application/json")
+        if self.path.startswith("/_peer/"):
+            return self.send_body(404, b"no such route")
+
+        content_type = self.headers.get("Content-Type", "")
+        plain = None
+        if content_type.startswith("text/plain"):
+            try:
+                plain = State.cipher.decipher(body.decode("ascii"))
+            except (ValueError, UnicodeDecodeError):
+                plain = None
+        with State.lock:
+            State.count += 1
+            State.last = {"path": self.path, "content_type": content_type,
+                          "body_b64": base64.b64encode(body).decode("ascii"), "plain": plain}
+        self.answer(State.take_mode(), content_type, body, plain)
+
+    def normal_answer(self, content_type, body, plain):
+        if content_type.startswith("multipart/form-data"):
+            return envelope(200, {"bytes": len(body)})
+        try:
+            request = json.loads(plain) if plain is not None else None
+        except ValueError:
+            request = None
+        if not isinstance(request, dict):
+            return envelope(400, "cannot read the request")
+        if "sig" in request:
+            text = "%s::%s::%s::%s" % (request.get("channel"), request.get("uuid"), request.get("ts"), State.gateway_key)
+            if hashlib.md5(text.encode("utf-8")).hexdigest() != request["sig"]:
+                return envelope(401, "bad sig")
+        return envelope(200, request)
+
+    def answer(self, mode, content_type, body, plain):
+        name = mode.get("mode", "normal")
+        cipher = State.cipher
+        if name == "code":
+            return self.send_body(200, cipher.encipher(envelope(mode["code"], mode.get("data"))).encode())
+        fixed = {
+            "not-base64": lambda: b"this is not base64!",
+            "wrong-key": lambda: State.other_cipher.encipher(envelope(200, {})).encode(),
+            "not-json": lambda: cipher.encipher("{\"code\":200,").encode(),
+            "no-code": lambda: cipher.encipher(json.dumps({"data": {}})).encode(),
+            "text-code": lambda: cipher.encipher(json.dumps({"code": "200", "data": {}})).encode(),
+            "one-char": lambda: b"A",
+            "empty": lambda: b"",
+        }
+        if name in fixed:
+            return self.send_body(200, fixed[name]())
+        reply = cipher.encipher(self.normal_answer(content_type, body, plain)).encode()
+        if name == "status-500":
+            return self.send_body(500, reply)
+        if name in ("reset", "stall"):
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(reply)))
+            self.end_headers()
+            self.wfile.write(reply[: len(reply) // 2])
+            self.wfile.flush()
+            if name == "stall":
+                time.sleep(STALL_SECONDS)
+                return
+            self.close_connection = True
+            raw = self.connection
+            if isinstance(raw, ssl.SSLSocket):
+                raw = socket.socket(fileno=raw.detach())
+            # A zero linger makes close send a reset instead of an orderly end.
+            raw.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            raw.close()
+            return
+        if name == "trickle":
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(reply)))
+            self.end_headers()
+            for start in range(0, len(reply), 700):
+                self.wfile.write(reply[start:start + 700])
+                self.wfile.flush()
+                time.sleep(0.02)
+            return
+        self.send_body(200, reply)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--cert", required=True, help="PEM certificate chain")
+    parser.add_argument("--key", required=True, help="PEM private key of --cert")
+    parser.add_argument("--gateway-key-file", required=True, help="file holding the test gateway key text")
+    args = parser.parse_args()
+
+    with open(args.gateway_key_file, encoding="utf-8") as f:
+        State.gateway_key = f.read().strip()
+    State.cipher = Cipher(State.gateway_key)
+
+    http_test_server.serve(Handler, args.port, args.cert, args.key)
+
+
+if __name__ == "__main__":
+    main()
