@@ -129,13 +129,4 @@ zarn::script::Class<Record> BindSharedRecord(lua_State* L, std::string_view ns, 
   return bound;
 }
 
-// Registers the record class with its two script constructors, New() and
-// New(id), and a read-only property per field of the table.
-template <class Record, const auto& Fields>
-zarn::script::Class<Record> BindValueRecord(lua_State* L, std::string_view ns, std::string_view name) {
-  zarn::script::Class<Record> bound = BindSharedRecord<Record, Fields>(L, ns, name);
-  bound.template Constructor<>();
-  return bound;
-}
-
 }  // namespace ZarnGamePlay
