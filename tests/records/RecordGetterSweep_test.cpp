@@ -97,7 +97,7 @@ std::vector<Getter> AllGetters() {
 }
 
 // Records that read no table build for any id.
-const std::set<std::string> kNeverFail = {"GetAllianceMissionItemByItemID"};
+const std::set<std::string> kNeverFail = {"GetAllianceMissionItemByItemID", "GetSkillDescriptionItemByItemID"};
 
 constexpr int kPresent = 1;
 constexpr int kMissing = 999;
@@ -113,6 +113,8 @@ protected:
       if (table.name == "global_setting") row = Json{{"id", "shopLevel"}, {"value", 12}};
       if (table.name == "shop_base") row["unlockLevel"] = "shopLevel";
       if (table.name == "stone_unit") row["groupId"] = kPresent;
+      if (table.name == "hero_base") row["cid"] = kPresent;  // a hero is a star level of a character
+      if (table.name == "map_endless_mission") row["missionIds"] = Ints({kPresent});
       tables.push_back({std::string(table.name), Json::array({row})});
     }
     LoadTables(tables);

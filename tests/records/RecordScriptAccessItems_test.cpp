@@ -106,7 +106,8 @@ TEST_F(RecordScriptAccessItemsTest, NewBuildsValueRecordsOfTheirOwn) {
     local item = ItemItem.New(11)
     assert(item.ItemID == 11 and item.Consumable.Value == 40)
     local empty = ItemItem.New()
-    assert(empty.ItemID == 0 and empty.Name == nil and empty.Consumable == nil and empty.DropLevel == nil)
+    -- A nested record is a value, there (and empty) even in an empty record.
+    assert(empty.ItemID == 0 and empty.Name == nil and empty.Consumable.ItemID == 0 and empty.DropLevel == nil)
     assert(ActivityGiftItem.New().DiscountEndTime == nil)
   )");
   EXPECT_NE(ErrorOf("ItemItem.New(404)").find("no row for id 404"), std::string::npos);
