@@ -167,3 +167,58 @@ TEST_F(ManagerTest, AlliedNonPlayerBase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A race-mode map level (with the recommendation and non-player fields) and
+// the player's heroes of two characters.
+class RaceLevelTest : public HeroTest {
+protected:
+  void SetUp() override {
+    HeroTest::SetUp();
+    LoadTables({{"hero_base", Json::array({Json{{"id", 1}, {"cid", 10}, {"starLevel", 3}}, Json{{"id", 2}, {"cid", 20}, {"starLevel", 5}}})},
+                {"hero_character", Json::array({Json{{"id", 10}, {"quality", 2}, {"damageType", 1}, {"heroTypeForUltimate", records_test::Ints({4})},
+                                                     {"battleTypeAttributesMod", {{"1", 2}}}},
+                                                Json{{"id", 20}, {"quality", 2}, {"damageType", 3}}})},
+                {"hero_quality", Json::array({Json{{"id", 2}}})},
+                {"hero_upgrade", Json::array({Json{{"id", 1}}})},
+                {"hero_attribute", AttributeRows()},
+                {"map_base", Json::array({Json{{"id", 1}, {"type", 16}}})},
+                {"map_race", Json::array({Json{{"id", 1}, {"NPCAttributeRatio", 0.5}, {"heroTypeLimit", records_test::Ints({4})},
+                                              {"recommendHeros", records_test::Ints({5, 6, 404})}, {"attrAddition", Floats({23, 0.01, 0.02})}}})}});
+    facts->mapLevelId = 1;
+    for (const auto& [cid, heroId] : {std::pair{5, 1}, std::pair{6, 2}})
+      InstanceDataManager::GetInstance().UpdateHeroData(JsonNode::FromJson(
+          Json{{"cid", cid}, {"heroId", heroId}, {"battlePoint", 0}, {"attrs", Json::array()}, {"level", 1},
+               {"qualityId", 1}, {"soulId", 0}, {"plate", Json::object()}}));
+  }
+  static std::shared_ptr<Hero> Owned(int cid) { return std::dynamic_pointer_cast<Hero>(InstanceDataManager::GetInstance().GetHeroByInstanceID(cid)); }
+};
+
+TEST_F(RaceLevelTest, AlliedNonPlayerBaseRoundsHalvesToEven) {
+  auto physical = Owned(5);
+  auto other = Owned(6);
+  (*physical->BattleStartAttributes)[1] = 101;   // divided by its modifier 2
+  (*physical->BattleStartAttributes)[5] = 1001;  // no modifier: divided by 1
+  (*other->BattleStartAttributes)[0] = 0;        // neither physical nor spell: index 0
+  Manager().CalculateNPCAttributeBonus({physical, other});
+  EXPECT_EQ(Manager().NPCAttributesBonus[0], 25) << "50.5 x 0.5 = 25.25";
+  EXPECT_EQ(Manager().NPCAttributesBonus[1], 25);
+  EXPECT_EQ(Manager().NPCAttributesBonus[2], 500) << "1001 x 0.5 = 500.5, the half to even";
+}
+
+TEST_F(RaceLevelTest, UltimateChallengeRecommendationBonus) {
+  facts->module = BattleModules::PVE_UltimateChallenge;
+  auto fitting = Owned(5);
+  fitting->InitHeroInfo(BattleSide::Player, false);
+  // Both owned listed heroes count: quality 2 gives entry 2 times their star level.
+  EXPECT_FLOAT_EQ((*fitting->BattleAttributes)[23], 0.02f * 3 + 0.02f * 5);
+  auto unfitting = Owned(6);
+  unfitting->InitHeroInfo(BattleSide::Player, false);
+  EXPECT_EQ((*unfitting->BattleAttributes)[23], 0) << "its character types lack the map's type limit";
+  facts->module = BattleModules::PVE_Arena;
+  fitting->InitHeroInfo(BattleSide::Player, false);
+  EXPECT_EQ((*fitting->BattleAttributes)[23], 0) << "only in the ultimate challenge";
+}
+
+}  // namespace

@@ -59,7 +59,7 @@ protected:
   }
   void TearDown() override {
     InstanceDataManager::GetInstance().OnLogoutGame();
-    for (const char* path : kWrittenPaths) DataCenterManager::GetInstance().UpdateUserDataByKey(path, Json());
+    for (const char* path : kWrittenPaths) DataCenterManager::GetInstance().UpdateUserDataByKey(path, Json::object());
     Manager().SetBattleFacts(nullptr);
     RecordTables::TearDown();
   }
