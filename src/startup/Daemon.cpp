@@ -1,9 +1,12 @@
 #include "startup/Daemon.h"
 
+#include "battle/heroes/HeroInstanceFactory.h"
 #include "config/ClientBuildingConfigs.h"
 #include "config/DescriptionFormatter.h"
 #include "config/GlobalConstants.h"
 #include "config/GlobalSetting.h"
+#include "net/data/DataCenterManager.h"
+#include "net/data/InstanceDataManager.h"
 #include "platform/device/CrashReporter.h"
 #include "platform/device/Vibrator.h"
 #include "platform/engine/Application.h"
@@ -91,6 +94,10 @@ void Daemon::OnCreated() {
   // The UI root, with the resident panels and the loading panel, lives through
   // every scene change like the start-up object.
   if (SceneObject* ui = UiCamera.Get()) SceneObject::DontDestroyOnLoad(*ui);
+  // The player data store's caches make their heroes through the hero core,
+  // and its team-attribute calls reach the team attribute manager.
+  ZarnGamePlay::InstanceDataManager::GetInstance().SetHeroInstances(std::make_shared<ZarnGamePlay::HeroInstanceFactory>());
+  ZarnGamePlay::DataCenterManager::GetInstance().SetServices(std::make_shared<ZarnGamePlay::HeroTeamAttributeServices>(nullptr));
 
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
