@@ -1,4 +1,4 @@
-#include "config/Utf16Text.h"
+#include "shell/Utf16Text.h"
 
 #include <cstdint>
 #include <cstring>
