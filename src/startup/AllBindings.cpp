@@ -3,6 +3,7 @@
 #include "config/ConfigBindings.h"
 #include "net/gateway/GatewayBindings.h"
 #include "records/RecordScriptAccess.h"
+#include "shell/bindings/HelperBindings.h"
 #include "shell/bindings/ShellBindings.h"
 #include "startup/DaemonBindings.h"
 
@@ -11,6 +12,7 @@ namespace ZarnDaemon {
 void RegisterAllBindings(lua_State* L) {
   // One call per module, in the module order.
   RegisterShellBindings(L);
+  RegisterHelperBindings(L);
   RegisterConfigBindings(L);
   ZarnGamePlay::RegisterRecordScriptAccess(L);
   RegisterGatewayBindings(L);
