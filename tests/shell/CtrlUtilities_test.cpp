@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/io/Json.h"
+#include "platform/ui/UILabel.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +303,21 @@ TEST(CtrlUtilitiesQuality, ItemQualityAndMaterials) {
   EXPECT_EQ(CtrlUtilities::GetEquipMaterialColor(static_cast<EquipMaterialLevel>(9)), zarn::engine::Color(0, 0, 0, 0));
   EXPECT_EQ(CtrlUtilities::GetGraphicsDeviceTypeKey(11), "OpenGLES3");
   EXPECT_EQ(CtrlUtilities::GetGraphicsDeviceTypeKey(5), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LabelText, ATextThatDoesNotFitEndsInAnEllipsis) {
+  zarn::engine::Engine engine;
+  auto& label = *zarn::engine::SceneObject::Create("L").AddComponent<zarn::ui::UILabel>();
+  label.SetFontSize(10);  // a character 5 wide, a line 10 high
+  label.SetOverflow(zarn::ui::UILabel::Overflow::ResizeHeight);
+  label.SetWidth(20);
+  EXPECT_EQ(CtrlUtilities::GetUILabelLimitHeightText(label, "abc", 20), "abc");
+  EXPECT_EQ(CtrlUtilities::GetUILabelLimitHeightText(label, "abcdefghij", 20), "abcdefg...");
+  EXPECT_EQ(CtrlUtilities::GetUILabelLimitHeightText(label, "abc", 5), "...");  // nothing fits
 }
 
 }  // namespace
