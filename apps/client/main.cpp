@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   EngineConfig config;
   config.application.persistentDataPath = options.persistentFolder;
   config.application.streamingAssetsPath = options.contentFolder;
+  config.resourcesFolder = (fs::path(options.contentFolder) / "Resources").string();
   Engine engine(config);
   SceneManager::AddSource(std::make_shared<FolderSceneSource>(options.contentFolder));
 

@@ -4,7 +4,7 @@
 #include "config/FloatText.h"
 #include "config/LittleEndian.h"
 #include "config/TableStore.h"
-#include "shell/Utf16Text.h"
+#include "config/Utf16Text.h"
 
 #include <fmt/format.h>
 

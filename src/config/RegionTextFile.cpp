@@ -1,7 +1,7 @@
 #include "config/RegionTextFile.h"
 
 #include "config/LittleEndian.h"
-#include "shell/Utf16Text.h"
+#include "config/Utf16Text.h"
 
 #include <fmt/core.h>
 

@@ -1,7 +1,7 @@
 #include "config/RegionTextLoader.h"
 
 #include "config/RegionTextFile.h"
-#include "shell/Utf16Text.h"
+#include "config/Utf16Text.h"
 #include "platform/engine/Log.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"

@@ -3,7 +3,7 @@
 #include "config/LittleEndian.h"
 #include "config/TableErrors.h"
 #include "config/TableSchema.h"
-#include "shell/Utf16Text.h"
+#include "config/Utf16Text.h"
 #include "platform/engine/Log.h"
 
 #include <fmt/format.h>

@@ -9,7 +9,8 @@
 #include "platform/io/Image.h"
 #include "platform/io/Json.h"
 #include "platform/ui/UILabel.h"
-#include "shell/Utf16Text.h"
+#include "shell/PoolManager.h"
+#include "platform/io/Utf16Text.h"
 
 #include <fmt/format.h>
 
@@ -202,8 +203,9 @@ void CtrlUtilities::ChangeSceneObjectScale(zarn::engine::SceneObject& object, fl
 void CtrlUtilities::PlayDispappearedEffect(zarn::engine::SceneObject& effect) {
   auto* animator = effect.GetComponent<zarn::engine::Animator>();
   if (animator) animator->SetTrigger("Dispappear");
-  if (!Services().storeToPool) return Missing("object pool");
-  Services().storeToPool(effect, animator ? 5.0f : 0.0f);
+  auto* pool = ZarnGamePlay::PoolManager::Instance.Get();
+  if (!pool) return Missing("object pool");
+  pool->Store(&effect, animator ? 5.0f : 0.0f);
 }
 
 float CtrlUtilities::GetClipLength(const zarn::engine::Animator* animator, std::string_view clip) noexcept {
@@ -217,15 +219,14 @@ CtrlUtilities::Bytes CtrlUtilities::ReadTexture(const std::string& path) {
   return std::move(bytes).value();
 }
 
-std::unique_ptr<zarn::engine::Texture2D> CtrlUtilities::GetTextureByByteStream(zarn::io::ByteView data) {
+std::shared_ptr<zarn::engine::Texture2D> CtrlUtilities::GetTextureByByteStream(zarn::io::ByteView data) {
   auto image = zarn::io::DecodeImage(data);
   if (!image) {
     Log::Error("CtrlUtilities: the bytes are not a picture ({})", image.error().message);
     return nullptr;
   }
-  auto texture = std::make_unique<Texture2D>(4, 4, zarn::engine::TextureFormat::ARGB4444, false);
-  texture->Resize(image.value().width, image.value().height, std::move(image.value().rgba));
-  return texture;
+  auto& picture = image.value();
+  return std::make_shared<Texture2D>("", picture.width, picture.height, std::move(picture.rgba));
 }
 
 std::optional<std::string> CtrlUtilities::GetGraphicsDeviceTypeKey(int value) {
@@ -303,11 +304,11 @@ std::string CtrlUtilities::FormatDiscount(float discount) {
 }
 
 float CtrlUtilities::GetStringLength(std::string_view str) {
-  return static_cast<float>(DecodeUtf8ToUtf16(str).size());
+  return static_cast<float>(zarn::io::DecodeUtf8ToUtf16(str).size());
 }
 
 bool CtrlUtilities::ContainsEmoji(std::string_view str) {
-  for (char16_t u : DecodeUtf8ToUtf16(str)) {
+  for (char16_t u : zarn::io::DecodeUtf8ToUtf16(str)) {
     bool allowed = u == 0x0 || u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) ||
                    (u >= 0xE000 && u <= 0xFFFD);
     if (!allowed) return true;
@@ -317,7 +318,7 @@ bool CtrlUtilities::ContainsEmoji(std::string_view str) {
 
 std::string CtrlUtilities::ByteArrayToString(zarn::io::ByteView byteArray) {
   std::string_view raw(reinterpret_cast<const char*>(byteArray.data()), byteArray.size());
-  return EncodeUtf16ToUtf8(DecodeUtf8ToUtf16(raw));
+  return zarn::io::EncodeUtf16ToUtf8(zarn::io::DecodeUtf8ToUtf16(raw));
 }
 
 CtrlUtilities::Bytes CtrlUtilities::StringToByteArray(std::string_view str) { return Bytes(str.begin(), str.end()); }

@@ -12,7 +12,7 @@
 #include "platform/engine/Color.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Quaternion.h"
-#include "platform/engine/Texture2D.h"
+#include "platform/engine/Asset.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 #include "platform/io/Bytes.h"
@@ -123,8 +123,8 @@ public:
 
   // Effects, animation and textures.
   static void ChangeSceneObjectScale(zarn::engine::SceneObject& object, float scaleValue);
-  // With an animator: its "Dispappear" trigger, and back to the pool after 5
-  // seconds; without one, back to the pool at once.
+  // With an animator: its "Dispappear" trigger, and back to the pool
+  // (PoolManager::Instance) after 5 seconds; without one, back at once.
   static void PlayDispappearedEffect(zarn::engine::SceneObject& effect);
   [[nodiscard]] static float GetClipLength(const zarn::engine::Animator* animator, std::string_view clip) noexcept;
   // True when some UTF-16 code unit is not one XML allows (control codes
@@ -133,9 +133,9 @@ public:
   // The whole file; throws std::runtime_error with the file system's error
   // when it cannot be read.
   [[nodiscard]] static Bytes ReadTexture(const std::string& path);
-  // A new 16-bit texture holding the decoded picture; null (logged) when the
-  // bytes are not a whole PNG or JPEG picture.
-  [[nodiscard]] static std::unique_ptr<Texture2D> GetTextureByByteStream(zarn::io::ByteView data);
+  // A new texture holding the decoded picture; null (logged) when the bytes
+  // are not a whole PNG or JPEG picture.
+  [[nodiscard]] static std::shared_ptr<Texture2D> GetTextureByByteStream(zarn::io::ByteView data);
   // Bytes as UTF-8 text (each malformed sequence becomes U+FFFD) and back.
   [[nodiscard]] static std::string ByteArrayToString(zarn::io::ByteView byteArray);
   [[nodiscard]] static Bytes StringToByteArray(std::string_view str);

@@ -33,8 +33,6 @@ struct CtrlUtilitiesServices {
   std::function<LanguageType()> gameLanguage;
   // The object's particle scaler (added when missing) takes the scale.
   std::function<void(zarn::engine::SceneObject&, float scale)> setParticleScale;
-  // The object goes back to the pool after that many seconds of game time.
-  std::function<void(zarn::engine::SceneObject&, float delay)> storeToPool;
   // The AR plug-in: whether its session configuration is supported, and the
   // session's world origin.
   std::function<bool()> isSupportedAR;

@@ -1,7 +1,7 @@
 #include "shell/IllegalCharacterFilter.h"
 
 #include "platform/engine/ComponentRegistry.h"
-#include "shell/Utf16Text.h"
+#include "platform/io/Utf16Text.h"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@ constexpr std::u16string_view kForbidden =
 }  // namespace
 
 bool IllegalCharacterFilter::CheckIsLegal(std::string_view str) {
-  std::u16string text = DecodeUtf8ToUtf16(str);
+  std::u16string text = zarn::io::DecodeUtf8ToUtf16(str);
   return std::any_of(text.begin(), text.end(), [](char16_t u) { return kForbidden.find(u) == std::u16string_view::npos; });
 }
 

@@ -29,7 +29,7 @@ struct IconRequest {
 };
 
 struct Loan {
-  std::unique_ptr<Texture2D> texture;
+  std::shared_ptr<Texture2D> texture;
   std::size_t holders = 0;
 };
 
@@ -88,7 +88,7 @@ void Call(const TextureAction& action, Texture2D* texture) {
 
 // Lends the texture to every action (each one holds it until UnloadImage)
 // and calls them in order; null goes to all of them when there is no texture.
-void Lend(std::unique_ptr<Texture2D> texture, const std::vector<TextureAction>& actions) {
+void Lend(std::shared_ptr<Texture2D> texture, const std::vector<TextureAction>& actions) {
   Texture2D* lent = texture.get();
   if (lent && !actions.empty()) State().lent[lent] = Loan{std::move(texture), actions.size()};
   for (const auto& action : actions) Call(action, lent);
@@ -100,7 +100,7 @@ void RemoveDownload(const std::string& path) {
 }
 
 // The texture of a whole, decodable picture file; null (logged) otherwise.
-std::unique_ptr<Texture2D> LoadPicture(const std::string& path) {
+std::shared_ptr<Texture2D> LoadPicture(const std::string& path) {
   auto bytes = Files::ReadBytes(path);
   if (!bytes) {
     Log::Error("QXUtilities: cannot read {}: {}", path, bytes.error().message);
@@ -115,10 +115,8 @@ std::unique_ptr<Texture2D> LoadPicture(const std::string& path) {
     Log::Warning("QXUtilities: {} does not decode: {}", path, image.error().message);
     return nullptr;
   }
-  auto texture = std::make_unique<Texture2D>(4, 4, zarn::engine::TextureFormat::ARGB32, false);
-  texture->SetFilter(zarn::engine::FilterMode::Bilinear);
-  texture->Resize(image.value().width, image.value().height, std::move(image.value().rgba));
-  return texture;
+  auto& picture = image.value();
+  return std::make_shared<Texture2D>(path, picture.width, picture.height, std::move(picture.rgba));
 }
 
 zarn::io::HttpRequest Get(const std::string& url) {
@@ -130,7 +128,7 @@ zarn::io::HttpRequest Get(const std::string& url) {
 void FinishImage(const std::string& url, const std::string& path, const zarn::io::HttpResult& result) {
   auto& s = State();
   s.runningImages.erase(url);
-  std::unique_ptr<Texture2D> texture;
+  std::shared_ptr<Texture2D> texture;
   if (!result.ok) Log::Warning("QXUtilities: download of {} failed: {}", url, result.error);
   else texture = LoadPicture(path);
   if (!texture) RemoveDownload(path);
@@ -147,7 +145,7 @@ std::optional<std::int64_t> AvatarInt(const std::string& key) {
 void FinishIcon(int uid, std::int64_t timeStamp, const std::string& path, const zarn::io::HttpResult& result) {
   auto& s = State();
   auto waiting = s.currentDownloadUserIconAction.extract(uid);
-  std::unique_ptr<Texture2D> texture;
+  std::shared_ptr<Texture2D> texture;
   if (!result.ok) Log::Error("QXUtilities: avatar download of user {} failed: {}", uid, result.error);
   else texture = LoadPicture(path);
   if (!texture) {
@@ -240,7 +238,9 @@ void QXUtilities::UnloadImage(Texture2D* tex) {
     Log::Warning("QXUtilities: UnloadImage of a texture that is not lent");
     return;
   }
-  if (--it->second.holders == 0) lent.erase(it);
+  if (--it->second.holders > 0) return;
+  it->second.texture->Destroy();
+  lent.erase(it);
 }
 
 void QXUtilities::DownloadUserIcon(int uid, std::int64_t timeStamp, SceneObjectHandle userIconGo, TextureAction action,

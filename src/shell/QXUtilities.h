@@ -14,11 +14,11 @@
 //
 // Every texture handed out is lent to the callbacks it was given to: one
 // texture shared by several callbacks lives until each receiver has given it
-// back with UnloadImage, then it is destroyed, once (a script's handle to it
-// then reads nil).
+// back with UnloadImage, then it is destroyed, once (its content dropped; a
+// script's handle to it then reads nil).
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/engine/Texture2D.h"
+#include "platform/engine/Asset.h"
 #include "platform/io/Bytes.h"
 #include "platform/io/HttpClient.h"
 

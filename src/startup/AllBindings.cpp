@@ -1,8 +1,10 @@
 #include "startup/AllBindings.h"
 
 #include "config/ConfigBindings.h"
+#include "net/data/PlayerDataBindings.h"
 #include "net/gateway/GatewayBindings.h"
 #include "records/RecordScriptAccess.h"
+#include "shell/bindings/AssetBindings.h"
 #include "shell/bindings/HelperBindings.h"
 #include "shell/bindings/ShellBindings.h"
 #include "startup/DaemonBindings.h"
@@ -12,10 +14,12 @@ namespace ZarnDaemon {
 void RegisterAllBindings(lua_State* L) {
   // One call per module, in the module order.
   RegisterShellBindings(L);
+  RegisterAssetBindings(L);
   RegisterHelperBindings(L);
   RegisterConfigBindings(L);
   ZarnGamePlay::RegisterRecordScriptAccess(L);
   RegisterGatewayBindings(L);
+  ZarnGamePlay::RegisterPlayerDataBindings(L);
   RegisterDaemonBindings(L);
 }
 

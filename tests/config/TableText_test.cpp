@@ -1,7 +1,7 @@
 // The text and number conversions of table pools, and the id map.
 #include "config/FloatText.h"
 #include "config/IdIndexMap.h"
-#include "shell/Utf16Text.h"
+#include "config/Utf16Text.h"
 
 #include <gtest/gtest.h>
 

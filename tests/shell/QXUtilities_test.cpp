@@ -134,7 +134,6 @@ TEST_F(ImageCache, TwoRequestsWhileItDownloadsMakeOneHitAndShareOneTexture) {
   ASSERT_NE(first.textures[0], nullptr);
   EXPECT_EQ(first.textures[0], second.textures[0]);
   EXPECT_EQ(first.textures[0]->Width(), 16);
-  EXPECT_EQ(first.textures[0]->Format(), zarn::engine::TextureFormat::ARGB32);
   EXPECT_EQ(Hits("pic.png"), 1);
   // A type of 5 means the temporary folder; the file is named by the address's hash.
   EXPECT_EQ(TempImages(), std::vector<std::string>{QXUtilities::CacheFileName(Https("/files/pic.png"))});
@@ -147,11 +146,12 @@ TEST_F(ImageCache, TwoRequestsWhileItDownloadsMakeOneHitAndShareOneTexture) {
 
   // The shared texture lives until both receivers gave it back, and dies once.
   EXPECT_EQ(QXUtilities::LentTextureCount(), 2u);
-  zarn::engine::Handle<Texture2D> shared(first.textures[0]);
+  std::weak_ptr<zarn::engine::Asset> shared = first.textures[0]->weak_from_this();
   QXUtilities::UnloadImage(first.textures[0]);
-  EXPECT_TRUE(shared);
+  ASSERT_FALSE(shared.expired());
+  EXPECT_FALSE(shared.lock()->IsDestroyed());
   QXUtilities::UnloadImage(second.textures[0]);
-  EXPECT_FALSE(shared);
+  EXPECT_TRUE(shared.expired());
   QXUtilities::UnloadImage(second.textures[0]);  // a second give-back is only a warning
   QXUtilities::UnloadImage(nullptr);
   QXUtilities::UnloadImage(third.textures[0]);

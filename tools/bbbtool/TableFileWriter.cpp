@@ -1,6 +1,6 @@
 #include "TableFileWriter.h"
 
-#include "shell/Utf16Text.h"
+#include "config/Utf16Text.h"
 
 #include <bit>
 #include <fstream>

@@ -36,7 +36,8 @@ std::string AsString(const zarn::io::Bytes& bytes) { return {bytes.begin(), byte
 
 QXUtilities::TextureAction Action(Function fn) {
   if (!fn) return {};
-  return [fn = std::move(fn)](Texture2D* texture) { fn.Call(texture); };
+  // Textures reach the scripts as assets (ZarnEngine.Asset: width, height, isDestroyed).
+  return [fn = std::move(fn)](Texture2D* texture) { fn.Call(static_cast<zarn::engine::Asset*>(texture)); };
 }
 
 void RegisterEngineValues(lua_State* L) {
@@ -61,7 +62,6 @@ void RegisterEngineValues(lua_State* L) {
       .ReadOnly("position", &Touch::position)
       .ReadOnly("deltaPosition", &Touch::deltaPosition)
       .ReadOnly("phase", [](const Touch& t) { return static_cast<int>(t.phase); });
-  Class<Texture2D>(L, ns, "Texture2D").ReadOnly("width", &Texture2D::Width).ReadOnly("height", &Texture2D::Height);
   Class<zarn::engine::Animator>(L, ns, "Animator");
   Class<zarn::ui::UILabel>(L, ns, "UILabel");
 }
@@ -117,7 +117,7 @@ void RegisterCtrlUtilities(lua_State* L) {
       .StaticMethod("ContainsEmoji", &CtrlUtilities::ContainsEmoji)
       .StaticMethod("ReadTexture", [](const std::string& path) { return AsString(CtrlUtilities::ReadTexture(path)); })
       .StaticMethod("GetTextureByByteStream", [](const std::string& data) {
-        return std::shared_ptr<Texture2D>(CtrlUtilities::GetTextureByByteStream(View(data)));
+        return std::shared_ptr<zarn::engine::Asset>(CtrlUtilities::GetTextureByByteStream(View(data)));
       })
       .StaticMethod("ByteArrayToString", [](const std::string& bytes) { return CtrlUtilities::ByteArrayToString(View(bytes)); })
       .StaticMethod("StringToByteArray", [](const std::string& text) { return AsString(CtrlUtilities::StringToByteArray(text)); })
@@ -144,7 +144,9 @@ void RegisterQXUtilities(lua_State* L) {
                       QXUtilities::DownloadImage(url, type, Action(std::move(action)), directoryName);
                     })
       .StaticMethod("ClearDownloadImagenAction", &QXUtilities::ClearDownloadImagenAction)
-      .StaticMethod("UnloadImage", &QXUtilities::UnloadImage)
+      .StaticMethod("UnloadImage", [](zarn::engine::Asset* texture) {
+        QXUtilities::UnloadImage(dynamic_cast<Texture2D*>(texture));
+      })
       .StaticMethod("DownloadUserIcon",
                     [](int uid, std::int64_t timeStamp, SceneObject* owner, Function action) {
                       const void* key = action.Identity();

@@ -4,6 +4,7 @@
 #include "platform/engine/Engine.h"
 #include "shell/CtrlUtilities.h"
 #include "shell/QXUtilities.h"
+#include "shell/bindings/AssetBindings.h"
 #include "shell/bindings/HelperBindings.h"
 
 #include <stb_image_write.h>
@@ -17,13 +18,13 @@ struct HelperBindingsTest : zarn::test::BindingTest {
     zarn::engine::EngineConfig config;
     config.application.persistentDataPath = persistent.Path().string();
     engine = std::make_unique<zarn::engine::Engine>(config);
+    RegisterAssetBindings(L);  // textures reach the scripts as assets
     RegisterHelperBindings(L);
     ZarnAux::CtrlUtilitiesServices services;
     services.descFormat = [](std::string_view key, const std::vector<std::string>& args) {
       return std::string(key) + ":" + args.at(0);
     };
     services.gameLanguage = [] { return ZarnAux::LanguageType::EN_US; };
-    services.storeToPool = [this](zarn::engine::SceneObject& object, float delay) { stored.emplace_back(object.Name(), delay); };
     ZarnAux::CtrlUtilities::SetServices(std::move(services));
     ZarnAux::QXUtilitiesConnection connection;
     connection.deliver = queue.AsExecutor();
@@ -38,7 +39,6 @@ struct HelperBindingsTest : zarn::test::BindingTest {
   zarn::io::testing::TempFolder persistent;
   std::unique_ptr<zarn::engine::Engine> engine;
   zarn::io::testing::TestQueue queue;
-  std::vector<std::pair<std::string, float>> stored;
 };
 
 }  // namespace
@@ -98,15 +98,16 @@ TEST_F(HelperBindingsTest, TheScriptsFormatWithTheHelpers) {
   EXPECT_NE(ErrorOf("ZarnAux.CtrlUtilities.ConvertJsondataToFloat('x')").find("not a number"), std::string::npos);
 }
 
-TEST_F(HelperBindingsTest, EffectsGoBackToThePool) {
+TEST_F(HelperBindingsTest, AVanishingEffectFiresItsTriggerEvenWithoutAPool) {
   auto& withAnimator = zarn::engine::SceneObject::Create("fx");
-  withAnimator.AddComponent<zarn::engine::Animator>();
+  auto* animator = withAnimator.AddComponent<zarn::engine::Animator>();
   zarn::engine::SceneObject::Create("plain");
   Run(R"(
     ZarnAux.CtrlUtilities.PlayDispappearedEffect(ZarnEngine.SceneObject.Find("fx"))
     ZarnAux.CtrlUtilities.PlayDispappearedEffect(ZarnEngine.SceneObject.Find("plain"))
   )");
-  EXPECT_EQ(stored, (std::vector<std::pair<std::string, float>>{{"fx", 5.0f}, {"plain", 0.0f}}));
+  EXPECT_TRUE(animator->IsTriggerSet("Dispappear"));
+  EXPECT_NE(LogText().find("no object pool"), std::string::npos);
 }
 
 TEST_F(HelperBindingsTest, RefusedPicturesCallBackWithNil) {
@@ -135,12 +136,17 @@ TEST_F(HelperBindingsTest, ACachedPictureIsLentToTheScriptUntilItIsUnloaded) {
   Run(R"(
     ZarnAux.QXUtilities.DownloadImage(")" + url + R"(", ZarnAux.SaveType.Permanent, function(t) tex = t end, "")
     width = tex.width
+    ZarnAux.QXUtilities.DownloadImage(")" + url + R"(", ZarnAux.SaveType.Permanent, function(t) tex2 = t end, "")
     fromBytes = ZarnAux.CtrlUtilities.GetTextureByByteStream(ZarnAux.CtrlUtilities.ReadTexture(")" +
       (persistent / "PermanentImage" / ZarnAux::QXUtilities::CacheFileName(url)).string() + R"(")).height
     ZarnAux.QXUtilities.UnloadImage(tex)
   )");
   EXPECT_EQ(Global<int>("width"), 6);
   EXPECT_EQ(Global<int>("fromBytes"), 3);
-  EXPECT_EQ(ZarnAux::QXUtilities::LentTextureCount(), 0u);
+  // Each receiver had a texture of its own; each is gone once given back.
+  EXPECT_EQ(ZarnAux::QXUtilities::LentTextureCount(), 1u);
   EXPECT_FALSE(ErrorOf("return tex.width").empty());
+  Run("kept = tex2.width; ZarnAux.QXUtilities.UnloadImage(tex2)");
+  EXPECT_EQ(Global<int>("kept"), 6);
+  EXPECT_EQ(ZarnAux::QXUtilities::LentTextureCount(), 0u);
 }
