@@ -7,6 +7,7 @@
 #include "records/RecordScriptAccess.h"
 #include "shell/bindings/AssetBindings.h"
 #include "shell/SceneFlowBindings.h"
+#include "shell/bindings/HelperBindings.h"
 #include "shell/bindings/ShellBindings.h"
 #include "startup/DaemonBindings.h"
 
@@ -17,6 +18,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterShellBindings(L);
   RegisterAssetBindings(L);
   RegisterSceneFlowBindings(L);
+  RegisterHelperBindings(L);
   RegisterConfigBindings(L);
   ZarnGamePlay::RegisterRecordScriptAccess(L);
   RegisterGatewayBindings(L);

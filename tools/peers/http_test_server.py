@@ -13,6 +13,9 @@ it is terminated or its standard input closes. Routes:
   GET  /silent            accepts the request and never answers
   GET  /redirect/<n>      302 to /bytes/<n>
   GET  /to-http/<port>/<n>  302 to http://127.0.0.1:<port>/bytes/<n>
+  GET  /files/<path>      the file of that path under --files (404 when missing);
+                          each request is counted
+  GET  /hits/<path>       how many times /files/<path> was asked for, as text
   POST /echo              200 with a JSON object: method, body, and the request's
                           "X-Test" and "Content-Type" headers
 """
@@ -51,7 +54,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    files = None  # the folder of /files, set by --files
+    hits = {}
+    hits_lock = threading.Lock()
+
+    def send_file(self, name):
+        with self.hits_lock:
+            self.hits[name] = self.hits.get(name, 0) + 1
+        root = os.path.realpath(self.files or "")
+        path = os.path.realpath(os.path.join(root, name))
+        if not self.files or not path.startswith(root + os.sep) or not os.path.isfile(path):
+            return self.send_plain(404, "no such file")
+        with open(path, "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
     def do_GET(self):
+        if self.path.startswith("/files/"):
+            return self.send_file(self.path[len("/files/"):])
+        if self.path.startswith("/hits/"):
+            with self.hits_lock:
+                count = self.hits.get(self.path[len("/hits/"):], 0)
+            return self.send_plain(200, str(count))
         m = re.fullmatch(r"/(bytes|stall|cut|redirect|status)/(\d+)", self.path)
         to_http = re.fullmatch(r"/to-http/(\d+)/(\d+)", self.path)
         if to_http:
@@ -165,7 +193,9 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--cert", help="PEM certificate chain; serves HTTPS when given")
     parser.add_argument("--key", help="PEM private key of --cert")
+    parser.add_argument("--files", help="the folder that /files serves")
     args = parser.parse_args()
+    Handler.files = args.files
     serve(Handler, args.port, args.cert, args.key)
 
 

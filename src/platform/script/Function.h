@@ -48,6 +48,9 @@ public:
   void Push(lua_State* L) const;
 
   friend bool operator==(const Function& a, const Function& b) noexcept;
+  // The script function's address, the same for every Function of it (null
+  // when empty): a key for callbacks that must be registered once.
+  [[nodiscard]] const void* Identity() const noexcept { return ref_ ? ref_->identity : nullptr; }
 
 private:
   // The registry reference, released by the last copy.
