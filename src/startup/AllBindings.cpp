@@ -1,5 +1,6 @@
 #include "startup/AllBindings.h"
 
+#include "battle/heroes/HeroBindings.h"
 #include "config/ConfigBindings.h"
 #include "net/gateway/GatewayBindings.h"
 #include "records/RecordScriptAccess.h"
@@ -14,6 +15,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterConfigBindings(L);
   ZarnGamePlay::RegisterRecordScriptAccess(L);
   RegisterGatewayBindings(L);
+  ZarnGamePlay::RegisterHeroBindings(L);
   RegisterDaemonBindings(L);
 }
 

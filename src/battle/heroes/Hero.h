@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ZarnGamePlay {
@@ -156,6 +157,27 @@ public:
   [[nodiscard]] float PanelCriticalChance() const { return PanelAttribute(HeroAttributes::CriticalChancePercent); }
   [[nodiscard]] float PanelResistCriticalChance() const { return PanelAttribute(HeroAttributes::ResistCriticalChancePercent); }
   [[nodiscard]] float PanelCriticalEffect() const { return PanelAttribute(HeroAttributes::CriticalEffectPercent); }
+  [[nodiscard]] float PanelPhyDmgReducePercent() const { return PanelAttribute(HeroAttributes::PhyDmgReducePercent); }
+  [[nodiscard]] float PanelSpeDmgReducePercent() const { return PanelAttribute(HeroAttributes::SpeDmgReducePercent); }
+  [[nodiscard]] float PanelBlockChance() const { return PanelAttribute(HeroAttributes::BlockChancePercent); }
+  [[nodiscard]] float PanelBlockDamage() const { return PanelAttribute(HeroAttributes::BlockDamage); }
+  [[nodiscard]] float PanelAttackIntervalPercent() const { return PanelAttribute(HeroAttributes::AttackIntervalPercent); }
+  [[nodiscard]] float PanelDamageReduction() const { return PanelAttribute(HeroAttributes::DamageReducePercent); }
+  [[nodiscard]] float PanelAOEDmgReducePercent() const { return PanelAttribute(HeroAttributes::AOEDmgReducePercent); }
+  [[nodiscard]] float PanelDamageBonus() const { return PanelAttribute(HeroAttributes::DamagePercent); }
+  [[nodiscard]] float PanelCureBonus() const { return PanelAttribute(HeroAttributes::CurePercent); }
+  [[nodiscard]] float PanelBeCuredBonus() const { return PanelAttribute(HeroAttributes::BeCurePercent); }
+  [[nodiscard]] float PanelPhyThrough() const { return PanelAttribute(HeroAttributes::PhyThroughPercent); }
+  [[nodiscard]] float PanelSpeThrough() const { return PanelAttribute(HeroAttributes::SpeThroughPercent); }
+  [[nodiscard]] float PanelPhySuckBloodPercent() const { return PanelAttribute(HeroAttributes::PhySuckBloodPercent); }
+  [[nodiscard]] float PanelSpeSuckBloodPercent() const { return PanelAttribute(HeroAttributes::SpeSuckBloodPercent); }
+  [[nodiscard]] float PanelHatred() const { return PanelAttribute(HeroAttributes::Hatred); }
+  [[nodiscard]] float PanelMoveSpeed() const { return PanelAttribute(HeroAttributes::MoveSpeed); }
+  [[nodiscard]] float PanelChangeSkillCdPercent() const { return PanelAttribute(HeroAttributes::ChangeSkillCdPercent); }
+  [[nodiscard]] float PanelTenacityPercent() const { return PanelAttribute(HeroAttributes::TenacityPercent); }
+  [[nodiscard]] float PanelBuffHitChance() const { return PanelAttribute(HeroAttributes::BuffHitChancePercent); }
+  [[nodiscard]] float PanelBuffResistChance() const { return PanelAttribute(HeroAttributes::BuffResistChancePercent); }
+  [[nodiscard]] float PanelNormalAttackCriticalChance() const { return PanelAttribute(HeroAttributes::NormalAttackCriticalChance); }
   [[nodiscard]] float GetPanelExtraAttributesByType(int attrType) const;
   [[nodiscard]] float GetPanelTeamAttribute(int index) const;
   [[nodiscard]] float GetTeamAttributesMod(int index) const;
@@ -291,6 +313,7 @@ private:
   float _baseAttackDamage = 0, _baseAbilityPower = 0, _baseArmorClass = 0, _baseSpellResist = 0, _baseHP = 0;
   float _levelMapAttackerRatio = 0, _levelMapAbilityRatio = 0, _levelMapHPRatio = 0;
   float _hp = 0;
+  bool arenaFactorApplied_ = false;  // the start values carry the arena HP factor
   float _oldMaxHP = 0;
   AttributeArray _teamAttributes;
   std::array<SourceSkills, 4> sourceSkills_{};  // talents, friendship, holy stones, skins
