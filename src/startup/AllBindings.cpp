@@ -1,6 +1,7 @@
 #include "startup/AllBindings.h"
 
 #include "battle/heroes/HeroBindings.h"
+#include "battle/skills/SkillBindings.h"
 #include "config/ConfigBindings.h"
 #include "net/gateway/GatewayBindings.h"
 #include "records/RecordScriptAccess.h"
@@ -16,6 +17,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGamePlay::RegisterRecordScriptAccess(L);
   RegisterGatewayBindings(L);
   ZarnGamePlay::RegisterHeroBindings(L);
+  RegisterSkillBindings(L);
   RegisterDaemonBindings(L);
 }
 
