@@ -1,5 +1,6 @@
 #include "battle/heroes/BattleAttributeManager.h"
 
+#include "battle/heroes/AttributeMaps.h"
 #include "battle/heroes/AttributeMath.h"
 #include "battle/heroes/Hero.h"
 #include "battle/heroes/HeroJson.h"
@@ -15,7 +16,6 @@
 #include "records/heroes/HeroSupportRecords.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -34,20 +34,6 @@ constexpr int kSecretAuraId = 501;
 
 StaticConfigManager& Records() { return StaticConfigManager::GetInstance(); }
 JsonNode UserData(std::string_view path) { return DataCenterManager::GetInstance().GetUserDataByKey(path); }
-
-std::optional<int> DecimalKey(const std::string& key) {
-  int value = 0;
-  auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), value);
-  if (error != std::errc() || end != key.data() + key.size()) return std::nullopt;
-  return value;
-}
-
-void AddAttributeMap(std::vector<float>& array, const TableObject<float>& map) {
-  for (const auto& [key, value] : map)
-    if (auto index = DecimalKey(key)) AddAttribute(array, *index, value);
-}
-
-void Zero(const AttributeArray& array) { std::fill(array->begin(), array->end(), 0.0f); }
 
 }  // namespace
 
@@ -78,8 +64,8 @@ void BattleAttributeManager::InitBattleTeamAttributes() {
 }
 
 void BattleAttributeManager::ClearBattleTeamData() {
-  Zero(PlayerTeamAttributes);
-  Zero(EnemyTeamAttributes);
+  ZeroAttributes(PlayerTeamAttributes);
+  ZeroAttributes(EnemyTeamAttributes);
   MapLevelDebuffAttackPercent = MapLevelDebuffHpPercent = 0;
   MapLevelEnemyDebuffAttackPercent = MapLevelEnemyDebuffAbilityPercent = MapLevelEnemyDebuffHpPercent = 0;
   EnemyTeamSkills.clear();

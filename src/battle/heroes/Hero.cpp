@@ -89,7 +89,7 @@ void Hero::SetItem(int heroId) {
   Item = StaticConfigManager::GetInstance().GetHeroItemByItemID(heroId);
   _itemId = heroId;
   CharacterItem = Item->CharacterItem;
-  if (_isMyHero) PostGuideEvent(kDisplayHeroSetEvent);
+  PostGuideEvent(kDisplayHeroSetEvent);
   if (SkillSet) SkillSet->ConfigHeroSkills(zarn::io::JsonNode::Missing());
 }
 

@@ -72,4 +72,9 @@ inline void AddAttribute(std::vector<float>& array, int index, float value) noex
   if (index >= 0 && static_cast<std::size_t>(index) < array.size()) array[static_cast<std::size_t>(index)] += value;
 }
 
+// Every entry 0, in the same array object.
+inline void ZeroAttributes(const AttributeArray& array) noexcept {
+  for (float& value : *array) value = 0.0f;
+}
+
 }  // namespace ZarnGamePlay

@@ -1,5 +1,6 @@
 // The growth sources of a hero: quality, equipment, talents, friendship
 // skills, holy stones, the divine soul part and owned skins.
+#include "battle/heroes/AttributeMaps.h"
 #include "battle/heroes/BattleAttributeManager.h"
 #include "battle/heroes/Hero.h"
 #include "battle/heroes/HeroJson.h"
@@ -13,7 +14,6 @@
 #include "records/skills/SkillLevelRecords.h"
 
 #include <algorithm>
-#include <charconv>
 #include <map>
 #include <string>
 
@@ -29,23 +29,6 @@ constexpr int kQualitySetEvent = 6014;
 
 StaticConfigManager& Records() { return StaticConfigManager::GetInstance(); }
 
-std::optional<int> DecimalKey(const std::string& key) {
-  int value = 0;
-  auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), value);
-  if (error != std::errc() || end != key.data() + key.size()) return std::nullopt;
-  return value;
-}
-
-// Adds every (decimal index, value) entry of a record's attribute map.
-void AddAttributeMap(std::vector<float>& array, const TableObject<float>& map, float times = 1.0f) {
-  for (const auto& [key, value] : map) {
-    if (auto index = DecimalKey(key)) AddAttribute(array, *index, value * times);
-    else Log::Warning("attribute map key \"{}\" is not an attribute index; ignored", key);
-  }
-}
-
-void Zero(const AttributeArray& array) { std::fill(array->begin(), array->end(), 0.0f); }
-
 }  // namespace
 
 void Hero::SetHeroQuality(int id) {
@@ -56,7 +39,7 @@ void Hero::SetHeroQuality(int id) {
 }
 
 void Hero::CalculateQualityAttributes(const HeroUpgradeItem& item) {
-  Zero(QualityAttributes);
+  ZeroAttributes(QualityAttributes);
   AddAttributeMap(*QualityAttributes, item->AttrBonus);
 }
 
@@ -105,7 +88,7 @@ void Hero::SetEquipmentsAttributes() {
     if (const auto starId = slot.Item.StarRecordId(slot.Star))
       add(Records().GetEquipmentStarItemByItemID(*starId)->GrowAttribute, static_cast<float>(slot.Level - 1));
   }
-  Zero(EquipmentsAttributes);
+  ZeroAttributes(EquipmentsAttributes);
   for (const auto& [index, value] : sum)
     if (index >= 0 && index < kAttributesCount) (*EquipmentsAttributes)[static_cast<std::size_t>(index)] = value;
 }
@@ -119,7 +102,7 @@ void Hero::SetTalents(const JsonNode& data) {
   Talents_ = data;
   _talentBattlePoint = 0;
   sourceSkills_[0] = SourceSkills{};
-  Zero(TalentAttributes);
+  ZeroAttributes(TalentAttributes);
   for (const std::string& key : data.Keys()) {
     const auto id = DecimalKey(key);
     const int level = JsonInt(data.Get(key)).value_or(0);
@@ -152,7 +135,7 @@ void Hero::ApplyFriendshipRows(int id) {
 void Hero::SetFriendship(const JsonNode& data) {
   Friendships_ = data;
   sourceSkills_[1] = SourceSkills{};
-  Zero(FriendshipAttributes);
+  ZeroAttributes(FriendshipAttributes);
   for (std::size_t i = 0; i < data.Size(); ++i) {
     if (auto id = JsonInt(data.At(i))) ApplyFriendshipRows(*id);
     else Log::Warning("hero {}: friendship entry {} is not a skill id; ignored", InstanceID(), i);
@@ -173,7 +156,7 @@ void Hero::SetHolyPlate(const JsonNode& data) {
 void Hero::CalculateHolyStoneAttributes() {
   _holyStoneGroup.clear();
   sourceSkills_[2] = SourceSkills{};
-  Zero(HolyStoneAttributes);
+  ZeroAttributes(HolyStoneAttributes);
   const BattleAttributeManager& manager = BattleAttributeManager::GetInstance();
   DataCenterManager& store = DataCenterManager::GetInstance();
   std::vector<float>& attrs = *HolyStoneAttributes;
@@ -228,7 +211,7 @@ void Hero::CalculateDivineSoulEffect() {
   _suitNewSkills.clear();
   if (SuitId_ == 0) return;
   const SoulPartItem part = Records().GetSoulPartItemByItemID(SuitId_);
-  Zero(SuitAttributes);
+  ZeroAttributes(SuitAttributes);
   AddAttributeMap(*SuitAttributes, part->Attribute);
   const std::vector<float>& groups = *BattleAttributeManager::GetInstance().SoulGroupAttributes;
   for (int i = 0; i < kAttributesCount; ++i) AddAttribute(*SuitAttributes, i, AttributeAt(groups, i) * part->SuitAttr);
@@ -237,7 +220,7 @@ void Hero::CalculateDivineSoulEffect() {
 
 void Hero::SetSkin() {
   sourceSkills_[3] = SourceSkills{};
-  Zero(SkinAttributes);
+  ZeroAttributes(SkinAttributes);
   const JsonNode skins = DataCenterManager::GetInstance().GetUserDataByKey("extra_data&&heroSkin&&" + std::to_string(CharacterId()));
   if (!skins) return;
   for (const std::string& key : skins.Keys()) {
