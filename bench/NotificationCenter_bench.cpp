@@ -6,6 +6,8 @@
 #include "shell/NotificationCenter.h"
 #include "shell/ZarnEventArgs.h"
 
+#include "CountingAllocator.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,23 +16,7 @@
 #include <new>
 #include <vector>
 
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-
-// The replaced operators pair malloc with free themselves; GCC cannot see that
-// through inlining and warns.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using zarn::bench::gAllocations;
 
 namespace {
 

@@ -19,6 +19,7 @@ drives frames until the game quits or a stop condition is met.
   --frames N           stop after N frames
   --seconds S          stop after S seconds of game time
   --until-scene NAME   stop a few frames after scene NAME is in; exit 1 if it never is
+  --dump-ui            print the widget tree when the run ends
   --gateway-settings FILE
                        JSON file with "gatewayKey", "developerToken" and "appId"; read after
                        config.local.json of the persistent folder (the values stay off the
@@ -60,6 +61,7 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
         o.dt = number(value());
         if (o.dt <= 0) throw std::invalid_argument("--dt must be positive");
       } else if (arg == "--realtime") o.realtime = true;
+      else if (arg == "--dump-ui") o.dumpUi = true;
       else if (arg == "--frames") o.maxFrames = static_cast<long>(number(value()));
       else if (arg == "--seconds") o.maxSeconds = number(value());
       else throw std::invalid_argument("unknown option " + std::string(arg));

@@ -14,6 +14,7 @@ struct ClientOptions {
   std::string untilScene;        // stop a few frames after this scene is in
   double dt = 1.0 / 60.0;
   bool realtime = false;
+  bool dumpUi = false;           // print the widget tree when the run ends
   long maxFrames = -1;           // -1: no limit
   double maxSeconds = -1.0;      // game seconds; -1: no limit
   std::string gatewaySettings;   // a JSON file with the gateway key, developer token and application id

@@ -10,6 +10,7 @@
 #include "platform/engine/FolderSceneSource.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/UIDump.h"
 
 #include <chrono>
 #include <cstdio>
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   EngineConfig config;
   config.application.persistentDataPath = options.persistentFolder;
   config.application.streamingAssetsPath = options.contentFolder;
+  config.resourcesFolder = (fs::path(options.contentFolder) / "Resources").string();
   Engine engine(config);
   SceneManager::AddSource(std::make_shared<FolderSceneSource>(options.contentFolder));
 
@@ -98,5 +100,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("zarn_client: stopped after %d frames (%.2f s of game time)\n", Time::FrameCount(), Time::TimeSinceStartup());
+  if (options.dumpUi) std::fputs(zarn::ui::DumpWidgetTree().c_str(), stdout);
   return 0;
 }

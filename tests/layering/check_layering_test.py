@@ -28,8 +28,8 @@ CASES = [
     ("file in no module", "src/mystery/Thing.cpp", "int thing;\n", "src/mystery/Thing.cpp: lies in no module"),
     ("upward library link", "src/shell/CMakeLists.txt", "target_link_libraries(zarn_shell PUBLIC zarn_config)\n",
      "src/shell/CMakeLists.txt:{line}: zarn_shell links zarn_config, which stands above it"),
-    ("libraries of one floor linking each other", "src/platform/engine/CMakeLists.txt",
-     "target_link_libraries(zarn_engine PRIVATE zarn_io)\n", "zarn_engine and zarn_io link each other"),
+    ("libraries of one floor linking each other", "src/platform/io/CMakeLists.txt",
+     "target_link_libraries(zarn_io PRIVATE zarn_engine)\n", "zarn_engine and zarn_io link each other"),
     ("include in a comment", "src/shell/Events.h", '// #include "startup/Daemon.h"\n', ""),
     ("downward include", "src/startup/Daemon.cpp", '#include "records/RecordRow.h"\n', ""),
 ]

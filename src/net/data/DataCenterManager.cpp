@@ -71,17 +71,18 @@ void DataCenterManager::SetServices(std::shared_ptr<PlayerDataServices> services
 
 JsonNode DataCenterManager::GetUserDataByKey(std::string_view path) {
   const auto parts = splitter_.Split(path);
-  JsonNode node = root_;
+  // Walked through the members' own handles; only the node reached is copied.
+  const JsonNode* node = &root_;
   for (const std::string& part : parts) {
-    if (node.IsNull()) return JsonNode::Missing();
-    if (!node.IsObject()) {
+    if (node->IsNull()) return JsonNode::Missing();
+    if (!node->IsObject()) {
       Log::Warning("player data: '{}' passes through a value that is not an object; read as null", path);
       return JsonNode::Missing();
     }
-    node = node.Get(part);
-    if (!node) return node;
+    node = node->Member(part);
+    if (!node) return JsonNode::Missing();
   }
-  return node;
+  return *node;
 }
 
 void DataCenterManager::UpdateUserDataByKey(std::string_view path, const JsonNode& data) {
@@ -118,20 +119,19 @@ int DataCenterManager::BoundIGBEvent(std::string_view path) const {
   return it == igbEvents_.end() ? 0 : it->second;
 }
 
-bool DataCenterManager::IsValidReply(const Json& reply) {
-  if (!reply.is_object()) {
+bool DataCenterManager::IsValidReply(const JsonNode& reply) {
+  if (!reply.IsObject()) {
     Log::Error("player data: the enter-game reply is not an object; nothing merged");
     return false;
   }
-  const auto keys = reply.find("tableDataKeys__");
-  if (keys == reply.end() || !keys->is_array()) {
+  if (!reply.Get("tableDataKeys__").IsArray()) {
     Log::Error("player data: the enter-game reply has no array \"tableDataKeys__\"; nothing merged");
     return false;
   }
   return true;
 }
 
-bool DataCenterManager::InitGameData(const Json& reply) {
+bool DataCenterManager::InitGameData(const JsonNode& reply) {
   if (!IsValidReply(reply)) return false;
   // Values of the start-up reply written before sign-in stay.
   std::vector<std::pair<std::string_view, JsonNode>> kept;
@@ -145,22 +145,24 @@ bool DataCenterManager::InitGameData(const Json& reply) {
   return true;
 }
 
-bool DataCenterManager::UpdateGameData(const Json& reply) {
+bool DataCenterManager::UpdateGameData(const JsonNode& reply) {
   if (!IsValidReply(reply)) return false;
   MergeReply(reply);
   return true;
 }
 
-void DataCenterManager::MergeReply(const Json& reply) {
+void DataCenterManager::MergeReply(const JsonNode& reply) {
   std::vector<std::string> tableKeys;
-  for (const Json& key : reply["tableDataKeys__"])
-    if (key.is_string()) tableKeys.push_back(key.get<std::string>());
-  for (const auto& [key, value] : reply.items()) {
+  const JsonNode keys = reply.Get("tableDataKeys__");
+  for (std::size_t i = 0; i < keys.Size(); ++i)
+    if (auto key = keys.At(i).AsString()) tableKeys.push_back(std::move(*key));
+  for (const std::string& key : reply.Keys()) {
+    const JsonNode value = reply.Get(key);
     if (std::find(tableKeys.begin(), tableKeys.end(), key) != tableKeys.end()) {
-      Json rows = value;
+      Json rows = value.ToJson();
       DoUpdateGameDataJob(key, JsonNode::FromJson(JsonLoader::ConvertJson(rows)));
     } else {
-      DoUpdateGameDataJob(key, JsonNode::FromJson(value));
+      DoUpdateGameDataJob(key, value);
     }
   }
   services_->CalculatePanelTeamAttributes();

@@ -79,8 +79,11 @@ public:
   // The enter-game reply of a first sign-in (the tree cleared first) and of a
   // repeated one. False, with a log line and nothing changed, for a reply that
   // is not an object or has no array "tableDataKeys__".
-  bool InitGameData(const zarn::io::Json& reply);
-  bool UpdateGameData(const zarn::io::Json& reply);
+  // The reply's nodes are taken into the tree, not copied.
+  bool InitGameData(const zarn::io::JsonNode& reply);
+  bool UpdateGameData(const zarn::io::JsonNode& reply);
+  bool InitGameData(const zarn::io::Json& reply) { return InitGameData(zarn::io::JsonNode::FromJson(reply)); }
+  bool UpdateGameData(const zarn::io::Json& reply) { return UpdateGameData(zarn::io::JsonNode::FromJson(reply)); }
   // One top-level key of a reply.
   void DoUpdateGameDataJob(std::string_view key, const zarn::io::JsonNode& currentData);
 
@@ -107,8 +110,8 @@ public:
   [[nodiscard]] const zarn::io::JsonNode& Root() const noexcept { return root_; }
 
 private:
-  [[nodiscard]] static bool IsValidReply(const zarn::io::Json& reply);
-  void MergeReply(const zarn::io::Json& reply);
+  [[nodiscard]] static bool IsValidReply(const zarn::io::JsonNode& reply);
+  void MergeReply(const zarn::io::JsonNode& reply);
   void InitFunctionList(const zarn::io::JsonNode& data);
   void InitUserActivity(const zarn::io::JsonNode& data);
   void OverrideGFXConfig();

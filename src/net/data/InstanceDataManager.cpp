@@ -36,13 +36,13 @@ InstanceDataManager& InstanceDataManager::GetInstance() {
 InstanceDataManager::InstanceDataManager() = default;
 
 void InstanceDataManager::AddEventHandler() {
-  if (handlerAdded_) return;
-  handlerAdded_ = true;
   static const char kMethod = 0;
-  ZarnNotification::NotificationCenter::GetInstance().AddEventHandler(
-      ZarnNotification::Events::LOG_OUT_GAME,
-      ZarnNotification::EventHandler({this, &kMethod}, std::weak_ptr<const void>(life_),
-                                     [this](const std::any*, ZarnNotification::ZarnEventArgs*) { OnLogoutGame(); }));
+  const ZarnNotification::EventHandler handler({this, &kMethod}, std::weak_ptr<const void>(life_),
+                                               [this](const std::any*, ZarnNotification::ZarnEventArgs*) { OnLogoutGame(); });
+  // Bound once however often this runs: an equal handler is taken away first.
+  auto& bus = ZarnNotification::NotificationCenter::GetInstance();
+  bus.RemoveEventHandler(ZarnNotification::Events::LOG_OUT_GAME, handler);
+  bus.AddEventHandler(ZarnNotification::Events::LOG_OUT_GAME, handler);
 }
 
 void InstanceDataManager::AttachPlayer(Player* player) { player_ = zarn::engine::Handle<Player>(player); }

@@ -31,7 +31,8 @@ public:
   void SetHeroInstances(std::shared_ptr<HeroInstances> heroes) { heroes_ = std::move(heroes); }
   void AttachPlayer(Player* player);
 
-  // Binds the sign-out event; done by GetInstance for the shared manager.
+  // Binds the sign-out event (once, however often it is called); done by
+  // GetInstance for the shared manager.
   void AddEventHandler();
 
   std::map<int, std::shared_ptr<InventoryItem>> Inventory;
@@ -67,7 +68,6 @@ private:
   std::shared_ptr<HeroInstances> heroes_;
   zarn::engine::Handle<Player> player_;
   std::shared_ptr<const int> life_ = std::make_shared<const int>(0);  // the sign-out handler lives while this does
-  bool handlerAdded_ = false;
 };
 
 }  // namespace ZarnGamePlay

@@ -20,6 +20,7 @@
 //         sends OnContactEntered / OnContactStaying (PhysicsWorld.h);
 //   4. OnFirstFrame of components that became active since;
 //   5. OnFrame, components in creation order;
+//   5b. asynchronous bundle, asset and resource loads that are due complete;
 //   6. routines whose waits have ended, in the order they were started;
 //   7. animators advance, in the order they became active, and send their
 //      animation events (Animator.h);
@@ -51,6 +52,12 @@ struct EngineConfig {
   std::string contentFolder;
   // Frames an asynchronous scene load takes to reach 0.9 (at least 1).
   int asyncLoadFrames = 2;
+  // Frames after which an asynchronous bundle, asset or resource load is done
+  // (at least 1).
+  int asyncAssetFrames = 1;
+  // Folder of the resources packed inside the application (see Resources.h);
+  // empty for none.
+  std::string resourcesFolder;
 };
 
 class Engine {

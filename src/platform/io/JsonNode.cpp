@@ -76,6 +76,13 @@ JsonNode JsonNode::Array() {
   return node;
 }
 
+JsonNode JsonNode::Scalar(Json&& value) {
+  JsonNode node;
+  if (value.is_object() || value.is_array()) node.Assign(value);
+  else node.impl_->scalar = std::move(value);
+  return node;
+}
+
 JsonNode JsonNode::FromJson(const Json& value) {
   JsonNode node;
   node.Assign(value);
@@ -125,18 +132,23 @@ bool JsonNode::IsObject() const noexcept { return impl_ && impl_->kind == Impl::
 bool JsonNode::IsArray() const noexcept { return impl_ && impl_->kind == Impl::Kind::Array; }
 
 JsonNode JsonNode::Get(std::string_view key) const {
-  if (!IsObject()) return JsonNode(nullptr);
-  const std::size_t at = impl_->Find(key);
-  return at < impl_->members.size() ? impl_->members[at].second : JsonNode(nullptr);
+  const JsonNode* member = Member(key);
+  return member ? *member : JsonNode(nullptr);
 }
 
-std::optional<std::int64_t> JsonNode::AsInt64() const { return JsonAs<std::int64_t>(Scalar()); }
-std::optional<int> JsonNode::AsInt() const { return JsonAs<int>(Scalar()); }
-std::optional<double> JsonNode::AsDouble() const { return JsonAs<double>(Scalar()); }
-std::optional<bool> JsonNode::AsBool() const { return JsonAs<bool>(Scalar()); }
-std::optional<std::string> JsonNode::AsString() const { return JsonAs<std::string>(Scalar()); }
+const JsonNode* JsonNode::Member(std::string_view key) const {
+  if (!IsObject()) return nullptr;
+  const std::size_t at = impl_->Find(key);
+  return at < impl_->members.size() ? &impl_->members[at].second : nullptr;
+}
 
-const Json& JsonNode::Scalar() const noexcept {
+std::optional<std::int64_t> JsonNode::AsInt64() const { return JsonAs<std::int64_t>(ScalarValue()); }
+std::optional<int> JsonNode::AsInt() const { return JsonAs<int>(ScalarValue()); }
+std::optional<double> JsonNode::AsDouble() const { return JsonAs<double>(ScalarValue()); }
+std::optional<bool> JsonNode::AsBool() const { return JsonAs<bool>(ScalarValue()); }
+std::optional<std::string> JsonNode::AsString() const { return JsonAs<std::string>(ScalarValue()); }
+
+const Json& JsonNode::ScalarValue() const noexcept {
   static const Json kNull;
   return impl_ && impl_->kind == Impl::Kind::Scalar ? impl_->scalar : kNull;
 }
@@ -179,6 +191,26 @@ bool JsonNode::Set(std::string_view key, const JsonNode& value) {
   }
   impl_->AddMember(key, value);
   return true;
+}
+
+void JsonNode::AddParsedMember(std::string_view key, JsonNode value) {
+  if (!impl_) return;
+  if (impl_->kind != Impl::Kind::Object) {
+    impl_->Clear();
+    impl_->kind = Impl::Kind::Object;
+  }
+  const std::size_t at = impl_->Find(key);
+  if (at < impl_->members.size()) impl_->members[at].second = std::move(value);
+  else impl_->AddMember(key, value);
+}
+
+void JsonNode::AddParsedElement(JsonNode value) {
+  if (!impl_) return;
+  if (impl_->kind != Impl::Kind::Array) {
+    impl_->Clear();
+    impl_->kind = Impl::Kind::Array;
+  }
+  impl_->elements.push_back(std::move(value));
 }
 
 bool JsonNode::Remove(std::string_view key) {

@@ -31,6 +31,8 @@ class JsonNode {
 public:
   JsonNode();                                 // a new null node
   [[nodiscard]] static JsonNode FromJson(const Json& value);
+  // A new scalar node holding value (a string, number, boolean or null).
+  [[nodiscard]] static JsonNode Scalar(Json&& value);
   [[nodiscard]] static JsonNode Object();     // a new empty object
   [[nodiscard]] static JsonNode Array();      // a new empty array
   [[nodiscard]] static JsonNode Missing() noexcept { return JsonNode(nullptr); }  // the empty handle
@@ -48,7 +50,7 @@ public:
   [[nodiscard]] std::optional<bool> AsBool() const;
   [[nodiscard]] std::optional<std::string> AsString() const;
   // The scalar value itself; null for objects, arrays and the empty handle.
-  [[nodiscard]] const Json& Scalar() const noexcept;
+  [[nodiscard]] const Json& ScalarValue() const noexcept;
   // Makes this node an empty object or array, or null, in place.
   void Clear();
   [[nodiscard]] bool SameNode(const JsonNode& other) const noexcept { return impl_ == other.impl_; }
@@ -57,6 +59,9 @@ public:
   // object or has no such member. Set turns a non-object into an object, keeps
   // an existing member's place and appends a new one.
   [[nodiscard]] JsonNode Get(std::string_view key) const;
+  // The member's handle itself, without a copy: null when Get would give the
+  // empty handle. Valid until this object's members change.
+  [[nodiscard]] const JsonNode* Member(std::string_view key) const;
   bool Set(std::string_view key, const JsonNode& value);
   bool Remove(std::string_view key);
   [[nodiscard]] std::vector<std::string> Keys() const;
@@ -66,6 +71,12 @@ public:
   [[nodiscard]] std::size_t Size() const noexcept;  // members or elements; 0 for scalars
   [[nodiscard]] JsonNode At(std::size_t index) const;
   bool Append(const JsonNode& value);
+
+  // For parsers building a new tree: appends a member or element made just
+  // now and held nowhere else, without the cycle check. A repeated member key
+  // keeps its first place and takes the new value.
+  void AddParsedMember(std::string_view key, JsonNode value);
+  void AddParsedElement(JsonNode value);
 
   // Replaces this node's content in place (every holder of the node sees it).
   void Assign(const Json& value);

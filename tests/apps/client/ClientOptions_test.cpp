@@ -17,7 +17,8 @@ zarn::client::ParsedOptions Parse(std::vector<const char*> args) {
 
 TEST(ClientOptions, ReadsEveryOption) {
   const auto p = Parse({"--content", "c", "--persistent", "p", "--scene", "S", "--dt", "0.5", "--realtime",
-                        "--frames", "12", "--seconds", "3", "--until-scene", "LoginScene", "--gateway-settings", "g.json"});
+                        "--frames", "12", "--seconds", "3", "--until-scene", "LoginScene", "--gateway-settings", "g.json",
+                        "--dump-ui"});
   ASSERT_EQ(p.error, "");
   EXPECT_EQ(p.options.contentFolder, "c");
   EXPECT_EQ(p.options.persistentFolder, "p");
@@ -28,6 +29,8 @@ TEST(ClientOptions, ReadsEveryOption) {
   EXPECT_EQ(p.options.maxSeconds, 3.0);
   EXPECT_EQ(p.options.untilScene, "LoginScene");
   EXPECT_EQ(p.options.gatewaySettings, "g.json");
+  EXPECT_TRUE(p.options.dumpUi);
+  EXPECT_FALSE(Parse({}).options.dumpUi);
 }
 
 TEST(ClientOptions, RejectsBadCommandLines) {

@@ -8,6 +8,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/detail/AnimatorSystem.h"
+#include "platform/engine/detail/AssetState.h"
 #include "platform/engine/detail/SceneLoader.h"
 
 #include <algorithm>
@@ -50,8 +51,10 @@ World::World(const EngineConfig& config)
       input(std::make_unique<InputState>()),
       physics(std::make_unique<PhysicsWorld>()),
       animators(std::make_unique<AnimatorSystem>()),
-      presentation(std::make_unique<PresentationRecorders>()) {
+      presentation(std::make_unique<PresentationRecorders>()),
+      assets(std::make_unique<AssetState>(config)) {
   app.facts = config.application;
+  scenes->AddSource(std::make_shared<OpenBundleScenes>());
 }
 
 World::~World() {
@@ -97,6 +100,7 @@ void World::Frame(double dt) {
   RunPhysicsSteps();
   RunFirstFrames();
   ForEach(true, "OnFrame", [](Component& c) { c.OnFrame(); });
+  assets->Advance(time.frameCount);
   routines.ResumeDue();
   animators->Advance(time.delta, time.frameCount);
   ForEach(true, "OnLateFrame", [](Component& c) { c.OnLateFrame(); });

@@ -38,6 +38,7 @@ namespace zarn::engine::detail {
 class AnimatorSystem;
 class SceneLoader;
 struct InputState;
+class AssetState;
 
 struct TimeState {
   double unscaledDelta = 0.0;
@@ -111,6 +112,7 @@ public:
   std::unique_ptr<AnimatorSystem> animators;
   std::unique_ptr<PresentationRecorders> presentation;
   RandomStreams random;
+  std::unique_ptr<AssetState> assets;
 
 private:
   void Refresh(Component& c);

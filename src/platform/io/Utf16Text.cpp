@@ -1,8 +1,9 @@
-#include "config/Utf16Text.h"
+#include "platform/io/Utf16Text.h"
 
 #include <cstdint>
 #include <cstring>
 
+namespace zarn::io {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
@@ -130,3 +131,5 @@ std::size_t Utf16Length(std::string_view utf8) noexcept {
   }
   return units;
 }
+
+}  // namespace zarn::io

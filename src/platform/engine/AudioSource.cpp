@@ -1,0 +1,72 @@
+#include "platform/engine/AudioSource.h"
+
+#include "platform/engine/Asset.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Time.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace zarn::engine {
+ZARN_COMPONENT(AudioSource);
+
+void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
+  clip_ = std::move(clip);
+  playing_ = paused_ = false;
+  time_ = 0.0;
+}
+
+void AudioSource::Play() {
+  requests_.emplace_back("Play");
+  if (!clip_) return;
+  if (!paused_) time_ = 0.0;  // play restarts, except from a pause
+  playing_ = true;
+  paused_ = false;
+}
+
+void AudioSource::Pause() {
+  requests_.emplace_back("Pause");
+  if (!playing_) return;
+  playing_ = false;
+  paused_ = true;
+}
+
+void AudioSource::UnPause() {
+  requests_.emplace_back("UnPause");
+  if (!paused_) return;
+  playing_ = true;
+  paused_ = false;
+}
+
+void AudioSource::Stop() {
+  requests_.emplace_back("Stop");
+  playing_ = paused_ = false;
+  time_ = 0.0;
+}
+
+void AudioSource::Deserialize(const nlohmann::ordered_json& fields) {
+  loop = fields.value("loop", loop);
+  volume = fields.value("volume", volume);
+  pitch = fields.value("pitch", pitch);
+  playOnAwake = fields.value("playOnAwake", playOnAwake);
+}
+
+void AudioSource::OnActivated() {
+  if (playOnAwake && clip_) Play();
+}
+
+void AudioSource::OnFrame() {
+  if (!playing_ || !clip_) return;
+  const double length = clip_->Length();
+  time_ += static_cast<double>(Time::UnscaledDeltaTime()) * std::fabs(pitch);
+  if (time_ < length) return;
+  if (loop && length > 0.0) {
+    time_ = std::fmod(time_, length);
+  } else {
+    playing_ = false;
+    time_ = 0.0;
+  }
+}
+
+}  // namespace zarn::engine

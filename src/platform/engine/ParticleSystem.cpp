@@ -1,0 +1,60 @@
+#include "platform/engine/ParticleSystem.h"
+
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+namespace zarn::engine {
+ZARN_COMPONENT(ParticleSystem);
+
+template <class F> void ParticleSystem::Apply(bool withChildren, F&& request) {
+  if (!withChildren) {
+    request(*this);
+    return;
+  }
+  for (ParticleSystem* system : Object().GetComponentsInChildren<ParticleSystem>(true)) request(*system);
+}
+
+void ParticleSystem::Play(bool withChildren) {
+  Apply(withChildren, [](ParticleSystem& p) {
+    p.requests_.emplace_back("Play");
+    p.playing_ = true;
+  });
+}
+
+void ParticleSystem::Stop(bool withChildren) {
+  Apply(withChildren, [](ParticleSystem& p) {
+    p.requests_.emplace_back("Stop");
+    p.playing_ = false;
+  });
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+  Apply(withChildren, [](ParticleSystem& p) { p.requests_.emplace_back("Clear"); });
+}
+
+void ParticleSystem::Simulate(float t, bool withChildren, bool restart) {
+  Apply(withChildren, [t, restart](ParticleSystem& p) {
+    p.requests_.push_back(fmt::format("Simulate({}, {})", t, restart ? "restart" : "continue"));
+    p.time_ = (restart ? 0.0 : p.time_) + t;
+    p.playing_ = false;  // a simulated system is paused until played
+  });
+}
+
+void ParticleSystem::Deserialize(const nlohmann::ordered_json& fields) {
+  simulationSpeed = fields.value("simulationSpeed", simulationSpeed);
+  playOnAwake = fields.value("playOnAwake", playOnAwake);
+}
+
+void ParticleSystem::OnActivated() {
+  if (playOnAwake) playing_ = true;
+}
+
+void ParticleSystem::OnFrame() {
+  if (playing_) time_ += static_cast<double>(Time::DeltaTime()) * simulationSpeed;
+}
+
+}  // namespace zarn::engine

@@ -1,0 +1,42 @@
+#pragma once
+// A particle system stand-in: it emits nothing, but keeps the state the game
+// sets (playing, simulation speed, elapsed simulated time) and records each
+// request. A request "with children" also reaches the particle systems of the
+// object's descendants, in hierarchy order.
+#include "platform/engine/Component.h"
+
+#include <string>
+#include <vector>
+
+namespace zarn::engine {
+
+class ParticleSystem : public Component {
+public:
+  float simulationSpeed = 1.0f;
+  bool playOnAwake = true;
+
+  void Play(bool withChildren = true);
+  // Emission stops; live particles would run out.
+  void Stop(bool withChildren = true);
+  void Clear(bool withChildren = true);
+  // Advances the simulation by t seconds, from the beginning when restart.
+  void Simulate(float t, bool withChildren = true, bool restart = true);
+  [[nodiscard]] bool IsPlaying() const noexcept { return playing_; }
+  [[nodiscard]] double SimulatedTime() const noexcept { return time_; }
+  // "Play", "Stop", "Clear", "Simulate(<t>, restart)" ..., in order.
+  [[nodiscard]] const std::vector<std::string>& Requests() const noexcept { return requests_; }
+
+  void Deserialize(const nlohmann::ordered_json& fields) override;
+
+protected:
+  void OnActivated() override;
+  void OnFrame() override;
+
+private:
+  template <class F> void Apply(bool withChildren, F&& request);
+  bool playing_ = false;
+  double time_ = 0.0;
+  std::vector<std::string> requests_;
+};
+
+}  // namespace zarn::engine

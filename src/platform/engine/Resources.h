@@ -1,0 +1,24 @@
+#pragma once
+// Resources packed inside the application: the files of the resources folder
+// (EngineConfig::resourcesFolder), found by their path below it without the
+// extension ("UI/loading" finds "UI/loading.png"; the first match in name order
+// when several extensions share a path). Their kinds follow Asset.h. Paths
+// that could reach outside the folder are refused. Main thread only.
+#include "platform/engine/AssetRequests.h"
+
+#include <memory>
+#include <string_view>
+
+namespace zarn::engine {
+
+class Asset;
+
+class Resources {
+public:
+  // Null when there is no such resource (or it cannot be read, logged).
+  [[nodiscard]] static std::shared_ptr<Asset> Load(std::string_view path);
+  // Done on a later frame, with a null asset when there is none.
+  [[nodiscard]] static std::shared_ptr<AssetRequest> LoadAsync(std::string_view path);
+};
+
+}  // namespace zarn::engine

@@ -1,0 +1,267 @@
+// The object pool's template copies, textures and sound clips.
+#include "platform/engine/Asset.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+#include "shell/AssetLoader.h"
+#include "shell/AssetKeys.h"
+#include "shell/PoolManager.h"
+#include "shell/SceneObjectProperties.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace ZarnGamePlay {
+namespace {
+
+using AssetBundleManagement::AssetLoader;
+using AssetBundleManagement::LowerAscii;
+using AssetBundleManagement::AssetUnloadMode;
+using zarn::engine::Handle;
+using zarn::engine::Quaternion;
+using zarn::engine::TemplateAsset;
+using zarn::engine::Vector3;
+
+const Vector3 kOutsideWorld{9999.0f, 9999.0f, 9999.0f};
+
+}  // namespace
+
+std::string PoolManager::TemplateKey(std::string_view templateURL) {
+  return LowerAscii(std::string(AssetLoader::PATH_URL_PREFIX) + std::string(templateURL));
+}
+
+void PoolManager::Deserialize(const nlohmann::ordered_json& fields) { uiPoolPath_ = fields.value("uiPool", ""); }
+
+PoolManager::SceneObject* PoolManager::ParentFor(int layer) {
+  if (layer == WidgetUILayer) {
+    if (!UIPool && !uiPoolPath_.empty()) UIPool = Handle<SceneObject>(SceneObject::FindByPath(uiPoolPath_));
+    if (auto* ui = UIPool.Get()) return ui;
+  }
+  return &Object();
+}
+
+PoolManager::SceneObject* PoolManager::CreateNewTemplate(const std::string& key, const TemplateAsset& original,
+                                                         const Vector3& pos, const Quaternion& rot,
+                                                         SceneObject* parentTrans, bool canBeRenderer) {
+  SceneObject* go = zarn::engine::SceneManager::Instantiate(original.Value(), pos, rot);
+  if (!go) return nullptr;
+  auto* properties = go->AddComponent<SceneObjectProperties>();
+  properties->Init(key, generation_);
+  const int layer = go->Layer();
+  if (parentTrans) {
+    go->GetTransform().SetPosition(parentTrans->GetTransform().Position());
+    go->GetTransform().SetRotation(parentTrans->GetTransform().Rotation());
+    go->SetParent(parentTrans, true);
+  } else {
+    go->SetParent(ParentFor(layer), true);
+  }
+  if (layer != WidgetUILayer && !canBeRenderer) properties->SetObjectPoolLayer(ObjectPoolLayer, true);
+  return go;
+}
+
+PoolManager::SceneObject* PoolManager::TakeIdleTemplate(std::string_view key) {
+  auto it = TemplatePools.find(key);
+  if (it == TemplatePools.end()) return nullptr;
+  auto& idle = it->second;
+  while (!idle.empty()) {
+    SceneObject* go = idle.front().Get();
+    idle.erase(idle.begin());
+    if (!go) continue;  // destroyed by somebody else: dropped
+    if (auto* properties = go->GetComponent<SceneObjectProperties>()) properties->IsIdle = false;
+    return go;
+  }
+  return nullptr;
+}
+
+void PoolManager::Reset(SceneObject& go, const Vector3& pos, const Quaternion& rot, SceneObject* parentTrans,
+                        bool canBeRenderer) {
+  go.GetTransform().SetPosition(pos);
+  go.GetTransform().SetRotation(rot);
+  const int layer = go.Layer();
+  go.SetParent(parentTrans ? parentTrans : ParentFor(layer), true);
+  auto* properties = go.GetComponent<SceneObjectProperties>();
+  if (layer != WidgetUILayer && !canBeRenderer) {
+    if (properties) properties->SetObjectPoolLayer(ObjectPoolLayer, true);
+  } else if (layer == WidgetUILayer) {
+    go.SetActive(true);
+  } else if (properties) {
+    properties->SetOriginalLayer();
+  }
+}
+
+void PoolManager::LoadAndCreate(std::string key, std::string templateURL, Vector3 pos, Quaternion rot,
+                                Handle<SceneObject> parent, bool canBeRenderer, ObjectCallback callBack) {
+  Handle<PoolManager> self(this);
+  AssetLoader::Instance().LoadAssetAsync(templateURL, [=](const AssetLoader::AssetPtr& asset) {
+    auto* pool = self.Get();
+    auto original = zarn::engine::AssetAs<TemplateAsset>(asset);
+    if (!pool || !original) return;  // nothing loaded: no copy, no callback
+    SceneObject* go = pool->CreateNewTemplate(key, *original, pos, rot, parent.Get(), canBeRenderer);
+    pool->TemplatePools.try_emplace(key);  // made only when absent: listed copies stay listed
+    if (go && callBack) callBack(go);
+  }, AssetUnloadMode::Normal);
+}
+
+void PoolManager::InstantiateTemplate(ObjectCallback callBack, std::string_view templateURL, const Vector3& pos,
+                                      const Quaternion& rot, SceneObject* parentTrans, bool canBeRenderer) {
+  // The key is built in one reused buffer: taking an idle copy allocates nothing.
+  keyBuffer_.assign(AssetLoader::PATH_URL_PREFIX);
+  keyBuffer_.append(templateURL);
+  for (char& c : keyBuffer_)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (SceneObject* go = TakeIdleTemplate(keyBuffer_)) {
+    Reset(*go, pos, rot, parentTrans, canBeRenderer);
+    if (callBack) callBack(go);
+    return;
+  }
+  LoadAndCreate(keyBuffer_, std::string(templateURL), pos, rot, Handle<SceneObject>(parentTrans), canBeRenderer,
+                std::move(callBack));
+}
+
+PoolManager::SceneObject* PoolManager::InstantiateTemplate(const TemplateAsset& original, const Vector3& pos,
+                                                           const Quaternion& rot, SceneObject* parentTrans,
+                                                           bool canBeRenderer) {
+  // A loaded template's name is its lower-case asset key already.
+  if (SceneObject* go = TakeIdleTemplate(original.Name())) {
+    Reset(*go, pos, rot, parentTrans, canBeRenderer);
+    return go;
+  }
+  const std::string key = LowerAscii(original.Name());
+  SceneObject* go = CreateNewTemplate(key, original, pos, rot, parentTrans, canBeRenderer);
+  TemplatePools.try_emplace(key);
+  return go;
+}
+
+void PoolManager::PreLoadingBattleTemplate(const TemplateAsset& original, int count, ObjectCallback callBack) {
+  const std::string key = LowerAscii(original.Name());
+  auto& idle = TemplatePools[key];
+  const int n = std::min(count, Preload_Templates_count - static_cast<int>(idle.size()));
+  for (int i = 0; i < n; ++i) {
+    SceneObject* go = CreateNewTemplate(key, original, kOutsideWorld, Quaternion::Identity(), nullptr, true);
+    if (!go) break;
+    auto* properties = go->GetComponent<SceneObjectProperties>();
+    if (go->Layer() == WidgetUILayer) {
+      go->SetActive(false);
+    } else {
+      properties->SetObjectPoolLayer(ObjectPoolLayer, false);
+    }
+    properties->IsIdle = true;
+    TemplatePools[key].emplace_back(go);
+  }
+  auto& list = TemplatePools[key];
+  if (callBack && !list.empty()) {
+    if (SceneObject* oldest = list.front().Get()) callBack(oldest);
+  }
+}
+
+void PoolManager::PreLoadingBattleTemplate(std::string_view templateURL, int count, ObjectCallback callBack,
+                                           AssetUnloadMode unloadMode) {
+  Handle<PoolManager> self(this);
+  AssetLoader::Instance().PreloadBattleAssetAsync(templateURL, [=](const AssetLoader::AssetPtr& asset) {
+    auto original = zarn::engine::AssetAs<TemplateAsset>(asset);
+    if (auto* pool = self.Get(); pool && original) pool->PreLoadingBattleTemplate(*original, count, callBack);
+  }, LowMemoryDevice ? AssetUnloadMode::Normal : unloadMode);
+}
+
+void PoolManager::PreLoadingSpecialBattleTemplate(std::string_view templateURL, AssetUnloadMode unloadMode, int count) {
+  Handle<PoolManager> self(this);
+  AssetLoader::Instance().LoadAssetAsync(templateURL, [=](const AssetLoader::AssetPtr& asset) {
+    auto original = zarn::engine::AssetAs<TemplateAsset>(asset);
+    if (auto* pool = self.Get(); pool && original) pool->PreLoadingBattleTemplate(*original, count, nullptr);
+  }, LowMemoryDevice ? AssetUnloadMode::Normal : unloadMode);
+}
+
+void PoolManager::Store(SceneObject* go, float delay) {
+  if (!go) return;
+  auto* properties = go->GetComponent<SceneObjectProperties>();
+  // Not the pool's, or made before the last clearing: left as it is.
+  if (!properties || properties->PoolGeneration != generation_ || !TemplatePools.contains(properties->TemplateKey)) return;
+  if (delay <= 0) {
+    DoStoreJob(Handle<SceneObject>(go));
+  } else {
+    StartRoutine(WaitForStore(Handle<SceneObject>(go), delay));
+  }
+}
+
+zarn::engine::Routine PoolManager::WaitForStore(Handle<SceneObject> go, float delay) {
+  co_await zarn::engine::WaitSeconds(delay);
+  DoStoreJob(go);
+}
+
+void PoolManager::DoStoreJob(Handle<SceneObject> handle) {
+  SceneObject* go = handle.Get();
+  if (!go) return;
+  auto* properties = go->GetComponent<SceneObjectProperties>();
+  if (!properties || properties->IsIdle || properties->PoolGeneration != generation_) return;
+  auto idle = TemplatePools.find(properties->TemplateKey);
+  if (idle == TemplatePools.end()) return;
+  if (go->Layer() == WidgetUILayer) {
+    go->SetParent(ParentFor(WidgetUILayer), true);
+    go->SetActive(false);
+  } else {
+    go->SetParent(&Object(), true);
+    go->GetTransform().SetPosition(kOutsideWorld);
+    properties->SetObjectPoolLayer(ObjectPoolLayer, false);
+  }
+  go->GetTransform().SetLocalScale(Vector3{1.0f, 1.0f, 1.0f});
+  properties->IsIdle = true;
+  idle->second.push_back(std::move(handle));
+}
+
+void PoolManager::ChangeLayers(SceneObject* go, int layer) {
+  if (go) ChangeLayersOf(*go, layer);
+}
+
+void PoolManager::LoadAudioClipById(int id, ClipCallback callBack) {
+  if (auto it = AudioClipPools.find(id); it != AudioClipPools.end()) {
+    if (callBack) callBack(it->second);
+    return;
+  }
+  const std::string path = AudioPathById ? AudioPathById(id) : std::string();
+  if (path.empty()) {
+    zarn::engine::Log::Error("no audio record has the id {}", id);
+    return;
+  }
+  Handle<PoolManager> self(this);
+  AssetLoader::Instance().LoadAssetAsync(path, [=](const AssetLoader::AssetPtr& asset) {
+    auto clip = zarn::engine::AssetAs<zarn::engine::AudioClip>(asset);
+    if (!clip) return;
+    if (callBack) callBack(clip);
+    if (auto* pool = self.Get()) pool->AudioClipPools.try_emplace(id, clip);  // the first stored clip stays
+  }, AssetUnloadMode::Normal);
+}
+
+void PoolManager::PreLoadBattleAudio(int id, ClipCallback) { LoadAudioClipById(id, nullptr); }
+
+void PoolManager::LoadTexture2d(TextureCallback callBack, std::string_view texture2dURL, AssetUnloadMode unloadMode) {
+  const std::string key = TemplateKey(texture2dURL);
+  if (auto it = Texture2DPools.find(key); it != Texture2DPools.end()) {
+    if (callBack) callBack(it->second);
+    return;
+  }
+  Handle<PoolManager> self(this);
+  AssetLoader::Instance().LoadAssetAsync(texture2dURL, [=](const AssetLoader::AssetPtr& asset) {
+    auto texture = zarn::engine::AssetAs<zarn::engine::Texture2D>(asset);
+    if (!texture) return;
+    if (auto* pool = self.Get()) pool->Texture2DPools.insert_or_assign(key, texture);
+    if (callBack) callBack(texture);
+  }, unloadMode);
+}
+
+void PoolManager::ClearPool() {
+  StopAllRoutines();
+  for (auto& [key, idle] : TemplatePools)
+    for (auto& copy : idle) SceneObject::Destroy(copy.Get());
+  TemplatePools.clear();
+  Texture2DPools.clear();
+  AudioClipPools.clear();
+  for (SceneObject* child : Object().Children()) SceneObject::Destroy(child);
+  if (auto* ui = UIPool.Get())
+    for (SceneObject* child : ui->Children()) SceneObject::Destroy(child);
+  ClearBattleDataPool();
+  ++generation_;  // copies still out there are no longer the pool's
+}
+
+}  // namespace ZarnGamePlay

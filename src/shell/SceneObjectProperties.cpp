@@ -1,0 +1,106 @@
+#include "shell/SceneObjectProperties.h"
+
+#include "platform/engine/AudioSource.h"
+#include "platform/engine/Collider.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/ParticleSystem.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/TrailRenderer.h"
+#include "platform/io/Utf16Text.h"
+
+namespace ZarnGamePlay {
+ZARN_COMPONENT(SceneObjectProperties);
+
+namespace {
+
+using zarn::engine::Handle;
+
+void SetLayerDeep(zarn::engine::SceneObject& object, int layer) {
+  object.SetLayer(layer);
+  for (auto* child : object.Children())
+    if (child->ActiveInHierarchy()) SetLayerDeep(*child, layer);
+}
+
+}  // namespace
+
+void ChangeLayersOf(zarn::engine::SceneObject& object, int layer) {
+  if (object.Layer() != layer) SetLayerDeep(object, layer);
+}
+
+int PoolNameHash(std::string_view utf8Name) {
+  const std::u16string units = zarn::io::DecodeUtf8ToUtf16(utf8Name);
+  std::uint32_t h1 = 5381, h2 = 5381;
+  for (std::size_t i = 0; i < units.size() && units[i] != 0; ++i) {
+    std::uint32_t& lane = (i % 2 == 0) ? h1 : h2;
+    lane = (lane * 33u) ^ units[i];
+  }
+  return static_cast<int>(h1 + h2 * 1566083941u);
+}
+
+void SceneObjectProperties::Init(std::string key, std::uint64_t generation) {
+  const auto slash = key.rfind('/');
+  const auto dot = key.rfind('.');
+  const std::string_view file(key);
+  const auto start = slash == std::string::npos ? 0 : slash + 1;
+  InstanceId = PoolNameHash(file.substr(start, dot == std::string::npos || dot < start ? std::string::npos : dot - start));
+  TemplateKey = std::move(key);
+  PoolGeneration = generation;
+  _originalLayer = Object().Layer();
+  for (auto* component : Object().GetComponentsInChildren<zarn::engine::Component>(false)) {
+    if (component == this || dynamic_cast<zarn::engine::AudioSource*>(component)) continue;
+    if (auto* particles = dynamic_cast<zarn::engine::ParticleSystem*>(component)) {
+      _particles.emplace_back(particles);
+      _originalParticleSpeed.push_back(particles->simulationSpeed);
+    } else if (auto* collider = dynamic_cast<zarn::engine::Collider*>(component)) {
+      _colliders.emplace_back(collider);
+    } else if (auto* trail = dynamic_cast<zarn::engine::TrailRenderer*>(component)) {
+      _trailRenderers.emplace_back(trail);
+    } else {
+      _behaviours.emplace_back(component);
+    }
+  }
+}
+
+void SceneObjectProperties::SetParticleSpeed(float speed) {
+  for (std::size_t i = 0; i < _particles.size(); ++i)
+    if (auto* p = _particles[i].Get()) p->simulationSpeed = _originalParticleSpeed[i] * speed;
+}
+
+void SceneObjectProperties::SetObjectPoolLayer(int layer, bool enabled) {
+  ChangeLayersOf(Object(), layer);
+  for (auto& b : _behaviours)
+    if (auto* c = b.Get()) c->SetEnabled(enabled);
+  for (auto& collider : _colliders)
+    if (auto* c = collider.Get()) c->SetEnabled(enabled);
+  for (auto& p : _particles)
+    if (auto* particles = p.Get()) particles->Stop(false);
+  for (auto& t : _trailRenderers) {
+    if (auto* trail = t.Get()) {
+      if (!enabled) trail->Clear();
+      trail->SetEnabled(enabled);
+    }
+  }
+}
+
+void SceneObjectProperties::SetOriginalLayer() {
+  ChangeLayersOf(Object(), _originalLayer);
+  for (auto& b : _behaviours)
+    if (auto* c = b.Get()) c->SetEnabled(true);
+  for (auto& p : _particles) {
+    if (auto* particles = p.Get()) {
+      particles->Simulate(zarn::engine::Time::DeltaTime(), false, true);
+      particles->Play(false);
+    }
+  }
+  for (auto& collider : _colliders)
+    if (auto* c = collider.Get()) c->SetEnabled(true);
+  for (auto& t : _trailRenderers) {
+    if (auto* trail = t.Get()) {
+      trail->SetEnabled(true);
+      trail->Clear();
+    }
+  }
+}
+
+}  // namespace ZarnGamePlay

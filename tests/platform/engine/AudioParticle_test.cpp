@@ -1,0 +1,65 @@
+#include "EngineFixture.h"
+
+#include "platform/engine/Asset.h"
+#include "platform/engine/AudioSource.h"
+#include "platform/engine/ParticleSystem.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+
+#include <gmock/gmock.h>
+
+namespace zarn::engine::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST_F(EngineTest, AudioSourcesPlayTheirClipInUnscaledTime) {
+  auto& object = SceneObject::Create("speaker");
+  auto* once = object.AddComponent<AudioSource>();
+  auto* looping = object.AddComponent<AudioSource>();
+  EXPECT_THAT(object.GetComponents<AudioSource>(), ElementsAre(once, looping)) << "creation order";
+  auto clip = std::make_shared<AudioClip>("clip", 0.1);
+  once->SetClip(clip);
+  looping->SetClip(clip);
+  looping->loop = true;
+  once->Play();
+  looping->Play();
+  Time::SetTimeScale(4.0f);  // the clips do not care
+  Frames(4, 0.02);
+  EXPECT_TRUE(once->IsPlaying());
+  EXPECT_NEAR(once->Time(), 0.08, 1e-6);
+  once->Pause();
+  Frames(1, 0.02);
+  EXPECT_NEAR(once->Time(), 0.08, 1e-6);
+  once->UnPause();
+  Frames(1, 0.03);
+  EXPECT_FALSE(once->IsPlaying()) << "ended at the clip's length";
+  EXPECT_TRUE(looping->IsPlaying());
+  EXPECT_NEAR(looping->Time(), 0.03, 1e-5);  // 0.13 s wrapped at 0.1
+  EXPECT_THAT(once->Requests(), ElementsAre("Play", "Pause", "UnPause"));
+  looping->pitch = 2.0f;
+  Frames(1, 0.02);
+  EXPECT_NEAR(looping->Time(), 0.07, 1e-5);
+  looping->Stop();
+  EXPECT_FALSE(looping->IsPlaying());
+}
+
+TEST_F(EngineTest, ParticleRequestsReachChildrenWhenAsked) {
+  auto& root = SceneObject::Create("fx");
+  auto& child = SceneObject::Create("spark", &root);
+  auto* outer = root.AddComponent<ParticleSystem>();
+  auto* inner = child.AddComponent<ParticleSystem>();
+  EXPECT_TRUE(outer->IsPlaying());
+  outer->Stop(false);
+  EXPECT_FALSE(outer->IsPlaying());
+  EXPECT_TRUE(inner->IsPlaying());
+  outer->Simulate(0.02f, true, true);
+  outer->Play();
+  EXPECT_THAT(inner->Requests(), ElementsAre("Simulate(0.02, restart)", "Play"));
+  outer->simulationSpeed = 2.0f;
+  Frames(1, 0.05);
+  EXPECT_NEAR(outer->SimulatedTime(), 0.02 + 0.1, 1e-6);
+}
+
+}  // namespace
+}  // namespace zarn::engine::testing

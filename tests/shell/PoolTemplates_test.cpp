@@ -1,0 +1,218 @@
+#include "AssetFixture.h"
+
+#include "platform/engine/Asset.h"
+#include "platform/engine/Collider.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/ParticleSystem.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/TrailRenderer.h"
+#include "platform/engine/Transform.h"
+#include "shell/SceneObjectProperties.h"
+
+#include <gmock/gmock.h>
+
+namespace zarn::test {
+namespace {
+
+// A game component that counts how often it was switched off.
+struct Blinker : engine::Component {
+  int deactivations = 0;
+  void OnDeactivated() override { ++deactivations; }
+};
+ZARN_COMPONENT(Blinker);
+
+using engine::Handle;
+using engine::Quaternion;
+using engine::SceneObject;
+using engine::Vector3;
+using ZarnGamePlay::SceneObjectProperties;
+
+constexpr const char* kSpark = R"({"name": "spark", "components": [{"type": "ParticleSystem"}, {"type": "Collider"}, {"type": "Blinker"},
+  {"type": "TrailRenderer"}], "children": [{"name": "glow", "components": [{"type": "ParticleSystem"}]}]})";
+constexpr const char* kOtherSpark = R"({"name": "spark", "children": [{"name": "other"}]})";
+constexpr const char* kPanel = R"({"name": "panel", "layer": 8})";
+
+class PoolTemplatesTest : public AssetFixture {
+protected:
+  void SetUp() override {
+    engine::testing::WriteBundle(ShippedFolder() / "fx", {{"assets/aboriginalresources/fx/a/spark.prefab", kSpark},
+                                                          {"assets/aboriginalresources/fx/b/spark.prefab", kOtherSpark},
+                                                          {"assets/aboriginalresources/fx/panel.prefab", kPanel},
+                                                          {"assets/aboriginalresources/fx/white.png", engine::testing::RedPixelPng()},
+                                                          {"assets/aboriginalresources/fx/click.wav", engine::testing::Wave(100, 50)}});
+    Manifest({{"fx", nlohmann::json::array()}});
+    Map("fx", {"a/spark.prefab", "b/spark.prefab", "panel.prefab", "white.png", "click.wav"});
+    uiPool = &SceneObject::Create("ui_pool");
+    engine::SceneObject::DontDestroyOnLoad(*uiPool);
+    pool->UIPool = Handle<SceneObject>(uiPool);
+  }
+  // Takes a copy by path, running frames until it arrives.
+  SceneObject* Take(const std::string& path, SceneObject* parent = nullptr, Vector3 pos = {1, 2, 3},
+                    bool canBeRenderer = true) {
+    SceneObject* got = nullptr;
+    pool->InstantiateTemplate([&](SceneObject* go) { got = go; }, path, pos, Quaternion::Identity(), parent, canBeRenderer);
+    for (int i = 0; i < 5 && !got; ++i) Frames(1);
+    return got;
+  }
+  SceneObject* uiPool = nullptr;
+};
+
+TEST_F(PoolTemplatesTest, TemplatesOfOneFileNameInTwoFoldersNeverShareAnIdleList) {
+  SceneObject* a = Take("fx/a/spark.prefab");
+  ASSERT_NE(a, nullptr);
+  pool->Store(a, 0);
+  SceneObject* b = Take("fx/b/spark.prefab");
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_NE(b->FindChild("other"), nullptr);
+  EXPECT_EQ(Take("fx/a/spark.prefab"), a) << "its own idle copy";
+  EXPECT_EQ(ZarnGamePlay::PoolNameHash("abc"), 1099313834);
+}
+
+TEST_F(PoolTemplatesTest, ParkingAndBringingBack) {
+  SceneObject* spark = Take("fx/a/spark.prefab");
+  ASSERT_NE(spark, nullptr);
+  auto* particles = spark->GetComponent<engine::ParticleSystem>();
+  spark->GetTransform().SetLocalScale({2, 2, 2});
+  pool->Store(spark, 0);
+  pool->Store(spark, -1);  // a second return lists it once
+  EXPECT_EQ(pool->TemplatePools[ZarnGamePlay::PoolManager::TemplateKey("fx/a/spark.prefab")].size(), 1u);
+  EXPECT_EQ(spark->GetTransform().Position(), (Vector3{9999, 9999, 9999}));
+  EXPECT_EQ(spark->Layer(), 26);
+  EXPECT_EQ(spark->FindChild("glow")->Layer(), 26);
+  EXPECT_EQ(spark->GetTransform().LocalScale(), (Vector3{1, 1, 1}));
+  EXPECT_TRUE(spark->ActiveSelf()) << "world copies stay active";
+  EXPECT_FALSE(spark->GetComponent<engine::Collider>()->Enabled());
+  EXPECT_FALSE(spark->GetComponent<engine::TrailRenderer>()->Enabled());
+  EXPECT_EQ(spark->GetComponent<engine::TrailRenderer>()->Clears(), 1);
+  EXPECT_FALSE(particles->IsPlaying());
+
+  SceneObject* parent = &SceneObject::Create("holder");
+  parent->GetTransform().SetPosition({5, 0, 5});
+  SceneObject* again = Take("fx/a/spark.prefab", parent, {7, 7, 7});
+  ASSERT_EQ(again, spark);
+  EXPECT_EQ(again->GetTransform().Position(), (Vector3{7, 7, 7})) << "a reused copy keeps the given pose";
+  EXPECT_EQ(again->Parent(), parent);
+  EXPECT_EQ(again->Layer(), 0);
+  EXPECT_TRUE(again->GetComponent<engine::Collider>()->Enabled());
+  EXPECT_TRUE(particles->IsPlaying());
+  SceneObject* fresh = Take("fx/a/spark.prefab", parent, {7, 7, 7});
+  ASSERT_NE(fresh, spark);
+  EXPECT_EQ(fresh->GetTransform().Position(), (Vector3{5, 0, 5})) << "a new copy takes the parent's pose";
+
+  SceneObject* panel = Take("fx/panel.prefab");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Parent(), uiPool);
+  pool->Store(panel, 0);
+  EXPECT_FALSE(panel->ActiveSelf());
+  EXPECT_EQ(panel->Layer(), 8);
+
+  auto& stranger = SceneObject::Create("stranger");
+  pool->Store(&stranger, 0);
+  EXPECT_EQ(stranger.Parent(), nullptr);
+}
+
+TEST_F(PoolTemplatesTest, OverlappingFirstLoadsKeepWhatWasReturnedInBetween) {
+  std::vector<SceneObject*> copies;
+  auto returnAtOnce = [&](SceneObject* go) {
+    copies.push_back(go);
+    pool->Store(go, 0);
+  };
+  pool->InstantiateTemplate(returnAtOnce, "fx/a/spark.prefab", {}, Quaternion::Identity(), nullptr, true);
+  pool->InstantiateTemplate(returnAtOnce, "fx/a/spark.prefab", {}, Quaternion::Identity(), nullptr, true);
+  Frames(3);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(pool->TemplatePools[ZarnGamePlay::PoolManager::TemplateKey("fx/a/spark.prefab")].size(), 2u)
+      << "the second completion does not replace the list the first copy went back to";
+}
+
+TEST_F(PoolTemplatesTest, AnIdleCopyReachesTheCallbackBeforeTheTakeReturns) {
+  SceneObject* spark = Take("fx/a/spark.prefab");
+  pool->Store(spark, 0);
+  SceneObject* got = nullptr;
+  pool->InstantiateTemplate([&](SceneObject* go) { got = go; }, "fx/a/spark.prefab", {}, Quaternion::Identity(), nullptr, false);
+  EXPECT_EQ(got, spark);
+  EXPECT_EQ(spark->Layer(), 26) << "an invisible working copy stays on the parking layer";
+  EXPECT_TRUE(spark->GetComponent<engine::Collider>()->Enabled());
+}
+
+TEST_F(PoolTemplatesTest, PreloadingFillsUpToFiveIdleCopies) {
+  auto original = AssetLoader::LoadAsset<engine::TemplateAsset>("fx/a/spark.prefab");
+  ASSERT_TRUE(original);
+  const std::string key = ZarnGamePlay::PoolManager::TemplateKey("fx/a/spark.prefab");
+  std::vector<SceneObject*> oldest;
+  auto note = [&](SceneObject* go) { oldest.push_back(go); };
+  pool->PreLoadingBattleTemplate(*original, 0, note);
+  EXPECT_TRUE(oldest.empty()) << "no idle copy, no callback";
+  pool->PreLoadingBattleTemplate(*original, 4, note);
+  EXPECT_EQ(pool->TemplatePools[key].size(), 4u);
+  pool->PreLoadingBattleTemplate(*original, 3, note);
+  EXPECT_EQ(pool->TemplatePools[key].size(), 5u);
+  pool->PreLoadingBattleTemplate(*original, 0, note);
+  ASSERT_EQ(oldest.size(), 3u);
+  EXPECT_EQ(oldest[0], oldest[2]);
+  EXPECT_EQ(oldest[0], pool->TemplatePools[key].front().Get());
+  EXPECT_EQ(oldest[0]->GetTransform().Position(), (Vector3{9999, 9999, 9999}));
+}
+
+TEST_F(PoolTemplatesTest, ADelayedReturnParksAfterItsGameTime) {
+  SceneObject* spark = Take("fx/a/spark.prefab");
+  auto* collider = spark->GetComponent<engine::Collider>();
+  auto* blinker = spark->GetComponent<Blinker>();
+  engine::Time::SetTimeScale(2.0f);
+  pool->Store(spark, 2.0f);
+  Frames(49);  // 1.96 s of game time
+  EXPECT_TRUE(collider->Enabled());
+  EXPECT_EQ(blinker->deactivations, 0);
+  Frames(1);
+  EXPECT_FALSE(collider->Enabled());
+  EXPECT_EQ(blinker->deactivations, 1) << "the game's components are switched off";
+  EXPECT_EQ(spark->Layer(), 26);
+  engine::Time::SetTimeScale(1.0f);
+}
+
+TEST_F(PoolTemplatesTest, ClearPoolLeavesNothingBehind) {
+  SceneObject* idle = Take("fx/a/spark.prefab");
+  SceneObject* inUse = Take("fx/a/spark.prefab");
+  SceneObject* away = Take("fx/a/spark.prefab", &SceneObject::Create("actor"));
+  pool->Store(idle, 0);
+  pool->Store(inUse, 5.0f);  // a pending delayed return
+  Handle<SceneObject> idleHandle(idle), inUseHandle(inUse), awayHandle(away);
+  std::shared_ptr<engine::Texture2D> texture;
+  pool->LoadTexture2d([&](const auto& t) { texture = t; }, "fx/white.png", Mode::Normal);
+  Frames(2);
+  ASSERT_TRUE(texture);
+  pool->ClearPool();
+  Frames(1);
+  EXPECT_FALSE(idleHandle);
+  EXPECT_FALSE(inUseHandle) << "copies under the pool are destroyed";
+  ASSERT_TRUE(awayHandle);
+  EXPECT_TRUE(pool->TemplatePools.empty() && pool->Texture2DPools.empty() && pool->AudioClipPools.empty());
+  SceneObject* next = Take("fx/a/spark.prefab");  // the key is known again
+  ASSERT_NE(next, nullptr);
+  pool->Store(away, 0);
+  EXPECT_NE(away->Layer(), 26) << "a copy from before the clearing is not taken back";
+  EXPECT_EQ(pool->TemplatePools[ZarnGamePlay::PoolManager::TemplateKey("fx/a/spark.prefab")].size(), 0u);
+  Frames(300);  // the dropped delayed return never runs
+}
+
+TEST_F(PoolTemplatesTest, ClipsAreLoadedOnceById) {
+  ZarnGamePlay::PoolManager::AudioPathById = [](int id) { return id == 7 ? std::string("fx/click.wav") : std::string(); };
+  int calls = 0;
+  pool->PreLoadBattleAudio(7, [&](const auto&) { ++calls; });
+  Frames(3);
+  EXPECT_EQ(calls, 0);
+  ASSERT_EQ(pool->AudioClipPools.count(7), 1u);
+  std::shared_ptr<engine::AudioClip> clip;
+  pool->LoadAudioClipById(7, [&](const auto& c) { clip = c; });
+  EXPECT_EQ(clip, pool->AudioClipPools[7]) << "answered at once from the cache";
+  EXPECT_DOUBLE_EQ(clip->Length(), 0.5);
+  engine::LogCapture log;
+  pool->LoadAudioClipById(8, [&](const auto&) { ++calls; });
+  EXPECT_EQ(calls, 0);
+  ZarnGamePlay::PoolManager::AudioPathById = nullptr;
+}
+
+}  // namespace
+}  // namespace zarn::test

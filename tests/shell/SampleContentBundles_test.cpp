@@ -1,0 +1,67 @@
+// The asset loader on the built sample content: the shipped bundles, their
+// manifest and mapper file as the bundle builder made them.
+#include "AssetFixture.h"
+
+#include "platform/engine/Asset.h"
+#include "platform/engine/SceneManager.h"
+
+#include <gtest/gtest.h>
+
+namespace zarn::test {
+namespace {
+
+class SampleContentTest : public ::testing::Test {
+protected:
+  SampleContentTest() {
+    const std::filesystem::path shipped = std::filesystem::path(ZARN_CONTENT_DIR) / "AssetBundles/Android";
+    // The hot update brings the shipped mapper into the downloaded platform folder.
+    std::filesystem::create_directories(folder / "persistent/AssetBundles/android");
+    std::filesystem::copy_file(shipped / "main_map", folder / "persistent/AssetBundles/android/main_map");
+    engine::EngineConfig config;
+    config.application.persistentDataPath = (folder / "persistent").string();
+    config.application.streamingAssetsPath = ZARN_CONTENT_DIR;
+    engine = std::make_unique<engine::Engine>(config);
+    auto& host = engine::SceneObject::Create("daemon");
+    engine::SceneObject::DontDestroyOnLoad(host);
+    host.AddComponent<ZarnDaemon::DoOnMainThread>();
+    loader = host.AddComponent<AssetBundleManagement::AssetLoader>();
+  }
+  ~SampleContentTest() override { AssetBundleManagement::AssetLoader::Reset(); }
+
+  io::testing::TempFolder folder;
+  std::unique_ptr<engine::Engine> engine;
+  AssetBundleManagement::AssetLoader* loader = nullptr;
+};
+
+TEST_F(SampleContentTest, ScenesTemplatesAndTablesLoadFromTheBundles) {
+  using AssetBundleManagement::AssetLoader;
+  std::optional<bool> initialized;
+  AssetLoader::Initialize([&](bool ok) { initialized = ok; });
+  AssetLoader::WaitForMerge();
+  for (int i = 0; i < 10 && !initialized; ++i) engine->Frame(0.02);
+  ASSERT_EQ(initialized, true);
+
+  ASSERT_TRUE(AssetLoader::LoadScene("MainScene"));
+  engine->Frame(0.02);
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MainScene");
+  EXPECT_NE(engine::SceneObject::Find("main_ui"), nullptr);
+
+  auto marker = AssetLoader::LoadAsset<engine::TemplateAsset>("ZarnTemplates/Common/Marker.prefab");
+  ASSERT_TRUE(marker);
+  EXPECT_NE(engine::SceneManager::Instantiate(marker->Value()), nullptr);
+  EXPECT_TRUE(AssetLoader::LoadAsset<engine::Texture2D>("ZarnUI/Textures/white.png"));
+  EXPECT_TRUE(AssetLoader::LoadAsset<engine::Material>("ZarnUI/Materials/ui_default.mat"));
+  auto table = AssetLoader::LoadAsset<engine::TextAsset>("Config/audio");
+  ASSERT_TRUE(table);
+  EXPECT_EQ(nlohmann::json::parse(table->Text())[0]["id"], 1);
+
+  std::shared_ptr<engine::AudioClip> clip;
+  loader->LoadAssetAsync("ZarnAudio/UI/click.wav",
+                         [&](const auto& asset) { clip = engine::AssetAs<engine::AudioClip>(asset); });
+  for (int i = 0; i < 4 && !clip; ++i) engine->Frame(0.02);
+  ASSERT_TRUE(clip);
+  EXPECT_DOUBLE_EQ(clip->Length(), 0.5);
+}
+
+}  // namespace
+}  // namespace zarn::test
