@@ -1,6 +1,7 @@
 #include "startup/Daemon.h"
 
 #include "battle/heroes/HeroInstanceFactory.h"
+#include "battle/skills/HeroSkills.h"
 #include "config/ClientBuildingConfigs.h"
 #include "config/DescriptionFormatter.h"
 #include "config/GlobalConstants.h"
@@ -96,6 +97,7 @@ void Daemon::OnCreated() {
   if (SceneObject* ui = UiCamera.Get()) SceneObject::DontDestroyOnLoad(*ui);
   // The player data store's caches make their heroes through the hero core,
   // and its team-attribute calls reach the team attribute manager.
+  ZarnGamePlay::InstallHeroSkillSets();  // every hero made from here on owns its skill set
   ZarnGamePlay::InstanceDataManager::GetInstance().SetHeroInstances(std::make_shared<ZarnGamePlay::HeroInstanceFactory>());
   ZarnGamePlay::DataCenterManager::GetInstance().SetServices(std::make_shared<ZarnGamePlay::HeroTeamAttributeServices>(nullptr));
 
