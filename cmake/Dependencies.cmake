@@ -8,6 +8,7 @@ find_package(fmt REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(glm REQUIRED)
+find_package(simdjson REQUIRED)  # the fast JSON parser of replies and pushes
 if(ZARN_BENCH)
   find_package(benchmark REQUIRED)
 endif()

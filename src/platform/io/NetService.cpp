@@ -21,6 +21,10 @@ NetService::NetService(Executor deliver) : impl_(std::make_unique<Impl>()) {
   });
 }
 
+void NetService::Post(std::function<void()> action) {
+  asio::post(impl_->io, [impl = impl_.get(), action = std::move(action)]() mutable { impl->deliver(std::move(action)); });
+}
+
 NetService::~NetService() {
   impl_->work.reset();
   impl_->io.stop();

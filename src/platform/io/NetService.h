@@ -7,6 +7,8 @@
 // destroys it. The service must outlive the sockets and timers made on it.
 #include "platform/io/Executor.h"
 
+#include <functional>
+
 #include <memory>
 
 namespace zarn::io {
@@ -18,6 +20,11 @@ public:
   ~NetService();
   NetService(const NetService&) = delete;
   NetService& operator=(const NetService&) = delete;
+
+  // Any thread: hands action to the executor from the service's thread, after
+  // the socket and timer work posted before it. Code whose state lives on the
+  // executor's side uses it to run there.
+  void Post(std::function<void()> action);
 
   struct Impl;
   [[nodiscard]] Impl& Internals() const noexcept { return *impl_; }

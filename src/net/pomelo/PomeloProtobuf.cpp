@@ -1,0 +1,469 @@
+#include "net/pomelo/PomeloProtobuf.h"
+
+#include "platform/engine/Log.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace ZarnGamePlay::pomelo {
+
+using zarn::io::ByteView;
+using zarn::io::Bytes;
+using zarn::io::Error;
+using zarn::io::Json;
+using zarn::io::Result;
+using zarn::io::Status;
+
+namespace {
+
+constexpr int kMaxNesting = zarn::io::kMaxJsonDepth;
+
+enum class Kind { UInt32, SInt32, Float, Double, String, Message, Unsupported };
+enum class Option { Required, Optional, Repeated };
+
+Kind KindOf(std::string_view type) {
+  if (type == "uInt32") return Kind::UInt32;
+  if (type == "int32" || type == "sInt32") return Kind::SInt32;
+  if (type == "float") return Kind::Float;
+  if (type == "double") return Kind::Double;
+  if (type == "string") return Kind::String;
+  if (type == "uInt64" || type == "sInt64") return Kind::Unsupported;
+  return Kind::Message;
+}
+
+std::uint8_t WireType(Kind kind) {
+  switch (kind) {
+    case Kind::UInt32:
+    case Kind::SInt32: return 0;
+    case Kind::Double: return 1;
+    case Kind::Float: return 5;
+    default: return 2;
+  }
+}
+
+bool IsNumber(Kind kind) { return kind == Kind::UInt32 || kind == Kind::SInt32 || kind == Kind::Float || kind == Kind::Double; }
+
+std::optional<Option> OptionOf(std::string_view option) {
+  if (option == "required") return Option::Required;
+  if (option == "optional") return Option::Optional;
+  if (option == "repeated") return Option::Repeated;
+  return std::nullopt;
+}
+
+}  // namespace
+
+struct ProtoField {
+  std::string name;
+  std::uint32_t tag = 0;
+  Option option = Option::Optional;
+  Kind kind = Kind::Message;
+  std::string typeName;
+  const ProtoMessage* message = nullptr;  // Kind::Message, once resolved
+};
+
+struct ProtoMessage {
+  std::vector<ProtoField> fields;
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> byName;
+  std::unordered_map<std::uint32_t, std::size_t> byTag;
+  std::unordered_map<std::string, std::unique_ptr<ProtoMessage>> nested;
+
+  // A second field with a tag already taken is skipped, as the servers do.
+  void Add(ProtoField field) {
+    if (byTag.count(field.tag) || byName.find(field.name) != byName.end()) return;
+    byTag.emplace(field.tag, fields.size());
+    byName.emplace(field.name, fields.size());
+    fields.push_back(std::move(field));
+  }
+  [[nodiscard]] const ProtoField* Field(std::string_view name) const {
+    auto it = byName.find(name);
+    return it == byName.end() ? nullptr : &fields[it->second];
+  }
+  [[nodiscard]] const ProtoField* Field(std::uint32_t tag) const {
+    if (tag < byTagIndex.size()) return byTagIndex[tag] < 0 ? nullptr : &fields[static_cast<std::size_t>(byTagIndex[tag])];
+    auto it = byTag.find(tag);
+    return it == byTag.end() ? nullptr : &fields[it->second];
+  }
+  // Small tags (as schemas have them) are looked up in a table.
+  void IndexTags() {
+    for (const auto& field : fields)
+      if (field.tag < 256 && field.tag >= byTagIndex.size()) byTagIndex.resize(field.tag + 1, -1);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (fields[i].tag < byTagIndex.size()) byTagIndex[fields[i].tag] = static_cast<int>(i);
+  }
+  std::vector<int> byTagIndex;
+};
+
+namespace {
+
+// ---- Schemas -----------------------------------------------------------
+
+std::unique_ptr<ProtoMessage> ParseSchema(const Json& schema, int depth);
+
+bool IsParsedForm(const Json& schema) {
+  for (const auto& [key, value] : schema.items())
+    if (key == "__messages" || key == "__tags" || (value.is_object() && value.contains("option"))) return true;
+  return false;
+}
+
+void ParseSourceEntry(ProtoMessage& message, const std::string& key, const Json& value, int depth) {
+  std::vector<std::string_view> words;
+  std::string_view rest = key;
+  while (!rest.empty()) {
+    auto space = rest.find(' ');
+    words.push_back(rest.substr(0, space));
+    rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+  }
+  if (words.size() == 2 && words[0] == "message" && value.is_object()) {
+    if (auto nested = ParseSchema(value, depth + 1)) message.nested[std::string(words[1])] = std::move(nested);
+    return;
+  }
+  auto option = words.size() == 3 ? OptionOf(words[0]) : std::nullopt;
+  auto tag = zarn::io::JsonAs<std::int64_t>(value);
+  if (!option || !tag || *tag <= 0 || *tag > (1 << 29)) return;
+  message.Add({std::string(words[2]), static_cast<std::uint32_t>(*tag), *option, KindOf(words[1]), std::string(words[1]), nullptr});
+}
+
+void ParseParsedEntry(ProtoMessage& message, const std::string& key, const Json& value, int depth) {
+  if (key == "__tags") return;
+  if (key == "__messages") {
+    if (!value.is_object()) return;
+    for (const auto& [name, nested] : value.items())
+      if (nested.is_object())
+        if (auto parsed = ParseSchema(nested, depth + 1)) message.nested[name] = std::move(parsed);
+    return;
+  }
+  auto option = zarn::io::JsonMemberAs<std::string>(value, "option");
+  auto type = zarn::io::JsonMemberAs<std::string>(value, "type");
+  auto tag = zarn::io::JsonMemberAs<std::int64_t>(value, "tag");
+  auto parsedOption = option ? OptionOf(*option) : std::nullopt;
+  if (!parsedOption || !type || !tag || *tag <= 0 || *tag > (1 << 29)) return;
+  message.Add({key, static_cast<std::uint32_t>(*tag), *parsedOption, KindOf(*type), *type, nullptr});
+}
+
+std::unique_ptr<ProtoMessage> ParseSchema(const Json& schema, int depth) {
+  if (!schema.is_object() || depth >= kMaxNesting) return nullptr;
+  auto message = std::make_unique<ProtoMessage>();
+  const bool parsed = IsParsedForm(schema);
+  for (const auto& [key, value] : schema.items()) {
+    if (parsed) ParseParsedEntry(*message, key, value, depth);
+    else ParseSourceEntry(*message, key, value, depth);
+  }
+  return message;
+}
+
+template <class Routes>
+void Resolve(ProtoMessage& message, const Routes& routes, int depth) {
+  if (depth >= kMaxNesting) return;
+  message.IndexTags();
+  for (auto& field : message.fields) {
+    if (field.kind != Kind::Message) continue;
+    if (auto it = message.nested.find(field.typeName); it != message.nested.end()) field.message = it->second.get();
+    else if (auto top = routes.find("message " + field.typeName); top != routes.end()) field.message = top->second.get();
+  }
+  for (auto& [name, nested] : message.nested) Resolve(*nested, routes, depth + 1);
+}
+
+// ---- Encoding ------------------------------------------------------------
+
+void PutVarint(Bytes& out, std::uint64_t value) {
+  do {
+    std::uint8_t group = value & 0x7F;
+    value >>= 7;
+    out.push_back(value ? group | 0x80 : group);
+  } while (value);
+}
+
+template <class T>
+void PutLittleEndian(Bytes& out, T value) {
+  std::uint8_t bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  if constexpr (std::endian::native == std::endian::big)
+    for (std::size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
+  out.insert(out.end(), bytes, bytes + sizeof(T));
+}
+
+// A JSON number as a whole number, cut toward zero as the servers' codec does.
+std::optional<std::int64_t> WholeNumber(const Json& value) {
+  if (value.is_number_integer()) {
+    if (value.is_number_unsigned()) {
+      auto u = value.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+      return static_cast<std::int64_t>(u);
+    }
+    return value.get<std::int64_t>();
+  }
+  if (value.is_number_float()) {
+    double d = std::trunc(value.get<double>());
+    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return std::nullopt;
+    return static_cast<std::int64_t>(d);
+  }
+  return std::nullopt;
+}
+
+Status Wrong(const ProtoField& field, const char* what) {
+  return Error{fmt::format("protobuf field \"{}\": {}", field.name, what), {}};
+}
+
+Status EncodeMessage(const ProtoMessage& message, const Json& value, Bytes& out, int depth);
+
+Status EncodeValue(const ProtoField& field, const Json& value, Bytes& out, int depth) {
+  switch (field.kind) {
+    case Kind::UInt32: {
+      auto n = WholeNumber(value);
+      if (!n || *n < 0) return Wrong(field, "not a non-negative number");
+      PutVarint(out, static_cast<std::uint64_t>(*n));
+      return {};
+    }
+    case Kind::SInt32: {
+      auto n = WholeNumber(value);
+      if (!n) return Wrong(field, "not a number");
+      PutVarint(out, (static_cast<std::uint64_t>(*n) << 1) ^ static_cast<std::uint64_t>(*n >> 63));
+      return {};
+    }
+    case Kind::Float:
+      if (!value.is_number()) return Wrong(field, "not a number");
+      PutLittleEndian(out, static_cast<float>(value.get<double>()));
+      return {};
+    case Kind::Double:
+      if (!value.is_number()) return Wrong(field, "not a number");
+      PutLittleEndian(out, value.get<double>());
+      return {};
+    case Kind::String: {
+      if (!value.is_string()) return Wrong(field, "not a string");
+      const auto& text = value.get_ref<const std::string&>();
+      PutVarint(out, text.size());
+      out.insert(out.end(), text.begin(), text.end());
+      return {};
+    }
+    case Kind::Message: {
+      if (!field.message) return Wrong(field, "its message type is not in the schemas");
+      // Written in place after a one-byte length, which is widened afterwards
+      // in the rare case that the message is 128 bytes or longer.
+      const std::size_t lengthAt = out.size();
+      out.push_back(0);
+      if (auto status = EncodeMessage(*field.message, value, out, depth + 1); !status) return status;
+      const std::size_t length = out.size() - lengthAt - 1;
+      if (length < 0x80) {
+        out[lengthAt] = static_cast<std::uint8_t>(length);
+        return {};
+      }
+      Bytes prefix;
+      PutVarint(prefix, length);
+      out.insert(out.begin() + static_cast<std::ptrdiff_t>(lengthAt) + 1, prefix.begin() + 1, prefix.end());
+      std::copy(prefix.begin(), prefix.end(), out.begin() + static_cast<std::ptrdiff_t>(lengthAt));
+      return {};
+    }
+    case Kind::Unsupported: break;
+  }
+  return Wrong(field, "64-bit types cannot be encoded");
+}
+
+Status EncodeMessage(const ProtoMessage& message, const Json& value, Bytes& out, int depth) {
+  if (depth >= kMaxNesting) return Error{"protobuf message nested too deep", {}};
+  if (!value.is_object()) return Error{"protobuf message is not a JSON object", {}};
+  for (const auto& field : message.fields)
+    if (field.option == Option::Required && !value.contains(field.name)) return Wrong(field, "required but missing");
+  for (const auto& [name, member] : value.items()) {
+    const ProtoField* field = message.Field(name);
+    if (!field) continue;  // members the schema does not name are not sent
+    const std::uint64_t key = (std::uint64_t{field->tag} << 3) | WireType(field->kind);
+    if (field->option != Option::Repeated) {
+      PutVarint(out, key);
+      if (auto status = EncodeValue(*field, member, out, depth); !status) return status;
+      continue;
+    }
+    if (!member.is_array()) return Wrong(*field, "repeated but not an array");
+    if (member.empty()) continue;
+    if (IsNumber(field->kind)) {
+      PutVarint(out, key);
+      PutVarint(out, member.size());
+      for (const auto& element : member)
+        if (auto status = EncodeValue(*field, element, out, depth); !status) return status;
+    } else {
+      for (const auto& element : member) {
+        PutVarint(out, key);
+        if (auto status = EncodeValue(*field, element, out, depth); !status) return status;
+      }
+    }
+  }
+  return {};
+}
+
+// ---- Decoding ------------------------------------------------------------
+
+class Reader {
+public:
+  explicit Reader(ByteView bytes) : bytes_(bytes) {}
+  [[nodiscard]] bool AtEnd() const noexcept { return at_ == bytes_.size(); }
+  [[nodiscard]] std::size_t Left() const noexcept { return bytes_.size() - at_; }
+
+  bool Varint(std::uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      if (at_ == bytes_.size()) return false;
+      const std::uint8_t b = bytes_[at_++];
+      value |= std::uint64_t{b & 0x7Fu} << shift;
+      if (b < 0x80) return true;
+    }
+    return false;  // more than 10 bytes
+  }
+  template <class T>
+  bool LittleEndian(T& value) {
+    if (Left() < sizeof(T)) return false;
+    std::uint8_t bytes[sizeof(T)];
+    std::memcpy(bytes, bytes_.data() + at_, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big)
+      for (std::size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
+    std::memcpy(&value, bytes, sizeof(T));
+    at_ += sizeof(T);
+    return true;
+  }
+  bool Span(std::uint64_t length, ByteView& out) {
+    if (length > Left()) return false;
+    out = bytes_.subspan(at_, static_cast<std::size_t>(length));
+    at_ += static_cast<std::size_t>(length);
+    return true;
+  }
+
+private:
+  ByteView bytes_;
+  std::size_t at_ = 0;
+};
+
+Status Truncated(const ProtoField& field) { return Wrong(field, "truncated value"); }
+
+Status DecodeMessage(const ProtoMessage& message, ByteView bytes, Json& out, int depth);
+
+Status DecodeValue(const ProtoField& field, Reader& in, Json& out, int depth) {
+  switch (field.kind) {
+    case Kind::UInt32: {
+      std::uint64_t n;
+      if (!in.Varint(n)) return Truncated(field);
+      out = n;
+      return {};
+    }
+    case Kind::SInt32: {
+      std::uint64_t n;
+      if (!in.Varint(n)) return Truncated(field);
+      const auto value = static_cast<std::int64_t>(n >> 1) ^ -static_cast<std::int64_t>(n & 1);
+      if (value >= 0) out = static_cast<std::uint64_t>(value);
+      else out = value;
+      return {};
+    }
+    case Kind::Float: {
+      float f;
+      if (!in.LittleEndian(f)) return Truncated(field);
+      out = static_cast<double>(f);
+      return {};
+    }
+    case Kind::Double: {
+      double d;
+      if (!in.LittleEndian(d)) return Truncated(field);
+      out = d;
+      return {};
+    }
+    case Kind::String: {
+      std::uint64_t length;
+      ByteView text;
+      if (!in.Varint(length) || !in.Span(length, text)) return Truncated(field);
+      out = std::string(zarn::io::AsText(text));
+      return {};
+    }
+    case Kind::Message: {
+      if (!field.message) return Wrong(field, "its message type is not in the schemas");
+      std::uint64_t length;
+      ByteView inner;
+      if (!in.Varint(length) || !in.Span(length, inner)) return Truncated(field);
+      return DecodeMessage(*field.message, inner, out, depth + 1);
+    }
+    case Kind::Unsupported: break;
+  }
+  return Wrong(field, "64-bit types cannot be decoded");
+}
+
+Status DecodeMessage(const ProtoMessage& message, ByteView bytes, Json& out, int depth) {
+  if (depth >= kMaxNesting) return Error{"protobuf message nested too deep", {}};
+  out = Json(Json::value_t::object);  // not Json::object(), which goes through an initializer list
+  auto& members = out.get_ref<Json::object_t&>();
+  members.reserve(message.fields.size());
+  std::uint64_t seen = 0;  // fields with a member already, by index
+  Reader in(bytes);
+  while (!in.AtEnd()) {
+    std::uint64_t key;
+    if (!in.Varint(key)) return Error{"protobuf key truncated", {}};
+    const ProtoField* field = key >> 3 <= 0xFFFFFFFFu ? message.Field(static_cast<std::uint32_t>(key >> 3)) : nullptr;
+    if (!field) return Error{fmt::format("protobuf tag {} is not in the schema", key >> 3), {}};
+    // A field's first value is appended; only a repeated key needs the search.
+    const std::size_t index = static_cast<std::size_t>(field - message.fields.data());
+    const std::uint64_t bit = index < 64 ? std::uint64_t{1} << index : 0;
+    Json* member;
+    if (bit && !(seen & bit)) {
+      seen |= bit;
+      member = &members.emplace_back(field->name, nullptr).second;
+    } else {
+      member = &out[field->name];
+    }
+    if (field->option != Option::Repeated) {
+      if (auto status = DecodeValue(*field, in, *member, depth); !status) return status;
+      continue;
+    }
+    Json& array = *member;
+    if (!array.is_array()) array = Json(Json::value_t::array);
+    if (IsNumber(field->kind)) {
+      std::uint64_t count;
+      if (!in.Varint(count)) return Truncated(*field);
+      // Every element takes at least one byte: a count past the end is a lie.
+      if (count > in.Left()) return Truncated(*field);
+      for (std::uint64_t i = 0; i < count; ++i)
+        if (auto status = DecodeValue(*field, in, array.emplace_back(), depth); !status) return status;
+    } else {
+      if (auto status = DecodeValue(*field, in, array.emplace_back(), depth); !status) return status;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+ProtobufSchemas::ProtobufSchemas() = default;
+ProtobufSchemas::~ProtobufSchemas() = default;
+ProtobufSchemas::ProtobufSchemas(ProtobufSchemas&&) noexcept = default;
+ProtobufSchemas& ProtobufSchemas::operator=(ProtobufSchemas&&) noexcept = default;
+
+ProtobufSchemas ProtobufSchemas::FromJson(const Json& routes) {
+  ProtobufSchemas schemas;
+  if (!routes.is_object()) return schemas;
+  for (const auto& [route, schema] : routes.items()) {
+    if (auto message = ParseSchema(schema, 0)) schemas.routes_.emplace(route, std::move(message));
+    else zarn::engine::Log::Warning("protobuf schema of \"{}\" is not an object; the route is sent as JSON", route);
+  }
+  for (auto& [route, message] : schemas.routes_) Resolve(*message, schemas.routes_, 0);
+  return schemas;
+}
+
+bool ProtobufSchemas::Has(std::string_view route) const { return routes_.find(route) != routes_.end(); }
+
+Status ProtobufSchemas::Encode(std::string_view route, const Json& message, Bytes& out) const {
+  auto it = routes_.find(route);
+  if (it == routes_.end()) return Error{fmt::format("no protobuf schema for \"{}\"", route), {}};
+  if (auto status = EncodeMessage(*it->second, message, out, 0); !status)
+    return Error{fmt::format("{}: {}", route, status.error().message), {}};
+  return {};
+}
+
+Result<Json> ProtobufSchemas::Decode(std::string_view route, ByteView bytes) const {
+  auto it = routes_.find(route);
+  if (it == routes_.end()) return Error{fmt::format("no protobuf schema for \"{}\"", route), {}};
+  Json out;
+  if (auto status = DecodeMessage(*it->second, bytes, out, 0); !status)
+    return Error{fmt::format("{}: {}", route, status.error().message), {}};
+  return out;
+}
+
+}  // namespace ZarnGamePlay::pomelo

@@ -1,0 +1,157 @@
+#include "net/pomelo/PomeloProtobuf.h"
+
+#include <gtest/gtest.h>
+
+using namespace ZarnGamePlay::pomelo;
+using zarn::io::ByteView;
+using zarn::io::Bytes;
+using zarn::io::Json;
+
+namespace {
+
+// One schema in the servers' source form and, as they send it in the
+// handshake, in their parsed form.
+const Json kSource = Json::parse(R"({"onX": {
+  "required uInt32 id": 1, "optional sInt32 delta": 2, "repeated uInt32 items": 3, "optional string name": 4,
+  "repeated Sub subs": 5, "message Sub": {"required int32 v": 1}, "repeated double ws": 6, "optional float f": 7},
+  "onTop": {"optional Shared s": 1}, "message Shared": {"required string t": 1},
+  "onDeep": {"optional Deep d": 1}, "message Deep": {"optional Deep d": 1},
+  "onWide": {"optional uInt64 big": 1}})");
+const Json kParsed = Json::parse(R"({"onX":{"id":{"option":"required","type":"uInt32","tag":1},
+  "delta":{"option":"optional","type":"sInt32","tag":2},"items":{"option":"repeated","type":"uInt32","tag":3},
+  "name":{"option":"optional","type":"string","tag":4},"subs":{"option":"repeated","type":"Sub","tag":5},
+  "ws":{"option":"repeated","type":"double","tag":6},"f":{"option":"optional","type":"float","tag":7},
+  "__messages":{"Sub":{"v":{"option":"required","type":"int32","tag":1},"__messages":{},"__tags":{"1":"v"}}},
+  "__tags":{"1":"id","2":"delta","3":"items","4":"name","5":"subs","6":"ws","7":"f"}}})");
+
+const Json kMessage = Json::parse(R"({"id": 300, "delta": -3, "items": [1, 2], "name": "hi",
+  "subs": [{"v": 1}, {"v": -1}], "ws": [0.5], "f": 1.5})");
+// What the npm codec (pomelo-protobuf 0.4.0) writes for kMessage.
+const Bytes kWire = {0x08, 0xac, 0x02, 0x10, 0x05, 0x18, 0x02, 0x01, 0x02, 0x22, 0x02, 0x68, 0x69, 0x2a, 0x02, 0x08,
+                     0x02, 0x2a, 0x02, 0x08, 0x01, 0x31, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xe0, 0x3f,
+                     0x3d, 0x00, 0x00, 0xc0, 0x3f};
+
+Bytes Encoded(const ProtobufSchemas& schemas, std::string_view route, const Json& message) {
+  Bytes out;
+  auto status = schemas.Encode(route, message, out);
+  EXPECT_TRUE(status.ok()) << (status.ok() ? "" : status.error().message);
+  return out;
+}
+
+}  // namespace
+
+TEST(PomeloProtobuf, BothSchemaFormsWriteAndReadTheServersBytes) {
+  for (const Json* form : {&kSource, &kParsed}) {
+    auto schemas = ProtobufSchemas::FromJson(*form);
+    EXPECT_EQ(Encoded(schemas, "onX", kMessage), kWire);
+    auto decoded = schemas.Decode("onX", kWire);
+    ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+    EXPECT_EQ(*decoded, kMessage);
+    EXPECT_EQ(decoded->dump(), kMessage.dump());  // the same member order
+  }
+}
+
+TEST(PomeloProtobuf, SignedFieldsAreZigzagAndNumbersRoundTrip) {
+  auto schemas = ProtobufSchemas::FromJson(kSource);
+  struct Case {
+    std::int64_t value;
+    Bytes wire;  // key 0x10, then the zigzag varint
+  } cases[] = {{0, {0x10, 0x00}}, {-1, {0x10, 0x01}}, {1, {0x10, 0x02}}, {-64, {0x10, 0x7f}}, {64, {0x10, 0x80, 0x01}},
+               {2147483647, {0x10, 0xfe, 0xff, 0xff, 0xff, 0x0f}}, {-2147483648LL, {0x10, 0xff, 0xff, 0xff, 0xff, 0x0f}}};
+  for (const auto& c : cases) {
+    Json message = {{"id", 1}, {"delta", c.value}};
+    Bytes wire = Encoded(schemas, "onX", message);
+    EXPECT_EQ(Bytes(wire.begin() + 2, wire.end()), c.wire) << c.value;
+    auto back = schemas.Decode("onX", wire);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ((*back)["delta"], c.value);
+  }
+  // Floats in number fields are cut toward zero, as the servers' codec does.
+  EXPECT_EQ(Encoded(schemas, "onX", {{"id", 7.9}}), (Bytes{0x08, 0x07}));
+}
+
+TEST(PomeloProtobuf, MessageTypesAreFoundNestedOrAtTheTopLevel) {
+  auto schemas = ProtobufSchemas::FromJson(kSource);
+  Json message = {{"s", {{"t", "ok"}}}};
+  Bytes wire = Encoded(schemas, "onTop", message);
+  EXPECT_EQ(wire, (Bytes{0x0a, 0x04, 0x0a, 0x02, 'o', 'k'}));
+  auto back = schemas.Decode("onTop", wire);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(*back, message);
+  // A nested message of 128 bytes or more has a two-byte length.
+  Json longer = {{"s", {{"t", std::string(200, 'x')}}}};
+  Bytes longWire = Encoded(schemas, "onTop", longer);
+  ASSERT_EQ(longWire.size(), 1u + 2u + 1u + 2u + 200u);
+  EXPECT_EQ((Bytes{longWire.begin(), longWire.begin() + 7}), (Bytes{0x0a, 0xcb, 0x01, 0x0a, 0xc8, 0x01, 'x'}));
+  auto longBack = schemas.Decode("onTop", longWire);
+  ASSERT_TRUE(longBack.ok());
+  EXPECT_EQ(*longBack, longer);
+  EXPECT_FALSE(schemas.Has("onNothing"));
+  EXPECT_TRUE(schemas.Has("onX"));
+}
+
+TEST(PomeloProtobuf, MembersTheSchemaDoesNotNameAreNotSentAndEmptyArraysNotAtAll) {
+  auto schemas = ProtobufSchemas::FromJson(kSource);
+  EXPECT_EQ(Encoded(schemas, "onX", {{"id", 1}, {"extra", "x"}, {"items", Json::array()}}), (Bytes{0x08, 0x01}));
+}
+
+TEST(PomeloProtobuf, ValuesThatDoNotFitTheSchemaAreRefused) {
+  auto schemas = ProtobufSchemas::FromJson(kSource);
+  struct Case {
+    const char* what;
+    const char* route;
+    Json message;
+  } cases[] = {
+      {"required member missing", "onX", {{"name", "x"}}},
+      {"required member missing inside", "onX", {{"id", 1}, {"subs", Json::array({Json::object()})}}},
+      {"text in a number field", "onX", {{"id", "1"}}},
+      {"negative unsigned", "onX", {{"id", -1}}},
+      {"number in a text field", "onX", {{"id", 1}, {"name", 5}}},
+      {"repeated but not an array", "onX", {{"id", 1}, {"items", 1}}},
+      {"message not an object", "onTop", {{"s", 1}}},
+      {"64-bit field", "onWide", {{"big", 1}}},
+      {"not an object", "onX", Json::array()},
+      {"no such route", "onNothing", Json::object()},
+  };
+  for (const auto& c : cases) {
+    Bytes out;
+    EXPECT_FALSE(schemas.Encode(c.route, c.message, out).ok()) << c.what;
+  }
+}
+
+TEST(PomeloProtobuf, MalformedBytesAreRefusedNeverHalfRead) {
+  auto schemas = ProtobufSchemas::FromJson(kSource);
+  // Every truncation of the good message ends inside some field.
+  for (std::size_t n = 1; n < kWire.size(); ++n) {
+    auto result = schemas.Decode("onX", ByteView(kWire).first(n));
+    if (n == 3 || n == 5 || n == 9 || n == 13 || n == 17 || n == 21 || n == 31) continue;  // field boundaries
+    EXPECT_FALSE(result.ok()) << "first " << n << " bytes";
+  }
+  struct Case {
+    const char* what;
+    Bytes wire;
+  } cases[] = {
+      {"tag not in the schema", {0x48, 0x01}},
+      {"key of eleven bytes", Bytes(11, 0xff)},
+      {"count past the end", {0x18, 0x05, 0x01}},
+      {"string past the end", {0x22, 0x09, 'a'}},
+      {"message past the end", {0x2a, 0x03, 0x08}},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(schemas.Decode("onX", c.wire).ok()) << c.what;
+
+  // A self-nesting type 300 levels deep stops at the nesting limit.
+  Bytes deep;
+  for (int i = 0; i < 300; ++i) {
+    Bytes wrapped;
+    wrapped.push_back(0x0a);
+    std::uint64_t length = deep.size();
+    do {
+      std::uint8_t g = length & 0x7f;
+      length >>= 7;
+      wrapped.push_back(length ? g | 0x80 : g);
+    } while (length);
+    wrapped.insert(wrapped.end(), deep.begin(), deep.end());
+    deep = std::move(wrapped);
+  }
+  EXPECT_FALSE(schemas.Decode("onDeep", deep).ok());
+}

@@ -1,0 +1,61 @@
+#include "platform/io/FastJson.h"
+
+#include "platform/io/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace zarn::io;
+
+namespace {
+
+std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+}  // namespace
+
+// The fast parser is a drop-in for ParseJson: the same texts are accepted and
+// give the same values, kinds of numbers and member order included.
+TEST(FastJson, AcceptsWhatParseJsonAcceptsAndGivesTheSameValue) {
+  const std::string cases[] = {
+      R"({"b":1,"a":[true,false,null],"c":{"z":"x","y":-2.5e3}})",
+      R"( [1, -1, 0, 18446744073709551615, -9223372036854775808, 1.0, 1e-7] )",
+      R"({"k":1,"k":2,"j":3})",                                   // repeated key: first place, last value
+      R"({"a":1,"b":2,"c":3,"d":4,"e":5,"f":6,"g":7,"h":8,"i":9,"j":10,"k":11,"l":12,"m":13,"n":14,"o":15,"p":16,"q":17,"a":0})",
+      R"("\u00e9\ud83d\ude00 \"q\" \\ \/ \b\f\n\r\t")",
+      "123456789012345678901234567890",                          // past 64 bits: a float
+      "1e400", "-1e400", "-0",
+      "\xEF\xBB\xBF{\"bom\":1}",
+      "{}", "[]", "0", "\"\"", "null",
+      // refused by both
+      "", " ", "{", "[1,]", "{\"a\" 1}", "tru", "01", "1.", "\"\xff\"", "{\"a\":1}x", "nan", "'a'",
+      Nested(kMaxJsonDepth - 2), Nested(kMaxJsonDepth - 1), Nested(kMaxJsonDepth), Nested(kMaxJsonDepth + 1),
+  };
+  for (const auto& text : cases) {
+    std::string slowError, fastError;
+    auto slow = ParseJson(text, &slowError);
+    auto fast = ParseJsonFast(text, &fastError);
+    ASSERT_EQ(slow.has_value(), fast.has_value()) << text.substr(0, 80) << "\nslow: " << slowError << "\nfast: " << fastError;
+    if (!slow) {
+      EXPECT_FALSE(fastError.empty()) << text.substr(0, 80);
+      continue;
+    }
+    EXPECT_EQ(*fast, *slow) << text.substr(0, 80);
+    EXPECT_EQ(fast->dump(), slow->dump()) << text.substr(0, 80);
+    if (slow->is_array()) {
+      for (std::size_t i = 0; i < slow->size(); ++i) EXPECT_EQ((*fast)[i].type(), (*slow)[i].type()) << text << " at " << i;
+    }
+  }
+}
+
+TEST(FastJson, OneParserServesManyTexts) {
+  FastJsonParser parser;
+  for (int i = 0; i < 3; ++i) {
+    auto big = parser.Parse(std::string(R"({"pad":")") + std::string(100000, 'x') + "\"}");
+    ASSERT_TRUE(big);
+    EXPECT_EQ((*big)["pad"].get_ref<const std::string&>().size(), 100000u);
+    auto small = parser.Parse(R"({"n":1})");
+    ASSERT_TRUE(small);
+    EXPECT_EQ((*small)["n"], 1);
+  }
+}

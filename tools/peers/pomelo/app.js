@@ -1,0 +1,133 @@
+// Test peer of the game-server client: a Pomelo 2.2.7 application (a master
+// and one connector) listening on 127.0.0.1 only.
+//
+// Run as `node app.js [--heartbeat S] [--no-dict] [--no-protobuf]
+// [--client-type TEXT]` with NODE_PATH pointing at the node_modules folder
+// where pomelo 2.2.7 is installed. The master picks free ports, writes the
+// application's configuration into a fresh temporary folder (the application
+// base, whose "app" folder links to this one's), starts the connector as its
+// child and prints "PORT <client port>" once the connector accepts clients.
+// It stops when its standard input closes or on SIGTERM; the connector stops
+// when the master is gone. Options reach the connector through the
+// environment, which it inherits.
+'use strict';
+var fs = require('fs');
+var net = require('net');
+var os = require('os');
+var path = require('path');
+
+var LOOPBACK = '127.0.0.1';
+
+// Pomelo's master (admin) and rpc listeners bind every interface; every
+// listener of this peer binds the loopback address instead.
+var listen = net.Server.prototype.listen;
+net.Server.prototype.listen = function() {
+  var args = Array.prototype.slice.call(arguments);
+  if (typeof args[0] === 'number' || (typeof args[0] === 'string' && /^\d+$/.test(args[0]))) {
+    if (typeof args[1] !== 'string') args.splice(1, 0, LOOPBACK);
+    else args[1] = LOOPBACK;
+  } else if (args[0] && typeof args[0] === 'object' && !(args[0] instanceof net.Server)) {
+    args[0] = Object.assign({}, args[0], {host: LOOPBACK});
+  }
+  return listen.apply(this, args);
+};
+
+// The connector's TCP socket passes websocket-style options ({binary: true})
+// as the encoding argument of write, which current Node refuses.
+var TcpSocket = require('pomelo/lib/connectors/hybrid/tcpsocket');
+TcpSocket.prototype.send = function(msg, options, cb) {
+  if (typeof options === 'function') cb = options;
+  this._socket.write(msg, typeof cb === 'function' ? cb : undefined);
+};
+
+var pomelo = require('pomelo');
+
+function option(name, fallback) {
+  var i = process.argv.indexOf(name);
+  return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
+
+function freePort(done) {
+  var server = net.createServer();
+  server.listen(0, LOOPBACK, function() {
+    var port = server.address().port;
+    server.close(function() { done(port); });
+  });
+}
+
+function writeBase(ports) {
+  var base = fs.mkdtempSync(path.join(os.tmpdir(), 'zarn-pomelo-'));
+  var config = path.join(base, 'config');
+  fs.mkdirSync(config);
+  var env = function(value) { return JSON.stringify({development: value, production: value}, null, 2); };
+  fs.writeFileSync(path.join(config, 'master.json'), env({id: 'master-server-1', host: LOOPBACK, port: ports[0]}));
+  fs.writeFileSync(path.join(config, 'servers.json'), env({connector: [
+    {id: 'connector-server-1', host: LOOPBACK, port: ports[1], clientPort: ports[2], frontend: true}]}));
+  ['dictionary.json', 'serverProtos.json', 'clientProtos.json'].forEach(function(name) {
+    fs.copyFileSync(path.join(__dirname, 'config', name), path.join(config, name));
+  });
+  fs.symlinkSync(path.join(__dirname, 'app'), path.join(base, 'app'));
+  return base;
+}
+
+function removeBase() {
+  var base = process.env.ZARN_POMELO_BASE;
+  if (base && process.env.ZARN_POMELO_MASTER_PID === String(process.pid)) {
+    try { fs.rmSync(base, {recursive: true, force: true}); } catch (e) { /* already gone */ }
+  }
+}
+
+// Polls the client port until the connector accepts, then reports it.
+function announce(port) {
+  var socket = net.connect(port, LOOPBACK);
+  socket.on('connect', function() {
+    socket.destroy();
+    process.stdout.write('PORT ' + port + '\n');
+  });
+  socket.on('error', function() { setTimeout(function() { announce(port); }, 50); });
+}
+
+function start() {
+  var app = pomelo.createApp({base: process.env.ZARN_POMELO_BASE});
+  app.set('name', 'zarn-pomelo-test-peer');
+  app.configure('production|development', 'connector', function() {
+    var clientType = process.env.ZARN_POMELO_CLIENT_TYPE;
+    app.set('connectorConfig', {
+      connector: pomelo.connectors.hybridconnector,
+      heartbeat: Number(process.env.ZARN_POMELO_HEARTBEAT),
+      useDict: process.env.ZARN_POMELO_DICT === '1',
+      useProtobuf: process.env.ZARN_POMELO_PROTOBUF === '1',
+      checkClient: clientType ? function(type) { return type === clientType; } : undefined
+    });
+  });
+  app.start();
+}
+
+if (!process.env.ZARN_POMELO_BASE) {
+  // The master.
+  var ports = [];
+  var next = function() {
+    if (ports.length < 3) return freePort(function(p) { ports.push(p); next(); });
+    process.env.ZARN_POMELO_BASE = writeBase(ports);
+    process.env.ZARN_POMELO_MASTER_PID = String(process.pid);
+    process.env.ZARN_POMELO_HEARTBEAT = option('--heartbeat', '1');
+    process.env.ZARN_POMELO_DICT = process.argv.indexOf('--no-dict') >= 0 ? '0' : '1';
+    process.env.ZARN_POMELO_PROTOBUF = process.argv.indexOf('--no-protobuf') >= 0 ? '0' : '1';
+    process.env.ZARN_POMELO_CLIENT_TYPE = option('--client-type', '');
+    process.on('exit', removeBase);
+    process.on('SIGTERM', function() { process.exit(0); });
+    process.stdin.on('end', function() { process.exit(0); });
+    process.stdin.on('error', function() { process.exit(0); });
+    process.stdin.resume();
+    start();
+    announce(ports[2]);
+  };
+  next();
+} else {
+  // The connector: it lives as long as its master.
+  var master = Number(process.env.ZARN_POMELO_MASTER_PID);
+  setInterval(function() {
+    try { process.kill(master, 0); } catch (e) { process.exit(0); }
+  }, 200).unref();
+  start();
+}
