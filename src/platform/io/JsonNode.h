@@ -12,10 +12,15 @@
 //
 // A node may appear in more than one place (both see its changes), but never
 // inside itself: Set and Append refuse a value that contains the target node.
+// Setting a member to the node it already holds (a node read, changed and
+// written back) costs nothing, and large objects find members through an index,
+// so reading by key stays cheap however many members an object has.
 #include "platform/io/JsonFwd.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +33,24 @@ public:
   [[nodiscard]] static JsonNode FromJson(const Json& value);
   [[nodiscard]] static JsonNode Object();     // a new empty object
   [[nodiscard]] static JsonNode Array();      // a new empty array
+  [[nodiscard]] static JsonNode Missing() noexcept { return JsonNode(nullptr); }  // the empty handle
   [[nodiscard]] Json ToJson() const;
 
   [[nodiscard]] bool IsNull() const noexcept;
   [[nodiscard]] bool IsObject() const noexcept;
   [[nodiscard]] bool IsArray() const noexcept;
+
+  // Scalars, read without copying the tree: the value as T when the node is a
+  // scalar of T's own kind (the typed reads of Json.h), else nothing.
+  [[nodiscard]] std::optional<std::int64_t> AsInt64() const;
+  [[nodiscard]] std::optional<int> AsInt() const;
+  [[nodiscard]] std::optional<double> AsDouble() const;
+  [[nodiscard]] std::optional<bool> AsBool() const;
+  [[nodiscard]] std::optional<std::string> AsString() const;
+  // The scalar value itself; null for objects, arrays and the empty handle.
+  [[nodiscard]] const Json& Scalar() const noexcept;
+  // Makes this node an empty object or array, or null, in place.
+  void Clear();
   [[nodiscard]] bool SameNode(const JsonNode& other) const noexcept { return impl_ == other.impl_; }
 
   // Objects. Get gives an empty handle (false in a test) when this is not an
@@ -57,6 +75,7 @@ public:
 
 private:
   struct Impl;
+  struct MemberIndex;
   explicit JsonNode(std::shared_ptr<Impl> impl) noexcept : impl_(std::move(impl)) {}
   [[nodiscard]] bool Contains(const Impl* node) const;
   std::shared_ptr<Impl> impl_;

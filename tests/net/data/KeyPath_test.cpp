@@ -1,0 +1,5 @@
+#include "net/data/KeyPath.h"
+
+#include <gtest/gtest.h>
+
+TEST(KeyPath, placeholder) {}
