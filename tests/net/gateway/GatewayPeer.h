@@ -2,7 +2,7 @@
 // Fixtures of the gateway tests: the test key, dialogs that record what they
 // were asked to show, and the gateway peer (tools/peers/gateway_peer.py) on
 // 127.0.0.1 with certificates of a test authority made for the run.
-#include "../platform/io/TestSupport.h"
+#include "../../platform/io/TestSupport.h"
 #include "net/gateway/GatewayDialogs.h"
 #include "net/gateway/OvixHttpRequest.h"
 #include "net/gateway/SecurityAgent.h"

@@ -1,6 +1,6 @@
 #include "net/gateway/GatewaySettings.h"
 
-#include "../platform/io/TestSupport.h"
+#include "../../platform/io/TestSupport.h"
 #include "platform/engine/Log.h"
 
 #include <gtest/gtest.h>
