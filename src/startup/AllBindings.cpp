@@ -1,6 +1,7 @@
 #include "startup/AllBindings.h"
 
 #include "config/ConfigBindings.h"
+#include "net/connection/NetWorkBindings.h"
 #include "net/gateway/GatewayBindings.h"
 #include "records/RecordScriptAccess.h"
 #include "shell/bindings/ShellBindings.h"
@@ -14,6 +15,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterConfigBindings(L);
   ZarnGamePlay::RegisterRecordScriptAccess(L);
   RegisterGatewayBindings(L);
+  RegisterNetWorkBindings(L);
   RegisterDaemonBindings(L);
 }
 
