@@ -55,17 +55,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::string networkError;
-  if (!zarn::client::ArmNetworkStartup(options, networkError)) {
-    std::fprintf(stderr, "zarn_client: %s\n", networkError.c_str());
-    return 2;
-  }
-
   EngineConfig config;
   config.application.persistentDataPath = options.persistentFolder;
   config.application.streamingAssetsPath = options.contentFolder;
   Engine engine(config);
   SceneManager::AddSource(std::make_shared<FolderSceneSource>(options.contentFolder));
+  std::string networkError;
+  if (!zarn::client::ArmNetworkStartup(options, networkError)) {
+    std::fprintf(stderr, "zarn_client: %s\n", networkError.c_str());
+    return 2;
+  }
 
   bool reachedTarget = false;
   int framesAfterTarget = 0;
