@@ -1,6 +1,10 @@
 #include "net/connection/NetWorkBindings.h"
 
+#include "net/connection/CheckPingSignal.h"
+#include "net/connection/GameServerConfig.h"
 #include "net/connection/NetWorkConnection.h"
+#include "net/connection/SwitchNetworkRoute.h"
+#include "net/connection/UserAvatarFormData.h"
 #include "net/pomelo/PomeloClient.h"
 #include "platform/script/Class.h"
 #include "platform/script/EngineHandlePolicy.h"
@@ -96,4 +100,58 @@ void RegisterNetWorkBindings(lua_State* L) {
       .Method("CheckRequestQueue", &NetWorkConnection::CheckRequestQueue)
       .Method("RequestTimeOut", &NetWorkConnection::RequestTimeOut)
       .Method("Notify", &NetWorkConnection::Notify);
+
+  using ZarnGamePlay::GameServerConfig;
+  using ServerInfo = GameServerConfig::ServerInfo;
+  zarn::script::Class<ServerInfo>(L, "ZarnGamePlay", "ServerInfo")
+      .Constructor<>()
+      .Property("ID", &ServerInfo::ID)
+      .Property("Name", &ServerInfo::Name)
+      .Property("URL", &ServerInfo::URL)
+      .Property("UTC", &ServerInfo::UTC);
+  auto config = zarn::script::Class<GameServerConfig>(L, "ZarnGamePlay", "GameServerConfig");
+  config.StaticMethod("InitServerConfig", &GameServerConfig::InitServerConfig)
+      .StaticMethod("AddServerInfo", [](const ServerInfo& info) { GameServerConfig::ServerConfig[info.ID] = info; })
+      .StaticMethod("GetServerInfo",
+                    [](int id) {
+                      const auto found = GameServerConfig::ServerConfig.find(id);
+                      return found == GameServerConfig::ServerConfig.end() ? ServerInfo{} : found->second;
+                    })
+      .StaticProperty("ServerCount", [] { return static_cast<int>(GameServerConfig::ServerConfig.size()); });
+#define ZARN_GATEWAY_HOST(name) config.StaticField(#name, &GameServerConfig::name);
+  ZARN_GATEWAY_HOST(GATE_WAY_URL_DEBUG) ZARN_GATEWAY_HOST(GATE_WAY_URL_TEST) ZARN_GATEWAY_HOST(GATE_WAY_URL_VERSIONREVIEW)
+  ZARN_GATEWAY_HOST(GATE_WAY_URL_PUBLIC_TEST) ZARN_GATEWAY_HOST(GATE_WAY_URL_PUBLIC_PREVIEW)
+  ZARN_GATEWAY_HOST(GATE_WAY_URL_PUBLIC_TW) ZARN_GATEWAY_HOST(GATE_WAY_URL_PUBLIC_TWTEST1)
+  ZARN_GATEWAY_HOST(GATE_WAY_URL_PUBLIC_TWTEST2) ZARN_GATEWAY_HOST(GATE_WAY_URL_PUBLIC_TWTEST3)
+  ZARN_GATEWAY_HOST(GATE_WAY_URL_PUBLIC_EUROPE) ZARN_GATEWAY_HOST(GATE_WAY_URL_PUBLIC_TAPTAP)
+  ZARN_GATEWAY_HOST(GATE_WAY_URL_PUBLIC_VN_TEST) ZARN_GATEWAY_HOST(GATE_WAY_URL_KOREA)
+  ZARN_GATEWAY_HOST(GATE_WAY_URL_KOREA_TEST1) ZARN_GATEWAY_HOST(GATE_WAY_URL_KOREA_TEST2)
+#undef ZARN_GATEWAY_HOST
+
+  using ZarnGamePlay::UserAvatarFormData;
+  zarn::script::Class<UserAvatarFormData>(L, "ZarnGamePlay", "UserAvatarFormData")
+      .Constructor<>()
+      .Method("SetItem", [](UserAvatarFormData& form, const std::string& key, const Json& value) {
+        form.SetItem(key, value.is_string() ? value.get<std::string>() : zarn::io::DumpJson(value));
+      })
+      .Method("Clear", &UserAvatarFormData::Clear)
+      .Property(
+          "data",
+          [](const UserAvatarFormData& form) {
+            Json out = Json::object();
+            for (const auto& [name, text] : form.data) out[name] = text;
+            return out;
+          },
+          [](UserAvatarFormData& form, const Json& fields) {
+            form.data.clear();
+            if (fields.is_object())
+              for (const auto& [name, text] : fields.items())
+                form.data.emplace_back(name, text.is_string() ? text.get<std::string>() : zarn::io::DumpJson(text));
+          });
+
+  zarn::script::Class<ZarnAux::CheckPingSignal>(L, "ZarnAux", "CheckPingSignal")
+      .Method("Init", &ZarnAux::CheckPingSignal::Init);
+  zarn::script::Class<ZarnAux::SwitchNetworkRoute>(L, "ZarnAux", "SwitchNetworkRoute")
+      .Method("OnToggleChange", &ZarnAux::SwitchNetworkRoute::OnToggleChange)
+      .Method("OnConfirmed", &ZarnAux::SwitchNetworkRoute::OnConfirmed);
 }
