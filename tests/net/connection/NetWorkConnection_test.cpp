@@ -356,7 +356,7 @@ TEST_F(NetWorkConnectionTest, NotifiesCarryTheNotifyIdAndShowNoWaitingCircle) {
   services.Notify("connector.playerHandler.getInfo", Json{{"n", "note"}});
   const Json peer = PeerLog();
   ASSERT_FALSE(peer.empty());
-  EXPECT_EQ(peer[0]["route"], "getInfo");
+  EXPECT_EQ(peer[0]["route"], "getInfo") << peer.dump();
   EXPECT_EQ(peer[0]["transId"], NetWorkConnection::NOTIFY_TRANSID);
   // Only the log request itself showed and hid the circle.
   EXPECT_EQ(dialogs->shown.size(), circles + 2);
