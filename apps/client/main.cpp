@@ -3,6 +3,7 @@
 // met. Scene changes are printed to standard output, since the start-up
 // switches the engine log off.
 #include "apps/client/ClientOptions.h"
+#include "apps/client/NetworkBoot.h"
 #include "config/ClientBuildingConfigs.h"
 #include "net/gateway/GatewaySettings.h"
 #include "platform/engine/Application.h"
@@ -64,10 +65,16 @@ int main(int argc, char** argv) {
   config.resourcesFolder = (fs::path(options.contentFolder) / "Resources").string();
   Engine engine(config);
   SceneManager::AddSource(std::make_shared<FolderSceneSource>(options.contentFolder));
+  std::string networkError;
+  if (!zarn::client::ArmNetworkStartup(options, networkError)) {
+    std::fprintf(stderr, "zarn_client: %s\n", networkError.c_str());
+    return 2;
+  }
 
-  // Until the network start-up is built, the login scene hands over to the
-  // offline sign-in, which goes on to the main scene.
-  ZarnDaemon::LoginHandOver::Install(std::make_shared<ZarnDaemon::OfflineSignIn>());
+  // Without a gateway the login scene hands over to the offline sign-in, which
+  // goes on to the main scene; with one, ArmNetworkStartup installed the
+  // network start-up.
+  if (options.gateway.empty()) ZarnDaemon::LoginHandOver::Install(std::make_shared<ZarnDaemon::OfflineSignIn>());
   ZarnDaemon::SceneFlowSeams::Trace = [](const std::string& step) {
     std::printf("frame %d: %s\n", Time::FrameCount(), step.c_str());
   };
@@ -114,6 +121,7 @@ int main(int argc, char** argv) {
     }
   }
   SceneManager::UnsubscribeSceneLoaded(token);
+  zarn::client::StopNetwork();
 
   if (!options.untilScene.empty() && !reachedTarget) {
     std::fprintf(stderr, "zarn_client: scene \"%s\" was not reached within the frame limit\n", options.untilScene.c_str());

@@ -4,6 +4,7 @@
 #include "battle/skills/SkillBindings.h"
 #include "config/ConfigBindings.h"
 #include "net/data/PlayerDataBindings.h"
+#include "net/connection/NetWorkBindings.h"
 #include "net/gateway/GatewayBindings.h"
 #include "records/RecordScriptAccess.h"
 #include "shell/bindings/AssetBindings.h"
@@ -26,6 +27,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGamePlay::RegisterPlayerDataBindings(L);
   ZarnGamePlay::RegisterHeroBindings(L);
   RegisterSkillBindings(L);
+  RegisterNetWorkBindings(L);
   RegisterDaemonBindings(L);
 }
 

@@ -8,6 +8,8 @@
 #include "config/GlobalSetting.h"
 #include "net/data/DataCenterManager.h"
 #include "net/data/InstanceDataManager.h"
+#include "net/connection/NetWorkConnection.h"
+#include "net/data/Player.h"
 #include "platform/device/CrashReporter.h"
 #include "platform/device/Vibrator.h"
 #include "platform/engine/Application.h"
@@ -239,6 +241,8 @@ void Daemon::ResetRegistry() {
   ResourceVersion = 0;
   CanFixClient = true;
   IsClientFixing = false;
+  NetWorkConnection = {};
+  Player = {};
 }
 
 }  // namespace ZarnDaemon

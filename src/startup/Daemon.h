@@ -19,8 +19,7 @@
 //                                            safe mode on the first frame and
 //                                            ResetCameraState)
 //   Audio                                    shell (music and sound)
-//   NetWorkConnection, Player                net (and the timed actions' server
-//                                            connection seam)
+//   the timed actions' server connection seam net
 //   PlotManager                              world
 // The scene flow's seams (shell/SceneFlowSeams.h) reach the registry through
 // the hooks OnCreated connects; the network start-up takes the login scene's
@@ -40,6 +39,8 @@ class UILabel;
 class UIRoot;
 }  // namespace zarn::ui
 namespace ZarnGamePlay {
+class NetWorkConnection;
+class Player;
 class TimeManager;
 class TimingActionManager;
 }  // namespace ZarnGamePlay
@@ -95,6 +96,8 @@ public:
   static inline SceneObjectRef FixClientButton;
   static inline bool CanFixClient = true;
   static inline bool IsClientFixing = false;
+  static inline zarn::engine::Handle<ZarnGamePlay::NetWorkConnection> NetWorkConnection;
+  static inline zarn::engine::Handle<ZarnGamePlay::Player> Player;
 
   // The client repair: the button shows only while CanFixClient is true, a
   // click asks for confirmation, and the repair empties the main-thread queue

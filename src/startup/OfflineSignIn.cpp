@@ -31,24 +31,31 @@ void BringShippedMapper() {
 
 }  // namespace
 
-void OfflineSignIn::ShowSwitchNetworkPanel() {
-  signedIn_ = false;
-  SceneFlowSeams::TraceStep("start-up: offline sign-in");
+void OfflineSignIn::StartAssetLoader(std::function<void(bool)> done) {
   try {
     BringShippedMapper();
-    AssetLoader::Initialize([this](bool ok) {
-      if (!ok) {
-        Log::Error("the asset loader did not start: the player stays in the login scene");
-        SceneFlowSeams::TraceStep("start-up: the asset loader did not start");
-        return;
-      }
-      signedIn_ = true;
-      SceneFlowSeams::TraceStep("start-up: signed in");
-      if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->AsyncLoadScene(std::string(kTargetScene));
+    AssetLoader::Initialize([done](bool ok) {
+      if (!ok) Log::Error("the asset loader did not start: the player stays in the login scene");
+      done(ok);
     });
   } catch (const std::exception& e) {
     Log::Error("the asset loader did not start: {}", e.what());
+    done(false);
   }
+}
+
+void OfflineSignIn::ShowSwitchNetworkPanel() {
+  signedIn_ = false;
+  SceneFlowSeams::TraceStep("start-up: offline sign-in");
+  StartAssetLoader([this](bool ok) {
+    if (!ok) {
+      SceneFlowSeams::TraceStep("start-up: the asset loader did not start");
+      return;
+    }
+    signedIn_ = true;
+    SceneFlowSeams::TraceStep("start-up: signed in");
+    if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->AsyncLoadScene(std::string(kTargetScene));
+  });
 }
 
 }  // namespace ZarnDaemon

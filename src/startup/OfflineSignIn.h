@@ -6,6 +6,7 @@
 // for "MainScene". The repair's restart runs the same steps again.
 #include "shell/LoginHandOver.h"
 
+#include <functional>
 #include <string>
 
 namespace ZarnDaemon {
@@ -18,6 +19,11 @@ public:
   void InitGameAgain() override { ShowSwitchNetworkPanel(); }
 
   [[nodiscard]] bool SignedIn() const noexcept { return signedIn_; }
+
+  // The hot update's step for the shipped bundles: brings the shipped asset
+  // mapper into the downloaded bundle folder and initialises the asset loader;
+  // done(ok) when it has finished. The network start-up takes it too.
+  static void StartAssetLoader(std::function<void(bool)> done);
 
 private:
   bool signedIn_ = false;
