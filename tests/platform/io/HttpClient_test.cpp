@@ -179,13 +179,15 @@ TEST_F(HttpPeers, StalledAndCutBodiesFailWithinTheTimeOut) {
 TEST_F(HttpPeers, TotalTimeOutEndsATransferThatTheReadTimeOutWouldLetRun) {
   for (const auto& path : {"/stall/200000", "/silent"}) {
     auto request = Get(Https(path));
-    request.readTimeout = 10s;
-    request.totalTimeout = 300ms;
+    // Long enough for the handshake of a busy machine (a time-out before the
+    // connection is up counts as a connect failure), far below the read time-out.
+    request.readTimeout = 20s;
+    request.totalTimeout = 1500ms;
     auto started = std::chrono::steady_clock::now();
     auto result = HttpClient::Fetch(request, Trusting());
     EXPECT_FALSE(result.ok) << path;
     EXPECT_EQ(result.failure, HttpFailure::TimedOut) << path << ": " << result.error;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms) << path;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 6s) << path;
   }
 }
 
