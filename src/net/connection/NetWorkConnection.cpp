@@ -1,0 +1,785 @@
+#include "net/connection/NetWorkConnection.h"
+
+#include "config/RegionTextLoader.h"
+#include "net/connection/NetWorkHost.h"
+#include "net/data/DataCenterManager.h"
+#include "net/data/Player.h"
+#include "net/gateway/GatewaySettings.h"
+#include "net/gateway/OvixHttpRequest.h"
+#include "net/gateway/RequestSignature.h"
+#include "net/gateway/SecurityAgent.h"
+#include "net/pomelo/PomeloClient.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/io/ZipExtraction.h"
+#include "platform/io/ZipReader.h"
+#include "records/StaticConfigManager.h"
+#include "shell/DiskManager.h"
+#include "shell/DoOnMainThread.h"
+#include "shell/Events.h"
+#include "shell/NotificationCenter.h"
+#include "shell/ScriptEventSink.h"
+#include "shell/TimeManager.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace ZarnGamePlay {
+
+using ZarnDaemon::DoOnMainThread;
+using ZarnNotification::Events;
+using ZarnNotification::NotificationCenter;
+using zarn::engine::Log;
+using zarn::io::Json;
+
+namespace {
+
+constexpr std::string_view kEnterGame = "connector.playerHandler.enterGame";
+constexpr std::string_view kAfterEnterGame = "connector.playerHandler.afterEnterGame";
+
+// The JSON text of a body for the log, with the secrets it may carry masked.
+[[maybe_unused]] std::string LogText(const Json& body) {
+  if (!body.is_object()) return zarn::io::DumpJson(body);
+  Json copy = body;
+  for (const char* key : {"token", "authToken", "sig"})
+    if (copy.contains(key)) copy[key] = "***";
+  return zarn::io::DumpJson(copy);
+}
+
+std::string Replace0(std::string_view pattern, const std::string& host) {
+  std::string out(pattern);
+  if (const auto at = out.find("{0}"); at != std::string::npos) out.replace(at, 3, host);
+  return out;
+}
+
+std::string TextOf(const Json* value) {
+  if (!value) return "";
+  return value->is_string() ? value->get<std::string>() : zarn::io::DumpJson(*value);
+}
+
+Json MemberOrNull(const Json& object, std::string_view key) {
+  const Json* member = zarn::io::JsonMember(object, key);
+  return member ? *member : Json();
+}
+
+bool TempFlag(const std::string& key) {
+  const auto value = ::DiskManager::ReadTempDataFromDisk(key);
+  return value && value->is_boolean() && value->get<bool>();
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path(), ec);
+  const bool copied = std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+  if (!copied) Log::Warning("network start-up: cannot copy \"{}\": {}", from, ec.message());
+  return copied;
+}
+
+std::string Streaming(const std::string& relative) {
+  return zarn::engine::Application::StreamingAssetsPath() + "/" + relative;
+}
+
+}  // namespace
+
+NetWorkConnection::NetWorkConnection()
+    : host_(std::make_shared<NetWorkHost>()), life_(std::make_shared<int>(0)) {
+  ClientVersion = zarn::engine::Application::Version();
+  instance_ = this;
+}
+
+NetWorkConnection::~NetWorkConnection() {
+  life_.reset();
+  if (extraction_.joinable()) extraction_.join();
+  if (pomeloClient_) {
+    RemoveStateHandler();
+    pomeloClient_->Dispose();
+  }
+  if (instance_ == this) instance_ = nullptr;
+}
+
+void NetWorkConnection::SetHost(std::shared_ptr<NetWorkHost> host) {
+  host_ = host ? std::move(host) : std::make_shared<NetWorkHost>();
+}
+
+void NetWorkConnection::SetDialogs(std::shared_ptr<GatewayDialogs> dialogs) { dialogs_ = std::move(dialogs); }
+
+void NetWorkConnection::OnMain(std::function<void()> action) {
+  DoOnMainThread::EnqueueToMainThread([life = std::weak_ptr<int>(life_), action = std::move(action)] {
+    if (life.lock()) action();
+  });
+}
+
+// ---- start-up ----
+
+void NetWorkConnection::ShowSwitchNetworkPanel() {
+  const auto stored = ::DiskManager::ReadTempDataFromDisk("clientVersion");
+  if (!stored || !stored->is_string() || stored->get<std::string>() != ClientVersion) {
+    Log::Message("network start-up: client version changed, clearing the persistent data");
+    ::DiskManager::ClearPersistentData();
+    ::DiskManager::WriteTempDataToDisk("clientVersion", ClientVersion);
+  }
+  DoSwitchNetworkJob();
+}
+
+void NetWorkConnection::DoSwitchNetworkJob() {
+  ConfigNetworkURL();
+  InitGameNetWork();
+}
+
+void NetWorkConnection::ConfigNetworkURL() { ConfigNetworkURL(GatewayHost); }
+
+void NetWorkConnection::ConfigNetworkURL(const std::string& host) {
+  HTTP_URL = Replace0(NETWORK_URL[0], host);
+  CONFIG_URL = Replace0(NETWORK_URL[1], host);
+  LOCALE_URL = Replace0(NETWORK_URL[2], host);
+  GATE_WAY_URL = Replace0(NETWORK_URL[3], host);
+  HTTP_ACCOUNT_URL = Replace0(NETWORK_URL[4], host);
+  AVATAR_URL = Replace0(NETWORK_URL[5], host);
+}
+
+void NetWorkConnection::InitGameNetWork() {
+  ++startup_;
+  redirects_ = 0;
+  try {
+    ZarnSecurity::SecurityAgent::Initialize(GatewaySettings::GatewayKey());
+  } catch (const std::exception& e) {
+    StartupFailed(std::string("the gateway key is not set: ") + e.what());
+    return;
+  }
+  if (UUID.empty()) UUID = host_->DeviceUniqueIdentifier();
+  StaticConfigManager::GetInstance().InitConfigData();
+  localVersionCopied_ = localFileCopied_ = staticConfigExtracted_ = false;
+  CopyLanguageToPersistentPath();
+  ExtractStaticConfigs();
+}
+
+void NetWorkConnection::CopyLanguageToPersistentPath() {
+  using ::DiskManager;
+  const auto versionPath = DiskManager::GetLocaleVersionPath();
+  if (!DiskManager::IsFileExists(versionPath)) CopyFile(Streaming("Configs/locale.json"), versionPath);
+  localVersionCopied_ = true;
+
+  const auto name = Locale + ".bbb";
+  const auto textPath = DiskManager::GetLocalePath() + "/" + name;
+  if (!DiskManager::IsFileExists(textPath) || !TempFlag("isLanguageDownLoaded")) {
+    DiskManager::WriteTempDataToDisk("isLanguageDownLoaded", false);
+    if (DiskManager::IsFileExists(textPath)) DiskManager::DeleteFile(textPath);
+    CopyFile(Streaming("Configs/" + name), textPath);
+    DiskManager::WriteTempDataToDisk("isLanguageDownLoaded", true);
+  }
+  localFileCopied_ = true;
+  OnLocalFileReady();
+}
+
+void NetWorkConnection::ExtractStaticConfigs() {
+  using ::DiskManager;
+  const auto binaryVersion = DiskManager::GetBinaryPath() + "/version.json";
+  if (DiskManager::IsFileExists(binaryVersion)) DiskManager::DeleteFile(binaryVersion);
+  if (DiskManager::IsFileExists(DiskManager::GetConfigVersionPath())) {
+    staticConfigExtracted_ = true;
+    OnLocalFileReady();
+    return;
+  }
+  const auto zip = DiskManager::StaticConfigZipPathInPersistent();
+  if (!CopyFile(Streaming("Configs/StaticConfigs.zip"), zip) || !DiskManager::IsFileExists(zip)) {
+    staticConfigExtracted_ = true;  // the tables come with the update instead
+    OnLocalFileReady();
+    return;
+  }
+  if (extraction_.joinable()) extraction_.join();
+  const auto target = DiskManager::GetBinaryPath();
+  extraction_ = std::thread([this, zip, target, startup = startup_, life = std::weak_ptr<int>(life_)] {
+    std::string error;
+    try {
+      auto archive = zarn::io::ZipReader::OpenFile(zip);
+      if (!archive) {
+        error = archive.error().message;
+      } else if (const auto status = zarn::io::ExtractZip(*archive, target); !status) {
+        error = status.error().message;
+      }
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    DoOnMainThread::EnqueueToMainThread([this, zip, target, startup, life, error] {
+      if (!life.lock() || startup != startup_) return;
+      if (!error.empty()) {
+        StartupFailed("the shipped tables could not be extracted: " + error);
+        return;
+      }
+      std::error_code ec;
+      const auto version = target + "/version.json";
+      if (std::filesystem::exists(version, ec))
+        std::filesystem::rename(version, ::DiskManager::GetConfigVersionPath(), ec);
+      std::filesystem::remove(zip, ec);
+      staticConfigExtracted_ = true;
+      OnLocalFileReady();
+    });
+  });
+}
+
+void NetWorkConnection::OnLocalFileReady() {
+  if (LocalFilesReady()) CheckLocale();
+}
+
+void NetWorkConnection::CheckLocale() {
+  using ::DiskManager;
+  const auto name = Locale + ".bbb";
+  const auto path = DiskManager::GetLocalePath() + "/" + name;
+  if (TempFlag("isLanguageDownLoaded") && DiskManager::IsFileExists(path)) {
+    RegionTextLoader::Instance().LoadFile(path);
+    InitGame();
+    return;
+  }
+  DiskManager::WriteTempDataToDisk("isLanguageDownLoaded", false);
+  if (!downloader_) {
+    downloader_ = std::make_unique<zarn::io::HttpClient>(
+        [](std::function<void()> action) { DoOnMainThread::EnqueueToMainThread(std::move(action)); }, httpSettings_);
+  }
+  zarn::io::HttpRequest request;
+  request.url = LOCALE_URL + name;
+  downloader_->Download(request, path, [this, path, life = std::weak_ptr<int>(life_)](zarn::io::HttpResult result) {
+    if (!life.lock()) return;
+    if (result.ok) {
+      ::DiskManager::WriteTempDataToDisk("isLanguageDownLoaded", true);
+      RegionTextLoader::Instance().LoadFile(path);
+      InitGame();
+      return;
+    }
+    Log::Error("network start-up: the locale text download failed: {}", result.error);
+    ::DiskManager::DeleteFile(path);
+    if (dialogs_) dialogs_->HidePanelLoadingCircle();
+    ShowRetryDialog([this] { CheckLocale(); });
+  });
+}
+
+std::string NetWorkConnection::TimeStap() { return std::to_string(TimeManager::GetLocalTimeStamp()); }
+
+std::string NetWorkConnection::Sig() const {
+  return RequestSignature(Channel, UUID, TimeStap(), GatewaySettings::GatewayKey());
+}
+
+std::string NetWorkConnection::AppId() { return GatewaySettings::AppId(); }
+
+void NetWorkConnection::InitGame() {
+  Log::Message("----InitGame----");
+  host_->ConfigFixClientButton(false);
+  host_->ShowCheckUpdatePanel();
+  Json body = Json::object();
+  const auto ts = TimeStap();
+  body["ts"] = ts;
+  body["sig"] = RequestSignature(Channel, UUID, ts, GatewaySettings::GatewayKey());
+  body["uuid"] = UUID;
+  body["channel"] = Channel;
+  body["locale"] = Locale;
+  body["clientVer"] = ClientVersion;
+  OvixHttpRequest::CreateHttpRequest(
+      "api/init_game", zarn::io::DumpJson(body),
+      [this, life = std::weak_ptr<int>(life_)](bool ok, const Json& data) {
+        if (life.lock()) InitGameCallBack(ok, data);
+      },
+      1, false);
+}
+
+void NetWorkConnection::StartupFailed(const std::string& why) {
+  Log::Error("network start-up: {}", why);
+  host_->CloseCheckUpdatePanel();
+  ShowRetryDialog([this] { DoSwitchNetworkJob(); });
+}
+
+void NetWorkConnection::ShowRetryDialog(std::function<void()> retry) {
+  if (!dialogs_) return;
+  ConfirmDialog dialog;
+  dialog.message = "ui_reconnect_network";
+  dialog.confirmLabel = "ui_button_retry";
+  dialog.oneButton = true;
+  dialog.confirm = [life = std::weak_ptr<int>(life_), retry = std::move(retry)] {
+    if (life.lock()) retry();
+  };
+  dialogs_->ShowConfirCancelPanel(std::move(dialog));
+}
+
+bool NetWorkConnection::RedirectGateWayURL(const Json& redirect) {
+  const auto host = redirect.get<std::string>();
+  if (!IsBareHost(host)) {
+    StartupFailed("the gateway's \"redirect_url\" is not a bare host name or address");
+    return false;
+  }
+  if (++redirects_ > kMaxRedirects) {
+    StartupFailed(fmt::format("the gateway redirected more than {} times", kMaxRedirects));
+    return false;
+  }
+  Log::Message("network start-up: gateway redirected to {}", host);
+  ConfigNetworkURL(host);
+  InitGame();
+  return true;
+}
+
+void NetWorkConnection::InitGameCallBack(bool ok, const Json& data) {
+  if (!ok) {
+    host_->CloseCheckUpdatePanel();
+    return;
+  }
+  if (const auto problem = StartupReplyProblem(data); !problem.empty()) {
+    StartupFailed("unusable start-up reply: " + problem);
+    return;
+  }
+  if (const Json* redirect = zarn::io::JsonMember(data, "redirect_url")) {
+    RedirectGateWayURL(*redirect);
+    return;
+  }
+  host_->ConfigFixClientButton(true);
+  addonList_ = MemberOrNull(data, "addon_list");
+  updateList_ = MemberOrNull(data, "assets_list");
+  patchUrl_ = TextOf(zarn::io::JsonMember(data, "patch_url"));
+  if (const Json* video = zarn::io::JsonMember(data, "video_link"); video && video->is_string())
+    veideoLink_ = video->get<std::string>();
+  minClientVersion_ = data["client_version"];
+  const Json qqGroup = MemberOrNull(data, "qq_group");
+  DataCenterManager::GetInstance().UpdateUserDataByKey("joinQQZoneInfo", qqGroup);
+  if (!CheckCanUpdateResources(ClientVersion, minClientVersion_.get<std::string>())) {
+    updateDesc_ = MemberOrNull(data, "update_text");
+    textureURL_ = MemberOrNull(data, "update_pic_link");
+    clientUpdateURL_ = MemberOrNull(data, "client_url");
+  }
+  Announcement = MemberOrNull(data, "announcement");
+  localeVersion_ = data["locale_ver"].get<std::string>();
+  configVersion_ = data["configure_version"].get<std::string>();
+  configures_ = MemberOrNull(data, "configures");
+  configureSizes_ = MemberOrNull(data, "configure_sizes");
+  if (timeManager_) timeManager_->SetGmtOffset(std::stoi(data["time_zone"]["gmtOffset"].get<std::string>()));
+  ArrangementZonesInfo(data["zones"], Recommend_Server_Count, Zones, RecommendZones);
+  host_->SetIsSDKTest(data["isSDKTest"].get<bool>());
+  CheckMinClientVersion();
+  host_->CloseCheckUpdatePanel();
+}
+
+void NetWorkConnection::CheckMinClientVersion() {
+  const auto minimum = minClientVersion_.is_string() ? minClientVersion_.get<std::string>() : std::string("0");
+  if (CheckCanUpdateResources(ClientVersion, minimum)) {
+    host_->ShowUpdatePanel(zarn::io::DumpJson(addonList_), zarn::io::DumpJson(updateList_), patchUrl_, localeVersion_,
+                           configures_, configureSizes_);
+  } else {
+    host_->ShowVersionCheckPanel(TextOf(&updateDesc_), TextOf(&textureURL_), TextOf(&clientUpdateURL_));
+  }
+}
+
+void NetWorkConnection::InitPlarformInfo(const std::string& requestURL, const std::string& userID, int uid) {
+  Log::Message("----Post----");
+  Json body = Json::object();
+  const auto ts = TimeStap();
+  body["channel"] = Channel;
+  body["uuid"] = UUID;
+  body["uid"] = uid;
+  body["userid"] = userID;
+  body["zone"] = Zone;
+  body["token"] = GatewaySettings::DeveloperToken();
+  body["sig"] = RequestSignature(Channel, UUID, ts, GatewaySettings::GatewayKey());
+  body["ts"] = ts;
+  OvixHttpRequest::CreateHttpRequest(
+      requestURL, zarn::io::DumpJson(body),
+      [this, life = std::weak_ptr<int>(life_)](bool ok, const Json& data) {
+        if (life.lock()) EnterGameDebugCallBack(ok, data);
+      },
+      1, true);
+}
+
+void NetWorkConnection::EnterGameDebugCallBack(bool ok, const Json& data) {
+  if (!ok) return;
+  const auto uid = zarn::io::JsonMemberAs<std::int32_t>(data, "uid");
+  const auto token = zarn::io::JsonMemberAs<std::string>(data, "authToken");
+  const Json* connector = zarn::io::JsonMember(data, "connector");
+  if (!uid || !token || !connector || !zarn::io::JsonMemberAs<std::string>(*connector, "host") ||
+      !zarn::io::JsonMemberAs<int>(*connector, "port")) {
+    Log::Error("developer sign-in: the reply lacks \"uid\", \"authToken\" or \"connector\" {{host, port}}");
+    return;
+  }
+  UID = *uid;
+  AuthToken = *token;
+  if (player_) player_->UID = *uid;
+  Connector = *connector;
+  ReadyToInitPomelo();
+}
+
+// ---- session ----
+
+void NetWorkConnection::ReadyToInitPomelo() {
+  if (state_ != GameServerState::Connecting) state_ = GameServerState::StartConnect;
+}
+
+void NetWorkConnection::Tick(double dt) {
+  now_ += dt;
+  if (reconnectAt_ && now_ >= *reconnectAt_) {
+    reconnectAt_.reset();
+    state_ = GameServerState::StartConnect;
+  }
+  if (isRequesting_ && requestSentAt_) {
+    const double waited = now_ - *requestSentAt_;
+    if (waited >= kRequestTimeOutAfter) {
+      RequestTimeOut();
+    } else if (waited >= kRequestReconnectAfter && !watchdogReconnected_) {
+      watchdogReconnected_ = true;
+      Log::Warning("request queue: no reply for {} s, reconnecting", kRequestReconnectAfter);
+      ReadyToInitPomelo();
+    }
+  }
+  if (!host_->IsReachable()) {
+    if (pomeloClient_) pomeloClient_->disconnect();
+    return;
+  }
+  if (state_ == GameServerState::StartConnect) {
+    const int battle = host_->CurrentBattleType();
+    if (battle == 0 || battle == 2 || battle == 4) {
+      if (dialogs_) dialogs_->HidePanelLoadingCircle();
+      ReConnectNetWork();
+    }
+  }
+}
+
+void NetWorkConnection::OnFrame() { Tick(zarn::engine::Time::DeltaTime()); }
+
+void NetWorkConnection::ReConnectNetWork() {
+  if (host_->CurrentScene() != "LoginScene") {
+    DoInitPomeloClientJob(true);
+  } else if (state_ != GameServerState::None) {
+    DoInitPomeloClientJob(false);
+  }
+}
+
+void NetWorkConnection::DoInitPomeloClientJob(bool isRelogin) {
+  state_ = GameServerState::Connecting;
+  if (pomeloClient_) {
+    RemoveStateHandler();
+    pomeloClient_->disconnect();
+    pomeloClient_->Dispose();
+    pomeloClient_.reset();
+  }
+  const auto host = zarn::io::JsonMemberAs<std::string>(Connector, "host");
+  const auto port = zarn::io::JsonMemberAs<int>(Connector, "port");
+  Log::Message("InitPomeloClient: {} | {}", host.value_or(""), port.value_or(0));
+  if (dialogs_) dialogs_->ShowPanelLoadingCircle(true);
+  if (!host || !port || !clientFactory_) {
+    Log::Error("session: no game-server address or no client to connect with");
+    WaitForReInitPomelo();
+    return;
+  }
+  pomeloClient_ = clientFactory_();
+  const auto attempt = ++attempt_;
+  auto client = pomeloClient_;
+  client->initClient(*host, *port, [this, client, isRelogin, attempt] {
+    const auto transporter = client->GetTransporter();
+    if (transporter && transporter->netWorkState() == NetWorkState::CONNECTING) {
+      client->connect([this, isRelogin, attempt](const Json& reply) {
+        OnMain([this, reply, isRelogin, attempt] { OnHandshake(reply, isRelogin, attempt); });
+      });
+    } else {
+      pomeloClient_.reset();
+      WaitForReInitPomelo();
+    }
+  });
+}
+
+void NetWorkConnection::OnHandshake(const Json& reply, bool isRelogin, std::uint64_t attempt) {
+  if (attempt != attempt_ || !pomeloClient_) return;  // an attempt given up since
+  reconnectAt_.reset();
+  if (reply.is_null()) {
+    state_ = GameServerState::Connecting;
+    pomeloClient_->disconnect();
+    pomeloClient_.reset();
+    WaitForReInitPomelo();
+    return;
+  }
+  state_ = GameServerState::Connected;
+  AddStateHandler();
+  if (onConnected_) onConnected_(*pomeloClient_);
+  if (dialogs_) dialogs_->HidePanelLoadingCircle();
+  EnterGame(isRelogin);
+}
+
+void NetWorkConnection::WaitForReInitPomelo() { reconnectAt_ = now_ + kReconnectWait; }
+
+void NetWorkConnection::StopReconnectPomelo() {
+  state_ = GameServerState::Disconnect;
+  reconnectAt_.reset();
+}
+
+void NetWorkConnection::AddStateHandler() {
+  const auto transporter = pomeloClient_ ? pomeloClient_->GetTransporter() : nullptr;
+  if (!transporter || stateHandlerId_ >= 0) return;
+  const auto attempt = attempt_;
+  stateHandlerId_ = transporter->AddStateHandler([this, attempt](NetWorkState state) {
+    OnMain([this, attempt, state] {
+      if (attempt == attempt_) OnNetWorkStateChanged(state);
+    });
+  });
+}
+
+void NetWorkConnection::RemoveStateHandler() {
+  const auto transporter = pomeloClient_ ? pomeloClient_->GetTransporter() : nullptr;
+  if (transporter && stateHandlerId_ >= 0) transporter->RemoveStateHandler(stateHandlerId_);
+  stateHandlerId_ = -1;
+}
+
+void NetWorkConnection::OnNetWorkStateChanged(NetWorkState state) {
+  if (state == NetWorkState::CONNECTING || state == NetWorkState::CONNECTED) return;
+  if (state_ != GameServerState::Connecting) state_ = GameServerState::StartConnect;
+}
+
+void NetWorkConnection::EnterGame(bool isRelogin) {
+  Json body = Json::object();
+  body["uid"] = UID;
+  body["uuid"] = UUID;
+  body["zone"] = Zone;
+  body["channel"] = Channel;
+  body["token"] = AuthToken;
+  body["clientVer"] = ClientVersion;
+  body["assetsVer"] = host_->ResourceVersion();
+  body["configureVer"] = configVersion_;
+  body["relogin"] = isRelogin ? 0 : 1;
+  isRelogin_ = isRelogin;
+  IsInGame = false;
+  isRequesting_ = false;
+  DoRequestJob(RequestData{std::string(kEnterGame), 0, std::move(body),
+                           [this](bool ok, const Json& data) { HandleEnterGameCallBack(ok, data); }},
+               false);
+}
+
+void NetWorkConnection::HandleEnterGameCallBack(bool ok, const Json& data) {
+  if (!ok) return;
+  auto& store = DataCenterManager::GetInstance();
+  auto& bus = NotificationCenter::GetInstance();
+  if (isRelogin_) {
+    store.UpdateGameData(data);
+    bus.PostNotificationToLUA(Events::LUA_EVENT_REENTER_GAME, nullptr);
+    AfterEnterGame(true);
+  } else {
+    if (!store.InitGameData(data)) Log::Error("session: the enter-game reply did not fill the player data");
+    bus.PostNotificationToLUA(Events::LUA_EVENT_ENTER_GAME, nullptr);
+    host_->CallScript("InitGuide");
+    if (host_->CallScriptBool("IsInFirstBattleGuide")) {
+      WaitForLoadGuideScene();
+    } else {
+      host_->LoadMainScene([this, life = std::weak_ptr<int>(life_)] {
+        if (life.lock()) AfterEnterGame(false);
+      });
+    }
+    host_->SendChannelCustomEvent(16);  // Login
+  }
+  host_->SetCrashReportUser(UID);
+  host_->SendChannelCustomEvent(10);  // Loyalty_3
+  if (store.GetUserDataByKey("today_first_login").AsInt() == 1) {
+    host_->SendChannelCustomEvent(11);  // FirstLoginType
+    if (const auto avatar = ::DiskManager::ReadAvatarDataFromDisk("todayDownloadCount")) {
+      if (const auto count = zarn::io::JsonAs<std::int64_t>(*avatar))
+        Notify("connector.playerHandler.customStatistic", Json{{"statistics", Json{{"40004", *count}}}});
+    }
+  }
+  if (timeManager_)
+    store.UpdateUserDataByKey("userEnterGameStamp", Json(static_cast<std::int64_t>(timeManager_->EnterGameTimeStap)));
+}
+
+void NetWorkConnection::WaitForLoadGuideScene() {
+  DoRequestJob(RequestData{std::string(kAfterEnterGame), 0, Json::object(),
+                           [this](bool ok, const Json&) {
+                             if (ok) {
+                               IsInGame = true;
+                               host_->CallScript("StartFirstBattleGuide");
+                             } else if (dialogs_) {
+                               dialogs_->ShowTipPanel("ReConnectNetWorkPanel", {});
+                             }
+                           }},
+               false);
+}
+
+void NetWorkConnection::AfterEnterGame(bool isRelogin) {
+  DoRequestJob(RequestData{std::string(kAfterEnterGame), 0, Json::object(),
+                           [this, isRelogin](bool ok, const Json& data) {
+                             if (!ok) {
+                               if (dialogs_) dialogs_->ShowTipPanel("ReConnectNetWorkPanel", {});
+                               return;
+                             }
+                             IsInGame = true;
+                             host_->CheckLastBattleState(zarn::io::JsonMemberAs<int>(data, "roomId").value_or(0),
+                                                         isRelogin);
+                           }},
+               false);
+  host_->CallScript("OnLocalNotificationInit");
+}
+
+void NetWorkConnection::OnApplicationPause(bool paused) {
+  if (!pomeloClient_) return;
+  auto& bus = NotificationCenter::GetInstance();
+  if (paused) {
+    gameToBackendTimeStap_ = now_;
+    bus.PostNotification(Events::GAME_ENTER_BACKGROUND);
+    RemoveStateHandler();
+    return;
+  }
+  GameInBackendDuration = static_cast<float>(now_ - gameToBackendTimeStap_);
+  bus.PostNotification(Events::GAME_ENTER_FOREGROUND);
+  ZarnNotification::ScriptArgs none;
+  bus.PostNotificationToLUA(Events::LUA_EVENT_GAME_ENTER_FOREGROUND, &none);
+  const auto transporter = pomeloClient_ ? pomeloClient_->GetTransporter() : nullptr;
+  if (transporter && transporter->netWorkState() == NetWorkState::CONNECTED) {
+    AddStateHandler();
+  } else if (state_ != GameServerState::Connecting) {
+    state_ = GameServerState::StartConnect;
+  }
+}
+
+void NetWorkConnection::DisConnectNetWork() {
+  if (!pomeloClient_) return;
+  RemoveStateHandler();
+  pomeloClient_->disconnect();
+  pomeloClient_->Dispose();
+  pomeloClient_.reset();
+  ++attempt_;
+  state_ = GameServerState::None;
+}
+
+void NetWorkConnection::LogoutGame() {
+  ClearRequestQueue();
+  StaticConfigLoaded = false;
+  if (host_->CurrentScene() == "LoginScene") {
+    DoSwitchNetworkJob();
+  } else {
+    auto& bus = NotificationCenter::GetInstance();
+    bus.PostNotification(Events::LOG_OUT_GAME);
+    ZarnNotification::ScriptArgs none;
+    bus.PostNotificationToLUA(Events::LUA_EVENT_LOGOUT_GAME, &none);
+    host_->LoadLoginScene();
+  }
+  DisConnectNetWork();
+  IsInGame = false;
+}
+
+// ---- request queue ----
+
+void NetWorkConnection::Request(const std::string& route, const Json& data, HttpCallback action, bool) {
+  queueRD_.push_back(RequestData{route, GetTransId(), data, std::move(action)});
+  CheckRequestQueue();
+}
+
+void NetWorkConnection::CheckRequestQueue() {
+  if (!IsInGame || isRequesting_ || queueRD_.empty()) return;
+  isRequesting_ = true;
+  DoRequestJob(queueRD_.front(), true);
+}
+
+void NetWorkConnection::DoRequestJob(RequestData requestData, bool needDequeue) {
+  if (dialogs_) dialogs_->ShowPanelLoadingCircle(true);
+  Json body = requestData.data.is_object() ? requestData.data : Json::object();
+  if (requestData.transId == 0) requestData.transId = GetTransId();
+  const auto transId = requestData.transId;
+  body["transId"] = transId;
+#ifndef NDEBUG
+  Log::Message("Request: {} : {}\n{}", requestData.route, transId, LogText(body));
+#else
+  Log::Message("Request: {} : {}", requestData.route, transId);
+#endif
+  requestSentAt_ = now_;
+  watchdogReconnected_ = false;
+  if (!pomeloClient_) return;  // the watchdog's time-out takes over
+  const auto attempt = attempt_;
+  pomeloClient_->request(requestData.route, body,
+                         [this, request = std::move(requestData), needDequeue, attempt](const Json& reply) {
+                           OnMain([this, request, needDequeue, attempt, reply] {
+                             if (attempt != attempt_) {
+                               Log::Warning("request queue: reply of {} : {} from a closed connection ignored",
+                                            request.route, request.transId);
+                               return;
+                             }
+                             Dispatch(request, request.transId, needDequeue, reply);
+                           });
+                         });
+}
+
+void NetWorkConnection::Dispatch(const RequestData& request, std::int32_t sentTransId, bool needDequeue,
+                                 const Json& reply) {
+  if (needDequeue && (queueRD_.empty() || queueRD_.front().transId != sentTransId)) {
+    // The head was answered already (a repeated or late reply of a request
+    // sent again) or the queue was emptied since: nothing here answers it.
+    Log::Warning("request queue: reply of {} : {} answers no waiting request, ignored", request.route, sentTransId);
+    return;
+  }
+  if (dialogs_) dialogs_->HidePanelLoadingCircle();
+  if (needDequeue) queueRD_.pop_front();
+  isRequesting_ = false;
+  requestSentAt_.reset();
+  {
+    // Held IGB events are released and the queue goes on whatever the merge
+    // or the callback does.
+    struct Finally {
+      NetWorkConnection* self;
+      ~Finally() {
+        NotificationCenter::GetInstance().CheckIGBEventsQueue();
+        self->CheckRequestQueue();
+      }
+    } finally{this};
+    NotificationCenter::GetInstance().IsIGBBlocking = true;
+    const auto code = zarn::io::JsonMemberAs<std::int64_t>(reply, "code");
+#ifndef NDEBUG
+    Log::Message("CallBack: {} : {} : {}\n{}", request.route, sentTransId, code.value_or(0), LogText(reply));
+#else
+    Log::Message("CallBack: {} : {} : {}", request.route, sentTransId, code.value_or(0));
+#endif
+    const bool ok = CheckRequestCallBackState(reply, sentTransId);
+    try {
+      if (ok && request.route == kEnterGame) {
+        if (const auto ts = zarn::io::JsonMemberAs<std::int64_t>(reply, "ts"); ts && timeManager_)
+          timeManager_->SetServerTimeStamp(*ts, true);
+      } else if (ok) {
+        MergeReply(reply);
+      }
+    } catch (const std::exception& e) {
+      Log::Error("request queue: merging the reply of {} : {} failed: {}", request.route, sentTransId, e.what());
+    }
+    if (!ok && request.route == kEnterGame) DisConnectNetWork();
+    if (request.action) {
+      try {
+        if (ok) request.action(true, MemberOrNull(reply, "data"));
+        else request.action(false, reply);
+      } catch (const std::exception& e) {
+        Log::Error("request queue: the callback of {} : {} failed: {}", request.route, sentTransId, e.what());
+      }
+    }
+  }
+}
+
+bool NetWorkConnection::CheckRequestCallBackState(const Json& result, std::int32_t preTransId) {
+  const auto code = zarn::io::JsonMemberAs<std::int64_t>(result, "code");
+  const auto transId = zarn::io::JsonMemberAs<std::int64_t>(result, "transId");
+  if (code == 200 && transId == preTransId) return true;
+  const auto shownCode = code.value_or(0);
+  const auto info = TextOf(zarn::io::JsonMember(result, "data"));
+  OnMain([this, shownCode, info] {
+    if (!dialogs_) return;
+    if (shownCode == 1024) dialogs_->ShowStopServicePanel(info);
+    else dialogs_->ShowTipPanel("RequestErrorPanel", {Json(shownCode), Json(info)});
+  });
+  return false;
+}
+
+void NetWorkConnection::Notify(const std::string& route, const Json& data) {
+  Json body = data.is_object() ? data : Json::object();
+  body["transId"] = NOTIFY_TRANSID;
+  if (!pomeloClient_) {
+    Log::Warning("notify {}: no game-server connection, dropped", route);
+    return;
+  }
+  pomeloClient_->notify(route, body);
+}
+
+void NetWorkConnection::RequestTimeOut() {
+  isRequesting_ = false;
+  requestSentAt_.reset();
+  if (dialogs_) dialogs_->HidePanelLoadingCircle();
+  StopReconnectPomelo();
+  if (host_->IsLuaStartupSuccess()) {
+    if (dialogs_) dialogs_->ShowTipPanel("ReConnectNetWorkPanel", {});
+  } else {
+    ShowRetryDialog([this] { DoSwitchNetworkJob(); });
+  }
+}
+
+}  // namespace ZarnGamePlay

@@ -1,0 +1,239 @@
+#pragma once
+// The client's side of the server conversation, on the persistent start-up
+// object: the gateway addresses and the start-up request "api/init_game", the
+// developer sign-in, the game-server session (connect, enter the game, keep
+// the connection, sign out) and the request queue with its reply dispatch.
+//
+// Everything here runs on the main thread. Gateway callbacks already arrive
+// there; the game-server client's callbacks are queued there with
+// DoOnMainThread. Waits are in game time: each frame hands its time step to
+// Tick (tests call Tick with a simulated clock).
+//
+// Faults of the old connection that are mended here:
+//  - a reply dequeues only the request it answers (by its "transId"); a stale,
+//    repeated or unknown reply is logged and ignored, so a late reply after a
+//    time-out never removes or skips another request;
+//  - a failure inside a reply merge still releases the held IGB events and
+//    continues the queue;
+//  - start-up replies are checked for shape, version pieces that are not
+//    numbers count as 0 with a log line, "redirect_url" must be a bare host
+//    and is followed at most kMaxRedirects times per start-up, and a failed
+//    extraction of the shipped tables stops the start-up with a retry dialog;
+//  - the game token and the authorisation token never reach the log.
+#include "net/connection/StartupReply.h"
+#include "net/gateway/GatewayDialogs.h"
+#include "net/gateway/RequestState.h"
+#include "net/pomelo/NetWorkState.h"
+#include "platform/engine/Component.h"
+#include "platform/io/HttpClient.h"
+#include "platform/io/Json.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace ZarnGamePlay {
+
+class NetWorkHost;
+class Player;
+class PomeloClient;
+class TimeManager;
+
+class NetWorkConnection : public zarn::engine::Component {
+public:
+  enum class GameServerState { None = 0, StartConnect = 1, Connecting = 2, Connected = 3, Disconnect = 4 };
+
+  struct RequestData {
+    std::string route;
+    std::int32_t transId = 0;
+    zarn::io::Json data;
+    HttpCallback action;
+  };
+
+  using PomeloClientFactory = std::function<std::shared_ptr<PomeloClient>()>;
+
+  static constexpr std::array<const char*, 6> NETWORK_URL = {
+      "https://{0}:3001/", "https://{0}:3001/get_configure/", "https://{0}:3001/get_locale/",
+      "{0}", "https://{0}:3021/", "https://{0}:3001/get_avatar/"};
+  static constexpr std::int32_t NOTIFY_TRANSID = -1;
+  static constexpr int Recommend_Server_Count = 1;
+  static constexpr int kMaxRedirects = 3;
+  // Game-time waits: the reconnect wait, and the watchdog of a request on the
+  // wire (one reconnection after kRequestReconnectAfter, the time-out after
+  // kRequestTimeOutAfter).
+  static constexpr double kReconnectWait = 5.0;
+  static constexpr double kRequestReconnectAfter = 10.0;
+  static constexpr double kRequestTimeOutAfter = 30.0;
+
+  static inline std::string HTTP_URL, CONFIG_URL, LOCALE_URL, GATE_WAY_URL, HTTP_ACCOUNT_URL, AVATAR_URL;
+  // The gateway host the addresses are built with (a setting).
+  static inline std::string GatewayHost;
+
+  NetWorkConnection();
+  ~NetWorkConnection() override;
+
+  // The one connection, set while the component lives.
+  [[nodiscard]] static NetWorkConnection* Instance() noexcept { return instance_; }
+
+  void SetHost(std::shared_ptr<NetWorkHost> host);
+  void SetDialogs(std::shared_ptr<GatewayDialogs> dialogs);
+  void SetPomeloClientFactory(PomeloClientFactory factory) { clientFactory_ = std::move(factory); }
+  // The server clock (zone offset, server time stamps), the player component
+  // (its UID) and the trusted certificates of the locale download.
+  void SetTimeManager(TimeManager* timeManager) noexcept { timeManager_ = timeManager; }
+  void SetPlayer(Player* player) noexcept { player_ = player; }
+  void SetHttpSettings(zarn::io::HttpSettings settings) { httpSettings_ = std::move(settings); }
+  // Called with the client after each handshake, before entering the game:
+  // the push routes register their handlers here.
+  void SetOnConnected(std::function<void(PomeloClient&)> onConnected) { onConnected_ = std::move(onConnected); }
+  // The application's version text (default: the engine's).
+  std::string ClientVersion;
+
+  // Scripts' values.
+  std::string Locale = "en";
+  std::string Channel;
+  std::string UserId;
+  std::string UUID;
+  std::string Token;
+  std::int32_t Zone = 0;
+  std::string AuthToken;
+  std::int32_t UID = 0;
+  zarn::io::Json Connector;
+  bool IsInGame = false;
+  std::int32_t SwitchedNetworkId = 0;
+  ZoneMap Zones;
+  RecommendZoneMap RecommendZones;
+  bool IsZoneLocked = false;
+  bool StaticConfigLoaded = false;
+  zarn::io::Json Announcement;
+  std::int32_t GameOnLineTime = 0;
+  float GameInBackendDuration = 0;
+
+  // Start-up.
+  void ShowSwitchNetworkPanel();
+  void DoSwitchNetworkJob();
+  static void ConfigNetworkURL();
+  static void ConfigNetworkURL(const std::string& host);
+  void InitGameNetWork();
+  void InitGame();
+  void CheckMinClientVersion();
+  void InitPlarformInfo(const std::string& requestURL, const std::string& userID, int uid);
+  [[nodiscard]] static std::string TimeStap();
+  [[nodiscard]] std::string Sig() const;
+  [[nodiscard]] static std::string AppId();
+  [[nodiscard]] static bool ShouldSwitchServer() noexcept { return false; }
+  [[nodiscard]] const std::string& PatchUrl() const noexcept { return patchUrl_; }
+  [[nodiscard]] const std::string& VeideoLink() const noexcept { return veideoLink_; }
+  [[nodiscard]] const std::string& ConfigVersion() const noexcept { return configVersion_; }
+  [[nodiscard]] bool LocalFilesReady() const noexcept {
+    return localVersionCopied_ && localFileCopied_ && staticConfigExtracted_;
+  }
+
+  // Session.
+  [[nodiscard]] GameServerState CurrentGameServerState() const noexcept { return state_; }
+  void SetCurrentGameServerState(GameServerState state) noexcept { state_ = state; }
+  void ReadyToInitPomelo();
+  void ReConnectNetWork();
+  void DoInitPomeloClientJob(bool isRelogin);
+  void StopReconnectPomelo();
+  void EnterGame(bool isRelogin);
+  void OnNetWorkStateChanged(NetWorkState state);
+  void DisConnectNetWork();
+  void LogoutGame();
+  [[nodiscard]] std::shared_ptr<PomeloClient> GetPomeloClient() const { return pomeloClient_; }
+  [[nodiscard]] bool IsRelogin() const noexcept { return isRelogin_; }
+  [[nodiscard]] bool IsReconnectWaiting() const noexcept { return reconnectAt_.has_value(); }
+  // Application pause and resume.
+  void OnApplicationPause(bool paused);
+
+  // Request queue.
+  void Request(const std::string& route, const zarn::io::Json& data, HttpCallback action, bool isShowTips = false);
+  [[nodiscard]] std::int32_t GetTransId() { return ++transId_; }
+  void CheckRequestQueue();
+  void DoRequestJob(RequestData requestData, bool needDequeue);
+  void Notify(const std::string& route, const zarn::io::Json& data);
+  void RequestTimeOut();
+  [[nodiscard]] bool CheckRequestCallBackState(const zarn::io::Json& result, std::int32_t preTransId);
+  void ClearRequestQueue() { queueRD_.clear(); }
+  [[nodiscard]] std::size_t QueuedRequestCount() const noexcept { return queueRD_.size(); }
+  [[nodiscard]] bool IsRequesting() const noexcept { return isRequesting_; }
+
+  // One frame of game time: reachability, the state machine, the waits.
+  void Tick(double dt);
+  // Game time since the component started (the sum of the ticks).
+  [[nodiscard]] double GameTime() const noexcept { return now_; }
+
+protected:
+  void OnFrame() override;
+  void OnPause(bool paused) override { OnApplicationPause(paused); }
+  void OnQuit() override { DisConnectNetWork(); }
+
+private:
+  void InitGameCallBack(bool ok, const zarn::io::Json& data);
+  bool RedirectGateWayURL(const zarn::io::Json& redirect);
+  void StartupFailed(const std::string& why);
+  void CopyLanguageToPersistentPath();
+  void ExtractStaticConfigs();
+  void OnLocalFileReady();
+  void CheckLocale();
+  void EnterGameDebugCallBack(bool ok, const zarn::io::Json& data);
+  void OnHandshake(const zarn::io::Json& reply, bool isRelogin, std::uint64_t attempt);
+  void HandleEnterGameCallBack(bool ok, const zarn::io::Json& data);
+  void AfterEnterGame(bool isRelogin);
+  void WaitForLoadGuideScene();
+  void WaitForReInitPomelo();
+  void AddStateHandler();
+  void RemoveStateHandler();
+  void Dispatch(const RequestData& request, std::int32_t sentTransId, bool needDequeue, const zarn::io::Json& reply);
+  void MergeReply(const zarn::io::Json& reply);
+  void ShowRetryDialog(std::function<void()> retry);
+  // Runs action on the main thread unless this component is gone by then.
+  void OnMain(std::function<void()> action);
+
+  static inline NetWorkConnection* instance_ = nullptr;
+
+  std::shared_ptr<NetWorkHost> host_;
+  std::shared_ptr<int> life_;  // queued actions run only while this lives
+  TimeManager* timeManager_ = nullptr;
+  Player* player_ = nullptr;
+  std::function<void(PomeloClient&)> onConnected_;
+  zarn::io::HttpSettings httpSettings_;
+  std::unique_ptr<zarn::io::HttpClient> downloader_;
+  std::thread extraction_;
+  std::shared_ptr<GatewayDialogs> dialogs_;
+  PomeloClientFactory clientFactory_;
+  std::shared_ptr<PomeloClient> pomeloClient_;
+  int stateHandlerId_ = -1;
+  std::uint64_t attempt_ = 0;  // a new one per connection attempt; older callbacks are dropped
+
+  // Start-up reply.
+  zarn::io::Json addonList_, updateList_, minClientVersion_, updateDesc_, textureURL_, clientUpdateURL_;
+  zarn::io::Json configures_, configureSizes_;
+  std::string patchUrl_, veideoLink_, localeVersion_, configVersion_;
+  bool localVersionCopied_ = false, localFileCopied_ = false, staticConfigExtracted_ = false;
+  int redirects_ = 0;
+  std::uint64_t startup_ = 0;  // a new one per start-up; older extraction results are dropped
+
+  // Session.
+  GameServerState state_ = GameServerState::None;
+  bool isRelogin_ = false;
+  std::optional<double> reconnectAt_;
+  double gameToBackendTimeStap_ = 0;
+  double now_ = 0;
+
+  // Queue.
+  std::deque<RequestData> queueRD_;
+  std::int32_t transId_ = 0;
+  bool isRequesting_ = false;
+  // The watchdog of the request on the wire: when it went out, and whether the
+  // 10-second reconnection was asked for already.
+  std::optional<double> requestSentAt_;
+  bool watchdogReconnected_ = false;
+};
+
+}  // namespace ZarnGamePlay
