@@ -14,6 +14,17 @@ Gateway routes (any POST path not under /_peer/):
   answer is the enciphered envelope {"code": 200, "data": <the request>}; a
   body that does not decipher or parse gets code 400.
   A multipart/form-data body is answered {"code": 200, "data": {"bytes": n}}.
+  Two routes answer as the game's gateway does, once the request is read and
+  its "sig" checked:
+    /api/init_game         the start-up reply: versions, update lists, the
+                           server's time zone and three server zones
+                           (--min-client-version sets "client_version")
+    /api/enter_game_debug  the developer sign-in: {"uid", "authToken",
+                           "connector": {"host": "127.0.0.1", "port":
+                           --game-port}}; the request's "token" must be the
+                           one in --developer-token-file when that is given
+                           (else code 403); the authorisation token is the
+                           text of --auth-token-file (a random one without)
 
 Control routes (plain JSON, never enciphered):
   POST /_peer/mode   {"mode": m, "times": n, "code": c, "data": d}: answer the
@@ -41,6 +52,7 @@ import base64
 import hashlib
 import json
 import os
+import secrets
 import socket
 import ssl
 import struct
@@ -94,6 +106,17 @@ class State:
                 if cls.left <= 0:
                     cls.mode, cls.left = {"mode": "normal"}, None
             return mode
+
+
+def startup_reply():
+    zones = [{"_id": 1000 + i, "region": 1 + i // 2, "name": "zone %d" % (i + 1), "state": 1} for i in range(3)]
+    return {
+        "addon_list": [], "assets_list": [], "patch_url": "https://127.0.0.1/patch/",
+        "video_link": "", "client_version": State.min_client_version,
+        "qq_group": {"id": "0", "key": ""}, "announcement": {"title": "test peer", "content": ""},
+        "locale_ver": "1", "configure_version": "1.0.1", "configures": {}, "configure_sizes": {},
+        "time_zone": {"gmtOffset": "28800"}, "zones": zones, "isSDKTest": False,
+    }
 
 
 def envelope(code, data):
@@ -154,6 +177,15 @@ class Handler(http_test_server.Handler):
             text = "%s::%s::%s::%s" % (request.get("channel"), request.get("uuid"), request.get("ts"), State.gateway_key)
             if hashlib.md5(text.encode("utf-8")).hexdigest() != request["sig"]:
                 return envelope(401, "bad sig")
+        if self.path == "/api/init_game":
+            return envelope(200, startup_reply())
+        if self.path == "/api/enter_game_debug":
+            if State.developer_token is not None and request.get("token") != State.developer_token:
+                return envelope(403, "bad developer token")
+            if not isinstance(request.get("uid"), int):
+                return envelope(400, "uid is not an integer")
+            return envelope(200, {"uid": request["uid"], "authToken": State.auth_token,
+                                  "connector": {"host": "127.0.0.1", "port": State.game_port}})
         return envelope(200, request)
 
     def answer(self, mode, content_type, body, plain):
@@ -212,7 +244,22 @@ def main():
     parser.add_argument("--cert", required=True, help="PEM certificate chain")
     parser.add_argument("--key", required=True, help="PEM private key of --cert")
     parser.add_argument("--gateway-key-file", required=True, help="file holding the test gateway key text")
+    parser.add_argument("--game-port", type=int, default=0, help="the game server's port for the sign-in reply")
+    parser.add_argument("--min-client-version", default="0.0.1")
+    parser.add_argument("--developer-token-file", help="file holding the developer token the sign-in must carry")
+    parser.add_argument("--auth-token-file", help="file holding the authorisation token the sign-in hands out")
     args = parser.parse_args()
+    State.game_port = args.game_port
+    State.min_client_version = args.min_client_version
+    State.developer_token = None
+    if args.developer_token_file:
+        with open(args.developer_token_file, encoding="utf-8") as f:
+            State.developer_token = f.read().strip()
+    if args.auth_token_file:
+        with open(args.auth_token_file, encoding="utf-8") as f:
+            State.auth_token = f.read().strip()
+    else:
+        State.auth_token = secrets.token_hex(16)
 
     with open(args.gateway_key_file, encoding="utf-8") as f:
         State.gateway_key = f.read().strip()

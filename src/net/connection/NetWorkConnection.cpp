@@ -47,9 +47,13 @@ constexpr std::string_view kAfterEnterGame = "connector.playerHandler.afterEnter
   return zarn::io::DumpJson(copy);
 }
 
-std::string Replace0(std::string_view pattern, const std::string& host) {
+std::string Replace0(std::string_view pattern, const std::string& host, int port) {
   std::string out(pattern);
   if (const auto at = out.find("{0}"); at != std::string::npos) out.replace(at, 3, host);
+  if (port > 0) {
+    for (const char* fixed : {":3001/", ":3021/"})
+      if (const auto at = out.find(fixed); at != std::string::npos) out.replace(at, 6, ":" + std::to_string(port) + "/");
+  }
   return out;
 }
 
@@ -130,12 +134,12 @@ void NetWorkConnection::DoSwitchNetworkJob() {
 void NetWorkConnection::ConfigNetworkURL() { ConfigNetworkURL(GatewayHost); }
 
 void NetWorkConnection::ConfigNetworkURL(const std::string& host) {
-  HTTP_URL = Replace0(NETWORK_URL[0], host);
-  CONFIG_URL = Replace0(NETWORK_URL[1], host);
-  LOCALE_URL = Replace0(NETWORK_URL[2], host);
-  GATE_WAY_URL = Replace0(NETWORK_URL[3], host);
-  HTTP_ACCOUNT_URL = Replace0(NETWORK_URL[4], host);
-  AVATAR_URL = Replace0(NETWORK_URL[5], host);
+  HTTP_URL = Replace0(NETWORK_URL[0], host, GatewayPort);
+  CONFIG_URL = Replace0(NETWORK_URL[1], host, GatewayPort);
+  LOCALE_URL = Replace0(NETWORK_URL[2], host, GatewayPort);
+  GATE_WAY_URL = Replace0(NETWORK_URL[3], host, GatewayPort);
+  HTTP_ACCOUNT_URL = Replace0(NETWORK_URL[4], host, GatewayPort);
+  AVATAR_URL = Replace0(NETWORK_URL[5], host, GatewayPort);
 }
 
 void NetWorkConnection::InitGameNetWork() {
@@ -681,7 +685,8 @@ void NetWorkConnection::DoRequestJob(RequestData requestData, bool needDequeue) 
   watchdogReconnected_ = false;
   if (!pomeloClient_) return;  // the watchdog's time-out takes over
   const auto attempt = attempt_;
-  pomeloClient_->request(requestData.route, body,
+  const std::string route = requestData.route;  // read before the callback takes requestData
+  pomeloClient_->request(route, body,
                          [this, request = std::move(requestData), needDequeue, attempt](const Json& reply) {
                            OnMain([this, request, needDequeue, attempt, reply] {
                              if (attempt != attempt_) {

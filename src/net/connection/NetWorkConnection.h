@@ -71,8 +71,10 @@ public:
   static constexpr double kRequestTimeOutAfter = 30.0;
 
   static inline std::string HTTP_URL, CONFIG_URL, LOCALE_URL, GATE_WAY_URL, HTTP_ACCOUNT_URL, AVATAR_URL;
-  // The gateway host the addresses are built with (a setting).
+  // The gateway host the addresses are built with (a setting), and the port
+  // that replaces both template ports when not 0 (a gateway on one port).
   static inline std::string GatewayHost;
+  static inline int GatewayPort = 0;
 
   NetWorkConnection();
   ~NetWorkConnection() override;

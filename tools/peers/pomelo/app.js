@@ -2,7 +2,7 @@
 // and one connector) listening on 127.0.0.1 only.
 //
 // Run as `node app.js [--heartbeat S] [--no-dict] [--no-protobuf]
-// [--client-type TEXT]` with NODE_PATH pointing at the node_modules folder
+// [--client-type TEXT] [--auth-token-file FILE]` with NODE_PATH pointing at the node_modules folder
 // where pomelo 2.2.7 is installed. The master picks free ports, writes the
 // application's configuration into a fresh temporary folder (the application
 // base, whose "app" folder links to this one's), starts the connector as its
@@ -114,6 +114,7 @@ if (!process.env.ZARN_POMELO_BASE) {
     process.env.ZARN_POMELO_DICT = process.argv.indexOf('--no-dict') >= 0 ? '0' : '1';
     process.env.ZARN_POMELO_PROTOBUF = process.argv.indexOf('--no-protobuf') >= 0 ? '0' : '1';
     process.env.ZARN_POMELO_CLIENT_TYPE = option('--client-type', '');
+    process.env.ZARN_POMELO_AUTH_TOKEN_FILE = option('--auth-token-file', '');
     process.on('exit', removeBase);
     process.on('SIGTERM', function() { process.exit(0); });
     process.stdin.on('end', function() { process.exit(0); });

@@ -1,0 +1,351 @@
+// The start-up, the session and the request queue against the gateway peer
+// and the real Pomelo server, with the game clock in the test's hands: the
+// connection's waits move only with Tick.
+#include "../gateway/GatewayPeer.h"
+#include "../pomelo/PomeloPeer.h"
+
+#include "net/connection/NetWorkConnection.h"
+#include "net/connection/NetWorkHost.h"
+#include "net/data/DataCenterManager.h"
+#include "net/gateway/GatewaySettings.h"
+#include "net/pomelo/PomeloClient.h"
+#include "platform/io/NetService.h"
+#include "shell/NotificationCenter.h"
+
+#include <algorithm>
+
+using namespace zarn::net::testing;
+using namespace std::chrono_literals;
+using ZarnGamePlay::NetWorkConnection;
+using State = NetWorkConnection::GameServerState;
+using zarn::io::Json;
+
+namespace {
+
+#ifdef ZARN_NODE
+
+constexpr const char* kAuthToken = "peer-auth-token-5d2c";
+constexpr const char* kDeveloperToken = "0123456789abcdefghijklmnopqrstuv";
+
+// The parts above the connection, recording what they were asked.
+struct RecordingHost : ZarnGamePlay::NetWorkHost {
+  std::string CurrentScene() override { return scene; }
+  int CurrentBattleType() override { return battleType; }
+  void LoadMainScene(std::function<void()> loaded) override {
+    ++mainSceneLoads;
+    scene = "MainScene";
+    loaded();
+  }
+  void ShowUpdatePanel(const std::string&, const std::string&, const std::string&, const std::string& localeVer,
+                       const Json&, const Json&) override {
+    updatePanels.push_back(localeVer);
+  }
+  void ShowVersionCheckPanel(const std::string&, const std::string&, const std::string&) override { ++versionChecks; }
+  std::string scene = "LoginScene";
+  int battleType = 0;
+  int mainSceneLoads = 0;
+  int versionChecks = 0;
+  std::vector<std::string> updatePanels;
+};
+
+class NetWorkConnectionTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    setenv("no_proxy", "127.0.0.1", 1);
+    folder_ = new zarn::io::testing::TempFolder;
+    const std::string make = "sh '" + zarn::io::testing::PeersDir() + "/make_test_certs.sh' '" + folder_->Path().string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const auto file = [](const char* name, const char* text) {
+      zarn::io::testing::WriteText(*folder_ / name, text);
+      return (*folder_ / name).string();
+    };
+    const auto auth = file("auth.token", kAuthToken);
+    pomelo_ = new zarn::test::PomeloPeer({"--auth-token-file", auth});
+    ASSERT_GT(pomelo_->Port(), 0);
+    gateway_ = new zarn::io::testing::PeerProcess(
+        {"python3", zarn::io::testing::PeersDir() + "/gateway_peer.py", "--cert", (*folder_ / "server.pem").string(),
+         "--key", (*folder_ / "server.key").string(), "--gateway-key-file", file("gateway.key", kTestKey),
+         "--game-port", std::to_string(pomelo_->Port()), "--min-client-version", "1.2.10", "--developer-token-file",
+         file("developer.token", kDeveloperToken), "--auth-token-file", auth});
+    ASSERT_GT(gateway_->Port(), 0);
+  }
+  static void TearDownTestSuite() {
+    ZarnGamePlay::OvixHttpRequest::Shutdown();
+    delete gateway_;
+    delete pomelo_;
+    delete folder_;
+  }
+
+  void SetUp() override {
+    ZarnDaemon::DoOnMainThread::ClearThread();
+    ASSERT_TRUE(GatewaySettings::SetGatewayKey(kTestKey));
+    ASSERT_TRUE(GatewaySettings::SetDeveloperToken(kDeveloperToken));
+    ZarnSecurity::SecurityAgent::Initialize(kTestKey);  // as the network preparation does
+    ZarnGamePlay::OvixHttpRequestSetup setup;
+    setup.httpUrl = [] { return NetWorkConnection::HTTP_URL; };
+    setup.accountUrl = [] { return NetWorkConnection::HTTP_ACCOUNT_URL; };
+    setup.dialogs = dialogs;
+    setup.localise = &Localise;
+    setup.setSwitchedNetworkId = [](int) {};
+    setup.http = {zarn::io::testing::ReadText(*folder_ / "ca.pem")};
+    ZarnGamePlay::OvixHttpRequest::Setup(std::move(setup));
+    NetWorkConnection::GatewayHost = "127.0.0.1";
+    NetWorkConnection::GatewayPort = gateway_->Port();
+    MakeConnection();
+  }
+  void MakeConnection() {
+    net = std::make_unique<NetWorkConnection>();
+    net->ClientVersion = "1.3.0";
+    net->SetHost(host);
+    net->SetDialogs(dialogs);
+    net->SetPomeloClientFactory([this] { return std::make_shared<ZarnGamePlay::PomeloClient>(service); });
+    NetWorkConnection::ConfigNetworkURL();
+  }
+  void TearDown() override {
+    SetMode(R"({"mode":"normal"})");
+    net.reset();
+    ZarnGamePlay::OvixHttpRequest::Shutdown();
+    ZarnDaemon::DoOnMainThread::ClearThread();
+    GatewaySettings::Reset();
+  }
+
+  // Switches the gateway peer's answers (see gateway_peer.py).
+  static void SetMode(const std::string& mode) {
+    zarn::io::HttpRequest request;
+    request.url = fmt::format("https://127.0.0.1:{}/_peer/mode", gateway_->Port());
+    request.method = zarn::io::HttpMethod::Post;
+    request.body = mode;
+    const auto result = zarn::io::HttpClient::Fetch(request, {zarn::io::testing::ReadText(*folder_ / "ca.pem")});
+    ASSERT_TRUE(result.ok) << result.error;
+  }
+  // Runs frames of no game time until done() holds (real time bounded).
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 8s) {
+    return zarn::test::WaitFor(
+        [&] {
+          net->Tick(0);
+          return done();
+        },
+        limit);
+  }
+  // Lets game time pass in frames of step seconds.
+  void Advance(double seconds, double step = 0.25) {
+    for (double t = 0; t < seconds - 1e-9; t += step) {
+      net->Tick(step);
+      ZarnDaemon::DoOnMainThread::RunQueuedActions();
+    }
+  }
+  // Signs in through the gateway and enters the game.
+  void EnterTheGame() {
+    net->Channel = "web";
+    net->Zone = 1002;
+    net->InitPlarformInfo("api/enter_game_debug", "tester", uid);
+    ASSERT_TRUE(RunUntil([&] { return net->IsInGame; })) << Shown();
+  }
+  // A request whose answers are recorded.
+  struct Calls {
+    std::vector<std::pair<bool, Json>> got;
+    ZarnGamePlay::HttpCallback Callback() {
+      return [this](bool ok, const Json& data) { got.emplace_back(ok, data); };
+    }
+  };
+  void SetFault(const std::string& route, const std::string& mode, int ms, int times) {
+    Calls set;
+    net->Request("connector.playerHandler.setFaults", Json{{"route", route}, {"mode", mode}, {"ms", ms}, {"times", times}},
+                 set.Callback());
+    ASSERT_TRUE(RunUntil([&] { return !set.got.empty(); }));
+  }
+  // What the Pomelo peer received: {"route", "transId", "relogin"} each.
+  Json PeerLog() {
+    Calls log;
+    net->Request("connector.playerHandler.log", Json::object(), log.Callback());
+    EXPECT_TRUE(RunUntil([&] { return !log.got.empty(); }));
+    return log.got.empty() ? Json::array() : log.got[0].second;
+  }
+  int Entries(const Json& log, int relogin) {
+    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const Json& e) {
+      return e["route"] == "enterGame" && e["uid"] == uid && e["relogin"] == relogin;
+    }));
+  }
+  std::string Shown() const {
+    std::string out;
+    for (const auto& line : dialogs->shown) out += line + "\n";
+    return out;
+  }
+
+  static inline zarn::io::testing::TempFolder* folder_ = nullptr;
+  static inline zarn::test::PomeloPeer* pomelo_ = nullptr;
+  static inline zarn::io::testing::PeerProcess* gateway_ = nullptr;
+  zarn::io::NetService service{[](std::function<void()> action) { action(); }};
+  std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
+  std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
+  std::unique_ptr<NetWorkConnection> net;
+  zarn::engine::LogCapture log;
+  // Each test signs in as a player of its own, so the peer's records tell them apart.
+  static inline int lastUid_ = 4200;
+  const int uid = ++lastUid_;
+};
+
+TEST_F(NetWorkConnectionTest, TheStartUpReplyArrangesZonesAndOpensTheUpdatePanel) {
+  net->Channel = "web";
+  net->UUID = "device-1";
+  net->InitGame();
+  ASSERT_TRUE(RunUntil([&] { return !host->updatePanels.empty(); })) << Shown();
+  EXPECT_EQ(host->updatePanels[0], "1");
+  EXPECT_EQ(net->ConfigVersion(), "1.0.1");
+  ASSERT_EQ(net->RecommendZones.size(), 1u);
+  EXPECT_EQ(net->RecommendZones.begin()->first, 1002);
+  EXPECT_EQ(net->Zones.size(), 2u);
+
+  // An application older than the gateway's minimum goes to the version check.
+  net->ClientVersion = "1.2.3";
+  net->InitGame();
+  ASSERT_TRUE(RunUntil([&] { return host->versionChecks == 1; })) << Shown();
+}
+
+TEST_F(NetWorkConnectionTest, RedirectsAreFollowedToBareHostsAtMostThreeTimes) {
+  // One redirect: the request goes again to the new host and its reply counts.
+  SetMode(R"({"mode":"code","code":200,"data":{"redirect_url":"127.0.0.1"},"times":1})");
+  net->InitGame();
+  ASSERT_TRUE(RunUntil([&] { return !host->updatePanels.empty(); })) << Shown();
+  EXPECT_TRUE(log.Contains("gateway redirected to 127.0.0.1"));
+  EXPECT_EQ(NetWorkConnection::GATE_WAY_URL, "127.0.0.1");
+
+  // Redirects without end stop after three, with the retry dialog.
+  MakeConnection();  // a new start-up counts its redirects afresh
+  SetMode(R"({"mode":"code","code":200,"data":{"redirect_url":"127.0.0.1"}})");
+  const auto panels = host->updatePanels.size();
+  net->InitGame();
+  ASSERT_TRUE(RunUntil([&] { return log.Contains("redirected more than 3 times"); })) << Shown();
+  EXPECT_EQ(host->updatePanels.size(), panels);
+  EXPECT_NE(Shown().find("ui_reconnect_network"), std::string::npos);
+
+  // A redirect that is more than a host is refused.
+  SetMode(R"({"mode":"code","code":200,"data":{"redirect_url":"https://evil.example/x"},"times":1})");
+  net->InitGame();
+  ASSERT_TRUE(RunUntil([&] { return log.Contains("not a bare host"); }));
+}
+
+TEST_F(NetWorkConnectionTest, SignInEntersTheGameFillsTheStoreAndLoadsTheMainScene) {
+  Calls first, second;
+  // Asked before entering: both wait.
+  net->Request("connector.playerHandler.getInfo", Json{{"n", 1}}, first.Callback());
+  net->Request("connector.playerHandler.getInfo", Json{{"n", 2}}, second.Callback());
+  EXPECT_EQ(net->QueuedRequestCount(), 2u);
+  EnterTheGame();
+  EXPECT_EQ(host->mainSceneLoads, 1);
+  EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
+  EXPECT_FALSE(net->IsRelogin());
+  auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
+  EXPECT_EQ(store.GetUserDataByKey("player_info&&uid").AsInt(), uid);
+  EXPECT_EQ(store.GetUserDataByKey("user_task").Size(), 201u);
+  EXPECT_EQ(store.GetUserDataByKey("user_stone").Size(), 40u);  // sent in row-array form
+  EXPECT_EQ(store.LastHolyStoneId, 539);
+
+  ASSERT_TRUE(RunUntil([&] { return first.got.size() + second.got.size() == 2; }));
+  ASSERT_TRUE(first.got[0].first);
+  ASSERT_TRUE(second.got[0].first);
+  // One at a time: the second went out only after the first's reply.
+  EXPECT_LT(first.got[0].second["seen"].get<int>(), second.got[0].second["seen"].get<int>());
+  EXPECT_LT(first.got[0].second["body"]["transId"].get<int>(), second.got[0].second["body"]["transId"].get<int>());
+  const Json peer = PeerLog();
+  EXPECT_EQ(Entries(peer, 1), 1);
+  EXPECT_EQ(Entries(peer, 0), 0);
+  // The token never reached the log.
+  EXPECT_FALSE(log.Contains(kAuthToken));
+  EXPECT_FALSE(log.Contains(kDeveloperToken));
+}
+
+TEST_F(NetWorkConnectionTest, ALateReplyAfterATimeOutAndItsRepeatNeverSkipAnotherRequest) {
+  EnterTheGame();
+  SetFault("getInfo", "delay", 1500, 1);
+  Calls a, b;
+  net->Request("connector.playerHandler.getInfo", Json{{"n", "a"}}, a.Callback());
+  net->RequestTimeOut();  // as the waiting panel does
+  EXPECT_EQ(net->CurrentGameServerState(), State::Disconnect);
+  EXPECT_EQ(net->QueuedRequestCount(), 1u);  // the head stays for sending again
+
+  // The next request sends the head again with its own id on the same
+  // connection; the quick reply answers it, the late first one answers
+  // nothing, and b is answered once, by its own reply.
+  net->Request("connector.playerHandler.getInfo", Json{{"n", "b"}}, b.Callback());
+  ASSERT_TRUE(RunUntil([&] { return !b.got.empty(); })) << Shown();
+  ASSERT_TRUE(RunUntil([&] { return log.Contains("answers no waiting request"); }));
+  ASSERT_EQ(a.got.size(), 1u);
+  ASSERT_EQ(b.got.size(), 1u);
+  EXPECT_EQ(a.got[0].second["body"]["n"], "a");
+  EXPECT_EQ(b.got[0].second["body"]["n"], "b");
+  EXPECT_EQ(net->QueuedRequestCount(), 0u);
+}
+
+TEST_F(NetWorkConnectionTest, ThirtySecondsWithoutAReplyTimeOutOnceWhileNoReconnectionMayRun) {
+  EnterTheGame();
+  SetFault("getInfo", "drop", 0, 1);
+  host->battleType = 1;  // a battle the client runs alone: no reconnection meanwhile
+  Calls a;
+  net->Request("connector.playerHandler.getInfo", Json{{"n", "a"}}, a.Callback());
+  Advance(29.5);
+  EXPECT_TRUE(net->IsRequesting());
+  EXPECT_EQ(net->CurrentGameServerState(), State::StartConnect);  // asked for at 10 s, held by the battle
+  Advance(1.0);
+  EXPECT_FALSE(net->IsRequesting());
+  EXPECT_EQ(net->CurrentGameServerState(), State::Disconnect);
+  EXPECT_EQ(std::count(dialogs->shown.begin(), dialogs->shown.end(),
+                       "dialog \"ui_reconnect_network\" [ui_button_retry|] one button"),
+            1);
+  EXPECT_TRUE(a.got.empty());
+  EXPECT_EQ(net->QueuedRequestCount(), 1u);
+}
+
+TEST_F(NetWorkConnectionTest, TenSecondsOfSilenceReconnectOnceAndTheRequestIsAnsweredAfterReEntry) {
+  EnterTheGame();
+  SetFault("getInfo", "drop", 0, 1);
+  Calls a;
+  net->Request("connector.playerHandler.getInfo", Json{{"n", "a"}}, a.Callback());
+  Advance(9.5);
+  EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
+  Advance(1.0);
+  // The reconnection enters again outside the login scene as a re-entry, and
+  // the head goes out again once in the game.
+  ASSERT_TRUE(RunUntil([&] { return !a.got.empty(); }, 10s)) << Shown();
+  EXPECT_TRUE(a.got[0].first);
+  EXPECT_TRUE(net->IsRelogin());
+  EXPECT_EQ(host->mainSceneLoads, 1);  // a re-entry loads no scene
+  Advance(25.0);  // well past the time-out: nothing more is on the wire
+  const Json peer = PeerLog();
+  EXPECT_EQ(Entries(peer, 0), 1);
+}
+
+TEST_F(NetWorkConnectionTest, AFailedMergeStillReleasesTheHeldEventsAndTheQueueGoesOn) {
+  EnterTheGame();
+  Calls a, b;
+  // A "new_data" key too long for a key path makes the merge throw.
+  net->Request("connector.playerHandler.getInfo",
+               Json{{"reply", Json{{"new_data", Json{{std::string(200, 'k'), 1}}}}}}, a.Callback());
+  net->Request("connector.playerHandler.getInfo", Json{{"n", "b"}}, b.Callback());
+  ASSERT_TRUE(RunUntil([&] { return !b.got.empty(); })) << Shown();
+  EXPECT_EQ(a.got.size(), 1u);
+  EXPECT_FALSE(ZarnNotification::NotificationCenter::GetInstance().IsIGBBlocking);
+  EXPECT_TRUE(log.Contains("merging the reply"));
+}
+
+TEST_F(NetWorkConnectionTest, InTheLoginSceneAReconnectionIsAFirstEntry) {
+  EnterTheGame();
+  host->scene = "LoginScene";
+  net->OnNetWorkStateChanged(ZarnGamePlay::NetWorkState::CONNECTED);
+  EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
+  net->OnNetWorkStateChanged(ZarnGamePlay::NetWorkState::DISCONNECTED);
+  EXPECT_EQ(net->CurrentGameServerState(), State::StartConnect);
+  ASSERT_TRUE(RunUntil([&] { return net->IsInGame && net->CurrentGameServerState() == State::Connected; }));
+  EXPECT_FALSE(net->IsRelogin());
+  EXPECT_EQ(host->mainSceneLoads, 2);
+  // With the state None nothing reconnects in the login scene.
+  host->scene = "LoginScene";
+  net->DisConnectNetWork();
+  net->ReConnectNetWork();
+  EXPECT_EQ(net->CurrentGameServerState(), State::None);
+  EXPECT_EQ(net->GetPomeloClient(), nullptr);
+}
+
+#endif  // ZARN_NODE
+
+}  // namespace
