@@ -3,6 +3,7 @@
 #include "config/ConfigBindings.h"
 #include "net/data/PlayerDataBindings.h"
 #include "net/gateway/GatewayBindings.h"
+#include "net/push/PushBindings.h"
 #include "records/RecordScriptAccess.h"
 #include "shell/bindings/AssetBindings.h"
 #include "shell/bindings/ShellBindings.h"
@@ -18,6 +19,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGamePlay::RegisterRecordScriptAccess(L);
   RegisterGatewayBindings(L);
   ZarnGamePlay::RegisterPlayerDataBindings(L);
+  ZarnGamePlay::RegisterPushBindings(L);
   RegisterDaemonBindings(L);
 }
 

@@ -47,6 +47,16 @@ TEST_F(PushLiveTest, ABattleStartPushOnACompressedProtobufRouteOpensTheRoom) {
   ASSERT_EQ(battle->RoomInfos.size(), 1u);
   EXPECT_EQ(battle->RoomInfos[0], start);
   EXPECT_EQ(Json::parse(Stored("instance_zone&&room_info")), start);
+
+  // A route the scripts bound: its push goes to their callback unchanged; a
+  // list that is no JSON binds nothing.
+  ZarnGamePlay::NetWorkEventsListener::RegisteCustomListenerForLua(*client, "not json");
+  ZarnGamePlay::NetWorkEventsListener::RegisteCustomListenerForLua(*client, R"(["onNotice"])");
+  replied = false;
+  client->request("connector.entryHandler.push", Json{{"route", "onNotice"}, {"body", {{"text", "hi"}}}},
+                  [&](const Json&) { replied = true; });
+  ASSERT_TRUE(zarn::test::WaitFor([&] { return replied && host->calls.size() > 1; }));
+  EXPECT_EQ(host->calls.back(), R"(lua:ExcutePomeloListenerCallback "onNotice" {"text":"hi"})");
   client->disconnect();
 }
 
