@@ -41,7 +41,7 @@ std::string PingMonitor::HostOf(std::string_view url) {
 PingMonitor::Resolver PingMonitor::BackgroundResolver() {
   return [](const std::string& host, std::function<void(std::string)> done) {
     std::thread([host, done = std::move(done)]() mutable {
-      std::string address;
+      std::string address, why;
       try {
         asio::io_context context;
         asio::ip::tcp::resolver resolver(context);
@@ -49,10 +49,16 @@ PingMonitor::Resolver PingMonitor::BackgroundResolver() {
         if (!results.empty()) address = results.begin()->endpoint().address().to_string();
       } catch (const std::exception& e) {
         address.clear();
-        ZarnDaemon::DoOnMainThread::EnqueueToMainThread(
-            [host, why = std::string(e.what())] { Log::Warning("ping: {} does not resolve: {}", host, why); });
+        why = e.what();
       }
-      ZarnDaemon::DoOnMainThread::EnqueueToMainThread([done = std::move(done), address] { done(address); });
+      try {
+        ZarnDaemon::DoOnMainThread::EnqueueToMainThread([done = std::move(done), address, host, why] {
+          if (!why.empty()) Log::Warning("ping: {} does not resolve: {}", host, why);
+          done(address);
+        });
+      } catch (...) {
+        // Nothing can be handed back; the server stays unpinged.
+      }
     }).detach();
   };
 }
