@@ -24,6 +24,11 @@ drives frames until the game quits or a stop condition is met.
                        JSON file with "gatewayKey", "developerToken" and "appId"; read after
                        config.local.json of the persistent folder (the values stay off the
                        command line, which other processes can read)
+  --gateway URL        the game gateway (a host, or https://host:port when it serves every route
+                       on one port); starts the network start-up when the login scene is in
+  --ca-file PATH       PEM certificate authorities to trust for the gateway besides the system's
+  --developer-user ID  sign in through the developer route as user ID once the start-up is through
+                       (the gateway key only ever comes from --gateway-settings or config.local.json)
   --help               show this text
 )";
 }
@@ -57,6 +62,11 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
       else if (arg == "--scene") o.firstScene = value();
       else if (arg == "--until-scene") o.untilScene = value();
       else if (arg == "--gateway-settings") o.gatewaySettings = value();
+      else if (arg == "--gateway") o.gateway = value();
+      else if (arg == "--ca-file") o.caFile = value();
+      else if (arg == "--developer-user") o.developerUser = value();
+      else if (arg == "--gateway-key")
+        throw std::invalid_argument("--gateway-key: the key is a secret; put \"gatewayKey\" into --gateway-settings FILE");
       else if (arg == "--dt") {
         o.dt = number(value());
         if (o.dt <= 0) throw std::invalid_argument("--dt must be positive");

@@ -18,6 +18,9 @@ struct ClientOptions {
   long maxFrames = -1;           // -1: no limit
   double maxSeconds = -1.0;      // game seconds; -1: no limit
   std::string gatewaySettings;   // a JSON file with the gateway key, developer token and application id
+  std::string gateway;           // the gateway: a host, or https://host[:port]; empty: no network start-up
+  std::string caFile;            // PEM certificate authorities trusted for the gateway besides the system's
+  std::string developerUser;     // signs in as this user id once the start-up is through (headless sign-in)
   bool help = false;
 };
 

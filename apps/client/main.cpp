@@ -3,6 +3,7 @@
 // met. Scene changes are printed to standard output, since the start-up
 // switches the engine log off.
 #include "apps/client/ClientOptions.h"
+#include "apps/client/NetworkBoot.h"
 #include "config/ClientBuildingConfigs.h"
 #include "net/gateway/GatewaySettings.h"
 #include "platform/engine/Application.h"
@@ -60,6 +61,11 @@ int main(int argc, char** argv) {
   config.resourcesFolder = (fs::path(options.contentFolder) / "Resources").string();
   Engine engine(config);
   SceneManager::AddSource(std::make_shared<FolderSceneSource>(options.contentFolder));
+  std::string networkError;
+  if (!zarn::client::ArmNetworkStartup(options, networkError)) {
+    std::fprintf(stderr, "zarn_client: %s\n", networkError.c_str());
+    return 2;
+  }
 
   bool reachedTarget = false;
   int framesAfterTarget = 0;
@@ -94,6 +100,7 @@ int main(int argc, char** argv) {
     engine.Frame(dt);
   }
   SceneManager::UnsubscribeSceneLoaded(token);
+  zarn::client::StopNetwork();
 
   if (!options.untilScene.empty() && !reachedTarget) {
     std::fprintf(stderr, "zarn_client: scene \"%s\" was not reached within the frame limit\n", options.untilScene.c_str());

@@ -1,6 +1,7 @@
 #include "startup/AllBindings.h"
 
 #include "config/ConfigBindings.h"
+#include "net/connection/NetWorkBindings.h"
 #include "net/data/PlayerDataBindings.h"
 #include "net/gateway/GatewayBindings.h"
 #include "net/push/PushBindings.h"
@@ -18,6 +19,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterConfigBindings(L);
   ZarnGamePlay::RegisterRecordScriptAccess(L);
   RegisterGatewayBindings(L);
+  RegisterNetWorkBindings(L);
   ZarnGamePlay::RegisterPlayerDataBindings(L);
   ZarnGamePlay::RegisterPushBindings(L);
   RegisterDaemonBindings(L);

@@ -3,6 +3,8 @@
 #include "config/ClientBuildingConfigs.h"
 #include "config/GlobalSetting.h"
 #include "config/GlobalConstants.h"
+#include "net/connection/NetWorkConnection.h"
+#include "net/data/Player.h"
 #include "platform/device/CrashReporter.h"
 #include "platform/device/Vibrator.h"
 #include "platform/engine/Application.h"
@@ -157,6 +159,8 @@ void Daemon::ResetRegistry() {
   ResourceVersion = 0;
   CanFixClient = true;
   IsClientFixing = false;
+  NetWorkConnection = {};
+  Player = {};
 }
 
 }  // namespace ZarnDaemon

@@ -20,8 +20,7 @@
 //                                            ResetCameraState)
 //   UIRoot, the repair button's label        the widget toolkit (platform/ui)
 //   Audio                                    shell (music and sound)
-//   NetWorkConnection, Player                net (and the timed actions' server
-//                                            connection seam)
+//   the timed actions' server connection seam net
 //   PlotManager                              world
 //   the scene-change manager's first scene   shell (scene flow)
 #include "platform/engine/Component.h"
@@ -35,6 +34,8 @@ class Camera;
 class SceneObject;
 }  // namespace zarn::engine
 namespace ZarnGamePlay {
+class NetWorkConnection;
+class Player;
 class TimeManager;
 class TimingActionManager;
 }  // namespace ZarnGamePlay
@@ -89,6 +90,8 @@ public:
   static inline SceneObjectRef FixClientButton;
   static inline bool CanFixClient = true;
   static inline bool IsClientFixing = false;
+  static inline zarn::engine::Handle<ZarnGamePlay::NetWorkConnection> NetWorkConnection;
+  static inline zarn::engine::Handle<ZarnGamePlay::Player> Player;
 
   static void SetDeviceMemoryState();
   static void Enable60FPSMode();

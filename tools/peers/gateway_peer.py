@@ -14,8 +14,8 @@ Gateway routes (any POST path not under /_peer/):
   answer is the enciphered envelope {"code": 200, "data": <the request>}; a
   body that does not decipher or parse gets code 400.
   A multipart/form-data body is answered {"code": 200, "data": {"bytes": n}}.
-  Two routes answer as the game's gateway does, once the request is read and
-  its "sig" checked:
+  With --game-port, two routes answer as the game's gateway does, once the
+  request is read and its "sig" checked (without it they echo like the rest):
     /api/init_game         the start-up reply: versions, update lists, the
                            server's time zone and three server zones
                            (--min-client-version sets "client_version")
@@ -177,9 +177,9 @@ class Handler(http_test_server.Handler):
             text = "%s::%s::%s::%s" % (request.get("channel"), request.get("uuid"), request.get("ts"), State.gateway_key)
             if hashlib.md5(text.encode("utf-8")).hexdigest() != request["sig"]:
                 return envelope(401, "bad sig")
-        if self.path == "/api/init_game":
+        if State.game_port and self.path == "/api/init_game":
             return envelope(200, startup_reply())
-        if self.path == "/api/enter_game_debug":
+        if State.game_port and self.path == "/api/enter_game_debug":
             if State.developer_token is not None and request.get("token") != State.developer_token:
                 return envelope(403, "bad developer token")
             if not isinstance(request.get("uid"), int):

@@ -1,5 +1,6 @@
 #include "net/connection/NetWorkConnection.h"
 
+#include "config/DescriptionFormatter.h"
 #include "config/RegionTextLoader.h"
 #include "net/connection/NetWorkHost.h"
 #include "net/data/DataCenterManager.h"
@@ -294,8 +295,11 @@ void NetWorkConnection::StartupFailed(const std::string& why) {
 void NetWorkConnection::ShowRetryDialog(std::function<void()> retry) {
   if (!dialogs_) return;
   ConfirmDialog dialog;
-  dialog.message = "ui_reconnect_network";
-  dialog.confirmLabel = "ui_button_retry";
+  const auto localise = [this](std::string_view key) {
+    return localise_ ? localise_(key) : DescriptionFormatter::Instance().DescFormat(key);
+  };
+  dialog.message = localise("ui_reconnect_network");
+  dialog.confirmLabel = localise("ui_button_retry");
   dialog.oneButton = true;
   dialog.confirm = [life = std::weak_ptr<int>(life_), retry = std::move(retry)] {
     if (life.lock()) retry();

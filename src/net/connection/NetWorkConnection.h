@@ -90,6 +90,8 @@ public:
   void SetTimeManager(TimeManager* timeManager) noexcept { timeManager_ = timeManager; }
   void SetPlayer(Player* player) noexcept { player_ = player; }
   void SetHttpSettings(zarn::io::HttpSettings settings) { httpSettings_ = std::move(settings); }
+  // Localised text by key (default: the locale texts).
+  void SetLocalise(std::function<std::string(std::string_view)> localise) { localise_ = std::move(localise); }
   // Called with the client after each handshake, before entering the game:
   // the push routes register their handlers here.
   void SetOnConnected(std::function<void(PomeloClient&)> onConnected) { onConnected_ = std::move(onConnected); }
@@ -205,6 +207,7 @@ private:
   Player* player_ = nullptr;
   std::function<void(PomeloClient&)> onConnected_;
   zarn::io::HttpSettings httpSettings_;
+  std::function<std::string(std::string_view)> localise_;
   std::unique_ptr<zarn::io::HttpClient> downloader_;
   std::thread extraction_;
   std::shared_ptr<GatewayDialogs> dialogs_;

@@ -4,6 +4,7 @@
 #include "../gateway/GatewayPeer.h"
 #include "../pomelo/PomeloPeer.h"
 
+#include "net/connection/ConnectionPlayerDataServices.h"
 #include "net/connection/NetWorkConnection.h"
 #include "net/connection/NetWorkHost.h"
 #include "net/data/DataCenterManager.h"
@@ -98,6 +99,7 @@ protected:
     net->ClientVersion = "1.3.0";
     net->SetHost(host);
     net->SetDialogs(dialogs);
+    net->SetLocalise(&Localise);
     net->SetPomeloClientFactory([this] { return std::make_shared<ZarnGamePlay::PomeloClient>(service); });
     NetWorkConnection::ConfigNetworkURL();
   }
@@ -290,7 +292,7 @@ TEST_F(NetWorkConnectionTest, ThirtySecondsWithoutAReplyTimeOutOnceWhileNoReconn
   EXPECT_FALSE(net->IsRequesting());
   EXPECT_EQ(net->CurrentGameServerState(), State::Disconnect);
   EXPECT_EQ(std::count(dialogs->shown.begin(), dialogs->shown.end(),
-                       "dialog \"ui_reconnect_network\" [ui_button_retry|] one button"),
+                       "dialog \"<ui_reconnect_network>\" [<ui_button_retry>|] one button"),
             1);
   EXPECT_TRUE(a.got.empty());
   EXPECT_EQ(net->QueuedRequestCount(), 1u);
@@ -344,6 +346,20 @@ TEST_F(NetWorkConnectionTest, InTheLoginSceneAReconnectionIsAFirstEntry) {
   net->ReConnectNetWork();
   EXPECT_EQ(net->CurrentGameServerState(), State::None);
   EXPECT_EQ(net->GetPomeloClient(), nullptr);
+}
+
+TEST_F(NetWorkConnectionTest, NotifiesCarryTheNotifyIdAndShowNoWaitingCircle) {
+  EnterTheGame();
+  PeerLog();  // from here on the peer's record holds only what follows
+  const auto circles = dialogs->shown.size();
+  ZarnGamePlay::ConnectionPlayerDataServices services;
+  services.Notify("connector.playerHandler.getInfo", Json{{"n", "note"}});
+  const Json peer = PeerLog();
+  ASSERT_FALSE(peer.empty());
+  EXPECT_EQ(peer[0]["route"], "getInfo") << peer.dump();
+  EXPECT_EQ(peer[0]["transId"], NetWorkConnection::NOTIFY_TRANSID);
+  // Only the log request itself showed and hid the circle.
+  EXPECT_EQ(dialogs->shown.size(), circles + 2);
 }
 
 #endif  // ZARN_NODE

@@ -1,0 +1,147 @@
+#include "apps/client/NetworkBoot.h"
+
+#include "config/GlobalConstants.h"
+#include "net/connection/NetWorkConnection.h"
+#include "net/connection/NetWorkHost.h"
+#include "net/connection/StartupReply.h"
+#include "net/gateway/OvixHttpRequest.h"
+#include "net/pomelo/PomeloClient.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/io/NetService.h"
+#include "shell/TimeManager.h"
+#include "startup/Daemon.h"
+
+#include <charconv>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace zarn::client {
+namespace {
+
+using ZarnGamePlay::NetWorkConnection;
+using zarn::engine::SceneManager;
+
+class ClientNetWorkHost : public ZarnGamePlay::NetWorkHost {
+public:
+  explicit ClientNetWorkHost(std::string developerUser) : developerUser_(std::move(developerUser)) {
+    token_ = SceneManager::SubscribeSceneLoaded([this](const std::string& scene) {
+      if (scene == "MainScene" && mainSceneLoaded_) std::exchange(mainSceneLoaded_, {})();
+    });
+  }
+  ~ClientNetWorkHost() override { SceneManager::UnsubscribeSceneLoaded(token_); }
+
+  std::string CurrentScene() override { return SceneManager::ActiveSceneName(); }
+  void LoadMainScene(std::function<void()> loaded) override {
+    mainSceneLoaded_ = std::move(loaded);
+    if (!SceneManager::LoadScene("MainScene")) zarn::engine::Log::Error("network: cannot load \"MainScene\"");
+  }
+  int ResourceVersion() override { return ZarnDaemon::Daemon::ResourceVersion; }
+  void ConfigFixClientButton(bool canFixClient) override { ZarnDaemon::Daemon::CanFixClient = canFixClient; }
+  void ShowUpdatePanel(const std::string&, const std::string&, const std::string&, const std::string&,
+                       const zarn::io::Json&, const zarn::io::Json&) override {
+    auto* net = NetWorkConnection::Instance();
+    if (developerUser_.empty() || !net) return;
+    int uid = 0;
+    std::from_chars(developerUser_.data(), developerUser_.data() + developerUser_.size(), uid);
+    net->UserId = developerUser_;
+    if (!net->RecommendZones.empty()) net->Zone = net->RecommendZones.begin()->first;
+    net->InitPlarformInfo("api/enter_game_debug", developerUser_, uid);
+  }
+  void ShowVersionCheckPanel(const std::string&, const std::string&, const std::string&) override {
+    zarn::engine::Log::Error("network: this client is older than the gateway's minimum version");
+  }
+
+private:
+  std::string developerUser_;
+  std::function<void()> mainSceneLoaded_;
+  zarn::engine::SceneLoadedToken token_{};
+};
+
+struct Boot {
+  ClientOptions options;
+  std::string caText;
+  std::unique_ptr<zarn::io::NetService> service;
+  zarn::engine::SceneLoadedToken token{};
+  bool started = false;
+};
+std::unique_ptr<Boot> boot;
+
+void StartOnLoginScene() {
+  auto* daemon = zarn::engine::SceneObject::Find(ZarnAux::GlobalConstants::DaemonObjectName);
+  if (!daemon) {
+    zarn::engine::Log::Error("network: no start-up object \"{}\"", ZarnAux::GlobalConstants::DaemonObjectName);
+    return;
+  }
+  auto* net = daemon->AddComponent<NetWorkConnection>();
+  ZarnDaemon::Daemon::NetWorkConnection = zarn::engine::Handle<NetWorkConnection>(net);
+  net->SetHost(std::make_shared<ClientNetWorkHost>(boot->options.developerUser));
+  net->SetTimeManager(ZarnDaemon::Daemon::TimeManager.Get());
+  net->Locale = "en_us";
+  zarn::io::HttpSettings http{boot->caText};
+  net->SetHttpSettings(http);
+  net->SetPomeloClientFactory([] { return std::make_shared<ZarnGamePlay::PomeloClient>(*boot->service); });
+  ZarnGamePlay::OvixHttpRequestSetup setup;
+  setup.httpUrl = [] { return NetWorkConnection::HTTP_URL; };
+  setup.accountUrl = [] { return NetWorkConnection::HTTP_ACCOUNT_URL; };
+  setup.http = http;
+  ZarnGamePlay::OvixHttpRequest::Setup(std::move(setup));
+  net->ShowSwitchNetworkPanel();
+}
+
+}  // namespace
+
+bool ArmNetworkStartup(const ClientOptions& options, std::string& error) {
+  if (options.gateway.empty()) return true;
+  std::string_view rest = options.gateway;
+  if (rest.rfind("https://", 0) == 0) rest.remove_prefix(8);
+  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  int port = 0;
+  if (const auto colon = rest.rfind(':'); colon != std::string_view::npos) {
+    const auto digits = rest.substr(colon + 1);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (ec != std::errc() || end != digits.data() + digits.size() || port <= 0 || port > 65535) {
+      error = "--gateway: \"" + options.gateway + "\" has no usable port";
+      return false;
+    }
+    rest = rest.substr(0, colon);
+  }
+  if (!ZarnGamePlay::IsBareHost(rest)) {
+    error = "--gateway: \"" + options.gateway + "\" is not a host or https://host[:port]";
+    return false;
+  }
+  boot = std::make_unique<Boot>();
+  boot->options = options;
+  if (!options.caFile.empty()) {
+    std::ifstream in(options.caFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in || text.str().empty()) {
+      error = "--ca-file: cannot read \"" + options.caFile + "\"";
+      boot.reset();
+      return false;
+    }
+    boot->caText = text.str();
+  }
+  NetWorkConnection::GatewayHost = std::string(rest);
+  NetWorkConnection::GatewayPort = port;
+  boot->service = std::make_unique<zarn::io::NetService>([](std::function<void()> action) { action(); });
+  boot->token = SceneManager::SubscribeSceneLoaded([](const std::string& scene) {
+    if (scene != "LoginScene" || boot->started) return;
+    boot->started = true;
+    StartOnLoginScene();
+  });
+  return true;
+}
+
+void StopNetwork() {
+  if (!boot) return;
+  SceneManager::UnsubscribeSceneLoaded(boot->token);
+  if (auto* net = NetWorkConnection::Instance()) net->DisConnectNetWork();
+  ZarnGamePlay::OvixHttpRequest::Shutdown();
+  boot.reset();
+}
+
+}  // namespace zarn::client
