@@ -1,5 +1,6 @@
 #include "apps/client/NetworkBoot.h"
 
+#include "net/push/NetWorkEventsListener.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/LoginHandOver.h"
 #include "startup/OfflineSignIn.h"
@@ -89,6 +90,8 @@ void StartOnLoginScene() {
   zarn::io::HttpSettings http{boot->caText};
   net->SetHttpSettings(http);
   net->SetPomeloClientFactory([] { return std::make_shared<ZarnGamePlay::PomeloClient>(*boot->service); });
+  // Every new connection gets the push routes.
+  net->SetOnConnected([](ZarnGamePlay::PomeloClient& client) { ZarnGamePlay::NetWorkEventsListener::RegisterListener(client); });
   ZarnGamePlay::OvixHttpRequestSetup setup;
   setup.httpUrl = [] { return NetWorkConnection::HTTP_URL; };
   setup.accountUrl = [] { return NetWorkConnection::HTTP_ACCOUNT_URL; };

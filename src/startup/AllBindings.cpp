@@ -3,9 +3,10 @@
 #include "battle/heroes/HeroBindings.h"
 #include "battle/skills/SkillBindings.h"
 #include "config/ConfigBindings.h"
-#include "net/data/PlayerDataBindings.h"
 #include "net/connection/NetWorkBindings.h"
+#include "net/data/PlayerDataBindings.h"
 #include "net/gateway/GatewayBindings.h"
+#include "net/push/PushBindings.h"
 #include "records/RecordScriptAccess.h"
 #include "shell/bindings/AssetBindings.h"
 #include "shell/SceneFlowBindings.h"
@@ -24,10 +25,11 @@ void RegisterAllBindings(lua_State* L) {
   RegisterConfigBindings(L);
   ZarnGamePlay::RegisterRecordScriptAccess(L);
   RegisterGatewayBindings(L);
+  RegisterNetWorkBindings(L);
   ZarnGamePlay::RegisterPlayerDataBindings(L);
+  ZarnGamePlay::RegisterPushBindings(L);
   ZarnGamePlay::RegisterHeroBindings(L);
   RegisterSkillBindings(L);
-  RegisterNetWorkBindings(L);
   RegisterDaemonBindings(L);
 }
 
