@@ -1,5 +1,6 @@
 #include "startup/AllBindings.h"
 
+#include "battle/heroes/HeroBindings.h"
 #include "config/ConfigBindings.h"
 #include "net/data/PlayerDataBindings.h"
 #include "net/gateway/GatewayBindings.h"
@@ -18,6 +19,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGamePlay::RegisterRecordScriptAccess(L);
   RegisterGatewayBindings(L);
   ZarnGamePlay::RegisterPlayerDataBindings(L);
+  ZarnGamePlay::RegisterHeroBindings(L);
   RegisterDaemonBindings(L);
 }
 

@@ -1,8 +1,11 @@
 #include "startup/Daemon.h"
 
+#include "battle/heroes/HeroInstanceFactory.h"
 #include "config/ClientBuildingConfigs.h"
 #include "config/GlobalSetting.h"
 #include "config/GlobalConstants.h"
+#include "net/data/DataCenterManager.h"
+#include "net/data/InstanceDataManager.h"
 #include "platform/device/CrashReporter.h"
 #include "platform/device/Vibrator.h"
 #include "platform/engine/Application.h"
@@ -57,6 +60,10 @@ void Daemon::OnCreated() {
     timing->Connect(TimeManager.Get(), nullptr, &ZarnAux::GlobalSetting::GetValueByName);
   }
   FixClientButton = SceneObject::FindByPath(kFixClientPanelPath);
+  // The player data store's caches make their heroes through the hero core,
+  // and its team-attribute calls reach the team attribute manager.
+  ZarnGamePlay::InstanceDataManager::GetInstance().SetHeroInstances(std::make_shared<ZarnGamePlay::HeroInstanceFactory>());
+  ZarnGamePlay::DataCenterManager::GetInstance().SetServices(std::make_shared<ZarnGamePlay::HeroTeamAttributeServices>(nullptr));
 
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
