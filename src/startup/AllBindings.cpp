@@ -1,5 +1,6 @@
 #include "startup/AllBindings.h"
 
+#include "battle/actors/ActorBindings.h"
 #include "battle/heroes/HeroBindings.h"
 #include "config/ConfigBindings.h"
 #include "net/data/PlayerDataBindings.h"
@@ -20,6 +21,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterGatewayBindings(L);
   ZarnGamePlay::RegisterPlayerDataBindings(L);
   ZarnGamePlay::RegisterHeroBindings(L);
+  ZarnGamePlay::RegisterActorBindings(L);
   RegisterDaemonBindings(L);
 }
 
