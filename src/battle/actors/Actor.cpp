@@ -50,7 +50,6 @@ ActorServices& Actor::Services() { return ServiceSlot(); }
 
 void Actor::OnCreated() {
   _controller = GetComponent<zarn::engine::CharacterController>();
-  _findAttackTargetsAI = GetComponent<FindAttackTargetsAI>();
   const ZarnAux::GlobalSetting& settings = ZarnAux::GlobalSetting::GetInstance();
   _minAttackIntervalBonus = settings.MinAttackIntervalBonus;
   _maxAttackIntervalBonus = settings.MaxAttackIntervalBonus;
@@ -65,6 +64,11 @@ void Actor::OnPhysicsStep() {
   if (State == States::None || State == States::StandBy) return;
   CheckActorState();
   RefreshPositionLocator();
+}
+
+FindAttackTargetsAI* Actor::GetFindAttackTargetsAI() const {
+  if (!_findAttackTargetsAI) _findAttackTargetsAI = GetComponent<FindAttackTargetsAI>();
+  return _findAttackTargetsAI;
 }
 
 bool Actor::IsTeamSoulUnit() const { return _hero && !_hero->CharacterItem.IsBuilt(); }
@@ -133,7 +137,8 @@ void Actor::ConfirmDefaultAttackTarget() {
 }
 
 void Actor::ForcetRefreshDefaultAttackTarget() {
-  _defaultAttackTarget = _findAttackTargetsAI ? _findAttackTargetsAI->FindDefaultTarget() : nullptr;
+  FindAttackTargetsAI* ai = GetFindAttackTargetsAI();
+  _defaultAttackTarget = ai ? ai->FindDefaultTarget() : nullptr;
 }
 
 float Actor::GetAttackSpeed() const {

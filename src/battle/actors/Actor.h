@@ -104,7 +104,8 @@ public:
   // The unit's buff counters; null for a unit without buffs.
   [[nodiscard]] ActorBuffState* BuffState() const noexcept { return _buffState.get(); }
   void SetBuffState(std::shared_ptr<ActorBuffState> state) { _buffState = std::move(state); }
-  [[nodiscard]] FindAttackTargetsAI* GetFindAttackTargetsAI() const noexcept { return _findAttackTargetsAI; }
+  // The sibling target search (looked up on first use).
+  [[nodiscard]] FindAttackTargetsAI* GetFindAttackTargetsAI() const;
 
   // A unit whose hero has no character record (the team soul): it takes no
   // damage and is never a damage target.
@@ -193,7 +194,7 @@ protected:
   int _animatorHitRunLayerIndex = 0;
   zarn::engine::CharacterController* _controller = nullptr;
   zarn::engine::CapsuleVolume* _capsuleCollider = nullptr;
-  FindAttackTargetsAI* _findAttackTargetsAI = nullptr;
+  mutable FindAttackTargetsAI* _findAttackTargetsAI = nullptr;
   ComponentLocator* _componentLocator = nullptr;
   std::shared_ptr<ActorBuffState> _buffState;
   InCheckPointBattleState _inCheckPointBattleState = InCheckPointBattleState::None;
