@@ -96,7 +96,8 @@ public:
   [[nodiscard]] zarn::engine::Animator* ActorAnimator() const noexcept { return _animator; }
   [[nodiscard]] bool IsDead() const noexcept { return _isDead; }
   [[nodiscard]] bool IsInstantiated() const noexcept { return _isInstantiated; }
-  [[nodiscard]] bool CanBeAttack() const noexcept { return _canBeAttack; }
+  // Damage is taken only while true; never for a unit without character.
+  [[nodiscard]] bool CanBeAttack() const { return _canBeAttack && !IsTeamSoulUnit(); }
   void SetActorCanBeAttack(bool state) noexcept { _canBeAttack = state; }
   [[nodiscard]] int MaterialPreset() const noexcept { return _originalMaterialPreset; }
   [[nodiscard]] int SpecialEffectPreset() const noexcept { return _originalSpecialEffectPreset; }

@@ -156,6 +156,8 @@ TEST_F(TargetSearchTest, TheTeamSoulIsNeverACandidateButTheTeamSoulRuleNamesIt) 
   Actor* boss = Make(BattleSide::Enemy, 3, 0, 10, "Boss");
   battle->soul = soul;
   battle->boss = boss;
+  EXPECT_FALSE(soul->CanBeAttack());
+  EXPECT_TRUE(boss->CanBeAttack());
   EXPECT_EQ(Ids(Ai(boss).ConfirmCandidates(BattleSide::Enemy, false, -1, false, 0, false)), std::vector<int>({1}));
 
   struct Case {
