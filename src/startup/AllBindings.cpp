@@ -2,6 +2,7 @@
 
 #include "battle/actors/ActorBindings.h"
 #include "battle/heroes/HeroBindings.h"
+#include "battle/skills/SkillBindings.h"
 #include "config/ConfigBindings.h"
 #include "net/data/PlayerDataBindings.h"
 #include "net/gateway/GatewayBindings.h"
@@ -21,6 +22,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterGatewayBindings(L);
   ZarnGamePlay::RegisterPlayerDataBindings(L);
   ZarnGamePlay::RegisterHeroBindings(L);
+  RegisterSkillBindings(L);
   ZarnGamePlay::RegisterActorBindings(L);
   RegisterDaemonBindings(L);
 }
