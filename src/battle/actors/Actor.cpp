@@ -2,6 +2,7 @@
 
 #include "battle/actors/FindAttackTargetsAI.h"
 #include "battle/actors/LocatingActor.h"
+#include "battle/actors/PoolAvatarSource.h"
 #include "battle/heroes/Hero.h"
 #include "battle/skills/Skill.h"
 #include "config/GlobalSetting.h"
@@ -19,6 +20,7 @@ ActorServices& ServiceSlot() {
   static ActorServices services = [] {
     ActorServices s;
     s.Markers = std::make_shared<LocatingActorPool>();
+    s.Avatars = std::make_shared<PoolAvatarSource>();
     return s;
   }();
   return services;
@@ -43,6 +45,7 @@ void Actor::SetServices(ActorServices services) {
   if (!services.Hud) services.Hud = std::make_shared<ActorHud>();
   if (!services.Skills) services.Skills = std::make_shared<ActorSkills>();
   if (!services.Markers) services.Markers = std::make_shared<LocatingActorPool>();
+  if (!services.Avatars) services.Avatars = std::make_shared<PoolAvatarSource>();
   ServiceSlot() = std::move(services);
 }
 

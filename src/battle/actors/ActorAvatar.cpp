@@ -4,6 +4,7 @@
 #include "battle/actors/Actor.h"
 #include "battle/actors/ActorFramesEvents.h"
 #include "battle/actors/LocatingActor.h"
+#include "battle/actors/AvatarLookFromRecords.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/CharacterController.h"
 #include "platform/engine/ContactVolume.h"
@@ -23,6 +24,11 @@ namespace ZarnGamePlay {
 using namespace ZarnNotification;
 using zarn::engine::SceneObject;
 using zarn::engine::Vector3;
+
+namespace {
+// Where a hidden avatar waits for its introduction, far outside the field.
+constexpr Vector3 kOutsideWorldPoint{0, -10000, 0};
+}  // namespace
 
 std::pair<int, int> Actor::SplitAvatarColor(int code) noexcept {
   if (code < 1000000) return {code, 0};
@@ -58,7 +64,7 @@ void Actor::InstantiateAvatar(int itemId, bool needRefreshRadius, AvatarCallback
     });
     return;
   }
-  _look = services.LookOf ? services.LookOf(*this, itemId) : AvatarLook{};
+  _look = services.LookOf ? services.LookOf(*this, itemId) : AvatarLookFromRecords(*this, itemId);
   if (!services.Avatars || _look.TemplateURL.empty()) {
     zarn::engine::Log::Error("actor {}: no avatar template for hero record {}", ActorId, itemId);
     return;
@@ -92,9 +98,9 @@ void Actor::InstantiateAvatar(int itemId, bool needRefreshRadius, AvatarCallback
       ready->second = true;
       if (ready->first) FinishInstantiate(callBack);
     });
-    if (_look.NeedBossIntroduce && _animator) {
+    if (Services().Battle->NeedBossIntroduce() && _animator) {
       if (_look.InitialState == 3) _animator->SetTrigger("Initial");
-      else if (_look.InitialState == 2) avatar->GetTransform().SetLocalPosition(Vector3(0, -10000, 0));
+      else if (_look.InitialState == 2) avatar->GetTransform().SetLocalPosition(kOutsideWorldPoint);
     }
   });
 }
