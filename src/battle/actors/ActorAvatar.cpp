@@ -174,8 +174,31 @@ void Actor::SetActorToDead() {
   SetActorState(States::Dying);
   ActorServices& services = Services();
   services.Hud->RemoveStatusInfoBar(*this);
+  DisplayDeathParticleFX();
+  PlayDeathAudio();
   services.Battle->OnActorSetToDead(*this);
   services.Skills->DisableAuraSkills(*this);
+}
+
+void Actor::DisplayDeathParticleFX() {
+  if (!IsDisplayDeadFx) return;
+  std::string path = _look.DeadParticleFX;
+  if (path.empty() && CheckIsPlayerHero()) {
+    const int quality = _look.Quality;
+    path = quality == 1 || quality == 2   ? "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Blue"
+           : quality == 3 || quality == 4 ? "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Violet"
+                                          : "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Orange";
+  }
+  std::shared_ptr<ActorAvatarSource> source = Services().Avatars;
+  if (path.empty() || !source) return;
+  const zarn::engine::Transform& t = GetTransform();
+  source->Instantiate(path, t.Position(), t.Rotation(), nullptr, true, [source](SceneObject* fx) {
+    if (fx) source->Store(fx, 5);
+  });
+}
+
+void Actor::PlayDeathAudio() {
+  if (_look.DeathAudio != 0) Services().Battle->PlayAudioById(_look.DeathAudio);
 }
 
 float Actor::DeathFallbackSeconds() const {
@@ -293,6 +316,9 @@ void ActorFramesEvents::OnCreated() {
   });
   On("OnActorBirth", [this](const zarn::engine::AnimationEvent&) {
     if (_actor && Actor::Services().Battle->InBattle()) _actor->OnActorBirth();
+  });
+  On("OnActorActionAudio", [this](const zarn::engine::AnimationEvent& e) {
+    if (_actor) Actor::Services().Battle->PlayAudioById(e.intParameter);
   });
   On("OnActorIntroduceStart", [this](const zarn::engine::AnimationEvent&) {
     if (_actor && Actor::Services().Battle->InBattle()) _actor->OnActorIntroduceStart();

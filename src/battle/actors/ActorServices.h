@@ -66,6 +66,8 @@ public:
   // The teaching battle's reaction to a death.
   virtual void OnActorDead() {}
   virtual void AddShadowToSingleActor(Actor& actor) {}
+  // Plays a sound once (no loop, volume 1, music not paused).
+  virtual void PlayAudioById(int audioId) {}
   virtual void DeleteSingleActorShadow(Actor& actor) {}
 
 protected:
