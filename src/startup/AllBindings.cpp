@@ -1,5 +1,6 @@
 #include "startup/AllBindings.h"
 
+#include "battle/actors/ActorBindings.h"
 #include "battle/heroes/HeroBindings.h"
 #include "battle/skills/SkillBindings.h"
 #include "config/ConfigBindings.h"
@@ -30,6 +31,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGamePlay::RegisterPushBindings(L);
   ZarnGamePlay::RegisterHeroBindings(L);
   RegisterSkillBindings(L);
+  ZarnGamePlay::RegisterActorBindings(L);
   RegisterDaemonBindings(L);
 }
 
