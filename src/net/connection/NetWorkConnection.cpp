@@ -444,7 +444,9 @@ void NetWorkConnection::Tick(double dt) {
   }
 }
 
-void NetWorkConnection::OnFrame() { Tick(zarn::engine::Time::DeltaTime()); }
+// The reconnect wait and the request watchdog count real time: a paused game
+// (time scale 0) or a fast one must neither stop nor hurry them.
+void NetWorkConnection::OnFrame() { Tick(zarn::engine::Time::UnscaledDeltaTime()); }
 
 void NetWorkConnection::ReConnectNetWork() {
   if (host_->CurrentScene() != "LoginScene") {
