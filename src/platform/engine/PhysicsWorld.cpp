@@ -139,7 +139,11 @@ void PhysicsWorld::Deliver(const Contact& contact) {
       // Components added by a callback hear of the next contacts only; Step
       // does not run inside a callback, so the cached list holds still.
       const auto& receivers = (side == 0 ? volume.ownReceivers_ : volume.parentReceivers_).Of(*owner);
-      for (auto [component, receiver] : receivers) {
+      for (const auto& entry : receivers) {
+        // Named copies rather than structured bindings, which lambdas of
+        // older compilers cannot capture.
+        auto* component = entry.first;
+        auto* receiver = entry.second;
         if (!component->IsActiveAndEnabled() || !live()) continue;
         if (contact.entered) {
           Guarded(*component, "OnContactEntered", [&] { receiver->OnContactEntered(other); });
