@@ -88,7 +88,7 @@ void Hero::SetItem(int heroId) {
   Item = StaticConfigManager::GetInstance().GetHeroItemByItemID(heroId);
   _itemId = heroId;
   CharacterItem = Item->CharacterItem;
-  if (_isMyHero) PostGuideEvent(kDisplayHeroSetEvent);
+  PostGuideEvent(kDisplayHeroSetEvent);
 }
 
 void Hero::SetAttributes(const JsonNode& attrs) {

@@ -2,6 +2,7 @@
 #include "HeroFixture.h"
 
 #include "platform/engine/Log.h"
+#include "shell/NotificationCenter.h"
 
 namespace {
 
@@ -58,6 +59,20 @@ TEST_F(HeroLoadingTest, ADivineSoulAddsItsPartAndTheAccountsGroups) {
   EXPECT_EQ(hero->SuitId(), 4);
   EXPECT_FLOAT_EQ((*hero->SuitAttributes)[2], 6 + 10 * 0.5f);
   EXPECT_EQ(hero->SuitNewSkills(), std::vector<int>{77});
+}
+
+TEST_F(HeroLoadingTest, GuideEventsOnlyForThePlayersHero) {
+  auto& center = ZarnNotification::NotificationCenter::GetInstance();
+  center.IsIGBBlocking = true;  // held back, so that they can be counted
+  const std::size_t before = center.PendingIGBEventCount();
+  ASSERT_TRUE(Bare(5)->SetHeroData(JsonNode::FromJson(Record()), false));
+  EXPECT_EQ(center.PendingIGBEventCount(), before);
+  auto mine = Bare(5);
+  ASSERT_TRUE(mine->SetHeroData(JsonNode::FromJson(Record()), true));
+  EXPECT_EQ(center.PendingIGBEventCount(), before + 2) << "level and quality";
+  mine->RefreshEquipmentsAttributes();
+  EXPECT_EQ(center.PendingIGBEventCount(), before + 3);
+  center.CheckIGBEventsQueue();
 }
 
 TEST_F(HeroLoadingTest, ThePlateOnlyForThePlayersHero) {
