@@ -32,14 +32,17 @@ struct CountingBuff : SingleBuff {
   static inline int damageCalls = 0;
   static inline int shieldAdds = 0;
   static inline int shieldUndos = 0;
+  static inline int teamAdds = 0;
+  static inline int teamUndos = 0;
   static inline std::function<void(SingleBuff&)> onDamage;
   void HandleDamageEffect(const EffectRow&, int) override {
     ++damageCalls;
     if (onDamage) onDamage(*this);
   }
   void HandleShieldEffect(const EffectRow&, bool isAdd) override { ++(isAdd ? shieldAdds : shieldUndos); }
+  void HandleChangeTeamAttributes(const EffectRow&, bool isAdd) override { ++(isAdd ? teamAdds : teamUndos); }
   static void Reset() {
-    damageCalls = shieldAdds = shieldUndos = 0;
+    damageCalls = shieldAdds = shieldUndos = teamAdds = teamUndos = 0;
     onDamage = nullptr;
   }
 };
@@ -130,7 +133,8 @@ protected:
     zarn::engine::Random::Seed(7);
   }
   void TearDown() override {
-    actors.clear();  // their managers end their buffs
+    for (auto& actor : actors) actor->manager->ClearAllBuffs();  // while every giver still exists
+    actors.clear();
     BuffManager::SetBattleServices(nullptr);
     HeroTest::TearDown();
   }
@@ -162,6 +166,9 @@ protected:
   void Offer(FakeActor& carrier, FakeActor& giver, int buffId, int level = 1,
              SkillEffectTypes type = SkillEffectTypes::None) {
     carrier.manager->HandleBuffEffect(type, Item(buffId), &giver, Skill(level), 1, {}, 0);
+  }
+  static float Attribute(FakeActor& actor, HeroAttributes k) {
+    return (*actor.hero->BattleAttributes)[static_cast<int>(k)];
   }
   SingleBuff* Live(FakeActor& carrier, FakeActor& giver, int buffId) {
     return carrier.manager->FindBuff({giver.actorId, buffId});
