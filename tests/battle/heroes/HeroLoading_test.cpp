@@ -131,3 +131,34 @@ TEST_F(HeroLoadingTest, TheCachesMakeAndRefreshHeroesThroughTheFactory) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace heroes_test;
+
+struct RecordingServices : PlayerDataServices {
+  int notified = 0;
+  int panelTeam = 0;
+  void Notify(std::string_view, const zarn::io::Json&) override { ++notified; }
+  void CalculatePanelTeamAttributes() override { ++panelTeam; }
+};
+
+TEST_F(HeroTest, TheStoresTeamAttributeCallsReachTheManagerAndTheRestTheNextServices) {
+  int panelTeam = 0, starSoul = 0;
+  Manager().SetPanelTeamCalculators([&] { ++panelTeam; }, [&] { ++starSoul; });
+  auto next = std::make_shared<RecordingServices>();
+  HeroTeamAttributeServices services(next);
+  services.CalculatePanelTeamAttributes();
+  services.RefreshStarSoulAttributes();
+  services.Notify("route", Json::object());
+  EXPECT_EQ(panelTeam, 1);
+  EXPECT_EQ(starSoul, 1);
+  EXPECT_EQ(next->panelTeam, 0) << "not passed on";
+  EXPECT_EQ(next->notified, 1);
+  Manager().SetPanelTeamCalculators(nullptr, nullptr);
+  HeroTeamAttributeServices alone(nullptr);
+  alone.CalculatePanelTeamAttributes();  // nothing connected: nothing happens
+  alone.Notify("route", Json::object());
+}
+
+}  // namespace
