@@ -1,6 +1,7 @@
 #include "startup/AllBindings.h"
 
 #include "battle/heroes/HeroBindings.h"
+#include "battle/skills/SkillBindings.h"
 #include "config/ConfigBindings.h"
 #include "net/data/PlayerDataBindings.h"
 #include "net/gateway/GatewayBindings.h"
@@ -20,6 +21,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterGatewayBindings(L);
   ZarnGamePlay::RegisterPlayerDataBindings(L);
   ZarnGamePlay::RegisterHeroBindings(L);
+  RegisterSkillBindings(L);
   RegisterDaemonBindings(L);
 }
 

@@ -28,6 +28,7 @@ void Hero::LoadData() {
   _battleManager = BattleAttributeManager::GetInstance().BattleFacts();
   InstanceDataObject::LoadData();
   InitAttributesData();
+  SkillSet = HeroSkillSet::MakeFor(*this);
 }
 
 void Hero::InitAttributesData() {
@@ -69,7 +70,7 @@ bool Hero::SetHeroData(const JsonNode& data, bool isMyHero) {
   _battlePoint = *JsonInt(data.Get("battlePoint"));
   SetAttributes(data.Get("attrs"));
   SetLevel(*JsonInt(data.Get("level")));
-  // The own skill set, its star content and unlocked list come with the skills subsystem.
+  if (SkillSet) SkillSet->ConfigHeroSkills(zarn::io::JsonNode::Missing());
   SetHeroQuality(*JsonInt(data.Get("qualityId")));
   _skinId = JsonInt(data.Get("skin")).value_or(0);
   SetSkin();
@@ -89,6 +90,7 @@ void Hero::SetItem(int heroId) {
   _itemId = heroId;
   CharacterItem = Item->CharacterItem;
   PostGuideEvent(kDisplayHeroSetEvent);
+  if (SkillSet) SkillSet->ConfigHeroSkills(zarn::io::JsonNode::Missing());
 }
 
 void Hero::SetAttributes(const JsonNode& attrs) {

@@ -11,6 +11,7 @@
 // exists. Main thread only.
 #include "battle/heroes/HeroAttributes.h"
 #include "battle/heroes/HeroBattleFacts.h"
+#include "battle/heroes/HeroSkillSet.h"
 #include "net/data/InstanceDataObject.h"
 #include "platform/io/JsonNode.h"
 #include "records/equipment/EquipmentRecords.h"
@@ -241,6 +242,8 @@ public:
   float JobSkillActionDuration = 0;
   std::array<EquipData, 6> Equips{};
   std::optional<std::vector<int>> UsingSkills;  // unset until the battle skill list is built
+  // The own, shown and battle skills (made in LoadData when a maker is installed).
+  std::shared_ptr<HeroSkillSet> SkillSet;
 
   AttributeArray QualityAttributes;
   AttributeArray EquipmentsAttributes;
@@ -272,9 +275,10 @@ protected:
   void InitAttributesData();
   void SetLevelQuietly(int level) noexcept { _level = level; }
   virtual void ConfigRecommandAttributes();
-  // Builds UsingSkills from the hero's skill set; the skill set arrives with
-  // the skills subsystem, until then the list stays as it is.
-  virtual void ConfigUsingSkills() {}
+  // Builds UsingSkills from the hero's skill set; without one the list stays as it is.
+  virtual void ConfigUsingSkills() {
+    if (SkillSet) SkillSet->ConfigUsingSkills();
+  }
   void ConfirmTeamAttributes();
   void SetHeroHP();
   // True for the summoned kind, whose start values are always its own.
