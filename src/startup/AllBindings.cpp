@@ -1,5 +1,6 @@
 #include "startup/AllBindings.h"
 
+#include "battle/actors/ActorBindings.h"
 #include "battle/heroes/HeroBindings.h"
 #include "battle/skills/SkillBindings.h"
 #include "config/ConfigBindings.h"
@@ -22,6 +23,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGamePlay::RegisterPlayerDataBindings(L);
   ZarnGamePlay::RegisterHeroBindings(L);
   RegisterSkillBindings(L);
+  ZarnGamePlay::RegisterActorBindings(L);
   RegisterDaemonBindings(L);
 }
 

@@ -1,0 +1,179 @@
+#include "battle/actors/Actor.h"
+
+#include "battle/actors/FindAttackTargetsAI.h"
+#include "battle/actors/LocatingActor.h"
+#include "battle/heroes/Hero.h"
+#include "battle/skills/Skill.h"
+#include "config/GlobalSetting.h"
+#include "platform/engine/CharacterController.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+
+#include <algorithm>
+
+namespace ZarnGamePlay {
+
+namespace {
+
+ActorServices& ServiceSlot() {
+  static ActorServices services = [] {
+    ActorServices s;
+    s.Markers = std::make_shared<LocatingActorPool>();
+    return s;
+  }();
+  return services;
+}
+
+// The battle modules in which both sides field heroes.
+constexpr int kBothSidesHeroModules[] = {3, 13, 14, 28, 29, 31, 32, 45};
+
+constexpr Actor::InCheckPointBattleState kAllBattleStates[] = {
+    Actor::InCheckPointBattleState::None,           Actor::InCheckPointBattleState::Idle,
+    Actor::InCheckPointBattleState::FindTarget,     Actor::InCheckPointBattleState::MovingTowardTarget,
+    Actor::InCheckPointBattleState::MovingAroundTarget, Actor::InCheckPointBattleState::StopAroundTarget,
+    Actor::InCheckPointBattleState::GoToBattlePosition, Actor::InCheckPointBattleState::NormalAttacking,
+    Actor::InCheckPointBattleState::SkillAttacking, Actor::InCheckPointBattleState::InAttackinterval,
+    Actor::InCheckPointBattleState::StrategyMoving, Actor::InCheckPointBattleState::MovingToTargetPosition,
+};
+
+}  // namespace
+
+void Actor::SetServices(ActorServices services) {
+  if (!services.Battle) services.Battle = std::make_shared<ActorBattleServices>();
+  if (!services.Hud) services.Hud = std::make_shared<ActorHud>();
+  if (!services.Skills) services.Skills = std::make_shared<ActorSkills>();
+  if (!services.Markers) services.Markers = std::make_shared<LocatingActorPool>();
+  ServiceSlot() = std::move(services);
+}
+
+ActorServices& Actor::Services() { return ServiceSlot(); }
+
+void Actor::OnCreated() {
+  _controller = GetComponent<zarn::engine::CharacterController>();
+  const ZarnAux::GlobalSetting& settings = ZarnAux::GlobalSetting::GetInstance();
+  _minAttackIntervalBonus = settings.MinAttackIntervalBonus;
+  _maxAttackIntervalBonus = settings.MaxAttackIntervalBonus;
+  _lockedTargets.reserve(20);
+}
+
+void Actor::OnActivated() {}
+
+void Actor::OnDeactivated() { StopAllRoutines(); }
+
+void Actor::OnPhysicsStep() {
+  if (State == States::None || State == States::StandBy) return;
+  CheckActorState();
+  RefreshPositionLocator();
+}
+
+FindAttackTargetsAI* Actor::GetFindAttackTargetsAI() const {
+  if (!_findAttackTargetsAI) _findAttackTargetsAI = GetComponent<FindAttackTargetsAI>();
+  return _findAttackTargetsAI;
+}
+
+bool Actor::IsTeamSoulUnit() const { return _hero && !_hero->CharacterItem.IsBuilt(); }
+
+float Actor::ActorHeight() const { return _controller ? _controller->Height() : 0.0f; }
+
+float Actor::ActorSpeed() const { return _hero ? _hero->MoveSpeed() : 0.0f; }
+
+bool Actor::CanBeRenderer() const { return !IsAlliance || Services().Battle->CanRendererAlliance(); }
+
+void Actor::TurnOnBattleState(InCheckPointBattleState state) { _inCheckPointBattleState = _inCheckPointBattleState | state; }
+
+void Actor::TurnOffBattleState(InCheckPointBattleState state) {
+  _inCheckPointBattleState = static_cast<InCheckPointBattleState>(static_cast<int>(_inCheckPointBattleState) & ~static_cast<int>(state));
+}
+
+bool Actor::IsTurnedOn(InCheckPointBattleState state) const noexcept {
+  return (static_cast<int>(_inCheckPointBattleState) & static_cast<int>(state)) != 0;
+}
+
+void Actor::TurnOffAllBattleState(InCheckPointBattleState exceptState) {
+  const bool keep = exceptState != InCheckPointBattleState::None && IsTurnedOn(exceptState);
+  for (InCheckPointBattleState s : kAllBattleStates) {
+    if (s != exceptState) TurnOffBattleState(s);
+  }
+  _inCheckPointBattleState = InCheckPointBattleState::None;
+  if (keep) TurnOnBattleState(exceptState);
+}
+
+void Actor::CheckActorState() {
+  if (State == States::Dead) {
+    ActorIsDead();
+  } else if (State == States::Dying) {
+    ActorIsDying();
+  }
+}
+
+void Actor::StartStandby() {
+  if (_isDead) return;
+  SetActorState(States::StandBy);
+  StopSkillAttack();
+}
+
+void Actor::StartStandByForTeach() { SetActorState(States::StandBy); }
+
+void Actor::InitActorData() {
+  _defaultAttackTarget = nullptr;
+  _isDissolving = false;
+  IsInBattlePostion = false;
+  _isBeHitting = false;
+  _isMovingToTarget = false;
+  _isSelfRotating = false;
+  InTeamFormation = true;
+  _lockedTargets.clear();
+}
+
+void Actor::SetLockedTargets(const ActorList& targets) {
+  if (&targets == &_lockedTargets) return;
+  _lockedTargets.assign(targets.begin(), targets.end());
+}
+
+void Actor::ConfirmDefaultAttackTarget() {
+  _defaultAttackTarget = nullptr;
+  if (Services().Battle->IsLastSection()) return;
+  ForcetRefreshDefaultAttackTarget();
+}
+
+void Actor::ForcetRefreshDefaultAttackTarget() {
+  FindAttackTargetsAI* ai = GetFindAttackTargetsAI();
+  _defaultAttackTarget = ai ? ai->FindDefaultTarget() : nullptr;
+}
+
+float Actor::GetAttackSpeed() const {
+  const float p = _hero ? _hero->AttackIntervalPercent() : 0.0f;
+  const float speed = p > _maxAttackIntervalBonus ? 1.0f + _maxAttackIntervalBonus : 1.0f + std::max(p, _minAttackIntervalBonus);
+  // A lower limit of -1 or below would make the speed 0 or negative and the
+  // attack interval infinite or negative.
+  return std::max(speed, kMinAttackSpeed);
+}
+
+float Actor::GetAttackInterval() const {
+  const float interval = _hero ? _hero->AttackInterval() : 0.0f;
+  return interval / GetAttackSpeed();
+}
+
+bool Actor::CheckIsPlayerHero() const {
+  if (Type != ActorType::Actor) return false;
+  const int module = Services().Battle->CurrentBattleModule();
+  if (std::ranges::find(kBothSidesHeroModules, module) != std::end(kBothSidesHeroModules)) return true;
+  return Side == BattleSide::Player;
+}
+
+std::shared_ptr<Skill> Actor::GetSkillByID(int id) const {
+  const ActorSkills& skills = *Services().Skills;
+  for (const auto& list : {skills.Skills(*this), skills.BuffSkills(*this)}) {
+    for (const auto& skill : list) {
+      if (skill && skill->ItemID() == id) return skill;
+    }
+  }
+  return skills.JobSkill(*this);
+}
+
+zarn::engine::Transform* Actor::GetActorPartByIndex(int index) const {
+  if (_transformLocator && index >= 0 && index < ComponentLocator::kLocatorCount) return (*_transformLocator)[index];
+  return &GetTransform();
+}
+
+}  // namespace ZarnGamePlay

@@ -1,0 +1,233 @@
+#pragma once
+// The scene component of one battle unit: its identity (side, battle id,
+// kind, owner), its life state and checkpoint-battle sub-state bits, its hero,
+// its avatar with animator and body-part locators, its locked and default
+// targets, and its attack timing. Birth and death of the avatar are in
+// ActorAvatar.cpp. Subclasses (client, summoned, server-driven units, position
+// markers) replace the virtual slots. Main thread only.
+#include "battle/actors/ActorBuffState.h"
+#include "battle/actors/ActorServices.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Vector3.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zarn::engine {
+class Animator;
+class CharacterController;
+class CapsuleVolume;
+class Transform;
+}  // namespace zarn::engine
+
+namespace ZarnGamePlay {
+
+class FindAttackTargetsAI;
+class Hero;
+class Skill;
+
+enum class ActorType : std::int32_t { None = 0, Actor = 1, Summon = 2, Trap = 3 };
+
+// Body-part locators on the avatar (index into ComponentLocator::BodyPartsLocator).
+class ComponentLocator : public zarn::engine::Component {
+public:
+  static constexpr int kLocatorCount = 7;
+  std::array<zarn::engine::Transform*, kLocatorCount> BodyPartsLocator{};
+  // Walks the children of `part` depth-first and stores "head", "body",
+  // "foot", "head_2", "body_2", "foot_2" at 1 to 6 (a later match wins).
+  void CollectBodyPartsLocator(zarn::engine::Transform& part);
+};
+
+class Actor : public zarn::engine::Component {
+public:
+  enum class States : std::int32_t { None = 0, Born = 1, StandBy = 2, Patrolling = 3, InCheckPointBattle = 4, Dying = 5, Dead = 6, Pose = 7 };
+  enum class InCheckPointBattleState : std::int32_t {
+    None = 0,
+    Idle = 1,
+    FindTarget = 2,
+    MovingTowardTarget = 4,
+    MovingAroundTarget = 8,
+    StopAroundTarget = 16,
+    GoToBattlePosition = 32,
+    NormalAttacking = 64,
+    SkillAttacking = 128,
+    InAttackinterval = 256,
+    StrategyMoving = 512,
+    MovingToTargetPosition = 1024,
+  };
+  enum class Locators : std::int32_t {
+    None = 0, Head_Bone = 1, Body_Bone = 2, Foot_Bone = 3, Head = 4, Body = 5, Foot = 6,
+    Owner_Local_Pos = 7, Owner_Nearby_Pos = 8, Target_Local_Pos = 9, Target_Nearby_Pos = 10,
+  };
+  using AvatarCallback = std::function<void(Actor*)>;
+
+  // The smallest attack speed; keeps the attack interval finite.
+  static constexpr float kMinAttackSpeed = 0.05f;
+  // Seconds a unit waits in Dying for its death animation when the avatar has
+  // no death clip.
+  static constexpr float kDefaultDeathFallback = 3.0f;
+
+  // The services of every actor (the start-up library sets them).
+  static void SetServices(ActorServices services);
+  [[nodiscard]] static ActorServices& Services();
+
+  // --- identity and accessors
+  BattleSide Side = BattleSide::AllSide;
+  States State = States::None;
+  ActorType Type = ActorType::None;
+  Actor* Owner = nullptr;
+  bool CanBeChoosed = false;
+  int ActorId = 0;
+  bool IsMyActor = false;
+  bool IsDisplayDeadFx = true;
+  bool IsAlliance = false;
+  bool InTeamFormation = false;
+  bool IsInBattlePostion = false;
+  float SortDataForFloat = 0;
+  zarn::engine::Vector3 OldLocalScale{};
+
+  [[nodiscard]] const std::shared_ptr<Hero>& GetHero() const noexcept { return _hero; }
+  void SetHero(std::shared_ptr<Hero> hero) { _hero = std::move(hero); }
+  [[nodiscard]] zarn::engine::SceneObject* Avatar() const noexcept { return _avatar; }
+  [[nodiscard]] zarn::engine::Animator* ActorAnimator() const noexcept { return _animator; }
+  [[nodiscard]] bool IsDead() const noexcept { return _isDead; }
+  [[nodiscard]] bool IsInstantiated() const noexcept { return _isInstantiated; }
+  // Damage is taken only while true; never for a unit without character.
+  [[nodiscard]] bool CanBeAttack() const { return _canBeAttack && !IsTeamSoulUnit(); }
+  void SetActorCanBeAttack(bool state) noexcept { _canBeAttack = state; }
+  [[nodiscard]] int MaterialPreset() const noexcept { return _originalMaterialPreset; }
+  [[nodiscard]] int SpecialEffectPreset() const noexcept { return _originalSpecialEffectPreset; }
+
+  // The unit's buff counters; null for a unit without buffs.
+  [[nodiscard]] ActorBuffState* BuffState() const noexcept { return _buffState.get(); }
+  void SetBuffState(std::shared_ptr<ActorBuffState> state) { _buffState = std::move(state); }
+  // The sibling target search (looked up on first use).
+  [[nodiscard]] FindAttackTargetsAI* GetFindAttackTargetsAI() const;
+
+  // A unit whose hero has no character record (the team soul): it takes no
+  // damage and is never a damage target.
+  [[nodiscard]] bool IsTeamSoulUnit() const;
+
+  // --- derived values
+  [[nodiscard]] float ActorRadius() const noexcept { return _colliderRadius * _currentScalingSize; }
+  [[nodiscard]] float ActorHeight() const;
+  [[nodiscard]] float ActorSpeed() const;
+  [[nodiscard]] BattleSide GetOppositeSide() const noexcept {
+    return Side == BattleSide::Player ? BattleSide::Enemy : BattleSide::Player;
+  }
+  [[nodiscard]] bool CanBeRenderer() const;
+
+  // --- sub-state bits
+  virtual void TurnOnBattleState(InCheckPointBattleState state);
+  virtual void TurnOffBattleState(InCheckPointBattleState state);
+  [[nodiscard]] bool IsTurnedOn(InCheckPointBattleState state) const noexcept;
+  void TurnOffAllBattleState(InCheckPointBattleState exceptState);
+  [[nodiscard]] InCheckPointBattleState BattleStateBits() const noexcept { return _inCheckPointBattleState; }
+
+  // --- life state
+  virtual void SetActorState(States newState) { State = newState; }
+  virtual void CheckActorState();
+  virtual void StartStandby();
+  void StartStandByForTeach();
+  void InitActorData();
+  virtual void StopSkillAttack() {}
+  virtual void RefreshPositionLocator() {}
+
+  // --- targets
+  void SetLockedTargets(const ActorList& targets);
+  [[nodiscard]] const ActorList& GetLockedTargets() const noexcept { return _lockedTargets; }
+  [[nodiscard]] Actor* GetDefaultAttackTarget() const noexcept { return _defaultAttackTarget; }
+  void SetActorDefaultTarget(Actor* target) noexcept { _defaultAttackTarget = target; }
+  void ConfirmDefaultAttackTarget();
+  void ForcetRefreshDefaultAttackTarget();
+
+  // --- attack timing (the speed never below kMinAttackSpeed)
+  [[nodiscard]] float GetAttackSpeed() const;
+  [[nodiscard]] float GetAttackInterval() const;
+  void SetAttackIntervalLimits(float minBonus, float maxBonus) noexcept {
+    _minAttackIntervalBonus = minBonus;
+    _maxAttackIntervalBonus = maxBonus;
+  }
+
+  // --- other queries
+  [[nodiscard]] bool CheckIsPlayerHero() const;
+  [[nodiscard]] std::shared_ptr<Skill> GetSkillByID(int id) const;
+  [[nodiscard]] virtual zarn::engine::Transform* GetActorPartByIndex(int index) const;
+
+  // --- avatar, birth and death (ActorAvatar.cpp)
+  void InstantiateAvatar(int itemId, bool needRefreshRadius, AvatarCallback callBack, bool needBirthParticleFX);
+  void ChangeAvatar(const std::string& url, bool needRefreshRadius, AvatarCallback callBack);
+  void InitAvatarData();
+  void StoreAvatar();
+  void SetActorToDead();
+  void ActorIsDying();
+  void ActorIsDissolving();
+  virtual void OnActorDead();
+  virtual void ActorIsDead();
+  virtual void OnActorBirth() { _isBirth = true; }
+  void OnActorIntroduceStart();
+  void DestorySelf();
+  // Colour code of a map-enemy record: below 1,000,000 a plain colour id with
+  // no special effect; from 1,000,000 on (code - 1e6) / 1000 and (code - 1e6) % 1000.
+  [[nodiscard]] static std::pair<int, int> SplitAvatarColor(int code) noexcept;
+
+  // Seconds the unit waits in Dying for the death animation's event.
+  [[nodiscard]] float DeathFallbackSeconds() const;
+
+protected:
+  void OnCreated() override;
+  void OnActivated() override;
+  void OnDeactivated() override;
+  void OnPhysicsStep() override;
+
+  // Binds the avatar's components and animator; shared by both set-ups.
+  void BindAvatar(zarn::engine::SceneObject* avatar);
+  void FinishInstantiate(const AvatarCallback& callBack);
+  zarn::engine::Routine WaitForSetDissolvingState();
+  zarn::engine::Routine WaitForDeleteShadow();
+  zarn::engine::Routine WaitForDeathEvent(float seconds);
+
+  zarn::engine::Animator* _animator = nullptr;
+  int _animatorHitRunLayerIndex = 0;
+  zarn::engine::CharacterController* _controller = nullptr;
+  zarn::engine::CapsuleVolume* _capsuleCollider = nullptr;
+  mutable FindAttackTargetsAI* _findAttackTargetsAI = nullptr;
+  ComponentLocator* _componentLocator = nullptr;
+  std::shared_ptr<ActorBuffState> _buffState;
+  InCheckPointBattleState _inCheckPointBattleState = InCheckPointBattleState::None;
+  bool _isMovingToTarget = false;
+  bool _isDying = false;
+  bool _isDissolving = false;
+  bool _isDead = false;
+  bool _isBeHitting = false;
+  bool _isSelfRotating = false;
+  bool _isInstantiated = false;
+  bool _canBeAttack = true;
+  bool _isBirth = false;
+  float _dissolvingInterval = 0.5f;
+  float _colliderRadius = 0;
+  float _currentScalingSize = 0;
+  float _maxAttackIntervalBonus = 0;
+  float _minAttackIntervalBonus = 0;
+  int _avatarStage = 0;
+  int _originalMaterialPreset = 0;
+  int _originalSpecialEffectPreset = 0;
+  const std::array<zarn::engine::Transform*, ComponentLocator::kLocatorCount>* _transformLocator = nullptr;
+  ActorList _lockedTargets;
+  Actor* _defaultAttackTarget = nullptr;
+  zarn::engine::SceneObject* _avatar = nullptr;
+  std::shared_ptr<Hero> _hero;
+  AvatarLook _look;
+  zarn::engine::RoutineHandle _deathFallback;
+  bool _deathEventSeen = false;
+};
+
+constexpr Actor::InCheckPointBattleState operator|(Actor::InCheckPointBattleState a, Actor::InCheckPointBattleState b) noexcept {
+  return static_cast<Actor::InCheckPointBattleState>(static_cast<int>(a) | static_cast<int>(b));
+}
+
+}  // namespace ZarnGamePlay

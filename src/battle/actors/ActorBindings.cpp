@@ -1,0 +1,95 @@
+#include "battle/actors/ActorBindings.h"
+
+#include "battle/actors/Actor.h"
+#include "battle/actors/ActorFramesEvents.h"
+#include "battle/actors/FindAttackTargetsAI.h"
+#include "battle/heroes/Hero.h"
+#include "battle/skills/Skill.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/script/Class.h"
+#include "platform/script/EngineHandlePolicy.h"
+#include "platform/script/Enum.h"
+
+namespace ZarnGamePlay {
+
+namespace {
+
+using A = Actor;
+using Bits = Actor::InCheckPointBattleState;
+
+void BindEnums(lua_State* L) {
+  zarn::script::Enum(L, "ZarnGamePlay", "ActorStates",
+                     {{"None", 0}, {"Born", 1}, {"StandBy", 2}, {"Patrolling", 3}, {"InCheckPointBattle", 4}, {"Dying", 5},
+                      {"Dead", 6}, {"Pose", 7}});
+  zarn::script::Enum(L, "ZarnGamePlay", "ActorInCheckPointBattleState",
+                     {{"None", 0}, {"Idle", 1}, {"FindTarget", 2}, {"MovingTowardTarget", 4}, {"MovingAroundTarget", 8},
+                      {"StopAroundTarget", 16}, {"GoToBattlePosition", 32}, {"NormalAttacking", 64}, {"SkillAttacking", 128},
+                      {"InAttackinterval", 256}, {"StrategyMoving", 512}, {"MovingToTargetPosition", 1024}});
+  zarn::script::Enum(L, "ZarnGamePlay", "ActorType", {{"None", 0}, {"Actor", 1}, {"Summon", 2}, {"Trap", 3}});
+  zarn::script::Enum(L, "ZarnGamePlay", "ActorLocators",
+                     {{"None", 0}, {"Head_Bone", 1}, {"Body_Bone", 2}, {"Foot_Bone", 3}, {"Head", 4}, {"Body", 5}, {"Foot", 6},
+                      {"Owner_Local_Pos", 7}, {"Owner_Nearby_Pos", 8}, {"Target_Local_Pos", 9}, {"Target_Nearby_Pos", 10}});
+}
+
+}  // namespace
+
+void RegisterActorBindings(lua_State* L) {
+  BindEnums(L);
+  zarn::script::Class<A>(L, "ZarnGamePlay", "Actor")
+      .Property("Side", [](const A& a) { return static_cast<int>(a.Side); }, [](A& a, int v) { a.Side = static_cast<BattleSide>(v); })
+      .Property("State", [](const A& a) { return static_cast<int>(a.State); }, [](A& a, int v) { a.State = static_cast<A::States>(v); })
+      .Property("ActorType", [](const A& a) { return static_cast<int>(a.Type); }, [](A& a, int v) { a.Type = static_cast<ActorType>(v); })
+      .Property("ActorId", &A::ActorId)
+      .Property("CanBeChoosed", &A::CanBeChoosed)
+      .Property("IsMyActor", &A::IsMyActor)
+      .Property("IsDisplayDeadFx", &A::IsDisplayDeadFx)
+      .Property("IsAlliance", &A::IsAlliance)
+      .Property("InTeamFormation", &A::InTeamFormation)
+      .Property("SortDataForFloat", &A::SortDataForFloat)
+      .Property("Hero", [](const A& a) { return a.GetHero(); }, [](A& a, Hero& h) { a.SetHero(h.shared_from_this()); })
+      .ReadOnly("Avatar", &A::Avatar)
+      .ReadOnly("IsDead", &A::IsDead)
+      .Method("SetActorState", [](A& a, int s) { a.SetActorState(static_cast<A::States>(s)); })
+      .Method("StartStandby", &A::StartStandby)
+      .Method("StartStandByForTeach", &A::StartStandByForTeach)
+      .Method("TurnOnBattleState", [](A& a, int s) { a.TurnOnBattleState(static_cast<Bits>(s)); })
+      .Method("TurnOffBattleState", [](A& a, int s) { a.TurnOffBattleState(static_cast<Bits>(s)); })
+      .Method("TurnOffAllBattleState", [](A& a, int s) { a.TurnOffAllBattleState(static_cast<Bits>(s)); })
+      .Method("IsTurnedOn", [](const A& a, int s) { return a.IsTurnedOn(static_cast<Bits>(s)); })
+      .Method("SetActorCanBeAttack", &A::SetActorCanBeAttack)
+      .Method("GetAttackSpeed", &A::GetAttackSpeed)
+      .Method("GetAttackInterval", &A::GetAttackInterval)
+      .Method("GetOppositeSide", [](const A& a) { return static_cast<int>(a.GetOppositeSide()); })
+      .Method("CanBeRenderer", &A::CanBeRenderer)
+      .Method("GetDefaultAttackTarget", &A::GetDefaultAttackTarget)
+      .Method("SetActorDefaultTarget", &A::SetActorDefaultTarget)
+      .Method("ConfirmDefaultAttackTarget", &A::ConfirmDefaultAttackTarget)
+      .Method("ForcetRefreshDefaultAttackTarget", &A::ForcetRefreshDefaultAttackTarget)
+      .Method("GetSkillByID", &A::GetSkillByID)
+      .Method("ActorRadius", &A::ActorRadius)
+      .Method("StoreAvatar", &A::StoreAvatar)
+      .Method("SetActorToDead", &A::SetActorToDead)
+      .Method("ActorIsDead", &A::ActorIsDead)
+      .Method("OnActorDead", &A::OnActorDead)
+      .Method("OnActorBirth", &A::OnActorBirth)
+      .Method("DestorySelf", &A::DestorySelf)
+      .Method("InstantiateAvatar",
+              [](A& a, int itemId, bool needRefreshRadius, bool needBirthParticleFX) {
+                a.InstantiateAvatar(itemId, needRefreshRadius, nullptr, needBirthParticleFX);
+              })
+      .Method("ChangeAvatar", [](A& a, const std::string& url, bool needRefreshRadius) { a.ChangeAvatar(url, needRefreshRadius, nullptr); });
+
+  zarn::script::Class<FindAttackTargetsAI>(L, "ZarnGamePlay", "FindAttackTargetsAI")
+      .Method("FindDefaultTarget", &FindAttackTargetsAI::FindDefaultTarget)
+      .Method("CanSelectActor", &FindAttackTargetsAI::CanSelectActor);
+
+  zarn::script::Class<ActorMouseEvents>(L, "ZarnGamePlay", "ActorMouseEvents").ReadOnly("Actor", &ActorMouseEvents::GetActor);
+  zarn::script::Class<ComponentLocator>(L, "ZarnGamePlay", "ComponentLocator")
+      .Method("GetBodyPart", [](const ComponentLocator& c, int i) -> zarn::engine::SceneObject* {
+        if (i < 0 || i >= ComponentLocator::kLocatorCount || !c.BodyPartsLocator[static_cast<std::size_t>(i)]) return nullptr;
+        return &c.BodyPartsLocator[static_cast<std::size_t>(i)]->Object();
+      });
+}
+
+}  // namespace ZarnGamePlay

@@ -1,0 +1,136 @@
+#pragma once
+// What the actors need of the modules above them: the battle flow (camp lists,
+// teams, the running module and mode, the death bookkeeping, shadows, the
+// battle's random stream), the HUD (status bars), the actor's skill manager
+// and the avatar source (the object pool). The start-up library hands the
+// implementations to Actor::SetServices; these defaults describe no battle:
+// empty camps, module None, no HUD, skills ready at once, no avatar source.
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/RandomStream.h"
+#include "platform/engine/Vector3.h"
+#include "records/vocabulary/HeroEnum.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zarn::engine {
+class SceneObject;
+}
+
+namespace ZarnGamePlay {
+
+class Actor;
+class LocatingActorPool;
+class Hero;
+class Skill;
+
+using ActorList = std::vector<Actor*>;
+
+class ActorBattleServices {
+public:
+  virtual ~ActorBattleServices() = default;
+  // The actors of `side` (relative to the point of view `view`), in camp order.
+  [[nodiscard]] virtual const ActorList& GetBattleCampTargetsBySide(BattleSide view, BattleSide side) const { return Empty(); }
+  // The actors that buffs pushed into the precedence lists, likewise.
+  [[nodiscard]] virtual const ActorList& GetPrecedenceCampTargets(BattleSide view, BattleSide side) const { return Empty(); }
+  [[nodiscard]] virtual const ActorList& PlayerTeam() const { return Empty(); }
+  [[nodiscard]] virtual const ActorList& EnemyTeam() const { return Empty(); }
+  [[nodiscard]] virtual const ActorList& SummonTeam() const { return Empty(); }
+  [[nodiscard]] virtual const ActorList& HostageTeam() const { return Empty(); }
+  [[nodiscard]] virtual Actor* CurrentBossActor() const { return nullptr; }
+  [[nodiscard]] virtual Actor* TeamSoulActor() const { return nullptr; }
+  // The battle module number (PVP_Normal 13, ...); 0 outside battle.
+  [[nodiscard]] virtual int CurrentBattleModule() const { return 0; }
+  [[nodiscard]] virtual bool IsBattleModeB() const { return false; }
+  // The battle type is not None (a battle runs, as opposed to a shown model).
+  [[nodiscard]] virtual bool InBattle() const { return false; }
+  // Allied players' units are shown.
+  [[nodiscard]] virtual bool CanRendererAlliance() const { return true; }
+  // The running map is the teaching map.
+  [[nodiscard]] virtual bool IsTeachMap() const { return false; }
+  [[nodiscard]] virtual bool IsLastSection() const { return false; }
+  [[nodiscard]] virtual zarn::engine::Vector3 TeamCenterPosition() const { return {}; }
+  // The shared stream of the battle's random draws.
+  [[nodiscard]] virtual zarn::engine::RandomStream& Random() {
+    static zarn::engine::RandomStream stream;
+    return stream;
+  }
+  // The death bookkeeping of the battle flow: summon and camp lists, player
+  // hero and hostage death counts, star rules.
+  virtual void OnActorSetToDead(Actor& actor) {}
+  // The teaching battle's reaction to a death.
+  virtual void OnActorDead() {}
+  virtual void AddShadowToSingleActor(Actor& actor) {}
+  virtual void DeleteSingleActorShadow(Actor& actor) {}
+
+protected:
+  static const ActorList& Empty() {
+    static const ActorList empty;
+    return empty;
+  }
+};
+
+// The actor's overhead widgets.
+class ActorHud {
+public:
+  virtual ~ActorHud() = default;
+  // Binds a status bar to the actor; `done` runs once it is ready.
+  virtual void InitStatusInfoBar(Actor& actor, std::function<void()> done) { done(); }
+  virtual void RemoveStatusInfoBar(Actor& actor) {}
+};
+
+// The actor's skill manager as the actor core uses it.
+class ActorSkills {
+public:
+  virtual ~ActorSkills() = default;
+  // Prepares the skill behaviours of the actor; `done` runs once they are ready.
+  virtual void InitActorSkills(Actor& actor, std::function<void()> done) { done(); }
+  virtual void StoreSkillBehavioursToPool(Actor& actor) {}
+  virtual void DisableAuraSkills(Actor& actor) {}
+  // The actor's skills, its buff-given skills and its job (normal attack) skill.
+  [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> Skills(const Actor& actor) const { return {}; }
+  [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> BuffSkills(const Actor& actor) const { return {}; }
+  [[nodiscard]] virtual std::shared_ptr<Skill> JobSkill(const Actor& actor) const { return nullptr; }
+};
+
+// Where avatars come from and go back to (the object pool).
+class ActorAvatarSource {
+public:
+  using Ready = std::function<void(zarn::engine::SceneObject*)>;
+  virtual ~ActorAvatarSource() = default;
+  // A copy of the template at `url`, parented to `parent`, to `ready`: at once
+  // when one is idle, later once loaded, never when it cannot be loaded.
+  virtual void Instantiate(const std::string& url, const zarn::engine::Vector3& pos, const zarn::engine::Quaternion& rot,
+                           zarn::engine::SceneObject* parent, bool visible, Ready ready) = 0;
+  // Returns a copy after `delay` seconds (0: at once).
+  virtual void Store(zarn::engine::SceneObject* object, float delay) = 0;
+};
+
+// The avatar of a hero: template path, size and colour code.
+struct AvatarLook {
+  std::string TemplateURL;
+  float ScalingSize = 1.0f;
+  int AvatarColor = 0;  // 0: the hero's own look
+  // Character record facts of the death.
+  std::string DeadParticleFX;
+  int Quality = 0;
+  int DeathAudio = 0;
+  int InitialState = 0;
+  bool NeedBossIntroduce = false;
+};
+
+struct ActorServices {
+  std::shared_ptr<ActorBattleServices> Battle = std::make_shared<ActorBattleServices>();
+  std::shared_ptr<ActorHud> Hud = std::make_shared<ActorHud>();
+  std::shared_ptr<ActorSkills> Skills = std::make_shared<ActorSkills>();
+  std::shared_ptr<ActorAvatarSource> Avatars;
+  // The position markers of the battle; the battle flow returns them at its end.
+  std::shared_ptr<LocatingActorPool> Markers;
+  // The look of a hero record id (records of the hero, its character and map
+  // enemy). Unset: a look with no template.
+  std::function<AvatarLook(const Actor& actor, int itemId)> LookOf;
+};
+
+}  // namespace ZarnGamePlay

@@ -1,0 +1,93 @@
+#pragma once
+// Test fixture of the actors: an engine, record tables with two characters
+// (10 a fighter, 11 a tank), a battle with two camps in camp order, a seeded
+// random stream and an avatar source that makes avatars on request.
+#include "RecordTables.h"
+#include "battle/actors/Actor.h"
+#include "battle/actors/FindAttackTargetsAI.h"
+#include "battle/actors/LocatingActor.h"
+#include "battle/heroes/Hero.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace actors_test {
+
+using namespace ZarnGamePlay;
+using zarn::engine::SceneObject;
+using zarn::engine::Vector3;
+
+struct FakeBattle : ActorBattleServices {
+  ActorList players, enemies, precedencePlayers, precedenceEnemies, all, summons;
+  int module = 0;
+  bool modeB = false, inBattle = true, teach = false;
+  Actor* boss = nullptr;
+  Actor* soul = nullptr;
+  int deaths = 0, shadowsDeleted = 0;
+  zarn::engine::RandomStream random{42};
+
+  const ActorList& Camp(BattleSide view, BattleSide side, const ActorList& p, const ActorList& e) const {
+    if (side == BattleSide::AllSide) return all;
+    const bool own = side == BattleSide::Player;
+    return (view == BattleSide::Player) == own ? p : e;
+  }
+  const ActorList& GetBattleCampTargetsBySide(BattleSide view, BattleSide side) const override { return Camp(view, side, players, enemies); }
+  const ActorList& GetPrecedenceCampTargets(BattleSide view, BattleSide side) const override {
+    return Camp(view, side, precedencePlayers, precedenceEnemies);
+  }
+  const ActorList& PlayerTeam() const override { return players; }
+  const ActorList& EnemyTeam() const override { return enemies; }
+  const ActorList& SummonTeam() const override { return summons; }
+  Actor* CurrentBossActor() const override { return boss; }
+  Actor* TeamSoulActor() const override { return soul; }
+  int CurrentBattleModule() const override { return module; }
+  bool IsBattleModeB() const override { return modeB; }
+  bool InBattle() const override { return inBattle; }
+  bool IsTeachMap() const override { return teach; }
+  zarn::engine::RandomStream& Random() override { return random; }
+  void OnActorSetToDead(Actor&) override { ++deaths; }
+  void DeleteSingleActorShadow(Actor&) override { ++shadowsDeleted; }
+};
+
+// Avatars made at once (or held back until Release), stored into `stored`.
+struct FakeAvatars : ActorAvatarSource {
+  float capsuleRadius = 0.5f;
+  bool holdBack = false;
+  std::vector<std::pair<Ready, SceneObject*>> pending;
+  std::vector<SceneObject*> stored;
+
+  void Instantiate(const std::string& url, const Vector3&, const zarn::engine::Quaternion&, SceneObject* parent, bool,
+                   Ready ready) override;
+  void Store(SceneObject* object, float) override { stored.push_back(object); }
+  void Release() {
+    auto waiting = std::move(pending);
+    for (auto& [ready, avatar] : waiting) ready(avatar);
+  }
+};
+
+class ActorTest : public records_test::RecordTables {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // An actor of `side` at (x, 0, z) with a hero of character 10 (11: tank).
+  Actor* Make(BattleSide side, float x, float z = 0, int character = 10, const std::string& tag = "Enemy");
+  // A hero without character record (the team soul's).
+  Actor* MakeSoul(BattleSide side);
+  void Steps(int n);
+  static void SetHpPercent(Actor& a, float percent);
+  static void SetHatred(Actor& a, float hatred);
+  static BuffStateCounters& Buffs(Actor& a);
+
+  std::unique_ptr<zarn::engine::Engine> engine;
+  std::shared_ptr<FakeBattle> battle;
+  std::shared_ptr<FakeAvatars> avatars;
+  std::shared_ptr<LocatingActorPool> markers;
+  AvatarLook look;
+  int nextId = 1;
+};
+
+}  // namespace actors_test

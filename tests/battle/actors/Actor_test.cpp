@@ -1,0 +1,256 @@
+// The actor core and its avatar's birth and death.
+#include "ActorFixture.h"
+
+#include "battle/actors/ActorBindings.h"
+#include "battle/actors/ActorFramesEvents.h"
+#include "battle/heroes/HeroAttributes.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/Transform.h"
+#include "platform/script/EngineHandlePolicy.h"
+#include "platform/script/Stack.h"
+#include "platform/script/State.h"
+#include "shell/Events.h"
+#include "shell/NotificationCenter.h"
+#include "shell/ZarnEventArgs.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace actors_test;
+using Bits = Actor::InCheckPointBattleState;
+
+// Records every call of the sub-state slots.
+class TracingActor : public Actor {
+public:
+  std::vector<std::pair<char, int>> calls;
+  void TurnOnBattleState(Bits s) override {
+    calls.emplace_back('+', static_cast<int>(s));
+    Actor::TurnOnBattleState(s);
+  }
+  void TurnOffBattleState(Bits s) override {
+    calls.emplace_back('-', static_cast<int>(s));
+    Actor::TurnOffBattleState(s);
+  }
+};
+
+TEST_F(ActorTest, TurnOffAllBattleStateRunsEveryExitAndKeepsTheExceptedBit) {
+  auto* a = SceneObject::Create("t").AddComponent<TracingActor>();
+  a->TurnOnBattleState(Bits::MovingAroundTarget | Bits::NormalAttacking);
+  a->calls.clear();
+  a->TurnOffAllBattleState(Bits::MovingAroundTarget);
+  EXPECT_EQ(a->calls.size(), 12u);  // eleven offs, then one on
+  EXPECT_EQ(a->calls.back(), std::make_pair('+', 8));
+  EXPECT_EQ(a->BattleStateBits(), Bits::MovingAroundTarget);
+  a->calls.clear();
+  a->TurnOffAllBattleState(Bits::MovingAroundTarget | Bits::None);  // now on: kept again
+  a->TurnOffAllBattleState(Bits::None);
+  EXPECT_EQ(a->BattleStateBits(), Bits::None);
+  a->calls.clear();
+  a->TurnOffAllBattleState(Bits::Idle);  // off: not turned on again
+  EXPECT_EQ(a->calls.size(), 11u);
+  EXPECT_EQ(a->BattleStateBits(), Bits::None);
+}
+
+TEST_F(ActorTest, AttackSpeedIsClampedAndNeverBelowTheFloor) {
+  Actor* a = Make(BattleSide::Player, 0);
+  Hero& hero = *a->GetHero();
+  struct Case {
+    float percent, minBonus, maxBonus, speed;
+  };
+  const Case cases[] = {{0.5f, -0.3f, 0.4f, 1.4f}, {-0.5f, -0.3f, 0.4f, 0.7f}, {0.1f, -0.3f, 0.4f, 1.1f}, {-2.0f, -1.5f, 0.4f, 0.05f}};
+  for (const Case& c : cases) {
+    (*hero.BattleStartAttributes)[static_cast<int>(HeroAttributes::AttackIntervalPercent)] = c.percent;
+    a->SetAttackIntervalLimits(c.minBonus, c.maxBonus);
+    EXPECT_NEAR(a->GetAttackSpeed(), c.speed, 1e-5) << c.percent << " " << c.minBonus;
+  }
+  EXPECT_TRUE(std::isfinite(a->GetAttackInterval()));
+}
+
+TEST_F(ActorTest, PlayerHeroDependsOnTheModuleAndTheKind) {
+  Actor* enemy = Make(BattleSide::Enemy, 0);
+  Actor* player = Make(BattleSide::Player, 0);
+  EXPECT_FALSE(enemy->CheckIsPlayerHero());
+  EXPECT_TRUE(player->CheckIsPlayerHero());
+  battle->module = 13;  // PVP_Normal: both sides field heroes
+  EXPECT_TRUE(enemy->CheckIsPlayerHero());
+  player->Type = ActorType::Summon;
+  EXPECT_FALSE(player->CheckIsPlayerHero());
+  Actor* none = SceneObject::Create("n").AddComponent<Actor>();
+  EXPECT_EQ(none->GetOppositeSide(), BattleSide::Player);
+}
+
+TEST_F(ActorTest, StandbyAndPhysicsStepByState) {
+  Actor* a = Make(BattleSide::Enemy, 0);
+  a->SetActorToDead();
+  a->StartStandby();
+  EXPECT_EQ(a->State, Actor::States::Dying);  // a dead actor does not stand by
+  a->StartStandByForTeach();
+  EXPECT_EQ(a->State, Actor::States::StandBy);
+  Steps(3);
+  EXPECT_EQ(a->State, Actor::States::StandBy);  // StandBy runs no step
+}
+
+TEST_F(ActorTest, AvatarColourCodes) {
+  EXPECT_EQ(Actor::SplitAvatarColor(1005002), std::make_pair(5, 2));
+  EXPECT_EQ(Actor::SplitAvatarColor(7), std::make_pair(7, 0));
+  look.AvatarColor = 1005002;
+  Actor* a = Make(BattleSide::Enemy, 0);
+  a->InstantiateAvatar(1, true, nullptr, false);
+  EXPECT_EQ(a->MaterialPreset(), 5);
+  EXPECT_EQ(a->SpecialEffectPreset(), 2);
+}
+
+TEST_F(ActorTest, AvatarBirthRadiusAndChange) {
+  look.ScalingSize = 2;
+  Actor* a = Make(BattleSide::Enemy, 0);
+  Actor* called = nullptr;
+  a->InstantiateAvatar(1, true, [&](Actor* x) { called = x; }, false);
+  EXPECT_EQ(called, a);  // everything ready at once: before the call returns
+  EXPECT_TRUE(a->IsInstantiated());
+  EXPECT_FLOAT_EQ(a->ActorRadius(), 1);  // 0.5 x 2
+  EXPECT_EQ(a->Avatar()->Tag(), "Enemy");
+  SceneObject* first = a->Avatar();
+  a->ChangeAvatar("ZarnTemplates/Avatar/Sheep", true, nullptr);
+  EXPECT_EQ(avatars->stored, std::vector<SceneObject*>({first}));
+  EXPECT_FLOAT_EQ(a->ActorRadius(), 1);  // the size is not counted twice
+  EXPECT_FLOAT_EQ(a->Avatar()->GetTransform().LocalScale().x, 2);
+
+  // Without avatar: the skills alone, and the actor's transform as every part.
+  Actor* bare = Make(BattleSide::Enemy, 0);
+  bool ready = false;
+  bare->InstantiateAvatar(-1, true, [&](Actor*) { ready = true; }, false);
+  EXPECT_TRUE(ready);
+  EXPECT_EQ(bare->Avatar(), nullptr);
+  EXPECT_EQ(bare->GetActorPartByIndex(4), &bare->GetTransform());
+}
+
+TEST_F(ActorTest, AnActorThatDiesWhileItsAvatarLoadsReturnsItAtOnce) {
+  avatars->holdBack = true;
+  Actor* a = Make(BattleSide::Enemy, 0);
+  bool called = false;
+  a->InstantiateAvatar(1, true, [&](Actor*) { called = true; }, false);
+  a->SetActorToDead();
+  avatars->Release();
+  EXPECT_TRUE(called);
+  EXPECT_EQ(a->Avatar(), nullptr);
+  EXPECT_EQ(avatars->stored.size(), 1u);
+}
+
+class DeathTest : public ActorTest {
+protected:
+  void SetUp() override {
+    ActorTest::SetUp();
+    token = ZarnNotification::EventHandler({this, nullptr}, [this](const std::any*, ZarnNotification::ZarnEventArgs* e) {
+      ++posted;
+      postedId = *e->Data().Get(ZarnNotification::ArgKeys::actorId);
+    });
+    ZarnNotification::NotificationCenter::GetInstance().AddEventHandler(ZarnNotification::Events::ACTOR_IS_DEAD, token);
+  }
+  void TearDown() override {
+    ZarnNotification::NotificationCenter::GetInstance().RemoveEventHandler(ZarnNotification::Events::ACTOR_IS_DEAD, token);
+    ActorTest::TearDown();
+  }
+  Actor* Born(BattleSide side, const std::string& tag) {
+    Actor* a = Make(side, 0, 0, 10, tag);
+    a->InstantiateAvatar(1, true, nullptr, false);
+    a->SetActorState(Actor::States::InCheckPointBattle);
+    return a;
+  }
+  void SendDeathEvent(Actor& a) {
+    zarn::engine::AnimationEvent event;
+    event.function = "OnActorDead";
+    a.Avatar()->GetComponent<ActorFramesEvents>()->OnAnimationEvent(event);
+  }
+  ZarnNotification::EventHandler token;
+  int posted = 0, postedId = 0;
+};
+
+TEST_F(DeathTest, ANonPlayerUnitDiesSinksAndReturnsItsAvatar) {
+  Actor* a = Born(BattleSide::Enemy, "Enemy");
+  SceneObject* avatar = a->Avatar();
+  a->SetActorToDead();
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(postedId, a->ActorId);
+  EXPECT_EQ(a->State, Actor::States::Dying);
+  Steps(1);
+  EXPECT_TRUE(a->ActorAnimator()->GetBool("Isdead"));
+  SendDeathEvent(*a);
+  Steps(24);  // 0.48 s: the corpse waits
+  EXPECT_FLOAT_EQ(avatar->GetTransform().LocalPosition().y, 0);
+  Steps(2);
+  const float y = avatar->GetTransform().LocalPosition().y;
+  EXPECT_LT(y, 0);
+  EXPECT_GT(y, -0.03f);  // 0.01 a step
+  int steps = 0;
+  while (a->State == Actor::States::Dying && steps < 400) {
+    Steps(1);
+    ++steps;
+  }
+  EXPECT_EQ(a->State, Actor::States::Dead);
+  EXPECT_NEAR(avatar->GetTransform().LocalPosition().y, -2, 0.011);
+  EXPECT_TRUE(avatars->stored.empty());
+  Steps(1);
+  EXPECT_EQ(a->State, Actor::States::None);
+  EXPECT_EQ(avatars->stored, std::vector<SceneObject*>({avatar}));
+  EXPECT_EQ(a->Avatar(), nullptr);
+}
+
+TEST_F(DeathTest, APlayerHeroIsDeadOnTheFirstStepAndNoneOnTheSecond) {
+  Actor* a = Born(BattleSide::Player, "Player");
+  a->SetActorToDead();
+  Steps(1);
+  EXPECT_EQ(a->State, Actor::States::Dead);
+  Steps(1);
+  EXPECT_EQ(a->State, Actor::States::None);
+  EXPECT_EQ(avatars->stored.size(), 1u);
+}
+
+TEST_F(DeathTest, ABossKeepsItsCorpse) {
+  Actor* a = Born(BattleSide::Enemy, "Boss");
+  a->SetActorToDead();
+  Steps(1);
+  SendDeathEvent(*a);
+  EXPECT_EQ(a->State, Actor::States::Dead);
+  Steps(1);
+  EXPECT_EQ(a->State, Actor::States::None);
+  EXPECT_NE(a->Avatar(), nullptr);
+  EXPECT_TRUE(avatars->stored.empty());
+}
+
+TEST_F(DeathTest, AMissingDeathEventEndsDyingAfterTheFallbackTime) {
+  Actor* a = Born(BattleSide::Enemy, "Enemy");
+  SceneObject* avatar = a->Avatar();
+  EXPECT_FLOAT_EQ(a->DeathFallbackSeconds(), Actor::kDefaultDeathFallback);  // no death clip
+  a->SetActorToDead();
+  Steps(140);  // 2.8 s
+  EXPECT_FLOAT_EQ(avatar->GetTransform().LocalPosition().y, 0);
+  int steps = 0;
+  while (a->State != Actor::States::None && steps < 600) {
+    Steps(1);
+    ++steps;
+  }
+  EXPECT_EQ(a->State, Actor::States::None);
+  EXPECT_EQ(avatars->stored, std::vector<SceneObject*>({avatar}));
+}
+
+TEST_F(ActorTest, ScriptsReadAndDriveAnActor) {
+  Actor* a = Make(BattleSide::Player, 0);
+  zarn::script::State state;
+  RegisterActorBindings(state.L());
+  zarn::script::Stack<Actor*>::Push(state.L(), a);
+  lua_setglobal(state.L(), "actor");
+  ASSERT_TRUE(state.Run(R"(
+    local B = ZarnGamePlay.ActorInCheckPointBattleState
+    actor:TurnOnBattleState(B.NormalAttacking)
+    assert(actor:IsTurnedOn(B.NormalAttacking))
+    assert(actor.Side == 2 and actor:GetOppositeSide() == 1)
+    actor.ActorId = 77
+    actor:SetActorState(ZarnGamePlay.ActorStates.Pose)
+  )", "test"));
+  EXPECT_EQ(a->ActorId, 77);
+  EXPECT_EQ(a->State, Actor::States::Pose);
+  EXPECT_TRUE(a->IsTurnedOn(Bits::NormalAttacking));
+}
+
+}  // namespace
