@@ -2,6 +2,7 @@
 
 #include "battle/actors/ActorBindings.h"
 #include "battle/heroes/HeroBindings.h"
+#include "battle/heroes/buffs/BuffBindings.h"
 #include "battle/skills/SkillBindings.h"
 #include "config/ConfigBindings.h"
 #include "net/data/PlayerDataBindings.h"
@@ -22,6 +23,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterGatewayBindings(L);
   ZarnGamePlay::RegisterPlayerDataBindings(L);
   ZarnGamePlay::RegisterHeroBindings(L);
+  ZarnGamePlay::RegisterBuffBindings(L);
   RegisterSkillBindings(L);
   ZarnGamePlay::RegisterActorBindings(L);
   RegisterDaemonBindings(L);
