@@ -18,7 +18,7 @@
 
 namespace ZarnGamePlay {
 
-struct BuffItem;
+class BuffItem;
 class SingleBuff;
 
 // One presentation call of a buff, as recorded.

@@ -28,7 +28,7 @@ class ZarnEventArgs;
 
 namespace ZarnGamePlay {
 
-struct BuffItem;
+class BuffItem;
 class BuffBattleServices;
 class BuffCarrier;
 class BuffSkill;

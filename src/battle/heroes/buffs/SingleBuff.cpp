@@ -248,7 +248,8 @@ void SingleBuff::HandleEffectByTime(float deltaTime) {
 }
 
 void SingleBuff::OnFrame(float deltaTime) {
-  ApplicationScope scope(*this);
+  // No scope of its own: the steps that may end the buff take theirs, and an
+  // ended buff stays alive in the pool for the rest of this step.
   _lastDeltaTime = deltaTime;
   if (!_isStarting || Services().IsStoryMode()) return;
   CheckBuffEachFrame(deltaTime);
