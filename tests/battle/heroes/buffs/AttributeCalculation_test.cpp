@@ -11,15 +11,6 @@ using A = HeroAttributes;
 using zarn::engine::Random;
 using zarn::engine::RandomStream;
 
-// How many numbers the simulation stream drew since `before` (up to 8).
-int DrawsSince(RandomStream before) {
-  for (int n = 0; n <= 8; ++n) {
-    if (before == Random::Simulation()) return n;
-    (void)before.NextUInt();
-  }
-  return -1;
-}
-
 void SetStart(Hero& hero, A k, float value) { (*hero.BattleStartAttributes)[static_cast<int>(k)] = value; }
 
 TEST_F(BuffTest, RollsClampTheirChanceAndDrawOneNumberEach) {

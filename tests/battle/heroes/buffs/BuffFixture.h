@@ -123,6 +123,15 @@ struct FakeActor : BuffCarrier {
   std::vector<std::string> floating;
 };
 
+// How many numbers the simulation stream drew since `before` (up to 8).
+inline int DrawsSince(zarn::engine::RandomStream before) {
+  for (int n = 0; n <= 8; ++n) {
+    if (before == zarn::engine::Random::Simulation()) return n;
+    (void)before.NextUInt();
+  }
+  return -1;
+}
+
 class BuffTest : public HeroTest {
 protected:
   void SetUp() override {

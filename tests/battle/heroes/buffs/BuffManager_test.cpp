@@ -14,14 +14,6 @@ using A = HeroAttributes;
 using zarn::engine::Random;
 using zarn::engine::RandomStream;
 
-int DrawsSince(RandomStream before) {
-  for (int n = 0; n <= 8; ++n) {
-    if (before == Random::Simulation()) return n;
-    (void)before.NextUInt();
-  }
-  return -1;
-}
-
 Json Lasting(int id, std::vector<std::vector<double>> effects, Json more = Json::object()) {
   Json row{{"id", id}, {"effects", FloatRows(std::move(effects))}, {"effectTimer", 1}, {"buffDuration", 5}, {"effectCount", 1}};
   row.update(more);
