@@ -70,7 +70,7 @@ bool Hero::SetHeroData(const JsonNode& data, bool isMyHero) {
   _battlePoint = *JsonInt(data.Get("battlePoint"));
   SetAttributes(data.Get("attrs"));
   SetLevel(*JsonInt(data.Get("level")));
-  if (SkillSet) SkillSet->ConfigHeroSkills(zarn::io::JsonNode::Missing());
+  if (SkillSet) SkillSet->BuildSkillSet(zarn::io::JsonNode::Missing());
   SetHeroQuality(*JsonInt(data.Get("qualityId")));
   _skinId = JsonInt(data.Get("skin")).value_or(0);
   SetSkin();
@@ -90,7 +90,7 @@ void Hero::SetItem(int heroId) {
   _itemId = heroId;
   CharacterItem = Item->CharacterItem;
   PostGuideEvent(kDisplayHeroSetEvent);
-  if (SkillSet) SkillSet->ConfigHeroSkills(zarn::io::JsonNode::Missing());
+  if (SkillSet) SkillSet->BuildSkillSet(zarn::io::JsonNode::Missing());
 }
 
 void Hero::SetAttributes(const JsonNode& attrs) {

@@ -24,7 +24,7 @@ public:
   // The own skills from the character record (levels from skillData, a JSON
   // object of skill id text to level, 1 where absent), the star and exclusive
   // equipment content, the skills' own intensive rows and the unlocked list.
-  virtual void ConfigHeroSkills(const zarn::io::JsonNode& skillData) = 0;
+  virtual void BuildSkillSet(const zarn::io::JsonNode& skillData) = 0;
   // The battle skill list of a hero: unlocked own skills, the map level's
   // battle skills, granted skills, replacements in place.
   virtual void ConfigUsingSkills() = 0;

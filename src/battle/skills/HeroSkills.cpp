@@ -93,13 +93,13 @@ void HeroSkills::AddTo(SkillMap& map, const std::shared_ptr<Skill>& skill, const
 
 // --- building
 
-void HeroSkills::ConfigHeroSkills(const zarn::io::JsonNode& skillData) {
-  ConfigOwnSkills(skillData);
+void HeroSkills::BuildSkillSet(const zarn::io::JsonNode& skillData) {
+  ConfigHeroSkills(skillData);
   ConfigHeroStarContent();
   ConfigUnlockSkills();
 }
 
-void HeroSkills::ConfigOwnSkills(const zarn::io::JsonNode& skillData) {
+void HeroSkills::ConfigHeroSkills(const zarn::io::JsonNode& skillData) {
   Skills.Clear();
   ShowSkills.Clear();
   auto levelOf = [&](int id) {

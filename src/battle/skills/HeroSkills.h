@@ -44,7 +44,7 @@ public:
   [[nodiscard]] static HeroSkills* Of(const Hero& hero);
 
   // --- HeroSkillSet
-  void ConfigHeroSkills(const zarn::io::JsonNode& skillData) override;
+  void BuildSkillSet(const zarn::io::JsonNode& skillData) override;
   void ConfigUsingSkills() override;
   void ClearSkills() override { Skills.Clear(); }
   void AddSkill(int id, int level) override;
@@ -56,7 +56,7 @@ public:
 
   // --- building
   // Rebuilds Skills and ShowSkills only (levels from skillData, 1 where absent).
-  void ConfigOwnSkills(const zarn::io::JsonNode& skillData);
+  void ConfigHeroSkills(const zarn::io::JsonNode& skillData);
   void ConfigHeroStarContent();
   void ConfigEquipmentContent();
   void ConfigUnlockSkills();

@@ -101,6 +101,13 @@ TEST_F(HeroSkillsTest, StarContentRaisesLevelsAndUnlocks) {
   EXPECT_FLOAT_EQ(hero->JobSkillActionDuration, 0.7f);
 
   EXPECT_EQ(Set(*Display(4)).UnLockSkillIds(), (std::vector<int>{100, 101, 102, 103}));
+
+  // A direct rebuild takes the given levels and applies no star content.
+  set.ConfigHeroSkills(JsonNode::FromJson(Json{{"101", 3}, {"102", "x"}}));
+  EXPECT_EQ(set.GetSkillByItemId(101)->Level(), 3);
+  EXPECT_EQ(set.GetSkillByItemId(101)->MaxLevel, 1);
+  EXPECT_EQ(set.GetSkillByItemId(102)->Level(), 1) << "a level that is not a number reads as 1";
+  EXPECT_EQ(set.ShowSkills.size(), 3u);
 }
 
 TEST_F(HeroSkillsTest, UsingSkillsOrderAndLookups) {
