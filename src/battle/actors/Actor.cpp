@@ -2,12 +2,19 @@
 
 #include "battle/actors/FindAttackTargetsAI.h"
 #include "battle/actors/LocatingActor.h"
+#include "battle/actors/PoolAvatarSource.h"
 #include "battle/heroes/Hero.h"
 #include "battle/skills/Skill.h"
 #include "config/GlobalSetting.h"
 #include "platform/engine/CharacterController.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "shell/EventHandler.h"
+#include "shell/Events.h"
+#include "shell/NotificationCenter.h"
+#include "shell/PoolManager.h"
+#include "shell/Tags.h"
+#include "shell/ZarnEventArgs.h"
 
 #include <algorithm>
 
@@ -19,6 +26,7 @@ ActorServices& ServiceSlot() {
   static ActorServices services = [] {
     ActorServices s;
     s.Markers = std::make_shared<LocatingActorPool>();
+    s.Avatars = std::make_shared<PoolAvatarSource>();
     return s;
   }();
   return services;
@@ -43,6 +51,7 @@ void Actor::SetServices(ActorServices services) {
   if (!services.Hud) services.Hud = std::make_shared<ActorHud>();
   if (!services.Skills) services.Skills = std::make_shared<ActorSkills>();
   if (!services.Markers) services.Markers = std::make_shared<LocatingActorPool>();
+  if (!services.Avatars) services.Avatars = std::make_shared<PoolAvatarSource>();
   ServiceSlot() = std::move(services);
 }
 
@@ -56,9 +65,35 @@ void Actor::OnCreated() {
   _lockedTargets.reserve(20);
 }
 
-void Actor::OnActivated() {}
+namespace {
+using ZarnNotification::EventHandler;
+using ZarnNotification::NotificationCenter;
+using ZarnNotification::Events;
+}  // namespace
 
-void Actor::OnDeactivated() { StopAllRoutines(); }
+void Actor::OnActivated() {
+  NotificationCenter& center = NotificationCenter::GetInstance();
+  center.AddEventHandler(Events::RETARGET_ACTOR_DEFAULT_TARGET, EventHandler::Bind<&Actor::OnRetargetDefaultTarget>(this));
+  center.AddEventHandler(Events::CHANGE_ALLIANCE_RENDERER_STATE, EventHandler::Bind<&Actor::OnChangeAllianceRenderState>(this));
+}
+
+void Actor::OnDeactivated() {
+  NotificationCenter& center = NotificationCenter::GetInstance();
+  center.RemoveEventHandler(Events::RETARGET_ACTOR_DEFAULT_TARGET, EventHandler::Bind<&Actor::OnRetargetDefaultTarget>(this));
+  center.RemoveEventHandler(Events::CHANGE_ALLIANCE_RENDERER_STATE, EventHandler::Bind<&Actor::OnChangeAllianceRenderState>(this));
+  StopAllRoutines();
+}
+
+void Actor::OnRetargetDefaultTarget(const std::any*, ZarnNotification::ZarnEventArgs*) {
+  if (_defaultAttackTarget == this) ConfirmDefaultAttackTarget();
+}
+
+void Actor::OnChangeAllianceRenderState(const std::any*, ZarnNotification::ZarnEventArgs* e) {
+  if (!IsAlliance || !_avatar || !e) return;
+  const bool* shown = e->Data().Get(ZarnNotification::ArgKeys::isRenderer);
+  if (!shown) return;
+  PoolManager::ChangeLayers(_avatar, *shown ? static_cast<int>(ZarnAux::LayersID::Units) : PoolManager::ObjectPoolLayer);
+}
 
 void Actor::OnPhysicsStep() {
   if (State == States::None || State == States::StandBy) return;

@@ -10,6 +10,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector3.h"
 
+#include <any>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,10 @@ class CharacterController;
 class CapsuleVolume;
 class Transform;
 }  // namespace zarn::engine
+
+namespace ZarnNotification {
+class ZarnEventArgs;
+}
 
 namespace ZarnGamePlay {
 
@@ -170,6 +175,10 @@ public:
   virtual void ActorIsDead();
   virtual void OnActorBirth() { _isBirth = true; }
   void OnActorIntroduceStart();
+  void DisplayDeathParticleFX();
+  void PlayDeathAudio();
+  void OnRetargetDefaultTarget(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
+  void OnChangeAllianceRenderState(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   void DestorySelf();
   // Colour code of a map-enemy record: below 1,000,000 a plain colour id with
   // no special effect; from 1,000,000 on (code - 1e6) / 1000 and (code - 1e6) % 1000.

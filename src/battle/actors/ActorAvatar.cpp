@@ -4,6 +4,7 @@
 #include "battle/actors/Actor.h"
 #include "battle/actors/ActorFramesEvents.h"
 #include "battle/actors/LocatingActor.h"
+#include "battle/actors/AvatarLookFromRecords.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/CharacterController.h"
 #include "platform/engine/ContactVolume.h"
@@ -23,6 +24,11 @@ namespace ZarnGamePlay {
 using namespace ZarnNotification;
 using zarn::engine::SceneObject;
 using zarn::engine::Vector3;
+
+namespace {
+// Where a hidden avatar waits for its introduction, far outside the field.
+constexpr Vector3 kOutsideWorldPoint{0, -10000, 0};
+}  // namespace
 
 std::pair<int, int> Actor::SplitAvatarColor(int code) noexcept {
   if (code < 1000000) return {code, 0};
@@ -58,7 +64,7 @@ void Actor::InstantiateAvatar(int itemId, bool needRefreshRadius, AvatarCallback
     });
     return;
   }
-  _look = services.LookOf ? services.LookOf(*this, itemId) : AvatarLook{};
+  _look = services.LookOf ? services.LookOf(*this, itemId) : AvatarLookFromRecords(*this, itemId);
   if (!services.Avatars || _look.TemplateURL.empty()) {
     zarn::engine::Log::Error("actor {}: no avatar template for hero record {}", ActorId, itemId);
     return;
@@ -92,9 +98,9 @@ void Actor::InstantiateAvatar(int itemId, bool needRefreshRadius, AvatarCallback
       ready->second = true;
       if (ready->first) FinishInstantiate(callBack);
     });
-    if (_look.NeedBossIntroduce && _animator) {
+    if (Services().Battle->NeedBossIntroduce() && _animator) {
       if (_look.InitialState == 3) _animator->SetTrigger("Initial");
-      else if (_look.InitialState == 2) avatar->GetTransform().SetLocalPosition(Vector3(0, -10000, 0));
+      else if (_look.InitialState == 2) avatar->GetTransform().SetLocalPosition(kOutsideWorldPoint);
     }
   });
 }
@@ -168,8 +174,31 @@ void Actor::SetActorToDead() {
   SetActorState(States::Dying);
   ActorServices& services = Services();
   services.Hud->RemoveStatusInfoBar(*this);
+  DisplayDeathParticleFX();
+  PlayDeathAudio();
   services.Battle->OnActorSetToDead(*this);
   services.Skills->DisableAuraSkills(*this);
+}
+
+void Actor::DisplayDeathParticleFX() {
+  if (!IsDisplayDeadFx) return;
+  std::string path = _look.DeadParticleFX;
+  if (path.empty() && CheckIsPlayerHero()) {
+    const int quality = _look.Quality;
+    path = quality == 1 || quality == 2   ? "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Blue"
+           : quality == 3 || quality == 4 ? "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Violet"
+                                          : "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Orange";
+  }
+  std::shared_ptr<ActorAvatarSource> source = Services().Avatars;
+  if (path.empty() || !source) return;
+  const zarn::engine::Transform& t = GetTransform();
+  source->Instantiate(path, t.Position(), t.Rotation(), nullptr, true, [source](SceneObject* fx) {
+    if (fx) source->Store(fx, 5);
+  });
+}
+
+void Actor::PlayDeathAudio() {
+  if (_look.DeathAudio != 0) Services().Battle->PlayAudioById(_look.DeathAudio);
 }
 
 float Actor::DeathFallbackSeconds() const {
@@ -287,6 +316,9 @@ void ActorFramesEvents::OnCreated() {
   });
   On("OnActorBirth", [this](const zarn::engine::AnimationEvent&) {
     if (_actor && Actor::Services().Battle->InBattle()) _actor->OnActorBirth();
+  });
+  On("OnActorActionAudio", [this](const zarn::engine::AnimationEvent& e) {
+    if (_actor) Actor::Services().Battle->PlayAudioById(e.intParameter);
   });
   On("OnActorIntroduceStart", [this](const zarn::engine::AnimationEvent&) {
     if (_actor && Actor::Services().Battle->InBattle()) _actor->OnActorIntroduceStart();

@@ -4,7 +4,8 @@
 // battle's random stream), the HUD (status bars), the actor's skill manager
 // and the avatar source (the object pool). The start-up library hands the
 // implementations to Actor::SetServices; these defaults describe no battle:
-// empty camps, module None, no HUD, skills ready at once, no avatar source.
+// empty camps, module None, no HUD, skills ready at once, avatars from the
+// object pool, looks from the records.
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/RandomStream.h"
 #include "platform/engine/Vector3.h"
@@ -52,6 +53,8 @@ public:
   [[nodiscard]] virtual bool IsTeachMap() const { return false; }
   [[nodiscard]] virtual bool IsLastSection() const { return false; }
   [[nodiscard]] virtual zarn::engine::Vector3 TeamCenterPosition() const { return {}; }
+  // The map level asks for a boss introduction and the battle is no replay.
+  [[nodiscard]] virtual bool NeedBossIntroduce() const { return false; }
   // The shared stream of the battle's random draws.
   [[nodiscard]] virtual zarn::engine::RandomStream& Random() {
     static zarn::engine::RandomStream stream;
@@ -63,6 +66,8 @@ public:
   // The teaching battle's reaction to a death.
   virtual void OnActorDead() {}
   virtual void AddShadowToSingleActor(Actor& actor) {}
+  // Plays a sound once (no loop, volume 1, music not paused).
+  virtual void PlayAudioById(int audioId) {}
   virtual void DeleteSingleActorShadow(Actor& actor) {}
 
 protected:
@@ -118,18 +123,16 @@ struct AvatarLook {
   int Quality = 0;
   int DeathAudio = 0;
   int InitialState = 0;
-  bool NeedBossIntroduce = false;
 };
 
 struct ActorServices {
   std::shared_ptr<ActorBattleServices> Battle = std::make_shared<ActorBattleServices>();
   std::shared_ptr<ActorHud> Hud = std::make_shared<ActorHud>();
   std::shared_ptr<ActorSkills> Skills = std::make_shared<ActorSkills>();
-  std::shared_ptr<ActorAvatarSource> Avatars;
+  std::shared_ptr<ActorAvatarSource> Avatars;  // unset: PoolAvatarSource
   // The position markers of the battle; the battle flow returns them at its end.
   std::shared_ptr<LocatingActorPool> Markers;
-  // The look of a hero record id (records of the hero, its character and map
-  // enemy). Unset: a look with no template.
+  // The look of a hero record id; unset: AvatarLookFromRecords.
   std::function<AvatarLook(const Actor& actor, int itemId)> LookOf;
 };
 

@@ -11,6 +11,7 @@ namespace actors_test {
 
 void FakeAvatars::Instantiate(const std::string& url, const Vector3&, const zarn::engine::Quaternion&, SceneObject* parent, bool,
                               Ready ready) {
+  urls.push_back(url);
   SceneObject& avatar = SceneObject::Create(url, parent);
   avatar.AddComponent<zarn::engine::Animator>();
   avatar.AddComponent<zarn::engine::CapsuleVolume>()->radius = capsuleRadius;

@@ -27,6 +27,7 @@ struct FakeBattle : ActorBattleServices {
   Actor* boss = nullptr;
   Actor* soul = nullptr;
   int deaths = 0, shadowsDeleted = 0;
+  std::vector<int> sounds;
   zarn::engine::RandomStream random{42};
 
   const ActorList& Camp(BattleSide view, BattleSide side, const ActorList& p, const ActorList& e) const {
@@ -50,6 +51,7 @@ struct FakeBattle : ActorBattleServices {
   zarn::engine::RandomStream& Random() override { return random; }
   void OnActorSetToDead(Actor&) override { ++deaths; }
   void DeleteSingleActorShadow(Actor&) override { ++shadowsDeleted; }
+  void PlayAudioById(int id) override { sounds.push_back(id); }
 };
 
 // Avatars made at once (or held back until Release), stored into `stored`.
@@ -58,6 +60,7 @@ struct FakeAvatars : ActorAvatarSource {
   bool holdBack = false;
   std::vector<std::pair<Ready, SceneObject*>> pending;
   std::vector<SceneObject*> stored;
+  std::vector<std::string> urls;  // every request
 
   void Instantiate(const std::string& url, const Vector3&, const zarn::engine::Quaternion&, SceneObject* parent, bool,
                    Ready ready) override;

@@ -198,12 +198,14 @@ TEST_F(DeathTest, ANonPlayerUnitDiesSinksAndReturnsItsAvatar) {
 
 TEST_F(DeathTest, APlayerHeroIsDeadOnTheFirstStepAndNoneOnTheSecond) {
   Actor* a = Born(BattleSide::Player, "Player");
+  SceneObject* avatar = a->Avatar();
   a->SetActorToDead();
+  avatars->stored.clear();  // the death effect, returned after 5 s
   Steps(1);
   EXPECT_EQ(a->State, Actor::States::Dead);
   Steps(1);
   EXPECT_EQ(a->State, Actor::States::None);
-  EXPECT_EQ(avatars->stored.size(), 1u);
+  EXPECT_EQ(avatars->stored, std::vector<SceneObject*>({avatar}));
 }
 
 TEST_F(DeathTest, ABossKeepsItsCorpse) {
@@ -216,6 +218,25 @@ TEST_F(DeathTest, ABossKeepsItsCorpse) {
   EXPECT_EQ(a->State, Actor::States::None);
   EXPECT_NE(a->Avatar(), nullptr);
   EXPECT_TRUE(avatars->stored.empty());
+}
+
+TEST_F(DeathTest, DeathEffectByQualityOnlyForPlayerHeroesAndDeathSound) {
+  look.Quality = 4;
+  look.DeathAudio = 31;
+  Actor* hero = Born(BattleSide::Player, "Player");
+  Actor* enemy = Born(BattleSide::Enemy, "Enemy");
+  avatars->urls.clear();
+  hero->SetActorToDead();
+  enemy->SetActorToDead();
+  EXPECT_EQ(avatars->urls, std::vector<std::string>({"ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Violet"}));
+  EXPECT_EQ(battle->sounds, std::vector<int>({31, 31}));
+  EXPECT_EQ(posted, 2);
+  look.DeadParticleFX = "ZarnTemplates/Fx/Own";
+  Actor* own = Born(BattleSide::Enemy, "Enemy");
+  own->IsDisplayDeadFx = false;
+  avatars->urls.clear();
+  own->SetActorToDead();
+  EXPECT_TRUE(avatars->urls.empty());
 }
 
 TEST_F(DeathTest, AMissingDeathEventEndsDyingAfterTheFallbackTime) {

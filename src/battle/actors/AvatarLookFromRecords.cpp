@@ -1,0 +1,36 @@
+#include "battle/actors/AvatarLookFromRecords.h"
+
+#include "battle/actors/Actor.h"
+#include "battle/heroes/EnemyHero.h"
+#include "battle/heroes/PlotHero.h"
+#include "records/StaticConfigManager.h"
+#include "records/heroes/HeroItem.h"
+#include "records/maps/MapEnemyRecords.h"
+
+namespace ZarnGamePlay {
+
+AvatarLook AvatarLookFromRecords(const Actor& actor, int itemId) {
+  AvatarLook look;
+  const HeroItem item = StaticConfigManager::GetInstance().GetHeroItemByItemID(itemId);
+  const HeroCharacterItem& character = item->CharacterItem;
+  const Hero* hero = actor.GetHero().get();
+  const int skin = hero ? hero->SkinId() : 0;
+  look.TemplateURL = character.TemplateURLBySkin(skin);
+  look.DeadParticleFX = character->DeadParticleFX;
+  look.Quality = character->Quality;
+  look.DeathAudio = character.DeathAudioBySkin(skin);
+  look.InitialState = static_cast<int>(character->InitialState);
+  const MapEnemyItem* mapEnemy = nullptr;
+  if (const auto* enemy = dynamic_cast<const EnemyHero*>(hero)) mapEnemy = &enemy->MapEnemyItem();
+  else if (const auto* plot = dynamic_cast<const PlotHero*>(hero)) mapEnemy = &plot->MapEnemyItem;
+  if (mapEnemy && mapEnemy->IsBuilt()) {
+    look.ScalingSize = (*mapEnemy)->ScalingSize;
+    look.AvatarColor = (*mapEnemy)->AvatarColor;
+  } else {
+    look.ScalingSize = item->ScalingSize;
+  }
+  if (look.ScalingSize == 0) look.ScalingSize = 1;  // a stored 0 reads as 1
+  return look;
+}
+
+}  // namespace ZarnGamePlay

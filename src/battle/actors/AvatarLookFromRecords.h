@@ -1,0 +1,12 @@
+#pragma once
+// The look of a unit's avatar read from the records: the hero record's
+// character, its template for the hero's skin, the size, and for map units
+// (enemy and story heroes) the size and colour of their map-enemy record.
+// The default of ActorServices::LookOf.
+#include "battle/actors/ActorServices.h"
+
+namespace ZarnGamePlay {
+
+[[nodiscard]] AvatarLook AvatarLookFromRecords(const Actor& actor, int itemId);
+
+}  // namespace ZarnGamePlay
