@@ -2,6 +2,7 @@
 
 #include "battle/actors/ActorBindings.h"
 #include "battle/heroes/HeroBindings.h"
+#include "battle/heroes/buffs/BuffBindings.h"
 #include "battle/skills/SkillBindings.h"
 #include "config/ConfigBindings.h"
 #include "net/connection/NetWorkBindings.h"
@@ -30,6 +31,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGamePlay::RegisterPlayerDataBindings(L);
   ZarnGamePlay::RegisterPushBindings(L);
   ZarnGamePlay::RegisterHeroBindings(L);
+  ZarnGamePlay::RegisterBuffBindings(L);
   RegisterSkillBindings(L);
   ZarnGamePlay::RegisterActorBindings(L);
   RegisterDaemonBindings(L);

@@ -1,0 +1,42 @@
+#pragma once
+// What the buff engine needs of a battle actor: the carrier of a buff manager,
+// the giver of a buff, and the actors a death or a damage statistic names.
+// Actors stand above the hero core, so the actors module implements this view
+// and hands it to its BuffManager.
+#include "platform/engine/Vector3.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ZarnGamePlay {
+
+class BuffManager;
+class Hero;
+
+class BuffCarrier {
+public:
+  virtual ~BuffCarrier() = default;
+  [[nodiscard]] virtual int ActorId() const = 0;
+  [[nodiscard]] virtual std::shared_ptr<Hero> GetHero() const = 0;
+  [[nodiscard]] virtual BuffManager* GetBuffManager() = 0;
+  // The actor's scene object is active (an inactive one is being retired).
+  [[nodiscard]] virtual bool IsActive() const = 0;
+  [[nodiscard]] virtual bool IsDead() const = 0;
+  // The life state is InCheckPointBattle.
+  [[nodiscard]] virtual bool IsInCheckPointBattle() const = 0;
+  // The scene tag ("Player", "Enemy", "Boss", "Npc", "Hostage", ...).
+  [[nodiscard]] virtual bool CompareTag(std::string_view tag) const = 0;
+  // The actor's kind code (2 summon, 3 trap).
+  [[nodiscard]] virtual int ActorTypeCode() const = 0;
+  // The owner of a summon or a trap; 0 for none.
+  [[nodiscard]] virtual int OwnerActorId() const { return 0; }
+  // Both actors are on one side.
+  [[nodiscard]] virtual bool IsSameSide(const BuffCarrier& other) const = 0;
+  [[nodiscard]] virtual zarn::engine::Vector3 Position() const { return {}; }
+  // The immunity hint over the actor; -1 for the generic one.
+  virtual void ShowImmuneBuffFloating(int effectCode) = 0;
+  virtual void ShowBuffEffectFloating(const std::string& text) = 0;
+};
+
+}  // namespace ZarnGamePlay

@@ -1,0 +1,50 @@
+#pragma once
+// Delivery of the six buff events to running buffs. One handler per event
+// stands on the event bus; it looks the listeners up by the event's actor id
+// (or buff key) and calls only those, in the order in which they joined, so a
+// post costs the number of buffs of that actor, not of the battle. A post
+// calls the listeners that stood when it began and skips any that left (or
+// left and joined again) meanwhile, as the bus does for its own handlers.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace ZarnNotification {
+class ZarnEventArgs;
+}
+
+namespace ZarnGamePlay {
+
+class SingleBuff;
+
+class BuffEventIndex {
+public:
+  enum class Channel : std::uint8_t {
+    Triggered,  // BUFF_TRIGGERED_BY_CONDITION, by actorId
+    Interrupt,  // BUFF_INTERRUPT_BY_TYPE, by actorId
+    Link,       // ON_LINK_BUFF_EFFECT, by buffKey
+    Extend,     // EXTEND_BUFF_TIME, by actorId
+    Devour,     // DEVOUR_EFFET, by actorId
+    Delete,     // DELETE_BUFF, by buffKey
+  };
+  static constexpr std::size_t kChannels = 6;
+
+  // The index of the process; it joins the bus on first use.
+  [[nodiscard]] static BuffEventIndex& Instance();
+
+  // The buff listens to all six events for its carrier and its key.
+  void Join(SingleBuff& buff, int actorId, int buffKey);
+  void Leave(SingleBuff& buff, int actorId, int buffKey);
+  [[nodiscard]] std::size_t ListenerCount(Channel channel, int key) const;
+
+  // Calls the listeners of the key (the bus handlers call this).
+  void Deliver(Channel channel, int key, ZarnNotification::ZarnEventArgs* e);
+
+private:
+  BuffEventIndex();
+  std::array<std::map<int, std::vector<SingleBuff*>>, kChannels> _listeners;
+};
+
+}  // namespace ZarnGamePlay

@@ -1,0 +1,16 @@
+#pragma once
+// What the buff engine reads of the skill that gave a buff. Skills stand above
+// the hero core, so the skills module hands its Skill in through this view.
+namespace ZarnGamePlay {
+
+class BuffSkill {
+public:
+  virtual ~BuffSkill() = default;
+  // The skill's level; it scales most effect values.
+  [[nodiscard]] virtual int Level() const = 0;
+  [[nodiscard]] virtual int ItemID() const = 0;
+  // The skill's record lets it choose its target (an initiative skill).
+  [[nodiscard]] virtual bool CanChooseTarget() const = 0;
+};
+
+}  // namespace ZarnGamePlay

@@ -1,0 +1,668 @@
+#include "battle/heroes/buffs/SingleBuff.h"
+
+#include "battle/heroes/Hero.h"
+#include "battle/heroes/buffs/AttributeCalculation.h"
+#include "battle/heroes/buffs/BuffBattleServices.h"
+#include "battle/heroes/buffs/BuffCarrier.h"
+#include "battle/heroes/buffs/BuffManager.h"
+#include "battle/heroes/buffs/BuffSkill.h"
+#include "platform/engine/Log.h"
+#include "shell/SceneBehaviourSimulator.h"
+#include "shell/ZarnEventArgs.h"
+
+#include <algorithm>
+#include <any>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace ZarnGamePlay {
+namespace {
+
+using ZarnNotification::ArgKeys;
+using ZarnNotification::ZarnEventArgs;
+
+constexpr int kCodeLimit = 800;  // every code is below
+
+BuffBattleServices& Services() { return BuffManager::BattleServices(); }
+
+bool InRange(int code) { return code > 0 && code < kCodeLimit; }
+
+// The attribute key of an attribute row: 600 + the attribute index.
+int AttributeKey(const EffectRow& row) {
+  const double sum = std::trunc((row.empty() ? 0.0 : row[0]) + (row.size() > 1 ? row[1] : 0.0));
+  return std::isfinite(sum) && std::abs(sum) < 1e9 ? static_cast<int>(sum) : 0;
+}
+
+// Timing rows whose handlers set their value afresh, or take back what they
+// gave before, on every application; every other timing row is a state, list
+// or registration that counts once per instance.
+bool RefreshesOnEachApplication(int code) {
+  switch (code) {
+    case 501: case 502: case 519: case 546:  // shields are set to their value
+    case 521: case 541: case 543:            // they take back what they gave before
+      return true;
+    default: return false;
+  }
+}
+
+template <class Handler> struct HandlerTable {
+  std::array<Handler, kCodeLimit> handlers{};
+  Handler Of(int code) const { return InRange(code) ? handlers[static_cast<std::size_t>(code)] : nullptr; }
+  void Fill(BuffTypes category, Handler empty) {
+    for (int code = 1; code < kCodeLimit; ++code) {
+      const BuffTypes c = BuffEnum::CategoryOf(code);
+      if (c == category || (category == BuffTypes::AbnormalType && c == BuffTypes::GainType)) {
+        handlers[static_cast<std::size_t>(code)] = empty;
+      }
+    }
+  }
+  void Set(std::initializer_list<int> codes, Handler handler) {
+    for (int code : codes) handlers[static_cast<std::size_t>(code)] = handler;
+  }
+};
+
+}  // namespace
+
+// Keeps the buff alive while one of its own steps runs, and returns it to the
+// pool when it ended inside them, once the outermost step is over.
+class SingleBuff::ApplicationScope {
+public:
+  explicit ApplicationScope(SingleBuff& buff) : _buff(buff.shared_from_this()) { ++_buff->_runDepth; }
+  ~ApplicationScope() {
+    if (--_buff->_runDepth == 0 && _buff->_poolPending) {
+      _buff->_poolPending = false;
+      Services().StoreSingleBuff(_buff);
+    }
+  }
+  ApplicationScope(const ApplicationScope&) = delete;
+  ApplicationScope& operator=(const ApplicationScope&) = delete;
+
+private:
+  std::shared_ptr<SingleBuff> _buff;
+};
+
+SingleBuff::DirectHandler SingleBuff::DirectHandlerOf(int code) noexcept {
+  static const HandlerTable<DirectHandler> table = [] {
+    HandlerTable<DirectHandler> t;
+    t.Fill(BuffTypes::DirectType, &SingleBuff::EmptyDirect);
+    t.Set({101, 102, 103, 104, 105, 106, 107, 108}, &SingleBuff::HandleDamageEffect);
+    t.Set({109}, &SingleBuff::HandleSkillInterrupt);
+    t.Set({117}, &SingleBuff::HandleCKLEffect);
+    t.Set({119}, &SingleBuff::HandleResetSkillCD);
+    t.Set({120}, &SingleBuff::HandleChangeActorStage);
+    t.Set({126}, &SingleBuff::HandleActorDrop);
+    t.Set({127}, &SingleBuff::HandleItemFlyToUI);
+    t.Set({129}, &SingleBuff::HandleChangeSkillCD);
+    t.Set({130}, &SingleBuff::HandleChangeSkillCDByType);
+    t.Set({136}, &SingleBuff::HandleSkillInterruptForce);
+    t.Set({137}, &SingleBuff::HandleDevour);
+    t.Set({138}, &SingleBuff::HandleCutDownBuffLayer);
+    t.Set({139}, &SingleBuff::HandleCutDownBuffLayerAndAddBuff);
+    t.Set({140}, &SingleBuff::HandleChangeBuffLayerLayerByAttr);
+    t.Set({141}, &SingleBuff::HandleSkillInterruptById);
+    return t;
+  }();
+  return table.Of(code);
+}
+
+SingleBuff::LastingHandler SingleBuff::AbnormalHandlerOf(int code) noexcept {
+  static const HandlerTable<LastingHandler> table = [] {
+    HandlerTable<LastingHandler> t;
+    t.Fill(BuffTypes::AbnormalType, &SingleBuff::EmptyLasting);
+    return t;
+  }();
+  return table.Of(code);
+}
+
+SingleBuff::LastingHandler SingleBuff::TimingHandlerOf(int code) noexcept {
+  static const HandlerTable<LastingHandler> table = [] {
+    HandlerTable<LastingHandler> t;
+    t.Fill(BuffTypes::TimingType, &SingleBuff::EmptyLasting);
+    t.Set({501}, &SingleBuff::HandleShieldEffect);
+    t.Set({532}, &SingleBuff::HandleChangeTeamAttributes);
+    t.Set({535}, &SingleBuff::HandleNPCMove);
+    t.Set({540}, &SingleBuff::HandleMoveToTargetPos);
+    t.Set({541}, &SingleBuff::HandleChangeAttributesByHP);
+    t.Set({550}, &SingleBuff::HandleMoveWithinBounds);
+    t.Set({556}, &SingleBuff::HandleBeMarked);
+    return t;
+  }();
+  return table.Of(code);
+}
+
+SingleBuff::SpecialHandler SingleBuff::SpecialHandlerOf(int code) noexcept {
+  static const HandlerTable<SpecialHandler> table = [] {
+    HandlerTable<SpecialHandler> t;
+    t.Fill(BuffTypes::SpecialType, &SingleBuff::EmptySpecial);
+    t.Set({703}, &SingleBuff::HandleTelesportEffect);
+    t.Set({711}, &SingleBuff::HandleTransferSingle);
+    t.Set({712}, &SingleBuff::HandleTransferTeam);
+    t.Set({715}, &SingleBuff::HandleRotationBulletAngle);
+    t.Set({716}, &SingleBuff::HandlePlayDeadFXToggle);
+    t.Set({717}, &SingleBuff::HandleUseAttackRangeInModeB);
+    return t;
+  }();
+  return table.Of(code);
+}
+
+SingleBuff::SingleBuff() = default;
+
+SingleBuff::~SingleBuff() {
+  if (_isAddUpdate) ZarnDaemon::SceneBehaviourSimulator::Unsubscribe(this);
+  if (_isStarting) BuffEventIndex::Instance().Leave(*this, _joinedActorId, _buffKey);
+}
+
+int SingleBuff::SkillLevel() const { return _skill ? _skill->Level() : 1; }
+
+bool SingleBuff::IsEffective(int key) const {
+  const bool* on = _effectiveTypes.Find(key);
+  return on && *on;
+}
+
+int SingleBuff::SkinId() const {
+  if (!_attacker) return 0;
+  const auto hero = _attacker->GetHero();
+  return hero ? hero->SkinId() : 0;
+}
+
+// --- lifecycle
+
+void SingleBuff::StartWork(SkillEffectTypes skillEffectType, std::shared_ptr<BuffSkill> currentSkill, int targetsCount,
+                           zarn::engine::Vector3 warHeadPos, int attackCount) {
+  ApplicationScope scope(*this);
+  ++_serial;
+  _joinedActorId = _actor ? _actor->ActorId() : 0;
+  BuffEventIndex::Instance().Join(*this, _joinedActorId, _buffKey);
+  ResetData(true);
+  _poolPending = false;
+  _isChangeLayer = false;
+  _isStarting = true;
+  _layerCount = 1;
+  _skillEffectType = skillEffectType;
+  _skill = std::move(currentSkill);
+  _skillTargetsCount = targetsCount;
+  _warHeadPos = warHeadPos;
+  _attackCount = attackCount;
+  _totalEffectCount = _buffItem->EffectCount;
+  if (!_isAddUpdate) {
+    ZarnDaemon::SceneBehaviourSimulator::Subscribe(this, [this] { OnFrame(Services().FrameDeltaTime()); });
+    _isAddUpdate = true;
+  }
+  ReadyToExcuteBuffEffect();
+  // An instant buff has ended already; its icon would stay behind.
+  if (_isStarting) ShowBuffIcon();
+}
+
+void SingleBuff::ReadyToExcuteBuffEffect() {
+  const BuffItemData& item = *_buffItem;
+  if (!item.EffectConditions.empty() && item.EffectCount == 0) _needCheckEachFrames = true;
+  if (item.BuffDuration == 0) {
+    EffectToTarget();
+    StopWork();
+  } else {
+    _buffManager->InterruptBuffsByType(InterruptBuffType::Interrupt_By_SameType, &item.Effects, -1, _buffKey);
+    if (!_isStarting) return;
+    PlayBuffParticleFx(_buffItem.ParticleURL1BySkin(SkinId()).get(), true);
+    _effectInterval = 0;
+    _currentInterval = 0;
+    if (item.EffectCount > 0) {
+      _effectInterval = item.BuffDuration / static_cast<float>(item.EffectCount);
+      _currentInterval = GetEffectInterval();
+    }
+    _effectDuration = CalculateBuffDurationByTenacity();
+    _isExcutingEffect = true;
+    if (_currentInterval == 0) HandleEffectByTime(0);
+  }
+  PlayEffectAudio(_buffItem.Audio1BySkin(SkinId()), true);
+}
+
+float SingleBuff::GetEffectInterval() const {
+  switch (_buffItem->EffectTimer) {
+    case 1: return _effectInterval * static_cast<float>(_effectIndex);
+    case 2: return _effectInterval * static_cast<float>(_effectIndex + 1);
+    default: return 0;
+  }
+}
+
+float SingleBuff::CalculateBuffDurationByTenacity() const {
+  const auto& rows = _buffItem->Effects;
+  const bool abnormal = std::any_of(rows.begin(), rows.end(), [](const EffectRow& row) {
+    return BuffEnum::CategoryOf(EffectCodeOf(row)) == BuffTypes::AbnormalType;
+  });
+  if (!abnormal) return _buffItem->BuffDuration;
+  const auto hero = _actor ? _actor->GetHero() : nullptr;
+  const float tenacity = hero ? hero->TenacityPercent() : 0.0f;
+  return _buffItem->BuffDuration * (1 - tenacity);
+}
+
+void SingleBuff::HandleEffectByTime(float deltaTime) {
+  if (_effectIndex < _totalEffectCount && _effectTimer >= _currentInterval) {
+    _effectIndex += 1;
+    _currentInterval = GetEffectInterval();
+    EffectToTarget();
+  }
+  if (_totalEffectTimer >= _effectDuration) StopWork();
+  _totalEffectTimer += deltaTime;
+  _effectTimer += deltaTime;
+}
+
+void SingleBuff::OnFrame(float deltaTime) {
+  // No scope of its own: the steps that may end the buff take theirs, and an
+  // ended buff stays alive in the pool for the rest of this step.
+  _lastDeltaTime = deltaTime;
+  if (!_isStarting || Services().IsStoryMode()) return;
+  CheckBuffEachFrame(deltaTime);
+  if (_isStarting && _isExcutingEffect) HandleEffectByTime(deltaTime);
+}
+
+void SingleBuff::CheckBuffEachFrame(float deltaTime) {
+  if (!_needCheckEachFrames || !_actor || !_actor->IsInCheckPointBattle()) return;
+  _checkBuffTimer += deltaTime;
+  if (_checkBuffTimer >= _checkBuffInterval) {
+    _checkBuffTimer = 0;
+    HandleTriggeredBuff();
+  }
+}
+
+void SingleBuff::HandleTriggeredBuff() {
+  ApplicationScope scope(*this);
+  EffectToTarget();
+  const int limit = _buffItem->CanEffectiveCount;
+  if (_isStarting && limit != 0 && _effectiveCount >= limit) StopWork();
+}
+
+bool SingleBuff::NeedUnloadEffect() const {
+  return _needCheckEachFrames && _buffItem->CanEffectiveCount == 0 && _effectiveCount >= 1;
+}
+
+void SingleBuff::HandleInvalidBuff() {
+  if (!NeedUnloadEffect()) return;
+  _effectiveCount = 0;
+  const auto& rows = _buffItem->Effects;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int code = EffectCodeOf(rows[i]);
+    switch (BuffEnum::CategoryOf(code)) {
+      case BuffTypes::AttributeType: HandleAttributeBuffEffect(rows[i], false, static_cast<int>(i)); break;
+      // A lapsed state is taken back too, or its counters would stay raised
+      // while the mark that undoes them is gone.
+      case BuffTypes::AbnormalType:
+      case BuffTypes::GainType: HandleAbnormalBuffEffect(rows[i], false); break;
+      default:
+        if (bool* on = _effectiveTypes.Find(code)) *on = false;
+        break;
+    }
+  }
+}
+
+bool SingleBuff::IsConditionReady() const {
+  if (_buffItem->EffectConditions.empty()) return true;
+  return Services().IsBuffConditionReady(_buffItem, _attacker, _actor);
+}
+
+bool SingleBuff::CanExcuteEffect() const {
+  if (_buffManager->ImmuneAllEffect()) return false;
+  if (_buffManager->IsInvincibleEffective(_buffItem->Bod)) return false;
+  return !NeedUnloadEffect();
+}
+
+bool SingleBuff::IsBuffTypeImmuned(int code) const {
+  return _buffManager->IsSkillEffectImmuned(_skillEffectType) || _buffManager->CanImmuneBuffs.Contains(code);
+}
+
+void SingleBuff::EffectToTarget() {
+  ApplicationScope scope(*this);
+  if (!IsConditionReady()) {
+    HandleInvalidBuff();
+    return;
+  }
+  if (!CanExcuteEffect()) return;
+  BuffManager& manager = *_buffManager;
+  const bool outermost = manager.IsPlaceholderBuffKey == 0;
+  if (outermost) {
+    manager.IsPlaceholderBuffKey = _buffKey;
+    manager.CheckAttributeChangeByHeroDieOrBirth();
+  }
+  if (_isStarting) {
+    _effectiveCount += 1;
+    PlayEffectAudio(_buffItem.Audio2BySkin(SkinId()), false);
+    PlayBuffParticleFx(_buffItem.ParticleURL2BySkin(SkinId()).get(), false);
+    ShowBuffEffectFloating();
+  }
+  const auto& rows = _buffItem->Effects;
+  // A buff that ends inside its own application applies no further rows.
+  for (std::size_t i = 0; i < rows.size() && _isStarting; ++i) {
+    const EffectRow& row = rows[i];
+    const int code = EffectCodeOf(row);
+    if (code == 101 || code == 103 || code == 105) {
+      manager.InterruptBuffsByType(InterruptBuffType::Interrupt_By_Single_Damage, nullptr, -1, 0);
+      if (!_isStarting) break;
+    }
+    if (IsBuffTypeImmuned(code)) {
+      if (_actor) _actor->ShowImmuneBuffFloating(code);
+      continue;
+    }
+    const auto category = BuffTypeDic::GetBuffType(code, _buffItem->ItemID);
+    if (!category) continue;
+    const int index = static_cast<int>(i);
+    switch (*category) {
+      case BuffTypes::DirectType: HandleDirectBuffEffect(row, index); break;
+      case BuffTypes::AbnormalType:
+      case BuffTypes::GainType:
+        // A state counts once per instance, however often the buff applies.
+        if (!IsEffective(code)) {
+          _effectiveTypes[code] = true;
+          HandleAbnormalBuffEffect(row, true);
+        }
+        break;
+      case BuffTypes::TimingType: HandleTimingBuffEffect(row, true, index); break;
+      case BuffTypes::AttributeType:
+        _effectiveTypes[AttributeKey(row)] = true;
+        HandleAttributeBuffEffect(row, true, index);
+        break;
+      case BuffTypes::SpecialType: HandleSpecialBuffEffect(row); break;
+      case BuffTypes::None: break;
+    }
+  }
+  if (outermost && manager.IsPlaceholderBuffKey == _buffKey) manager.IsPlaceholderBuffKey = 0;
+}
+
+void SingleBuff::ImmediateAllEffect() {
+  ApplicationScope scope(*this);
+  if (Services().IsStoryMode()) return;
+  for (int pass = _effectIndex; pass < _totalEffectCount && _isStarting; ++pass) {
+    _effectTimer = _currentInterval;
+    HandleEffectByTime(_lastDeltaTime);
+  }
+}
+
+// --- category entry points
+
+void SingleBuff::HandleDirectBuffEffect(const EffectRow& row, int index) {
+  if (const DirectHandler handler = DirectHandlerOf(EffectCodeOf(row))) (this->*handler)(row, index);
+}
+
+void SingleBuff::HandleAbnormalBuffEffect(const EffectRow& row, bool isAdd) {
+  const int code = EffectCodeOf(row);
+  const LastingHandler handler = AbnormalHandlerOf(code);
+  if (!handler) return;
+  auto& inForce = _buffManager->AbnormalBuffs;
+  const auto type = static_cast<BuffEffectType>(code);
+  if (isAdd) {
+    inForce[type] += 1;
+  } else {
+    if (!IsEffective(code)) return;  // never applied, or undone already
+    _effectiveTypes[code] = false;
+    if (int* count = inForce.Find(type); count && --*count < 1) inForce.Remove(type);
+  }
+  (this->*handler)(row, isAdd);
+}
+
+void SingleBuff::HandleTimingBuffEffect(const EffectRow& row, bool isAdd, int index) {
+  const int code = EffectCodeOf(row);
+  const LastingHandler handler = TimingHandlerOf(code);
+  if (!handler || index < 0) return;
+  if (_timingApplied.size() <= static_cast<std::size_t>(index)) _timingApplied.resize(static_cast<std::size_t>(index) + 1);
+  std::vector<bool>::reference applied = _timingApplied[static_cast<std::size_t>(index)];
+  if (isAdd) {
+    if (applied && !RefreshesOnEachApplication(code)) return;
+    applied = true;
+  } else {
+    if (!applied) return;
+    applied = false;
+  }
+  (this->*handler)(row, isAdd);
+}
+
+void SingleBuff::HandleAttributeBuffEffect(const EffectRow& row, bool isAdd, int index) {
+  const int key = AttributeKey(row);
+  if (!IsEffective(key)) return;
+  if (row.size() < 2) return;
+  const int attribute = static_cast<int>(std::trunc(row[1]));
+  if (attribute < 0 || attribute >= kAttributesCount) {
+    zarn::engine::Log::Error("buff {}: attribute row names index {}, which is no attribute", _buffItem->ItemID, row[1]);
+    _effectiveTypes[key] = false;
+    return;
+  }
+  if (isAdd) {
+    const float value = AttributeCalculation::GetBuffEffectValueByType(SkillLevel(), row, nullptr, nullptr, _layerCount);
+    _attributeApplied[key] += value;
+    _buffManager->SetBattleAttributes(attribute, value);
+  } else {
+    // Exactly what the applications added since the last undo.
+    const float* total = _attributeApplied.Find(key);
+    const float value = total ? *total : 0.0f;
+    _attributeApplied.Remove(key);
+    _effectiveTypes[key] = false;
+    _buffManager->SetBattleAttributes(attribute, -value);
+  }
+}
+
+void SingleBuff::HandleSpecialBuffEffect(const EffectRow& row) {
+  if (const SpecialHandler handler = SpecialHandlerOf(EffectCodeOf(row))) (this->*handler)(row);
+}
+
+// --- undo, layers, stop
+
+void SingleBuff::UndoLastingRows() {
+  const auto& rows = _buffItem->Effects;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int index = static_cast<int>(i);
+    switch (BuffEnum::CategoryOf(EffectCodeOf(rows[i]))) {
+      case BuffTypes::AbnormalType:
+      case BuffTypes::GainType: HandleAbnormalBuffEffect(rows[i], false); break;
+      case BuffTypes::TimingType: HandleTimingBuffEffect(rows[i], false, index); break;
+      case BuffTypes::AttributeType: HandleAttributeBuffEffect(rows[i], false, index); break;
+      default: break;
+    }
+  }
+}
+
+void SingleBuff::DoStopBuffJob() {
+  ClearParticleFx(false);
+  // An inactive carrier is being retired: nothing is undone, no end effects.
+  if (!_actor || !_actor->IsActive()) return;
+  UndoLastingRows();
+  PlayEffectAudio(_buffItem.Audio3BySkin(SkinId()), false);
+  PlayBuffParticleFx(_buffItem.ParticleURL3BySkin(SkinId()).get(), false);
+}
+
+void SingleBuff::ResetData(bool isClearTime) {
+  _effectiveTypes.Clear();
+  _attributeApplied.Clear();
+  _timingApplied.assign(_buffItem->Effects.size(), false);
+  _hasStartAudio = false;
+  _isExcutingEffect = false;
+  _needCheckEachFrames = false;
+  if (isClearTime) _totalEffectTimer = 0;
+  _effectTimer = 0;
+  _effectiveCount = 0;
+  _effectIndex = 0;
+  _checkBuffTimer = 0;
+  _effectInterval = 0;
+  _currentInterval = 0;
+}
+
+void SingleBuff::ChangeLayerCount(SkillEffectTypes skillEffectType, std::shared_ptr<BuffSkill> currentSkill,
+                                  int targetsCount, zarn::engine::Vector3 warHeadPos, int attackCount, int layerCount,
+                                  bool isClearTime) {
+  ApplicationScope scope(*this);
+  if (!_isStarting) return;
+  const int layers = _layerCount + layerCount;
+  if (layers < 1) {  // no layer left: the buff ends
+    StopWork();
+    return;
+  }
+  _isChangeLayer = true;
+  ClearParticleFx(true);
+  DoStopBuffJob();
+  ResetData(isClearTime);
+  _skillTargetsCount = targetsCount;
+  _skillEffectType = skillEffectType;
+  _skill = std::move(currentSkill);
+  _warHeadPos = warHeadPos;
+  _layerCount = std::max(1, std::min(layers, _buffItem->MaxLayers));
+  _attackCount = attackCount;
+  _totalEffectCount = _buffItem->EffectCount;
+  ReadyToExcuteBuffEffect();
+  if (_isStarting) ShowBuffIcon();
+  _isChangeLayer = false;
+}
+
+void SingleBuff::AddBuffLayer(int layerCount) {
+  ChangeLayerCount(_skillEffectType, _skill, _skillTargetsCount, _warHeadPos, _attackCount, layerCount, false);
+}
+
+void SingleBuff::StopWork() {
+  if (!_isStarting) return;
+  ApplicationScope scope(*this);
+  _isStarting = false;
+  BuffEventIndex::Instance().Leave(*this, _joinedActorId, _buffKey);
+  StopPlayingAudioes();
+  DoStopBuffJob();
+  if (_isAddUpdate) {
+    ZarnDaemon::SceneBehaviourSimulator::Unsubscribe(this);
+    _isAddUpdate = false;
+  }
+  ResetData(true);
+  _isChangeLayer = false;
+  if (_buffManager) _buffManager->RemoveBuff(_keyPair);
+  _poolPending = true;  // the scope returns it once no step of it runs
+  RemoveBuffIcon();
+}
+
+// --- events
+
+void SingleBuff::OnBuffTriggered(ZarnEventArgs* e) {
+  const int* actorId = e->Data().Get(ArgKeys::actorId);
+  const std::any* condition = e->Data().Get(ArgKeys::triggerCondition);
+  const int* value = condition ? std::any_cast<int>(condition) : nullptr;
+  if (!actorId || !value || !_actor || *actorId != _actor->ActorId()) return;
+  if (*value == _buffItem->TriggerCondition) HandleTriggeredBuff();
+}
+
+void SingleBuff::OnBuffInterrupt(ZarnEventArgs* e) {
+  const auto& data = e->Data();
+  const int* actorId = data.Get(ArgKeys::actorId);
+  if (!actorId || !_actor || *actorId != _actor->ActorId()) return;
+  const std::any* typeValue = data.Get(ArgKeys::interruptType);
+  const auto* type = typeValue ? std::any_cast<InterruptBuffType>(typeValue) : nullptr;
+  if (!type) return;
+  const int* casterId = data.Get(ArgKeys::casterId);
+  const int* buffKey = data.Get(ArgKeys::buffKey);
+  const EffectRows* effects = data.Get(ArgKeys::effects);
+  for (InterruptBuffType listed : _buffItem->InterruptConditions) {
+    if (listed != *type) continue;
+    if (listed == InterruptBuffType::Interrupt_By_Caster_Dead) {
+      if (casterId && *casterId == _keyPair.attackerId) return StopWork();
+      continue;
+    }
+    if (listed == InterruptBuffType::Interrupt_By_SameType) {
+      if (buffKey && *buffKey == _buffKey) return;
+      const bool shared = effects && std::any_of(_buffItem->Effects.begin(), _buffItem->Effects.end(), [&](const EffectRow& own) {
+        return !own.empty() && std::any_of(effects->begin(), effects->end(), [&](const EffectRow& other) {
+                 return !other.empty() && other[0] == own[0];
+               });
+      });
+      if (shared) return StopWork();
+      continue;
+    }
+    return StopWork();
+  }
+}
+
+void SingleBuff::OnExtendBuffTime(ZarnEventArgs* e) {
+  const int* actorId = e->Data().Get(ArgKeys::actorId);
+  const float* time = e->Data().Get(ArgKeys::time);
+  const int* extendType = e->Data().Get(ArgKeys::extendType);
+  if (!actorId || !time || !extendType || !_actor || *actorId != _actor->ActorId()) return;
+  const auto& tags = _buffItem->EffectType;
+  if (std::find(tags.begin(), tags.end(), *extendType) == tags.end()) return;
+  if (_effectInterval > 0) _totalEffectCount += static_cast<int>(std::trunc(*time / _effectInterval));
+  _effectDuration += *time;
+}
+
+void SingleBuff::OnDevourEffect(ZarnEventArgs* e) {
+  const int* actorId = e->Data().Get(ArgKeys::actorId);
+  const int* buffType = e->Data().Get(ArgKeys::buffType);
+  if (!actorId || !buffType || !_actor || *actorId != _actor->ActorId()) return;
+  const auto& tags = _buffItem->EffectType;
+  if (std::find(tags.begin(), tags.end(), *buffType) != tags.end()) ImmediateAllEffect();
+}
+
+void SingleBuff::OnDeleteBuff(ZarnEventArgs* e) {
+  const int* buffKey = e->Data().Get(ArgKeys::buffKey);
+  const int* skillId = e->Data().Get(ArgKeys::skillId);
+  if (buffKey && skillId && *buffKey == _buffKey && _skill && *skillId == _skill->ItemID()) StopWork();
+}
+
+// --- presentation
+
+void SingleBuff::Present(const char* what, std::string asset, int number, bool flag) {
+  BuffPresentationCall call;
+  call.what = what;
+  call.buffKey = _buffKey;
+  call.asset = std::move(asset);
+  call.number = number;
+  call.flag = flag;
+  Services().Present(call);
+}
+
+void SingleBuff::ShowBuffIcon() {
+  const bool boss = _actor && _actor->CompareTag("Boss");
+  const char* what = boss ? "boss-icon" : "icon";
+  if (_buffItem->BuffIcon.empty()) return;
+  Present(what, _buffItem->BuffIcon, _layerCount);
+  const auto& icons = _buffItem->BuffIconArray;
+  for (std::size_t i = 0; i < icons.size(); ++i) {
+    BuffPresentationCall call{what, _buffKey, icons[i], _layerCount, static_cast<int>(i), false};
+    Services().Present(call);
+  }
+}
+
+void SingleBuff::RemoveBuffIcon() {
+  if (_buffItem->BuffIcon.empty() && _buffItem->BuffIconArray.empty()) return;
+  Present("icon-remove");
+}
+
+void SingleBuff::ShowBuffEffectFloating() {
+  if (!_actor) return;
+  for (const std::string& text : _buffItem->FloatingEffect) _actor->ShowBuffEffectFloating(text);
+}
+
+void SingleBuff::PlayBuffParticleFx(const TextRows* urlArray2d, bool isLasting) {
+  if (!urlArray2d) return;
+  for (const auto& pair : *urlArray2d) {
+    if (pair.size() < 2) continue;
+    int part = 0;
+    const std::string& text = pair[1];
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), part);
+    if (error != std::errc() || end != text.data() + text.size()) {
+      zarn::engine::Log::Warning("buff {}: particle {} has no body-part index ({:?})", _buffItem->ItemID, pair[0], text);
+      continue;
+    }
+    const bool stays = isLasting && _isStarting && _actor && !_actor->IsDead();
+    Present("particle", pair[0], part, stays);
+    if (stays) ++_particleCount;
+  }
+}
+
+void SingleBuff::ClearParticleFx(bool isForceClear) {
+  if (_particleCount == 0) return;
+  Present("particles-clear", {}, _particleCount, isForceClear);
+  _particleCount = 0;
+}
+
+void SingleBuff::PlayEffectAudio(int id, bool isBuffStartAudio) {
+  if (id == 0) return;
+  Present("audio", {}, id, isBuffStartAudio);
+  if (isBuffStartAudio) _hasStartAudio = true;
+}
+
+void SingleBuff::StopPlayingAudioes() {
+  if (!_hasStartAudio) return;
+  Present("audio-stop");
+  _hasStartAudio = false;
+}
+
+}  // namespace ZarnGamePlay

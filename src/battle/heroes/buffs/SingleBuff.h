@@ -1,0 +1,228 @@
+#pragma once
+// One buff on one actor. The carrier's BuffManager takes an instance from the
+// pool, fills it (manager, record, key, carrier, giver) and starts it; from
+// then on it runs its record: it applies the effect rows on a timetable (or
+// when its conditions hold, or when its trigger fires), each row through the
+// handler its code's category and code pick, undoes its lasting rows when it
+// ends or restacks, presents icons, particles and sounds, and reacts to six
+// events. When it ends it leaves its manager and goes back to the pool.
+//
+// Lasting rows count once per instance: a state, counter, list or
+// registration row applies on the first application since the start or the
+// last restack, and an attribute row undoes exactly the total it added, so a
+// buff with several timed applications leaves nothing behind. A buff stopped
+// in the middle of its own application applies no further rows and goes back
+// to the pool only when the outermost application has ended.
+#include "battle/heroes/buffs/BuffEventIndex.h"
+#include "battle/heroes/buffs/BuffKey.h"
+#include "battle/heroes/buffs/BuffTypeDic.h"
+#include "platform/engine/OrderedDictionary.h"
+#include "platform/engine/Vector3.h"
+#include "records/buffs/BuffItem.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ZarnNotification {
+class ZarnEventArgs;
+}
+
+namespace ZarnGamePlay {
+
+class BuffBattleServices;
+class BuffCarrier;
+class BuffManager;
+class BuffSkill;
+
+class SingleBuff : public std::enable_shared_from_this<SingleBuff> {
+public:
+  using DirectHandler = void (SingleBuff::*)(const EffectRow& row, int index);
+  using LastingHandler = void (SingleBuff::*)(const EffectRow& row, bool isAdd);
+  using SpecialHandler = void (SingleBuff::*)(const EffectRow& row);
+
+  SingleBuff();
+  virtual ~SingleBuff();
+  SingleBuff(const SingleBuff&) = delete;
+  SingleBuff& operator=(const SingleBuff&) = delete;
+
+  // --- filled by the manager before StartWork, in this order
+  void SetBuffManager(BuffManager* manager) noexcept { _buffManager = manager; }
+  void SetBuffItem(const BuffItem& item) { _buffItem = item; }
+  void SetBuffKey(BuffKeyPair pair, int buffKey) noexcept { _keyPair = pair, _buffKey = buffKey; }
+  void SetActor(BuffCarrier* actor) noexcept { _actor = actor; }
+  void SetAttacker(BuffCarrier* attacker) noexcept { _attacker = attacker; }
+
+  [[nodiscard]] BuffManager* GetBuffManager() const noexcept { return _buffManager; }
+  [[nodiscard]] const BuffItem& GetBuffItem() const noexcept { return _buffItem; }
+  [[nodiscard]] int BuffKey() const noexcept { return _buffKey; }
+  [[nodiscard]] const BuffKeyPair& KeyPair() const noexcept { return _keyPair; }
+  [[nodiscard]] BuffCarrier* Actor() const noexcept { return _actor; }
+  [[nodiscard]] BuffCarrier* Attacker() const noexcept { return _attacker; }
+  [[nodiscard]] int LayerCount() const noexcept { return _layerCount; }
+  void SetLayerCount(int layers) noexcept { _layerCount = layers < 1 ? 1 : layers; }
+  [[nodiscard]] SkillEffectTypes SkillEffectType() const noexcept { return _skillEffectType; }
+  [[nodiscard]] const std::shared_ptr<BuffSkill>& Skill() const noexcept { return _skill; }
+  [[nodiscard]] int SkillLevel() const;
+  [[nodiscard]] bool IsStarting() const noexcept { return _isStarting; }
+  [[nodiscard]] bool IsOnFrameHook() const noexcept { return _isAddUpdate; }
+  [[nodiscard]] int EffectiveCount() const noexcept { return _effectiveCount; }
+  [[nodiscard]] int EffectIndex() const noexcept { return _effectIndex; }
+  [[nodiscard]] float EffectDuration() const noexcept { return _effectDuration; }
+  [[nodiscard]] float TotalEffectTimer() const noexcept { return _totalEffectTimer; }
+  [[nodiscard]] bool IsEffective(int key) const;
+
+  // --- lifecycle
+  void StartWork(SkillEffectTypes skillEffectType, std::shared_ptr<BuffSkill> currentSkill, int targetsCount,
+                 zarn::engine::Vector3 warHeadPos, int attackCount);
+  // Restacks with `layerCount` more layers (negative lowers). A change that
+  // would leave fewer than 1 layer ends the buff instead.
+  void ChangeLayerCount(SkillEffectTypes skillEffectType, std::shared_ptr<BuffSkill> currentSkill, int targetsCount,
+                        zarn::engine::Vector3 warHeadPos, int attackCount, int layerCount, bool isClearTime);
+  void AddBuffLayer(int layerCount);
+  // Ends the buff; a second call does nothing.
+  void StopWork();
+  void SetStartState(bool state) noexcept { _isStarting = state; }
+  // The per-frame step, with the frame's game time.
+  void OnFrame(float deltaTime);
+
+  // --- application
+  void EffectToTarget();
+  void ImmediateAllEffect();
+  void HandleDirectBuffEffect(const EffectRow& row, int index);
+  void HandleAbnormalBuffEffect(const EffectRow& row, bool isAdd);
+  void HandleTimingBuffEffect(const EffectRow& row, bool isAdd, int index);
+  void HandleAttributeBuffEffect(const EffectRow& row, bool isAdd, int index);
+  void HandleSpecialBuffEffect(const EffectRow& row);
+
+  // --- events (the event index calls these)
+  virtual void OnBuffTriggered(ZarnNotification::ZarnEventArgs* e);
+  void OnBuffInterrupt(ZarnNotification::ZarnEventArgs* e);
+  virtual void OnLinkEffect(ZarnNotification::ZarnEventArgs* e) {}
+  void OnExtendBuffTime(ZarnNotification::ZarnEventArgs* e);
+  void OnDevourEffect(ZarnNotification::ZarnEventArgs* e);
+  void OnDeleteBuff(ZarnNotification::ZarnEventArgs* e);
+  // Whether the listener serial a post saw is still this buff's.
+  [[nodiscard]] bool IsListening(std::uint64_t serial) const noexcept { return _isStarting && _serial == serial; }
+  [[nodiscard]] std::uint64_t Serial() const noexcept { return _serial; }
+
+  // --- presentation
+  void ShowBuffIcon();
+  void RemoveBuffIcon();
+  void ShowBuffEffectFloating();
+  void PlayBuffParticleFx(const TextRows* urlArray2d, bool isLasting);
+  void ClearParticleFx(bool isForceClear);
+  void PlayEffectAudio(int id, bool isBuffStartAudio);
+  void StopPlayingAudioes();
+
+  // --- virtual handlers a server-driven buff overrides (empty here; the
+  // handler families fill them)
+  virtual void HandleDamageEffect(const EffectRow& row, int index) {}
+  virtual void HandleSkillInterrupt(const EffectRow& row, int index) {}
+  virtual void HandleSkillInterruptForce(const EffectRow& row, int index) {}
+  virtual void HandleSkillInterruptById(const EffectRow& row, int index) {}
+  virtual void HandleDevour(const EffectRow& row, int index) {}
+  virtual void HandleCutDownBuffLayer(const EffectRow& row, int index) {}
+  virtual void HandleCutDownBuffLayerAndAddBuff(const EffectRow& row, int index) {}
+  virtual void HandleChangeBuffLayerLayerByAttr(const EffectRow& row, int index) {}
+  virtual void HandleCKLEffect(const EffectRow& row, int index) {}
+  virtual void HandleResetSkillCD(const EffectRow& row, int index) {}
+  virtual void HandleChangeActorStage(const EffectRow& row, int index) {}
+  virtual void HandleActorDrop(const EffectRow& row, int index) {}
+  virtual void HandleItemFlyToUI(const EffectRow& row, int index) {}
+  virtual void HandleChangeSkillCD(const EffectRow& row, int index) {}
+  virtual void HandleChangeSkillCDByType(const EffectRow& row, int index) {}
+  virtual void HandleShieldEffect(const EffectRow& row, bool isAdd) {}
+  virtual void HandleChangeTeamAttributes(const EffectRow& row, bool isAdd) {}
+  virtual void HandleNPCMove(const EffectRow& row, bool isAdd) {}
+  virtual void HandleMoveToTargetPos(const EffectRow& row, bool isAdd) {}
+  virtual void HandleMoveWithinBounds(const EffectRow& row, bool isAdd) {}
+  virtual void HandleChangeAttributesByHP(const EffectRow& row, bool isAdd) {}
+  virtual void HandleBeMarked(const EffectRow& row, bool isAdd) {}
+  virtual void HandleTelesportEffect(const EffectRow& row) {}
+  virtual void HandleTransferSingle(const EffectRow& row) {}
+  virtual void HandleTransferTeam(const EffectRow& row) {}
+  virtual void HandleRotationBulletAngle(const EffectRow& row) {}
+  virtual void HandlePlayDeadFXToggle(const EffectRow& row) {}
+  virtual void HandleUseAttackRangeInModeB(const EffectRow& row) {}
+
+  // The handler of a code in its category's table (a handler family that has
+  // not been built yet is an empty handler). Null for a code of another
+  // category.
+  [[nodiscard]] static DirectHandler DirectHandlerOf(int code) noexcept;
+  [[nodiscard]] static LastingHandler AbnormalHandlerOf(int code) noexcept;
+  [[nodiscard]] static LastingHandler TimingHandlerOf(int code) noexcept;
+  [[nodiscard]] static SpecialHandler SpecialHandlerOf(int code) noexcept;
+
+private:
+  class ApplicationScope;
+  friend class ApplicationScope;
+
+  void ReadyToExcuteBuffEffect();
+  [[nodiscard]] float GetEffectInterval() const;
+  [[nodiscard]] float CalculateBuffDurationByTenacity() const;
+  void HandleEffectByTime(float deltaTime);
+  void CheckBuffEachFrame(float deltaTime);
+  void HandleTriggeredBuff();
+  [[nodiscard]] bool NeedUnloadEffect() const;
+  void HandleInvalidBuff();
+  [[nodiscard]] bool IsConditionReady() const;
+  [[nodiscard]] bool CanExcuteEffect() const;
+  [[nodiscard]] bool IsBuffTypeImmuned(int code) const;
+  // Undoes every lasting row that is applied.
+  void UndoLastingRows();
+  void DoStopBuffJob();
+  void ResetData(bool isClearTime);
+  void Present(const char* what, std::string asset = {}, int number = 0, bool flag = false);
+  void EmptyDirect(const EffectRow&, int) {}
+  void EmptyLasting(const EffectRow&, bool) {}
+  void EmptySpecial(const EffectRow&) {}
+  [[nodiscard]] int SkinId() const;
+
+  BuffManager* _buffManager = nullptr;
+  BuffItem _buffItem;
+  int _buffKey = 0;
+  BuffKeyPair _keyPair;
+  BuffCarrier* _actor = nullptr;
+  BuffCarrier* _attacker = nullptr;
+  int _layerCount = 1;
+  SkillEffectTypes _skillEffectType = SkillEffectTypes::None;
+  std::shared_ptr<BuffSkill> _skill;
+  int _skillTargetsCount = 0;
+  zarn::engine::Vector3 _warHeadPos{};
+  int _effectiveCount = 0;
+  int _totalEffectCount = 0;
+  // Abnormal and gain codes, and attribute keys, whose effect is applied now.
+  zarn::engine::OrderedDictionary<int, bool> _effectiveTypes;
+  // Amount each attribute key has added since it was last undone.
+  zarn::engine::OrderedDictionary<int, float> _attributeApplied;
+  // Timing rows (by row index) that are applied now.
+  std::vector<bool> _timingApplied;
+  float _checkBuffTimer = 0;
+  float _checkBuffInterval = 0.1f;
+  float _effectTimer = 0;
+  float _totalEffectTimer = 0;
+  float _effectInterval = 0;
+  float _currentInterval = 0;
+  float _effectDuration = 0;
+  int _effectIndex = 0;
+  bool _isExcutingEffect = false;
+  bool _needCheckEachFrames = false;
+  bool _isStarting = false;
+  bool _isAddUpdate = false;
+  bool _isChangeLayer = false;
+  int _attackCount = 0;
+  int _particleCount = 0;       // lasting particles shown
+  bool _hasStartAudio = false;  // the start sound plays
+  // Nesting depth of this buff's own running steps, and whether it ended
+  // inside them (its return to the pool waits for depth 0).
+  int _runDepth = 0;
+  bool _poolPending = false;
+  // Changes at every start, so event posts skip a buff that ended and started
+  // again while they ran.
+  std::uint64_t _serial = 0;
+  int _joinedActorId = 0;
+  float _lastDeltaTime = 0;  // game time of the last frame
+};
+
+}  // namespace ZarnGamePlay

@@ -1,0 +1,195 @@
+#pragma once
+// Test fixture of the buff engine: fake actors that carry a bare hero and a
+// buff manager, battle services that record presentation and count the
+// virtual handlers of their instances, buff records written as tables, and a
+// frame driver.
+#include "../HeroFixture.h"
+
+#include "battle/heroes/buffs/BuffBattleServices.h"
+#include "battle/heroes/buffs/BuffCarrier.h"
+#include "battle/heroes/buffs/BuffManager.h"
+#include "battle/heroes/buffs/BuffSkill.h"
+#include "battle/heroes/buffs/SingleBuff.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Random.h"
+#include "records/buffs/BuffItem.h"
+#include "shell/SceneBehaviourSimulator.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace buffs_test {
+
+using namespace heroes_test;
+using records_test::FloatRows;
+using records_test::Floats;
+using records_test::Ints;
+
+// Counts the virtual handlers a test needs to watch.
+struct CountingBuff : SingleBuff {
+  static inline int damageCalls = 0;
+  static inline int shieldAdds = 0;
+  static inline int shieldUndos = 0;
+  static inline int teamAdds = 0;
+  static inline int teamUndos = 0;
+  static inline std::function<void(SingleBuff&)> onDamage;
+  void HandleDamageEffect(const EffectRow&, int) override {
+    ++damageCalls;
+    if (onDamage) onDamage(*this);
+  }
+  void HandleShieldEffect(const EffectRow&, bool isAdd) override { ++(isAdd ? shieldAdds : shieldUndos); }
+  void HandleChangeTeamAttributes(const EffectRow&, bool isAdd) override { ++(isAdd ? teamAdds : teamUndos); }
+  static void Reset() {
+    damageCalls = shieldAdds = shieldUndos = teamAdds = teamUndos = 0;
+    onDamage = nullptr;
+  }
+};
+
+struct FakeServices : BuffBattleServices {
+  int battleType = 1;
+  bool storyMode = false;
+  bool conditionReady = true;
+  float delta = 0.5f;
+  int made = 0;
+  std::map<int, BuffCarrier*> actors;
+  std::map<int, std::array<int, 3>> statistics;
+  BattleModules module = BattleModules::None;
+
+  int CurrentBattleType() const override { return battleType; }
+  BattleModules CurrentBattleModule() const override { return module; }
+  bool IsStoryMode() const override { return storyMode; }
+  BuffCarrier* GetActorByActorId(int id) const override {
+    const auto found = actors.find(id);
+    return found == actors.end() ? nullptr : found->second;
+  }
+  std::map<int, std::array<int, 3>>* BattleDamageStatistics() override { return &statistics; }
+  float FrameDeltaTime() const override { return delta; }
+  float MaxCKLValue() const override { return 100; }
+  bool IsBuffConditionReady(const BuffItem&, BuffCarrier*, BuffCarrier*) const override { return conditionReady; }
+  std::vector<std::string> Calls(const std::string& what) const {
+    std::vector<std::string> out;
+    for (const auto& call : Presented) {
+      if (call.what == what) out.push_back(call.asset.empty() ? std::to_string(call.number) : call.asset);
+    }
+    return out;
+  }
+
+protected:
+  std::shared_ptr<SingleBuff> NewSingleBuff() override {
+    ++made;
+    return std::make_shared<CountingBuff>();
+  }
+};
+
+struct FakeSkill : BuffSkill {
+  int level = 1;
+  int id = 900;
+  bool canChoose = true;
+  int Level() const override { return level; }
+  int ItemID() const override { return id; }
+  bool CanChooseTarget() const override { return canChoose; }
+};
+
+struct FakeActor : BuffCarrier {
+  FakeActor(int id, int side, std::shared_ptr<Hero> h) : actorId(id), sideId(side), hero(std::move(h)) {
+    manager = std::make_shared<BuffManager>(this);
+  }
+  int ActorId() const override { return actorId; }
+  std::shared_ptr<Hero> GetHero() const override { return hero; }
+  BuffManager* GetBuffManager() override { return manager.get(); }
+  bool IsActive() const override { return active; }
+  bool IsDead() const override { return dead; }
+  bool IsInCheckPointBattle() const override { return inCheckPoint; }
+  bool CompareTag(std::string_view t) const override { return tag == t; }
+  int ActorTypeCode() const override { return type; }
+  int OwnerActorId() const override { return owner; }
+  bool IsSameSide(const BuffCarrier& other) const override {
+    return sideId == static_cast<const FakeActor&>(other).sideId;
+  }
+  void ShowImmuneBuffFloating(int code) override { immuneHints.push_back(code); }
+  void ShowBuffEffectFloating(const std::string& text) override { floating.push_back(text); }
+
+  int actorId;
+  int sideId;
+  std::shared_ptr<Hero> hero;
+  std::shared_ptr<BuffManager> manager;
+  bool active = true, dead = false, inCheckPoint = true;
+  std::string tag = "Enemy";
+  int type = 1;
+  int owner = 0;
+  std::vector<int> immuneHints;
+  std::vector<std::string> floating;
+};
+
+// How many numbers the simulation stream drew since `before` (up to 8).
+inline int DrawsSince(zarn::engine::RandomStream before) {
+  for (int n = 0; n <= 8; ++n) {
+    if (before == zarn::engine::Random::Simulation()) return n;
+    (void)before.NextUInt();
+  }
+  return -1;
+}
+
+class BuffTest : public HeroTest {
+protected:
+  void SetUp() override {
+    HeroTest::SetUp();
+    services = std::make_shared<FakeServices>();
+    BuffManager::SetBattleServices(services);
+    CountingBuff::Reset();
+    zarn::engine::Random::Seed(7);
+  }
+  void TearDown() override {
+    for (auto& actor : actors) actor->manager->ClearAllBuffs();  // while every giver still exists
+    actors.clear();
+    BuffManager::SetBattleServices(nullptr);
+    HeroTest::TearDown();
+  }
+
+  FakeActor& Actor(int id, int side = 1) {
+    auto actor = std::make_unique<FakeActor>(id, side, Bare(id));
+    actor->manager->OnActivated();
+    services->actors[id] = actor.get();
+    actors.push_back(std::move(actor));
+    return *actors.back();
+  }
+
+  // Buff records: each row gets a Chance of (1, 0, 0, 0) unless it has one.
+  static void LoadBuffs(std::vector<Json> rows) {
+    Json table = Json::array();
+    for (Json& row : rows) {
+      if (!row.contains("chance")) row["chance"] = Floats({1, 0, 0, 0});
+      table.push_back(row);
+    }
+    records_test::LoadTables({{"buff_base", table}, {"buff_base_skin", Json::array()}});
+  }
+  static BuffItem Item(int id) { return StaticConfigManager::GetInstance().GetBuffItemByItemID(id); }
+
+  std::shared_ptr<FakeSkill> Skill(int level = 1) {
+    auto skill = std::make_shared<FakeSkill>();
+    skill->level = level;
+    return skill;
+  }
+  void Offer(FakeActor& carrier, FakeActor& giver, int buffId, int level = 1,
+             SkillEffectTypes type = SkillEffectTypes::None) {
+    carrier.manager->HandleBuffEffect(type, Item(buffId), &giver, Skill(level), 1, {}, 0);
+  }
+  static float Attribute(FakeActor& actor, HeroAttributes k) {
+    return (*actor.hero->BattleAttributes)[static_cast<int>(k)];
+  }
+  SingleBuff* Live(FakeActor& carrier, FakeActor& giver, int buffId) {
+    return carrier.manager->FindBuff({giver.actorId, buffId});
+  }
+  // Runs frames of services->delta seconds.
+  static void Frames(int count) {
+    for (int i = 0; i < count; ++i) ZarnDaemon::SceneBehaviourSimulator::InvokeHandlers();
+  }
+
+  zarn::engine::Engine engine;  // the random streams belong to it
+  std::shared_ptr<FakeServices> services;
+  std::vector<std::unique_ptr<FakeActor>> actors;
+};
+
+}  // namespace buffs_test
