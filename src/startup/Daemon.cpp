@@ -22,6 +22,8 @@
 #include "platform/ui/UIEvents.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIRoot.h"
+#include "records/StaticConfigManager.h"
+#include "shell/AssetLoader.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/DiskManager.h"
 #include "shell/DoOnMainThread.h"
@@ -31,6 +33,7 @@
 #include "shell/SceneFlowSeams.h"
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
+#include "startup/ConnectionSeams.h"
 
 namespace ZarnDaemon {
 
@@ -83,9 +86,11 @@ void Daemon::OnCreated() {
   UICanBeDestroyedContainer = SceneObject::Find(GlobalConstants::UICanBeDestroyed);
   TimingActionManager = GetComponent<ZarnGamePlay::TimingActionManager>();
   if (auto* timing = TimingActionManager.Get()) {
-    // The server connection joins later and hands its seam over then.
-    timing->Connect(TimeManager.Get(), nullptr, &ZarnAux::GlobalSetting::GetValueByName);
+    timing->Connect(TimeManager.Get(), std::make_shared<LiveServerConnection>(), &ZarnAux::GlobalSetting::GetValueByName);
   }
+  // Record dates are read in the server's zone; missing assets are reported to the game server.
+  ZarnGamePlay::StaticConfigManager::GetInstance().ConnectClock(TimeManager);
+  AssetBundleManagement::AssetLoader::Reporter = std::make_shared<ConnectionMissingAssetReporter>();
   FixClientButton = SceneObject::FindByPath(kFixClientPanelPath);
   if (SceneObject* label = SceneObject::FindByPath(kFixLabelPath)) fixBtnLabel_ = label->GetComponent<zarn::ui::UILabel>();
   if (SceneObject* button = SceneObject::FindByPath(kFixClientButtonPath)) {
@@ -243,6 +248,8 @@ void Daemon::ResetRegistry() {
   IsClientFixing = false;
   NetWorkConnection = {};
   Player = {};
+  AssetBundleManagement::AssetLoader::Reporter.reset();
+  ZarnGamePlay::StaticConfigManager::GetInstance().ConnectClock({});
 }
 
 }  // namespace ZarnDaemon

@@ -8,7 +8,13 @@
 #include "platform/engine/MemorySceneSource.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "net/data/DataCenterManager.h"
+#include "records/StaticConfigManager.h"
+#include "shell/AssetLoader.h"
 #include "shell/Events.h"
+#include "shell/MissingAssetReporter.h"
+#include "shell/TimeManager.h"
+#include "startup/ConnectionSeams.h"
 #include "shell/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +28,7 @@ using ZarnRender::CameraType;
 namespace {
 
 constexpr const char* kStartup = R"({"objects": [
-  {"name": "daemon", "components": [{"type": "Daemon"}]},
+  {"name": "daemon", "components": [{"type": "Daemon"}, {"type": "TimeManager"}]},
   {"name": "camera_main", "components": [{"type": "Camera", "fields": {"fieldOfView": 45}}]},
   {"name": "camera_ui", "children": [
     {"name": "Camera", "components": [{"type": "Camera", "fields": {"orthographic": true, "depth": 1}}]},
@@ -89,6 +95,34 @@ TEST_F(DaemonFixture, StartUpFillsTheRegistryAndLoadsTheLoginScene) {
   EXPECT_EQ(SceneObject::Find("camera_ui"), Daemon::UiCamera.Get());
   EXPECT_NE(SceneObject::FindByPath("camera_ui/Camera"), nullptr);
   Application::SetLogEnabled(true);
+}
+
+// Start-up connects the lower floors to the live connection and the server
+// clock; with no connection yet they read "not in the game" and send nothing.
+TEST_F(DaemonFixture, StartUpConnectsTheClockAndTheConnectionSeams) {
+  ASSERT_TRUE(Daemon::TimeManager);
+  Daemon::TimeManager->SetGmtOffset(8 * 3600);
+  EXPECT_EQ(ZarnGamePlay::StaticConfigManager::GetInstance().ServerZoneOffset(), 8 * 3600);
+
+  ASSERT_TRUE(AssetBundleManagement::AssetLoader::Reporter);
+  EXPECT_EQ(AssetBundleManagement::AssetLoader::Reporter->BuildVersion(), ClientBuildingConfigs::BuildVersion);
+  AssetBundleManagement::AssetLoader::Reporter->Notify("route", {{"assetPath", "a"}});  // no connection: dropped
+
+  ZarnDaemon::LiveServerConnection connection;
+  EXPECT_FALSE(connection.IsInGame());
+  auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
+  const zarn::io::JsonNode kept = store.PlayerInfo;  // the store outlives the test
+  store.PlayerInfo = zarn::io::JsonNode::Object();
+  EXPECT_EQ(connection.EnergyCTS(), 0);
+  store.UpdateUserDataByKey("player_info&&energyCTS", zarn::io::Json(1700000000));
+  EXPECT_EQ(connection.EnergyCTS(), 1700000000);
+  store.UpdateUserDataByKey("player_info&&energyCTS", zarn::io::Json("soon"));
+  EXPECT_EQ(connection.EnergyCTS(), 0);
+  store.PlayerInfo = kept;
+
+  Daemon::ResetRegistry();
+  EXPECT_FALSE(AssetBundleManagement::AssetLoader::Reporter);
+  EXPECT_EQ(ZarnGamePlay::StaticConfigManager::GetInstance().ServerZoneOffset(), 0);
 }
 
 TEST_F(DaemonFixture, VersionsAndFramePacing) {
