@@ -23,6 +23,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIRoot.h"
 #include "records/StaticConfigManager.h"
+#include "records/presentation/PresentationRecords.h"
 #include "shell/AssetLoader.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/DiskManager.h"
@@ -30,6 +31,7 @@
 #include "shell/Events.h"
 #include "shell/LoginHandOver.h"
 #include "shell/NotificationCenter.h"
+#include "shell/PoolManager.h"
 #include "shell/SceneFlowSeams.h"
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
@@ -110,6 +112,16 @@ void Daemon::OnCreated() {
 
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
+  // The pool preloads less on a small device and finds sounds by their audio records.
+  ZarnGamePlay::PoolManager::LowMemoryDevice = IsLowMemoryDevice;
+  ZarnGamePlay::PoolManager::AudioPathById = [](int id) -> std::string {
+    try {
+      return ZarnGamePlay::StaticConfigManager::GetInstance().GetAudioItemByItemID(id)->Path;
+    } catch (const std::exception& e) {  // tables not loaded yet: the pool logs the missing sound
+      zarn::engine::Log::Warning("audio record {}: {}", id, e.what());
+      return {};
+    }
+  };
   ScreenWidth = static_cast<float>(Application::ScreenWidth());
   ScreenHeight = static_cast<float>(Application::ScreenHeight());
   Disable60FPSMode();
@@ -249,6 +261,8 @@ void Daemon::ResetRegistry() {
   NetWorkConnection = {};
   Player = {};
   AssetBundleManagement::AssetLoader::Reporter.reset();
+  ZarnGamePlay::PoolManager::AudioPathById = nullptr;
+  ZarnGamePlay::PoolManager::LowMemoryDevice = false;
   ZarnGamePlay::StaticConfigManager::GetInstance().ConnectClock({});
 }
 

@@ -13,6 +13,7 @@
 #include "shell/AssetLoader.h"
 #include "shell/Events.h"
 #include "shell/MissingAssetReporter.h"
+#include "shell/PoolManager.h"
 #include "shell/TimeManager.h"
 #include "startup/ConnectionSeams.h"
 #include "shell/NotificationCenter.h"
@@ -120,8 +121,13 @@ TEST_F(DaemonFixture, StartUpConnectsTheClockAndTheConnectionSeams) {
   EXPECT_EQ(connection.EnergyCTS(), 0);
   store.PlayerInfo = kept;
 
+  // The pool finds sounds through the audio records: an id without a row has no path.
+  ASSERT_TRUE(ZarnGamePlay::PoolManager::AudioPathById);
+  EXPECT_EQ(ZarnGamePlay::PoolManager::AudioPathById(-1), "");
+
   Daemon::ResetRegistry();
   EXPECT_FALSE(AssetBundleManagement::AssetLoader::Reporter);
+  EXPECT_FALSE(ZarnGamePlay::PoolManager::AudioPathById);
   EXPECT_EQ(ZarnGamePlay::StaticConfigManager::GetInstance().ServerZoneOffset(), 0);
 }
 
@@ -217,5 +223,11 @@ struct EnoughMemory : DaemonFixture {
 };
 }  // namespace
 
-TEST_F(LowMemory, AtMost1024MBIsLowMemory) { EXPECT_TRUE(Daemon::IsLowMemoryDevice); }
-TEST_F(EnoughMemory, Above1024MBIsNot) { EXPECT_FALSE(Daemon::IsLowMemoryDevice); }
+TEST_F(LowMemory, AtMost1024MBIsLowMemory) {
+  EXPECT_TRUE(Daemon::IsLowMemoryDevice);
+  EXPECT_TRUE(ZarnGamePlay::PoolManager::LowMemoryDevice);  // the pool preloads less
+}
+TEST_F(EnoughMemory, Above1024MBIsNot) {
+  EXPECT_FALSE(Daemon::IsLowMemoryDevice);
+  EXPECT_FALSE(ZarnGamePlay::PoolManager::LowMemoryDevice);
+}
