@@ -22,20 +22,16 @@
 #include "platform/ui/UIEvents.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIRoot.h"
-#include "records/StaticConfigManager.h"
-#include "records/presentation/PresentationRecords.h"
-#include "shell/AssetLoader.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/DiskManager.h"
 #include "shell/DoOnMainThread.h"
 #include "shell/Events.h"
 #include "shell/LoginHandOver.h"
 #include "shell/NotificationCenter.h"
-#include "shell/PoolManager.h"
 #include "shell/SceneFlowSeams.h"
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
-#include "startup/ConnectionSeams.h"
+#include "startup/LowerFloorConnections.h"
 
 namespace ZarnDaemon {
 
@@ -90,9 +86,6 @@ void Daemon::OnCreated() {
   if (auto* timing = TimingActionManager.Get()) {
     timing->Connect(TimeManager.Get(), std::make_shared<LiveServerConnection>(), &ZarnAux::GlobalSetting::GetValueByName);
   }
-  // Record dates are read in the server's zone; missing assets are reported to the game server.
-  ZarnGamePlay::StaticConfigManager::GetInstance().ConnectClock(TimeManager);
-  AssetBundleManagement::AssetLoader::Reporter = std::make_shared<ConnectionMissingAssetReporter>();
   FixClientButton = SceneObject::FindByPath(kFixClientPanelPath);
   if (SceneObject* label = SceneObject::FindByPath(kFixLabelPath)) fixBtnLabel_ = label->GetComponent<zarn::ui::UILabel>();
   if (SceneObject* button = SceneObject::FindByPath(kFixClientButtonPath)) {
@@ -112,16 +105,7 @@ void Daemon::OnCreated() {
 
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
-  // The pool preloads less on a small device and finds sounds by their audio records.
-  ZarnGamePlay::PoolManager::LowMemoryDevice = IsLowMemoryDevice;
-  ZarnGamePlay::PoolManager::AudioPathById = [](int id) -> std::string {
-    try {
-      return ZarnGamePlay::StaticConfigManager::GetInstance().GetAudioItemByItemID(id)->Path;
-    } catch (const std::exception& e) {  // tables not loaded yet: the pool logs the missing sound
-      zarn::engine::Log::Warning("audio record {}: {}", id, e.what());
-      return {};
-    }
-  };
+  ConnectLowerFloors(TimeManager, IsLowMemoryDevice);
   ScreenWidth = static_cast<float>(Application::ScreenWidth());
   ScreenHeight = static_cast<float>(Application::ScreenHeight());
   Disable60FPSMode();
@@ -260,10 +244,7 @@ void Daemon::ResetRegistry() {
   IsClientFixing = false;
   NetWorkConnection = {};
   Player = {};
-  AssetBundleManagement::AssetLoader::Reporter.reset();
-  ZarnGamePlay::PoolManager::AudioPathById = nullptr;
-  ZarnGamePlay::PoolManager::LowMemoryDevice = false;
-  ZarnGamePlay::StaticConfigManager::GetInstance().ConnectClock({});
+  DisconnectLowerFloors();
 }
 
 }  // namespace ZarnDaemon

@@ -15,7 +15,7 @@
 #include "shell/MissingAssetReporter.h"
 #include "shell/PoolManager.h"
 #include "shell/TimeManager.h"
-#include "startup/ConnectionSeams.h"
+#include "startup/LowerFloorConnections.h"
 #include "shell/NotificationCenter.h"
 
 #include <gtest/gtest.h>
