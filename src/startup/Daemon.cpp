@@ -23,6 +23,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIRoot.h"
 #include "shell/AsyncLoadSceneManager.h"
+#include "shell/Audio.h"
 #include "shell/DiskManager.h"
 #include "shell/DoOnMainThread.h"
 #include "shell/Events.h"
@@ -79,6 +80,7 @@ void Daemon::OnCreated() {
   UiCamera = SceneObject::Find(GlobalConstants::UICameraObjectName);
   if (SceneObject* ui = UiCamera.Get()) UIRoot = ui->GetComponent<zarn::ui::UIRoot>();
   WidgetCamera = CameraOf(SceneObject::FindByPath(kWidgetCameraPath));
+  if (SceneObject* audio = SceneObject::Find("audio")) Audio = audio->GetComponent<ZarnGamePlay::Audio>();
   TimeManager = GetComponent<ZarnGamePlay::TimeManager>();
   UIDoNotDestroyedContainer = SceneObject::Find(GlobalConstants::UIDoNotDestroyed);
   UICanBeDestroyedContainer = SceneObject::Find(GlobalConstants::UICanBeDestroyed);
@@ -229,6 +231,7 @@ void Daemon::ResetRegistry() {
   UIRoot.Reset();
   fixBtnLabel_.Reset();
   WidgetCamera.Reset();
+  Audio.Reset();
   TimeManager.Reset();
   UIDoNotDestroyedContainer.Reset();
   UICanBeDestroyedContainer.Reset();

@@ -11,6 +11,7 @@
 #include "net/data/DataCenterManager.h"
 #include "records/StaticConfigManager.h"
 #include "shell/AssetLoader.h"
+#include "shell/Audio.h"
 #include "shell/Events.h"
 #include "shell/MissingAssetReporter.h"
 #include "shell/PoolManager.h"
@@ -35,7 +36,7 @@ constexpr const char* kStartup = R"({"objects": [
     {"name": "Camera", "components": [{"type": "Camera", "fields": {"orthographic": true, "depth": 1}}]},
     {"name": "FixClientPanel", "children": [{"name": "FixClientButton", "children": [{"name": "FixLabel"}]}]},
     {"name": "DoNotDestroyed"}, {"name": "CanBeDestroyed"}]},
-  {"name": "audio"}]})";
+  {"name": "audio", "components": [{"type": "Audio"}]}]})";
 
 struct DaemonFixture : testing::Test {
   explicit DaemonFixture(int memoryMB = 4096) {
@@ -75,6 +76,8 @@ TEST_F(DaemonFixture, StartUpFillsTheRegistryAndLoadsTheLoginScene) {
   EXPECT_TRUE(Daemon::WidgetCamera->orthographic);
   EXPECT_EQ(Daemon::UIDoNotDestroyedContainer->Name(), "DoNotDestroyed");
   EXPECT_EQ(Daemon::UICanBeDestroyedContainer->Name(), "CanBeDestroyed");
+  ASSERT_TRUE(Daemon::Audio);
+  EXPECT_EQ(Daemon::Audio->Object().Name(), "audio");
   ASSERT_TRUE(Daemon::FixClientButton);
   EXPECT_FALSE(Daemon::FixClientButton->ActiveSelf());
   EXPECT_FALSE(Daemon::IsLowMemoryDevice);
