@@ -41,8 +41,4 @@ void PoolBuffBattleServices::FadeOutObject(zarn::engine::SceneObject& object) {
   ZarnAux::CtrlUtilities::PlayDispappearedEffect(object);
 }
 
-void PoolBuffBattleServices::ScaleParticle(zarn::engine::SceneObject& object, float scale) {
-  ZarnAux::CtrlUtilities::ChangeSceneObjectScale(object, scale);
-}
-
 }  // namespace ZarnGamePlay

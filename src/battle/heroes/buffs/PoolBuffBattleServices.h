@@ -4,6 +4,8 @@
 // link-line objects are pooled template copies. The battle flow derives from
 // this for the battle facts; without a pool object the instances come from
 // the base's own queue and no effect object is made (an error is logged).
+// Effects keep their scale until a particle scaler (the renderer's) is
+// connected by overriding ScaleParticle.
 #include "battle/heroes/buffs/BuffBattleServices.h"
 
 namespace ZarnGamePlay {
@@ -18,7 +20,6 @@ public:
   void StoreObject(zarn::engine::SceneObject* object, float delay) override;
   // The effect's "Dispappear" trigger, then back to the pool.
   void FadeOutObject(zarn::engine::SceneObject& object) override;
-  void ScaleParticle(zarn::engine::SceneObject& object, float scale) override;
 };
 
 }  // namespace ZarnGamePlay
