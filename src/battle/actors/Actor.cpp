@@ -1,4 +1,5 @@
 #include "battle/actors/Actor.h"
+#include "battle/actors/ActorBuffCarrier.h"
 
 #include "battle/actors/FindAttackTargetsAI.h"
 #include "battle/actors/LocatingActor.h"
@@ -63,6 +64,7 @@ void Actor::OnCreated() {
   _minAttackIntervalBonus = settings.MinAttackIntervalBonus;
   _maxAttackIntervalBonus = settings.MaxAttackIntervalBonus;
   _lockedTargets.reserve(20);
+  if (!_buffState) _buffState = std::make_shared<ActorBuffCarrier>(*this);
 }
 
 namespace {
@@ -75,12 +77,14 @@ void Actor::OnActivated() {
   NotificationCenter& center = NotificationCenter::GetInstance();
   center.AddEventHandler(Events::RETARGET_ACTOR_DEFAULT_TARGET, EventHandler::Bind<&Actor::OnRetargetDefaultTarget>(this));
   center.AddEventHandler(Events::CHANGE_ALLIANCE_RENDERER_STATE, EventHandler::Bind<&Actor::OnChangeAllianceRenderState>(this));
+  if (_buffState) _buffState->OnActivated();
 }
 
 void Actor::OnDeactivated() {
   NotificationCenter& center = NotificationCenter::GetInstance();
   center.RemoveEventHandler(Events::RETARGET_ACTOR_DEFAULT_TARGET, EventHandler::Bind<&Actor::OnRetargetDefaultTarget>(this));
   center.RemoveEventHandler(Events::CHANGE_ALLIANCE_RENDERER_STATE, EventHandler::Bind<&Actor::OnChangeAllianceRenderState>(this));
+  if (_buffState) _buffState->OnDeactivated();
   StopAllRoutines();
 }
 

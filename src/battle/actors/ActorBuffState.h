@@ -17,6 +17,11 @@ public:
   [[nodiscard]] virtual bool IsCanNotBeSelectedByRandomSelection() const = 0;
   // Ends every buff of the unit (the actor's removal).
   virtual void ClearAllBuffs() {}
+  // The actor's activation, passed on (the buffs listen to events meanwhile).
+  virtual void OnActivated() {}
+  virtual void OnDeactivated() {}
+  // After an avatar swap: effects on the old body parts move to the new ones.
+  virtual void ChangeHeroCharacter() {}
 };
 
 // The counters alone.
