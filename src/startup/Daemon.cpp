@@ -1,6 +1,8 @@
 #include "startup/Daemon.h"
 
 #include "battle/heroes/HeroInstanceFactory.h"
+#include "battle/heroes/buffs/BuffManager.h"
+#include "battle/heroes/buffs/PoolBuffBattleServices.h"
 #include "battle/skills/HeroSkills.h"
 #include "config/ClientBuildingConfigs.h"
 #include "config/DescriptionFormatter.h"
@@ -104,6 +106,8 @@ void Daemon::OnCreated() {
   ZarnGamePlay::InstallHeroSkillSets();  // every hero made from here on owns its skill set
   ZarnGamePlay::InstanceDataManager::GetInstance().SetHeroInstances(std::make_shared<ZarnGamePlay::HeroInstanceFactory>());
   ZarnGamePlay::DataCenterManager::GetInstance().SetServices(std::make_shared<ZarnGamePlay::HeroTeamAttributeServices>(nullptr));
+  // Buff instances and their effect objects come from the object pool.
+  ZarnGamePlay::BuffManager::SetBattleServices(std::make_shared<ZarnGamePlay::PoolBuffBattleServices>());
 
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
@@ -248,6 +252,7 @@ void Daemon::ResetRegistry() {
   NetWorkConnection = {};
   Player = {};
   DisconnectLowerFloors();
+  ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
 }
 
 }  // namespace ZarnDaemon

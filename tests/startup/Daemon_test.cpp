@@ -1,5 +1,7 @@
 #include "startup/Daemon.h"
 
+#include "battle/heroes/buffs/BuffManager.h"
+#include "battle/heroes/buffs/PoolBuffBattleServices.h"
 #include "config/ClientBuildingConfigs.h"
 #include "platform/device/CrashReporter.h"
 #include "platform/engine/Application.h"
@@ -124,6 +126,9 @@ TEST_F(DaemonFixture, StartUpConnectsTheClockAndTheConnectionSeams) {
   EXPECT_EQ(connection.EnergyCTS(), 0);
   store.PlayerInfo = kept;
 
+  // Buff instances and their effect objects come from the object pool.
+  EXPECT_NE(dynamic_cast<ZarnGamePlay::PoolBuffBattleServices*>(&ZarnGamePlay::BuffManager::BattleServices()), nullptr);
+
   // The pool finds sounds through the audio records: an id without a row has no path.
   ASSERT_TRUE(ZarnGamePlay::PoolManager::AudioPathById);
   EXPECT_EQ(ZarnGamePlay::PoolManager::AudioPathById(-1), "");
@@ -131,6 +136,7 @@ TEST_F(DaemonFixture, StartUpConnectsTheClockAndTheConnectionSeams) {
   Daemon::ResetRegistry();
   EXPECT_FALSE(AssetBundleManagement::AssetLoader::Reporter);
   EXPECT_FALSE(ZarnGamePlay::PoolManager::AudioPathById);
+  EXPECT_EQ(dynamic_cast<ZarnGamePlay::PoolBuffBattleServices*>(&ZarnGamePlay::BuffManager::BattleServices()), nullptr);
   EXPECT_EQ(ZarnGamePlay::StaticConfigManager::GetInstance().ServerZoneOffset(), 0);
 }
 
