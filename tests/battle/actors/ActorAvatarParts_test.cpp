@@ -2,11 +2,16 @@
 // introduction panel and the press receiver.
 #include "ActorFixture.h"
 
+#include "battle/actors/ActorBindings.h"
 #include "battle/actors/ActorFramesEvents.h"
 #include "platform/engine/ContactVolume.h"
 #include "platform/engine/MaterialRecorder.h"
 #include "platform/engine/Presentation.h"
 #include "platform/engine/Transform.h"
+#include "platform/script/EngineHandlePolicy.h"
+#include "platform/script/Stack.h"
+#include "platform/script/State.h"
+#include "shell/bindings/ShellBindings.h"
 
 namespace {
 
@@ -202,6 +207,46 @@ TEST_F(AvatarPartsTest, APressChoosesTheTargetOrRunsTheClickTriggersOrTellsTheSe
     EXPECT_EQ(buffs->checked, click);
     EXPECT_EQ(battle->clickRequests, c.toServer ? std::vector<int>{a->ActorId} : std::vector<int>{});
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AvatarPartsTest, ScriptsDriveTheMotionsLooksAndParts) {
+  look.AvatarColor = 3;
+  Actor* a = Born(BattleSide::Enemy, "Enemy");
+  a->CanBeChoosed = true;
+  battle->choosing = true;
+  zarn::script::State state;
+  RegisterShellBindings(state.L());
+  RegisterActorBindings(state.L());
+  zarn::script::Stack<Actor*>::Push(state.L(), a);
+  lua_setglobal(state.L(), "actor");
+  zarn::script::Stack<ComponentLocator*>::Push(state.L(), &Locator(*a));
+  lua_setglobal(state.L(), "locator");
+  zarn::script::Stack<ActorMouseEvents*>::Push(state.L(), a->Avatar()->GetComponent<ActorMouseEvents>());
+  lua_setglobal(state.L(), "mouse");
+  ASSERT_TRUE(state.Run(R"(
+    arrived = false
+    actor:Move(ZarnEngine.Vector3.New(2, 0, 0), function() arrived = true end)
+    actor:ChangeActorColor(9)
+    local head = actor:GetActorPartByIndex(ZarnGamePlay.ActorLocators.Head)
+    assert(head.name == "head_2")
+    assert(#locator.shadowCasters == 3 and #actor.PlanarShadowCasterIDs == 2)
+    assert(mouse.Actor == actor)
+    mouse:DoChooseSkillTargetJob()
+    actor:SoarInAir(1)
+    actor:Wind(1)
+  )", "test"));
+  movement->arrival();
+  lua_getglobal(state.L(), "arrived");
+  EXPECT_TRUE(lua_toboolean(state.L(), -1));
+  lua_pop(state.L(), 1);
+  EXPECT_EQ(Locator(*a).bodyMaterialConsole->Current().preset, 9);
+  EXPECT_EQ(battle->chosen, ActorList{a});
+  EXPECT_TRUE(a->IsSoaring());
+  EXPECT_EQ(a->CurrentWindState(), Actor::WindState::WindIng);
 }
 
 }  // namespace
