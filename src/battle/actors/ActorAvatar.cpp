@@ -193,6 +193,12 @@ void Actor::StoreAvatar() {
   if (_avatar) {
     ChangeActorColor(0);
     ChangeActorSpecialEffect(0);
+    // The pool keeps a stored model active (far away, on its hidden layer), so
+    // the avatar's deactivation cannot be relied on to remove its shadows; and
+    // a pooled avatar whose clips still send events must not reach this actor.
+    if (Services().Battle->InBattle()) Services().Battle->DeleteSingleActorShadow(*this);
+    if (auto* frames = _avatar->GetComponent<ActorFramesEvents>()) frames->SetActor(nullptr);
+    if (auto* mouse = _avatar->GetComponent<ActorMouseEvents>()) mouse->SetActor(nullptr);
     if (Services().Avatars) Services().Avatars->Store(_avatar, 0);
     if (_animator) _animator->ResetParameters();
     _avatar = nullptr;

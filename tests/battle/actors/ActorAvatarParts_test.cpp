@@ -108,6 +108,21 @@ TEST_F(AvatarPartsTest, ShadowsAreRegisteredOncePerAvatarAndLeaveWithIt) {
   EXPECT_TRUE(shadows.Casters().empty());
 }
 
+TEST_F(AvatarPartsTest, AChangedAvatarCastsNewShadowsAndTheStoredOneLetsGoOfTheActor) {
+  Actor* a = Born(BattleSide::Enemy, "Enemy");
+  SceneObject* old = a->Avatar();
+  const std::vector<int> oldIds = a->PlanarShadowCasterIDs;
+  a->ChangeAvatar("ZarnTemplates/Avatar/Sheep", true, nullptr);  // the pool keeps the old one active
+  auto& shadows = Presentation::PlanarShadows();
+  ASSERT_EQ(a->PlanarShadowCasterIDs.size(), 2u);
+  EXPECT_NE(a->PlanarShadowCasterIDs, oldIds);
+  EXPECT_EQ(shadows.Casters().size(), 2u);
+  EXPECT_EQ(shadows.Casters()[0].heightLocator.Get(), &a->Object());
+  EXPECT_EQ(old->GetComponent<ActorFramesEvents>()->GetActor(), nullptr);
+  EXPECT_EQ(old->GetComponent<ActorMouseEvents>()->GetActor(), nullptr);
+  EXPECT_EQ(a->Avatar()->GetComponent<ActorFramesEvents>()->GetActor(), a);
+}
+
 TEST_F(AvatarPartsTest, CoinsFallOnlyFromEnemiesHeads) {
   Actor* enemy = Born(BattleSide::Enemy, "Enemy");
   Actor* boss = Born(BattleSide::Enemy, "Boss");
