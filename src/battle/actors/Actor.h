@@ -2,9 +2,11 @@
 // The scene component of one battle unit: its identity (side, battle id,
 // kind, owner), its life state and checkpoint-battle sub-state bits, its hero,
 // its avatar with animator and body-part locators, its locked and default
-// targets, and its attack timing. Birth and death of the avatar are in
-// ActorAvatar.cpp. Subclasses (client, summoned, server-driven units, position
-// markers) replace the virtual slots. Main thread only.
+// targets, and its attack timing. Birth and death of the avatar, its looks
+// and shadows are in ActorAvatar.cpp; walking, the skill self-rotation, the
+// knock-up and the whirlwind in ActorMotions.cpp. Subclasses (client,
+// summoned, server-driven units, position markers) replace the virtual slots.
+// Main thread only.
 #include "battle/actors/ActorBuffState.h"
 #include "battle/actors/ActorServices.h"
 #include "platform/engine/Component.h"
