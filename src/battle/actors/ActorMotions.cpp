@@ -80,6 +80,9 @@ void Actor::RotationToDefault() {
 }
 
 void Actor::SoarInAir(float time) {
+  // A knock-up of no length would throw the unit to the top height at once
+  // (and divide by a rise time of 0).
+  if (!(time > 0)) return;
   Transform& t = GetTransform();
   if (!_isSoar) {
     _originalPositionY = t.LocalPosition().y;
@@ -94,7 +97,7 @@ void Actor::SoarInAir(float time) {
   _currentY = y0;
   _originalSoarY = y0;
   // The rise reaches the top height exactly after _halfTime.
-  _soarV0 = _halfTime > 0 ? (_soarHighY - y0 - 0.5f * _accelerated * _halfTime * _halfTime) / _halfTime : 0.0f;
+  _soarV0 = (_soarHighY - y0 - 0.5f * _accelerated * _halfTime * _halfTime) / _halfTime;
 }
 
 void Actor::SoarFlying() {
@@ -134,9 +137,12 @@ void Actor::StopSoarFly() {
 void Actor::Wind(int addCount) {
   _rotateCount += addCount;
   if (addCount > 0 && _rotateCount == 1 && _windState == WindState::None) {
+    if (!IsActiveAndEnabled()) return;  // no spin could end: the state stays None
     _windState = WindState::WindIng;
-    if (IsActiveAndEnabled()) StartRoutine(StartWind());
-  } else if (_rotateCount < 1) {
+    StartRoutine(StartWind());
+  } else if (_rotateCount < 1 && _windState == WindState::WindIng) {
+    // Only a running spin is told to end: one marked ending without a spin
+    // would never go back to None and no whirlwind would spin again.
     _windState = WindState::WindEnd;
   }
 }

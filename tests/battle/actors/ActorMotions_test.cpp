@@ -87,6 +87,24 @@ TEST_F(MotionTest, KnockUpHeightFollowsTheThrow) {
   EXPECT_FLOAT_EQ(a->GetTransform().Position().y, 0);
 }
 
+TEST_F(MotionTest, AKnockUpOfNoLengthDoesNothing) {
+  for (const float time : {0.0f, -1.0f}) {
+    Actor* a = Flying(0.3f);
+    a->SoarInAir(time);
+    EXPECT_FALSE(a->IsSoaring());
+    Steps(3);
+    EXPECT_FLOAT_EQ(a->GetTransform().Position().y, 0.3f);
+    // nor does one during the fall of a short knock-up
+    a->SoarInAir(0.6f);
+    Steps(35);  // 0.7 s: falling, past the planned length
+    const float y = a->GetTransform().Position().y;
+    a->SoarInAir(time);
+    Steps(1);
+    EXPECT_LT(a->GetTransform().Position().y, y);
+    EXPECT_FALSE(std::isnan(a->GetTransform().Position().y));
+  }
+}
+
 TEST_F(MotionTest, KnockUpTurnsTowardTheDefaultTargetUnlessTheUnitCannotMove) {
   for (const bool held : {false, true}) {
     Actor* a = Flying(0);
@@ -115,6 +133,16 @@ TEST_F(MotionTest, WhirlwindSpinsWhileAnyEffectIsActiveAndRestoresTheRotation) {
   Steps(2);
   EXPECT_EQ(a->CurrentWindState(), Actor::WindState::None);
   EXPECT_NEAR(Yaw(*a), 20, 1e-3f);
+
+  // An inactive unit cannot spin and so is not left spinning for ever.
+  Actor* idle = Make(BattleSide::Enemy, 0);
+  idle->Object().SetActive(false);
+  idle->Wind(1);
+  EXPECT_EQ(idle->CurrentWindState(), Actor::WindState::None);
+  idle->Object().SetActive(true);
+  idle->Wind(-1);
+  idle->Wind(1);
+  EXPECT_EQ(idle->CurrentWindState(), Actor::WindState::WindIng);
 }
 
 class SelfRotationTest : public MotionTest {
