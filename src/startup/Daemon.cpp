@@ -23,6 +23,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIRoot.h"
 #include "shell/AsyncLoadSceneManager.h"
+#include "shell/Audio.h"
 #include "shell/DiskManager.h"
 #include "shell/DoOnMainThread.h"
 #include "shell/Events.h"
@@ -31,6 +32,7 @@
 #include "shell/SceneFlowSeams.h"
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
+#include "startup/LowerFloorConnections.h"
 
 namespace ZarnDaemon {
 
@@ -78,13 +80,13 @@ void Daemon::OnCreated() {
   UiCamera = SceneObject::Find(GlobalConstants::UICameraObjectName);
   if (SceneObject* ui = UiCamera.Get()) UIRoot = ui->GetComponent<zarn::ui::UIRoot>();
   WidgetCamera = CameraOf(SceneObject::FindByPath(kWidgetCameraPath));
+  if (SceneObject* audio = SceneObject::Find("audio")) Audio = audio->GetComponent<ZarnGamePlay::Audio>();
   TimeManager = GetComponent<ZarnGamePlay::TimeManager>();
   UIDoNotDestroyedContainer = SceneObject::Find(GlobalConstants::UIDoNotDestroyed);
   UICanBeDestroyedContainer = SceneObject::Find(GlobalConstants::UICanBeDestroyed);
   TimingActionManager = GetComponent<ZarnGamePlay::TimingActionManager>();
   if (auto* timing = TimingActionManager.Get()) {
-    // The server connection joins later and hands its seam over then.
-    timing->Connect(TimeManager.Get(), nullptr, &ZarnAux::GlobalSetting::GetValueByName);
+    timing->Connect(TimeManager.Get(), std::make_shared<LiveServerConnection>(), &ZarnAux::GlobalSetting::GetValueByName);
   }
   FixClientButton = SceneObject::FindByPath(kFixClientPanelPath);
   if (SceneObject* label = SceneObject::FindByPath(kFixLabelPath)) fixBtnLabel_ = label->GetComponent<zarn::ui::UILabel>();
@@ -105,6 +107,7 @@ void Daemon::OnCreated() {
 
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
+  ConnectLowerFloors(TimeManager, IsLowMemoryDevice);
   ScreenWidth = static_cast<float>(Application::ScreenWidth());
   ScreenHeight = static_cast<float>(Application::ScreenHeight());
   Disable60FPSMode();
@@ -228,6 +231,7 @@ void Daemon::ResetRegistry() {
   UIRoot.Reset();
   fixBtnLabel_.Reset();
   WidgetCamera.Reset();
+  Audio.Reset();
   TimeManager.Reset();
   UIDoNotDestroyedContainer.Reset();
   UICanBeDestroyedContainer.Reset();
@@ -243,6 +247,7 @@ void Daemon::ResetRegistry() {
   IsClientFixing = false;
   NetWorkConnection = {};
   Player = {};
+  DisconnectLowerFloors();
 }
 
 }  // namespace ZarnDaemon

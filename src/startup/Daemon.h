@@ -18,8 +18,6 @@
 //   RenderMasterControlAgent, CameraViewManager   render (also the pipeline's
 //                                            safe mode on the first frame and
 //                                            ResetCameraState)
-//   Audio                                    shell (music and sound)
-//   the timed actions' server connection seam net
 //   PlotManager                              world
 // The scene flow's seams (shell/SceneFlowSeams.h) reach the registry through
 // the hooks OnCreated connects; the network start-up takes the login scene's
@@ -39,6 +37,7 @@ class UILabel;
 class UIRoot;
 }  // namespace zarn::ui
 namespace ZarnGamePlay {
+class Audio;
 class NetWorkConnection;
 class Player;
 class TimeManager;
@@ -83,6 +82,7 @@ public:
   static inline SceneObjectRef UiCamera;
   static inline zarn::engine::Handle<zarn::ui::UIRoot> UIRoot;
   static inline CameraRef WidgetCamera;  // the camera of "camera_ui/Camera", which draws the widgets
+  static inline zarn::engine::Handle<ZarnGamePlay::Audio> Audio;  // the music and sound of the object "audio"
   static inline zarn::engine::Handle<ZarnGamePlay::TimeManager> TimeManager;
   static inline SceneObjectRef UIDoNotDestroyedContainer;
   static inline SceneObjectRef UICanBeDestroyedContainer;

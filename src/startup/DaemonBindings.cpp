@@ -8,6 +8,7 @@
 #include "platform/script/Class.h"
 #include "platform/script/EngineHandlePolicy.h"
 #include "platform/script/Enum.h"
+#include "shell/Audio.h"
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
 #include "startup/Daemon.h"
@@ -28,6 +29,7 @@ void RegisterDaemonBindings(lua_State* L) {
       .StaticField("MainCameraComponent", &Daemon::MainCameraComponent)
       .StaticField("UiCamera", &Daemon::UiCamera)
       .StaticField("WidgetCamera", &Daemon::WidgetCamera)
+      .StaticField("Audio", &Daemon::Audio)
       .StaticField("TimeManager", &Daemon::TimeManager)
       .StaticField("UIDoNotDestroyedContainer", &Daemon::UIDoNotDestroyedContainer)
       .StaticField("UICanBeDestroyedContainer", &Daemon::UICanBeDestroyedContainer)

@@ -1,5 +1,7 @@
 #include "startup/OfflineSignIn.h"
 
+#include "config/AssetLoaderTextAssets.h"
+#include "config/JsonLoader.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "shell/ABUtility.h"
@@ -36,6 +38,8 @@ void OfflineSignIn::StartAssetLoader(std::function<void(bool)> done) {
     BringShippedMapper();
     AssetLoader::Initialize([done](bool ok) {
       if (!ok) Log::Error("the asset loader did not start: the player stays in the login scene");
+      // The JSON tables that ship in the bundles are read through the loader from now on.
+      if (ok) JsonLoader::GetInstance().SetTextAssetSource(std::make_shared<AssetLoaderTextAssets>());
       done(ok);
     });
   } catch (const std::exception& e) {

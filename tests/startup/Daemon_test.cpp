@@ -8,7 +8,15 @@
 #include "platform/engine/MemorySceneSource.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "net/data/DataCenterManager.h"
+#include "records/StaticConfigManager.h"
+#include "shell/AssetLoader.h"
+#include "shell/Audio.h"
 #include "shell/Events.h"
+#include "shell/MissingAssetReporter.h"
+#include "shell/PoolManager.h"
+#include "shell/TimeManager.h"
+#include "startup/LowerFloorConnections.h"
 #include "shell/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +30,13 @@ using ZarnRender::CameraType;
 namespace {
 
 constexpr const char* kStartup = R"({"objects": [
-  {"name": "daemon", "components": [{"type": "Daemon"}]},
+  {"name": "daemon", "components": [{"type": "Daemon"}, {"type": "TimeManager"}]},
   {"name": "camera_main", "components": [{"type": "Camera", "fields": {"fieldOfView": 45}}]},
   {"name": "camera_ui", "children": [
     {"name": "Camera", "components": [{"type": "Camera", "fields": {"orthographic": true, "depth": 1}}]},
     {"name": "FixClientPanel", "children": [{"name": "FixClientButton", "children": [{"name": "FixLabel"}]}]},
     {"name": "DoNotDestroyed"}, {"name": "CanBeDestroyed"}]},
-  {"name": "audio"}]})";
+  {"name": "audio", "components": [{"type": "Audio"}]}]})";
 
 struct DaemonFixture : testing::Test {
   explicit DaemonFixture(int memoryMB = 4096) {
@@ -68,6 +76,8 @@ TEST_F(DaemonFixture, StartUpFillsTheRegistryAndLoadsTheLoginScene) {
   EXPECT_TRUE(Daemon::WidgetCamera->orthographic);
   EXPECT_EQ(Daemon::UIDoNotDestroyedContainer->Name(), "DoNotDestroyed");
   EXPECT_EQ(Daemon::UICanBeDestroyedContainer->Name(), "CanBeDestroyed");
+  ASSERT_TRUE(Daemon::Audio);
+  EXPECT_EQ(Daemon::Audio->Object().Name(), "audio");
   ASSERT_TRUE(Daemon::FixClientButton);
   EXPECT_FALSE(Daemon::FixClientButton->ActiveSelf());
   EXPECT_FALSE(Daemon::IsLowMemoryDevice);
@@ -89,6 +99,39 @@ TEST_F(DaemonFixture, StartUpFillsTheRegistryAndLoadsTheLoginScene) {
   EXPECT_EQ(SceneObject::Find("camera_ui"), Daemon::UiCamera.Get());
   EXPECT_NE(SceneObject::FindByPath("camera_ui/Camera"), nullptr);
   Application::SetLogEnabled(true);
+}
+
+// Start-up connects the lower floors to the live connection and the server
+// clock; with no connection yet they read "not in the game" and send nothing.
+TEST_F(DaemonFixture, StartUpConnectsTheClockAndTheConnectionSeams) {
+  ASSERT_TRUE(Daemon::TimeManager);
+  Daemon::TimeManager->SetGmtOffset(8 * 3600);
+  EXPECT_EQ(ZarnGamePlay::StaticConfigManager::GetInstance().ServerZoneOffset(), 8 * 3600);
+
+  ASSERT_TRUE(AssetBundleManagement::AssetLoader::Reporter);
+  EXPECT_EQ(AssetBundleManagement::AssetLoader::Reporter->BuildVersion(), ClientBuildingConfigs::BuildVersion);
+  AssetBundleManagement::AssetLoader::Reporter->Notify("route", {{"assetPath", "a"}});  // no connection: dropped
+
+  ZarnDaemon::LiveServerConnection connection;
+  EXPECT_FALSE(connection.IsInGame());
+  auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
+  const zarn::io::JsonNode kept = store.PlayerInfo;  // the store outlives the test
+  store.PlayerInfo = zarn::io::JsonNode::Object();
+  EXPECT_EQ(connection.EnergyCTS(), 0);
+  store.UpdateUserDataByKey("player_info&&energyCTS", zarn::io::Json(1700000000));
+  EXPECT_EQ(connection.EnergyCTS(), 1700000000);
+  store.UpdateUserDataByKey("player_info&&energyCTS", zarn::io::Json("soon"));
+  EXPECT_EQ(connection.EnergyCTS(), 0);
+  store.PlayerInfo = kept;
+
+  // The pool finds sounds through the audio records: an id without a row has no path.
+  ASSERT_TRUE(ZarnGamePlay::PoolManager::AudioPathById);
+  EXPECT_EQ(ZarnGamePlay::PoolManager::AudioPathById(-1), "");
+
+  Daemon::ResetRegistry();
+  EXPECT_FALSE(AssetBundleManagement::AssetLoader::Reporter);
+  EXPECT_FALSE(ZarnGamePlay::PoolManager::AudioPathById);
+  EXPECT_EQ(ZarnGamePlay::StaticConfigManager::GetInstance().ServerZoneOffset(), 0);
 }
 
 TEST_F(DaemonFixture, VersionsAndFramePacing) {
@@ -183,5 +226,11 @@ struct EnoughMemory : DaemonFixture {
 };
 }  // namespace
 
-TEST_F(LowMemory, AtMost1024MBIsLowMemory) { EXPECT_TRUE(Daemon::IsLowMemoryDevice); }
-TEST_F(EnoughMemory, Above1024MBIsNot) { EXPECT_FALSE(Daemon::IsLowMemoryDevice); }
+TEST_F(LowMemory, AtMost1024MBIsLowMemory) {
+  EXPECT_TRUE(Daemon::IsLowMemoryDevice);
+  EXPECT_TRUE(ZarnGamePlay::PoolManager::LowMemoryDevice);  // the pool preloads less
+}
+TEST_F(EnoughMemory, Above1024MBIsNot) {
+  EXPECT_FALSE(Daemon::IsLowMemoryDevice);
+  EXPECT_FALSE(ZarnGamePlay::PoolManager::LowMemoryDevice);
+}

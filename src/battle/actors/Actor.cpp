@@ -1,4 +1,5 @@
 #include "battle/actors/Actor.h"
+#include "battle/actors/ActorBuffCarrier.h"
 
 #include "battle/actors/FindAttackTargetsAI.h"
 #include "battle/actors/LocatingActor.h"
@@ -65,6 +66,7 @@ void Actor::OnCreated() {
   _minAttackIntervalBonus = settings.MinAttackIntervalBonus;
   _maxAttackIntervalBonus = settings.MaxAttackIntervalBonus;
   _lockedTargets.reserve(20);
+  if (!_buffState) _buffState = std::make_shared<ActorBuffCarrier>(*this);
 }
 
 namespace {
@@ -78,6 +80,7 @@ void Actor::OnActivated() {
   center.AddEventHandler(Events::SKILL_RELEASED, EventHandler::Bind<&Actor::onSkillRelease>(this));
   center.AddEventHandler(Events::RETARGET_ACTOR_DEFAULT_TARGET, EventHandler::Bind<&Actor::OnRetargetDefaultTarget>(this));
   center.AddEventHandler(Events::CHANGE_ALLIANCE_RENDERER_STATE, EventHandler::Bind<&Actor::OnChangeAllianceRenderState>(this));
+  if (_buffState) _buffState->OnActivated();
 }
 
 void Actor::OnDeactivated() {
@@ -85,6 +88,7 @@ void Actor::OnDeactivated() {
   center.RemoveEventHandler(Events::SKILL_RELEASED, EventHandler::Bind<&Actor::onSkillRelease>(this));
   center.RemoveEventHandler(Events::RETARGET_ACTOR_DEFAULT_TARGET, EventHandler::Bind<&Actor::OnRetargetDefaultTarget>(this));
   center.RemoveEventHandler(Events::CHANGE_ALLIANCE_RENDERER_STATE, EventHandler::Bind<&Actor::OnChangeAllianceRenderState>(this));
+  if (_buffState) _buffState->OnDeactivated();
   StopAllRoutines();
 }
 

@@ -19,6 +19,11 @@ public:
   [[nodiscard]] virtual bool IsCanNotBeSelectedByRandomSelection() const = 0;
   // Ends every buff of the unit (the actor's removal).
   virtual void ClearAllBuffs() {}
+  // The actor's activation, passed on (the buffs listen to events meanwhile).
+  virtual void OnActivated() {}
+  virtual void OnDeactivated() {}
+  // After an avatar swap: effects on the old body parts move to the new ones.
+  virtual void ChangeHeroCharacter() {}
   [[nodiscard]] virtual bool IsCanNotMove() const { return false; }
   // Degrees per step of a bullet rotation a buff imposes; 0 when none runs.
   [[nodiscard]] virtual float BulletRotationSpeed() const { return 0; }

@@ -1,20 +1,26 @@
 #pragma once
 // What the buff engine needs of the modules above it: of the battle flow (the
 // battle type and module, story mode, actors by id, the damage statistics),
-// of the skill conditions, of the pool of buff instances and of the
-// presentation (icons, particles, sounds), which a headless battle records as
-// calls. The start-up library hands the battle side to
+// of the skill conditions, of the pool of buff instances and effect objects,
+// and of the presentation (icons, particles, sounds), which a headless battle
+// records as calls. The start-up library hands the battle side to
 // BuffManager::SetBattleServices; this base describes no battle and keeps its
 // own first-in first-out pool of instances.
 #include "battle/heroes/HeroBattleFacts.h"
 #include "battle/heroes/buffs/BuffCarrier.h"
+#include "platform/engine/Quaternion.h"
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace zarn::engine {
+class SceneObject;
+}
 
 namespace ZarnGamePlay {
 
@@ -51,8 +57,15 @@ public:
   // The global setting "MaxCKLValue".
   [[nodiscard]] virtual float MaxCKLValue() const { return 0; }
 
+  // The number of actors linked under an average-damage-link key; 0 when none.
+  [[nodiscard]] virtual int GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const { return 0; }
+
   // --- skill conditions: the buff's EffectConditions hold between giver and carrier
   [[nodiscard]] virtual bool IsBuffConditionReady(const BuffItem& item, BuffCarrier* attacker, BuffCarrier* carrier) const {
+    return true;
+  }
+  // The skill condition with this id holds between attacker and target.
+  [[nodiscard]] virtual bool IsBuffEffectReady(int conditionId, BuffCarrier* attacker, BuffCarrier* target) const {
     return true;
   }
 
@@ -63,6 +76,20 @@ public:
   // --- presentation
   virtual void Present(const BuffPresentationCall& call) { Presented.push_back(call); }
   std::vector<BuffPresentationCall> Presented;
+
+  // --- effect objects (particles, the link line) from the object pool. The
+  // base makes none: `ready` is never called.
+  using ObjectReady = std::function<void(zarn::engine::SceneObject*)>;
+  // A copy of the template at `path`, placed and shown as asked, to `ready`:
+  // at once or in a later frame.
+  virtual void InstantiateTemplate(const std::string& path, const zarn::engine::Vector3& pos,
+                                   const zarn::engine::Quaternion& rot, bool visible, ObjectReady ready) {}
+  // Gives a copy back after `delay` seconds (at once when delay <= 0).
+  virtual void StoreObject(zarn::engine::SceneObject* object, float delay) {}
+  // Lets a lasting effect fade out, then gives it back.
+  virtual void FadeOutObject(zarn::engine::SceneObject& object) { StoreObject(&object, 0); }
+  // Scales an effect to a carrier's size.
+  virtual void ScaleParticle(zarn::engine::SceneObject& object, float scale) {}
 
 protected:
   // A fresh instance when the pool is empty.

@@ -66,6 +66,25 @@ void RegisterBuffBindings(lua_State* L) {
       .Method("CheckBuffByTriggerCondition", [](M& m, int con) { m.CheckBuffByTriggerCondition(con); })
       .Method("ChangeHeroCKL", &M::ChangeHeroCKL)
       .Method("SetBattleAttributes", &M::SetBattleAttributes)
+      // damage links and reactive buffs
+      .ReadOnly("AverageDamageLinkBuffKey", &M::AverageDamageLinkBuffKey)
+      .Method("SetAverageDamageLinkBuffKey", &M::SetAverageDamageLinkBuffKey)
+      .Method("RemoveAverageDamageLinkBuffKey", &M::RemoveAverageDamageLinkBuffKey)
+      .Method("AddImplicationDamageLinkBuffData", &M::AddImplicationDamageLinkBuffData)
+      .Method("RemoveImplicationDamageLinkBuffData", &M::RemoveImplicationDamageLinkBuffData)
+      .Method("AddReboundBuffKey", &M::AddReboundBuffKey)
+      .Method("RemoveReboundBuffKey", &M::RemoveReboundBuffKey)
+      .Method("AddAttackBuffKey", &M::AddAttackBuffKey)
+      .Method("RemoveAttackBuffKey", &M::RemoveAttackBuffKey)
+      // The carrier's share of the hit.
+      .Method("NotifyAverageDamageLinkedActorsGetDamage",
+              [](M& m, float damage) {
+                m.NotifyAverageDamageLinkedActorsGetDamage(damage);
+                return damage;
+              })
+      .Method("NotifyImplicationLinkedActorsGetDamage", &M::NotifyImplicationLinkedActorsGetDamage)
+      .Method("AttackEnemyAtBeCured", &M::AttackEnemyAtBeCured)
+      .Method("CureEnemyAtBeAttacked", &M::CureEnemyAtBeAttacked)
       .Property("CanNotMove_Counter", &M::CanNotMove_Counter)
       .Property("CanNotCast_Counter", &M::CanNotCast_Counter)
       .Property("CanNotAttack_Counter", &M::CanNotAttack_Counter)

@@ -8,6 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace zarn::engine {
+class Transform;
+}
 
 namespace ZarnGamePlay {
 
@@ -37,6 +42,19 @@ public:
   // The immunity hint over the actor; -1 for the generic one.
   virtual void ShowImmuneBuffFloating(int effectCode) = 0;
   virtual void ShowBuffEffectFloating(const std::string& text) = 0;
+
+  // The body-part node of a locator index; null when the avatar has none.
+  [[nodiscard]] virtual zarn::engine::Transform* GetActorPartByIndex(int index) const { return nullptr; }
+  [[nodiscard]] virtual float ActorRadius() const { return 0; }
+  // The actor is shown (effects made for it are visible).
+  [[nodiscard]] virtual bool CanBeRenderer() const { return true; }
+  // The actor takes `damage` (positive hurts, negative heals) from `attacker`
+  // with a DamageResultTypes value and an effect code; the intake may change
+  // the amount (shields).
+  virtual void GetDamage(float& damage, BuffCarrier* attacker, int resultType, int effectCode) {}
+  // The living enemies as the actor's target search sees them (a charmed
+  // actor sees the sides swapped), without range limit and without traps.
+  [[nodiscard]] virtual std::vector<BuffCarrier*> LivingEnemies() { return {}; }
 };
 
 }  // namespace ZarnGamePlay

@@ -7,6 +7,7 @@
 #include "battle/heroes/buffs/SingleBuff.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "records/StaticConfigManager.h"
 #include "records/buffs/BuffItem.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
 
 namespace ZarnGamePlay {
 namespace {
@@ -193,6 +195,13 @@ SingleBuff* BuffManager::FindBuff(const BuffKeyPair& key) const {
   return live ? live->get() : nullptr;
 }
 
+std::vector<std::shared_ptr<SingleBuff>> BuffManager::LiveBuffs() const {
+  std::vector<std::shared_ptr<SingleBuff>> out;
+  out.reserve(AllBuffs.size());
+  for (const auto& [pair, buff] : AllBuffs) out.push_back(buff);
+  return out;
+}
+
 SingleBuff* BuffManager::FindBuffByKey(int buffKey) const {
   for (const auto& [pair, buff] : AllBuffs) {
     if (buff->BuffKey() == buffKey) return buff.get();
@@ -265,6 +274,137 @@ void BuffManager::StartCheckPointBattle() {
   CheckBuffByTriggerCondition(SkillTriggerCondition::Trigger_By_TeamMemberNum);
   CheckBuffByTriggerCondition(SkillTriggerCondition::Trigger_By_EnemysNum);
 }
+
+// --- damage links and reactive buffs
+
+void BuffManager::AddImplicationDamageLinkBuffData(int key, const EffectRow& effects) {
+  ImplicationLinkBuffsDic[key] = effects;
+}
+
+void BuffManager::AddReboundBuffKey(int key) {
+  if (std::find(_reboundBuffKeys.begin(), _reboundBuffKeys.end(), key) == _reboundBuffKeys.end()) {
+    _reboundBuffKeys.push_back(key);
+  }
+}
+
+void BuffManager::RemoveReboundBuffKey(int key) { std::erase(_reboundBuffKeys, key); }
+
+void BuffManager::AddAttackBuffKey(int key) {
+  if (std::find(_extraAttackBuffKeys.begin(), _extraAttackBuffKeys.end(), key) == _extraAttackBuffKeys.end()) {
+    _extraAttackBuffKeys.push_back(key);
+  }
+}
+
+void BuffManager::RemoveAttackBuffKey(int key) { std::erase(_extraAttackBuffKeys, key); }
+
+void BuffManager::RemoveChangeAllDamageAttrEffectCount(const EffectRow& effects) {
+  const auto found = std::find(ChangeAllDamageAttrEffects.begin(), ChangeAllDamageAttrEffects.end(), effects);
+  if (found != ChangeAllDamageAttrEffects.end()) ChangeAllDamageAttrEffects.erase(found);
+}
+
+void BuffManager::TargetGetDamageToChangeAttr(BuffCarrier* targetActor, SingleBuff& singleBuff) {
+  const BuffBattleServices& services = BattleServices();
+  for (std::size_t r = 0; r < ChangeAllDamageAttrEffects.size(); ++r) {
+    const EffectRow row = ChangeAllDamageAttrEffects[r];  // a condition check may add rows
+    const std::size_t length = row.size();
+    if (length <= 5) continue;
+    const int level = static_cast<int>(std::trunc(row[length - 1]));
+    for (std::size_t i = 4; i + 1 < length; ++i) {
+      if (!services.IsBuffEffectReady(static_cast<int>(std::trunc(row[i])), _actor, targetActor)) continue;
+      singleBuff.ChangeFormulaAttr(static_cast<int>(std::trunc(row[1])), row[2], row[3], level, 1);
+    }
+  }
+}
+
+void BuffManager::CheckChangeFormulaAttr(int buffType, SingleBuff& singleBuff) {
+  for (const auto& [key, rows] : ChangeFormulaAttrByBuffType) {
+    for (const EffectRow& row : rows) {
+      if (row.size() < 7 || static_cast<int>(std::trunc(row[1])) != buffType) continue;
+      singleBuff.ChangeFormulaAttr(static_cast<int>(std::trunc(row[2])), row[3], row[4],
+                                   static_cast<int>(std::trunc(row[5])), static_cast<int>(std::trunc(row[6])));
+    }
+  }
+}
+
+void BuffManager::OfferListedBuffs(const std::vector<int>& keys, int code, BuffCarrier* receiver) {
+  BuffManager* target = receiver ? receiver->GetBuffManager() : nullptr;
+  if (!target || !_actor) return;
+  const std::vector<int> snapshot = keys;  // offers may end or start buffs here
+  for (const int key : snapshot) {
+    SingleBuff* live = FindBuffByKey(key);
+    if (!live) continue;
+    const auto buff = live->shared_from_this();  // an offer may end it
+    const BuffItem item = buff->GetBuffItem();
+    for (const EffectRow& row : item->Effects) {
+      if (EffectCodeOf(row) != code || row.size() < 2) continue;
+      for (std::size_t i = 1; i < row.size(); ++i) {
+        const int id = static_cast<int>(std::trunc(row[i]));
+        BuffItem listed;
+        try {
+          listed = StaticConfigManager::GetInstance().GetBuffItemByItemID(id);
+        } catch (const std::exception& error) {
+          zarn::engine::Log::Error("buff {} lists buff {}, which cannot be read ({}); not offered", item->ItemID, id,
+                                   error.what());
+          continue;
+        }
+        target->HandleBuffEffect(buff->SkillEffectType(), listed, _actor, buff->Skill(), 1, {}, 0);
+      }
+    }
+  }
+}
+
+void BuffManager::GetDamageReboundBuffToAttacker(BuffCarrier* attacker) { OfferListedBuffs(_reboundBuffKeys, 528, attacker); }
+
+void BuffManager::SendExtraAttackBuffToTarget(BuffCarrier* target) { OfferListedBuffs(_extraAttackBuffKeys, 529, target); }
+
+void BuffManager::PostLinkEffect(int buffKey, float damage) {
+  if (!_actor) return;
+  ZarnEventArgs e;
+  e.Data().Add(ArgKeys::actorId, _actor->ActorId());
+  e.Data().Add(ArgKeys::buffKey, buffKey);
+  e.Data().Add(ArgKeys::damage, damage);
+  NotificationCenter::GetInstance().PostNotification(Events::ON_LINK_BUFF_EFFECT, nullptr, &e);
+}
+
+void BuffManager::NotifyAverageDamageLinkedActorsGetDamage(float& damage) {
+  if (_averageLinkBuffKey == -1) return;
+  const int linked = BattleServices().GetAverageDamageLinkActorsCountByBuffKey(_averageLinkBuffKey);
+  if (linked <= 0) return;
+  damage /= static_cast<float>(linked);
+  PostLinkEffect(_averageLinkBuffKey, damage);
+}
+
+void BuffManager::NotifyImplicationLinkedActorsGetDamage(float damage) {
+  // A linked carrier's reaction may register or drop links meanwhile.
+  const auto keys = ImplicationLinkBuffsDic.Keys();
+  for (const int key : keys) {
+    const EffectRow* found = ImplicationLinkBuffsDic.Find(key);
+    if (!found || found->size() < 2) continue;
+    const EffectRow row = *found;
+    const int direction = row.size() < 3 ? 1 : static_cast<int>(std::trunc(row[2]));
+    const bool passes = (direction == 1 && damage > 0) || (direction == 2 && damage < 0);
+    if (passes) PostLinkEffect(key, static_cast<float>(row[1]) * damage);
+  }
+}
+
+void BuffManager::StrikeTaggedEnemy(const std::optional<EffectRow>& row, float damage) {
+  if (!row || row->size() < 3 || !_actor) return;
+  const int tag = static_cast<int>(std::trunc((*row)[1]));
+  const double ratio = (*row)[2];
+  std::vector<BuffCarrier*> candidates = _actor->LivingEnemies();
+  for (std::size_t i = candidates.size(); i-- > 0;) {
+    BuffManager* manager = candidates[i] ? candidates[i]->GetBuffManager() : nullptr;
+    if (!manager || !manager->CheckHaveBuffType(tag)) candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  if (candidates.empty()) return;
+  const int pick = zarn::engine::Random::Simulation().Range(0, static_cast<int>(candidates.size()));
+  float amount = static_cast<float>(std::ceil(-(ratio * damage)));
+  candidates[static_cast<std::size_t>(pick)]->GetDamage(amount, _actor, 0, 0);
+}
+
+void BuffManager::AttackEnemyAtBeCured(float damage) { StrikeTaggedEnemy(AttackEnemyBeCured, damage); }
+
+void BuffManager::CureEnemyAtBeAttacked(float damage) { StrikeTaggedEnemy(CureEnemyBeAttacked, damage); }
 
 // --- ending buffs
 
@@ -346,7 +486,13 @@ void BuffManager::OnBattleModeQuit() {
 void BuffManager::ResetData() {
   CanImmuneBuffs.Clear();
   CanImmuneBuffIds.Clear();
+  ImplicationLinkBuffsDic.Clear();
+  _reboundBuffKeys.clear();
+  _extraAttackBuffKeys.clear();
   ExtraSkillEffectParamDic.Clear();
+  _averageLinkBuffKey = -1;
+  AttackEnemyBeCured.reset();
+  CureEnemyBeAttacked.reset();
 }
 
 }  // namespace ZarnGamePlay

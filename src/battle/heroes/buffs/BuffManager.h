@@ -20,6 +20,7 @@
 #include <any>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ZarnNotification {
@@ -74,6 +75,8 @@ public:
   // The first live buff whose int key is this one; null when none.
   [[nodiscard]] SingleBuff* FindBuffByKey(int buffKey) const;
   [[nodiscard]] std::size_t BuffCount() const noexcept { return AllBuffs.size(); }
+  // The live buffs now, in the order they started.
+  [[nodiscard]] std::vector<std::shared_ptr<SingleBuff>> LiveBuffs() const;
   // Some live buff's record lists the tag among its EffectType tags.
   [[nodiscard]] bool CheckHaveBuffType(int buffType) const;
   // Called by the instance when it stops.
@@ -110,6 +113,45 @@ public:
   void AttributeChangeByHeroDieOrBirth(BuffCarrier* actor, bool isDie);
   void CheckAttributeChangeByHeroDieOrBirth();
   void StartCheckPointBattle();
+
+  // --- damage links and reactive buffs: the handlers of the running buffs
+  // register them here under their own keys, and a buff's damage application
+  // calls the hooks below at fixed points.
+  void SetAverageDamageLinkBuffKey(int buffKey) noexcept { _averageLinkBuffKey = buffKey; }
+  void RemoveAverageDamageLinkBuffKey() noexcept { _averageLinkBuffKey = -1; }
+  [[nodiscard]] int AverageDamageLinkBuffKey() const noexcept { return _averageLinkBuffKey; }
+  // One row per key; a second registration replaces the row.
+  void AddImplicationDamageLinkBuffData(int key, const EffectRow& effects);
+  void RemoveImplicationDamageLinkBuffData(int key) { ImplicationLinkBuffsDic.Remove(key); }
+  void AddReboundBuffKey(int key);
+  void RemoveReboundBuffKey(int key);
+  void AddAttackBuffKey(int key);
+  void RemoveAttackBuffKey(int key);
+  void AddChangeAllDamageAttrEffectCount(const EffectRow& effects) { ChangeAllDamageAttrEffects.push_back(effects); }
+  // Removes one stored row equal to `effects`, if any.
+  void RemoveChangeAllDamageAttrEffectCount(const EffectRow& effects);
+  void AddChangeFormulaAttrByBuffType(int key, const EffectRow& effect) { ChangeFormulaAttrByBuffType[key].push_back(effect); }
+  void RemoveChangeFormulaAttrByBuffType(int key) { ChangeFormulaAttrByBuffType.Remove(key); }
+  [[nodiscard]] const std::vector<int>& ReboundBuffKeys() const noexcept { return _reboundBuffKeys; }
+  [[nodiscard]] const std::vector<int>& ExtraAttackBuffKeys() const noexcept { return _extraAttackBuffKeys; }
+
+  // On the attacker's manager, before the damage is computed: the stored
+  // rows of code 124 raise the damaging buff's formula terms once for every
+  // listed condition that holds against the target.
+  void TargetGetDamageToChangeAttr(BuffCarrier* targetActor, SingleBuff& singleBuff);
+  // On the carrier's manager, for one EffectType tag of the damaging buff.
+  void CheckChangeFormulaAttr(int buffType, SingleBuff& singleBuff);
+  // On the manager of the actor hit: its rebound buffs' listed buffs are offered to the attacker.
+  void GetDamageReboundBuffToAttacker(BuffCarrier* attacker);
+  // On the attacker's manager: its extra-attack buffs' listed buffs are offered to the target.
+  void SendExtraAttackBuffToTarget(BuffCarrier* target);
+  // The carrier takes only its share of the hit; the share is posted to the linked actors.
+  void NotifyAverageDamageLinkedActorsGetDamage(float& damage);
+  // Each implication link passes its share of the amount on; the amount stays.
+  void NotifyImplicationLinkedActorsGetDamage(float damage);
+  // A healing (negative) hurts, a hit (positive) heals one enemy carrying the tagged buff.
+  void AttackEnemyAtBeCured(float damage);
+  void CureEnemyAtBeAttacked(float damage);
 
   // --- ending buffs
   void DispelBuff(BodTypes disPelType, int count);
@@ -153,13 +195,29 @@ public:
   // Key of the buff whose application runs at the outermost level; 0 for none.
   int IsPlaceholderBuffKey = 0;
   zarn::engine::OrderedDictionary<int, ExtraSkillEffectParam> ExtraSkillEffectParamDic;
+  // Buff key -> the effect row of a running implication-link buff.
+  zarn::engine::OrderedDictionary<int, EffectRow> ImplicationLinkBuffsDic;
+  // Rows of code 124 with the giving skill's level appended; one per application.
+  std::vector<EffectRow> ChangeAllDamageAttrEffects;
+  // Buff key -> rows of code 544 with the skill level and the layer count appended.
+  zarn::engine::OrderedDictionary<int, std::vector<EffectRow>> ChangeFormulaAttrByBuffType;
+  std::optional<EffectRow> AttackEnemyBeCured;
+  std::optional<EffectRow> CureEnemyBeAttacked;
 
 private:
+  // Offers the buffs listed in `code` rows of each live buff under `keys` to `receiver`.
+  void OfferListedBuffs(const std::vector<int>& keys, int code, BuffCarrier* receiver);
+  void StrikeTaggedEnemy(const std::optional<EffectRow>& row, float damage);
+  void PostLinkEffect(int buffKey, float damage);
+
   // Ends every live buff that `ends` picks, walking a snapshot of the keys.
   template <class Pick> void StopBuffs(Pick&& ends, int count);
 
   BuffCarrier* _actor;
   zarn::engine::OrderedDictionary<BuffKeyPair, std::shared_ptr<SingleBuff>> AllBuffs;
+  int _averageLinkBuffKey = -1;
+  std::vector<int> _reboundBuffKeys;
+  std::vector<int> _extraAttackBuffKeys;
   bool _isNeedCheckBuffTriggerByHeroNum = false;
   bool _listening = false;
   std::array<ZarnNotification::EventHandler, 3> _handlers;  // death, birth, debuff clearing

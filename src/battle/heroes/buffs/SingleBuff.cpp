@@ -6,7 +6,11 @@
 #include "battle/heroes/buffs/BuffCarrier.h"
 #include "battle/heroes/buffs/BuffManager.h"
 #include "battle/heroes/buffs/BuffSkill.h"
+#include "platform/engine/LineDrawer.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+#include "shell/CtrlUtilities.h"
 #include "shell/SceneBehaviourSimulator.h"
 #include "shell/ZarnEventArgs.h"
 
@@ -15,6 +19,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace ZarnGamePlay {
 namespace {
@@ -27,6 +32,20 @@ constexpr int kCodeLimit = 800;  // every code is below
 BuffBattleServices& Services() { return BuffManager::BattleServices(); }
 
 bool InRange(int code) { return code > 0 && code < kCodeLimit; }
+
+// The body-part index of a particle pair [template path, index as text].
+std::optional<int> PartIndexOf(const std::vector<std::string>& pair) {
+  if (pair.size() < 2) return std::nullopt;
+  int part = 0;
+  const std::string& text = pair[1];
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), part);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return part;
+}
+
+constexpr float kLinkLineSeconds = 0.3f;  // a linked hit shows the line this long
+constexpr float kOneShotSeconds = 2.0f;   // one-shot particles live this long
+constexpr int kLinkBodyPart = 2;          // the line joins the body bones
 
 // The attribute key of an attribute row: 600 + the attribute index.
 int AttributeKey(const EffectRow& row) {
@@ -175,6 +194,7 @@ void SingleBuff::StartWork(SkillEffectTypes skillEffectType, std::shared_ptr<Buf
   _joinedActorId = _actor ? _actor->ActorId() : 0;
   BuffEventIndex::Instance().Join(*this, _joinedActorId, _buffKey);
   ResetData(true);
+  ClearFormulaAttrData();  // an earlier life's raised terms stay with it
   _poolPending = false;
   _isChangeLayer = false;
   _isStarting = true;
@@ -254,6 +274,7 @@ void SingleBuff::OnFrame(float deltaTime) {
   if (!_isStarting || Services().IsStoryMode()) return;
   CheckBuffEachFrame(deltaTime);
   if (_isStarting && _isExcutingEffect) HandleEffectByTime(deltaTime);
+  UpdateLinkEffectBetweenTargets(deltaTime);
 }
 
 void SingleBuff::CheckBuffEachFrame(float deltaTime) {
@@ -373,6 +394,7 @@ void SingleBuff::ImmediateAllEffect() {
   for (int pass = _effectIndex; pass < _totalEffectCount && _isStarting; ++pass) {
     _effectTimer = _currentInterval;
     HandleEffectByTime(_lastDeltaTime);
+    UpdateLinkEffectBetweenTargets(_lastDeltaTime);
   }
 }
 
@@ -441,6 +463,18 @@ void SingleBuff::HandleAttributeBuffEffect(const EffectRow& row, bool isAdd, int
 void SingleBuff::HandleSpecialBuffEffect(const EffectRow& row) {
   if (const SpecialHandler handler = SpecialHandlerOf(EffectCodeOf(row))) (this->*handler)(row);
 }
+
+// --- damage formula terms
+
+void SingleBuff::ChangeFormulaAttr(int attrType, double baseValue, double growthValue, int level, int bufflayer) {
+  if (attrType < static_cast<int>(FormulaTerm::CriticalChance) || attrType > static_cast<int>(FormulaTerm::CureBonus)) return;
+  _formulaAttr[static_cast<std::size_t>(attrType)] +=
+      static_cast<float>(bufflayer) * static_cast<float>((level - 1) * growthValue + baseValue);
+}
+
+void SingleBuff::ClearFormulaAttrData() noexcept { _formulaAttr.fill(0); }
+
+float SingleBuff::FormulaAttr(FormulaTerm term) const noexcept { return _formulaAttr[static_cast<std::size_t>(term)]; }
 
 // --- undo, layers, stop
 
@@ -529,6 +563,7 @@ void SingleBuff::StopWork() {
   if (_buffManager) _buffManager->RemoveBuff(_keyPair);
   _poolPending = true;  // the scope returns it once no step of it runs
   RemoveBuffIcon();
+  ClearLinkEffect();
 }
 
 // --- events
@@ -569,6 +604,17 @@ void SingleBuff::OnBuffInterrupt(ZarnEventArgs* e) {
     }
     return StopWork();
   }
+}
+
+void SingleBuff::OnLinkEffect(ZarnEventArgs* e) {
+  const int* actorId = e->Data().Get(ArgKeys::actorId);
+  const int* buffKey = e->Data().Get(ArgKeys::buffKey);
+  const float* damage = e->Data().Get(ArgKeys::damage);
+  if (!actorId || !buffKey || !damage || *buffKey != _buffKey || !_actor || *actorId == _actor->ActorId()) return;
+  ApplicationScope scope(*this);
+  float amount = *damage;
+  _actor->GetDamage(amount, _attacker, 0, 0);
+  if (_isStarting) PlayLinkEffect(*actorId);  // the hit may have ended the buff
 }
 
 void SingleBuff::OnExtendBuffTime(ZarnEventArgs* e) {
@@ -634,23 +680,191 @@ void SingleBuff::PlayBuffParticleFx(const TextRows* urlArray2d, bool isLasting) 
   if (!urlArray2d) return;
   for (const auto& pair : *urlArray2d) {
     if (pair.size() < 2) continue;
-    int part = 0;
-    const std::string& text = pair[1];
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), part);
-    if (error != std::errc() || end != text.data() + text.size()) {
-      zarn::engine::Log::Warning("buff {}: particle {} has no body-part index ({:?})", _buffItem->ItemID, pair[0], text);
+    const std::optional<int> part = PartIndexOf(pair);
+    if (!part) {
+      zarn::engine::Log::Warning("buff {}: particle {} has no body-part index ({:?})", _buffItem->ItemID, pair[0], pair[1]);
       continue;
     }
     const bool stays = isLasting && _isStarting && _actor && !_actor->IsDead();
-    Present("particle", pair[0], part, stays);
+    Present("particle", pair[0], *part, stays);
     if (stays) ++_particleCount;
+    if (!_actor) continue;
+    const zarn::engine::Transform* node = _actor->GetActorPartByIndex(*part);
+    const auto pos = node ? node->Position() : zarn::engine::Vector3{};
+    const auto rot = node ? node->Rotation() : zarn::engine::Quaternion::Identity();
+    std::weak_ptr<SingleBuff> self = weak_from_this();
+    Services().InstantiateTemplate(pair[0], pos, rot, _actor->CanBeRenderer(),
+                                   [self, serial = _serial, part = *part, isLasting](zarn::engine::SceneObject* effect) {
+                                     if (const auto buff = self.lock()) {
+                                       buff->OnParticleArrived(effect, serial, part, isLasting);
+                                     } else if (effect) {
+                                       Services().StoreObject(effect, 0);
+                                     }
+                                   });
   }
 }
 
+void SingleBuff::AttachToPart(zarn::engine::SceneObject& effect, zarn::engine::Transform& node) const {
+  effect.GetTransform().SetPositionAndRotation(node.Position(), node.Rotation());
+  Services().ScaleParticle(effect, ZarnAux::CtrlUtilities::GetParticleFxScale(_actor ? _actor->ActorRadius() : 0.0f));
+  effect.SetParent(&node.Object());
+}
+
+void SingleBuff::OnParticleArrived(zarn::engine::SceneObject* effect, std::uint64_t serial, int part, bool isLasting) {
+  if (!effect) return;
+  float delay = 0;
+  if (_actor && _actor->IsActive()) {
+    zarn::engine::Transform* node = _actor->GetActorPartByIndex(part);
+    if (Services().CurrentBattleType() != 0 && node) {
+      AttachToPart(*effect, *node);
+      delay = kOneShotSeconds;
+      if (isLasting) {
+        if (_isStarting && serial == _serial && !_actor->IsDead()) {
+          _particleFxs.emplace_back(effect);
+          _particleFxsShowPosition.push_back(part);
+          if (_buffItem->MaxLayers >= 2) PlayParticleByLayerCount(_layerCount);
+          return;
+        }
+        delay = 0;  // too late: back at once
+      }
+    }
+  }
+  Services().StoreObject(effect, delay);
+}
+
+std::vector<zarn::engine::SceneObject*> SingleBuff::LastingParticles() const {
+  std::vector<zarn::engine::SceneObject*> out;
+  for (const auto& fx : _particleFxs) {
+    if (auto* object = fx.Get()) out.push_back(object);
+  }
+  return out;
+}
+
 void SingleBuff::ClearParticleFx(bool isForceClear) {
-  if (_particleCount == 0) return;
-  Present("particles-clear", {}, _particleCount, isForceClear);
+  if (_particleCount > 0) Present("particles-clear", {}, _particleCount, isForceClear);
   _particleCount = 0;
+  for (zarn::engine::SceneObject* effect : LastingParticles()) {
+    if (isForceClear) {
+      Services().StoreObject(effect, 0);
+    } else {
+      Services().FadeOutObject(*effect);
+    }
+  }
+  _particleFxs.clear();
+  _particleFxsShowPosition.clear();
+}
+
+void SingleBuff::PlayParticleByLayerCount(int layer) {
+  const auto showChildren = [](const zarn::engine::SceneObject* group, auto shows) {
+    if (!group) return;
+    const auto& children = group->Children();
+    for (std::size_t i = 0; i < children.size(); ++i) children[i]->SetActive(shows(static_cast<int>(i) + 1));
+  };
+  for (zarn::engine::SceneObject* effect : LastingParticles()) {
+    const zarn::engine::SceneObject* layers = effect->FindChild("EffectWithLayerCout");
+    if (!layers) layers = effect->FindChild("EffectWithLayerCount");
+    if (!layers) continue;
+    showChildren(layers->FindChild("ShowBeforeLayerCount"), [layer](int i) { return layer >= i; });
+    showChildren(layers->FindChild("ShowAtLayerCount"), [layer](int i) { return layer == i; });
+  }
+}
+
+void SingleBuff::ChangeHeroCharacter() {
+  if (!_actor) return;
+  for (std::size_t i = 0; i < _particleFxs.size() && i < _particleFxsShowPosition.size(); ++i) {
+    zarn::engine::SceneObject* effect = _particleFxs[i].Get();
+    zarn::engine::Transform* node = _actor->GetActorPartByIndex(_particleFxsShowPosition[i]);
+    if (effect && node) AttachToPart(*effect, *node);
+  }
+}
+
+// --- the link line
+
+void SingleBuff::PlayLinkEffect(int sourceActorId) {
+  const auto list = _buffItem.ParticleURL2BySkin(SkinId());
+  if (!list || list->empty() || !_actor) {
+    _isNeedPlayLinkEffect = false;
+    return;
+  }
+  _isNeedPlayLinkEffect = true;
+  const auto nodeOf = [](const BuffCarrier* actor) {
+    const zarn::engine::Transform* node = actor ? actor->GetActorPartByIndex(kLinkBodyPart) : nullptr;
+    return zarn::engine::Handle<zarn::engine::SceneObject>(node ? &node->Object() : nullptr);
+  };
+  _linkStartTrans = nodeOf(Services().GetActorByActorId(sourceActorId));
+  _linkEndTrans = nodeOf(_actor);
+  _playLinkEffectTime = kLinkLineSeconds;
+  if (_linkEffect || _isLoadingLinkEffect) return;
+  const std::vector<std::string>& pair = list->front();
+  const std::optional<int> part = PartIndexOf(pair);
+  if (!part) {
+    zarn::engine::Log::Warning("buff {}: the link line has no body-part index", _buffItem->ItemID);
+    return;
+  }
+  _isLoadingLinkEffect = true;
+  std::weak_ptr<SingleBuff> self = weak_from_this();
+  Services().InstantiateTemplate(pair[0], {}, zarn::engine::Quaternion::Identity(), _actor->CanBeRenderer(),
+                                 [self, serial = _serial, part = *part](zarn::engine::SceneObject* effect) {
+                                   if (const auto buff = self.lock()) {
+                                     buff->OnLinkEffectArrived(effect, serial, part);
+                                   } else if (effect) {
+                                     Services().StoreObject(effect, 0);
+                                   }
+                                 });
+}
+
+void SingleBuff::OnLinkEffectArrived(zarn::engine::SceneObject* effect, std::uint64_t serial, int part) {
+  // An arrival for an earlier life of this instance changes nothing of this one.
+  const bool current = _isStarting && serial == _serial;
+  if (current) _isLoadingLinkEffect = false;
+  if (!effect) return;
+  if (!current || !_actor || !_actor->IsActive()) {
+    Services().StoreObject(effect, 0);
+    return;
+  }
+  _linkEffect = effect;
+  if (zarn::engine::Transform* node = _actor->GetActorPartByIndex(part)) effect->SetParent(&node->Object(), false);
+  auto& transform = effect->GetTransform();
+  transform.SetLocalPosition({});
+  transform.SetLocalRotation(zarn::engine::Quaternion::Identity());
+  transform.SetLocalScale(zarn::engine::Vector3::One());
+  _lineRenders.clear();
+  for (zarn::engine::LineDrawer* line : effect->GetComponentsInChildren<zarn::engine::LineDrawer>(true)) {
+    _lineRenders.emplace_back(line);
+  }
+  UpdateLinkEffectBetweenTargets(Services().FrameDeltaTime());
+}
+
+void SingleBuff::UpdateLinkEffectBetweenTargets(float deltaTime) {
+  if (!_isNeedPlayLinkEffect) return;
+  _playLinkEffectTime -= deltaTime;
+  std::vector<zarn::engine::Vector3> points;
+  const zarn::engine::SceneObject* start = _linkStartTrans.Get();
+  const zarn::engine::SceneObject* end = _linkEndTrans.Get();
+  if (_playLinkEffectTime > 0) {
+    // A node that is gone (its avatar was stored) hides the line.
+    if (start && end) points = {start->GetTransform().Position(), end->GetTransform().Position()};
+  } else {
+    _isNeedPlayLinkEffect = false;
+    _playLinkEffectTime = 0;
+  }
+  for (const auto& line : _lineRenders) {
+    if (auto* drawer = line.Get()) drawer->SetPositions(points);
+  }
+}
+
+void SingleBuff::ClearLinkEffect() {
+  _isNeedPlayLinkEffect = false;
+  _isLoadingLinkEffect = false;
+  _playLinkEffectTime = 0;
+  _linkStartTrans.Reset();
+  _linkEndTrans.Reset();
+  for (const auto& line : _lineRenders) {
+    if (auto* drawer = line.Get()) drawer->SetPositions({});
+  }
+  _lineRenders.clear();
+  if (auto* effect = _linkEffect.Get()) Services().StoreObject(effect, 0);
+  _linkEffect.Reset();
 }
 
 void SingleBuff::PlayEffectAudio(int id, bool isBuffStartAudio) {

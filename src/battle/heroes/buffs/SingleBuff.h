@@ -16,10 +16,12 @@
 #include "battle/heroes/buffs/BuffEventIndex.h"
 #include "battle/heroes/buffs/BuffKey.h"
 #include "battle/heroes/buffs/BuffTypeDic.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/OrderedDictionary.h"
 #include "platform/engine/Vector3.h"
 #include "records/buffs/BuffItem.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,12 @@
 namespace ZarnNotification {
 class ZarnEventArgs;
 }
+
+namespace zarn::engine {
+class LineDrawer;
+class SceneObject;
+class Transform;
+}  // namespace zarn::engine
 
 namespace ZarnGamePlay {
 
@@ -95,10 +103,22 @@ public:
   void HandleAttributeBuffEffect(const EffectRow& row, bool isAdd, int index);
   void HandleSpecialBuffEffect(const EffectRow& row);
 
+  // --- damage formula terms for the damage application in progress; 0 between applications
+  enum class FormulaTerm : int {
+    CriticalChance = 1, CriticalEffect = 2, DamageBonus = 3, PhyThrough = 4, SpeThrough = 5, HitChance = 6, CureBonus = 7,
+  };
+  // Adds bufflayer x ((level - 1) x growthValue + baseValue) to term `attrType`
+  // (an unknown term changes nothing).
+  void ChangeFormulaAttr(int attrType, double baseValue, double growthValue, int level, int bufflayer);
+  void ClearFormulaAttrData() noexcept;
+  [[nodiscard]] float FormulaAttr(FormulaTerm term) const noexcept;
+
   // --- events (the event index calls these)
   virtual void OnBuffTriggered(ZarnNotification::ZarnEventArgs* e);
   void OnBuffInterrupt(ZarnNotification::ZarnEventArgs* e);
-  virtual void OnLinkEffect(ZarnNotification::ZarnEventArgs* e) {}
+  // Linked damage: a hit on another carrier of this key passes its share to
+  // this carrier, and the link line shows between the two.
+  virtual void OnLinkEffect(ZarnNotification::ZarnEventArgs* e);
   void OnExtendBuffTime(ZarnNotification::ZarnEventArgs* e);
   void OnDevourEffect(ZarnNotification::ZarnEventArgs* e);
   void OnDeleteBuff(ZarnNotification::ZarnEventArgs* e);
@@ -112,6 +132,18 @@ public:
   void ShowBuffEffectFloating();
   void PlayBuffParticleFx(const TextRows* urlArray2d, bool isLasting);
   void ClearParticleFx(bool isForceClear);
+  // Shows `layer` on the lasting particles that have layer children.
+  void PlayParticleByLayerCount(int layer);
+  // Moves the lasting particles to the carrier's body parts again (after its avatar was swapped).
+  void ChangeHeroCharacter();
+  // The link line: shown for another 0.3 s from the actor hit to the carrier.
+  void PlayLinkEffect(int sourceActorId);
+  void UpdateLinkEffectBetweenTargets(float deltaTime);
+  void ClearLinkEffect();
+  [[nodiscard]] bool IsLinkEffectShown() const noexcept { return _isNeedPlayLinkEffect; }
+  [[nodiscard]] zarn::engine::SceneObject* LinkEffect() const noexcept { return _linkEffect.Get(); }
+  // Lasting particle objects that exist now, in the order they arrived.
+  [[nodiscard]] std::vector<zarn::engine::SceneObject*> LastingParticles() const;
   void PlayEffectAudio(int id, bool isBuffStartAudio);
   void StopPlayingAudioes();
 
@@ -178,6 +210,10 @@ private:
   void EmptyLasting(const EffectRow&, bool) {}
   void EmptySpecial(const EffectRow&) {}
   [[nodiscard]] int SkinId() const;
+  void OnParticleArrived(zarn::engine::SceneObject* effect, std::uint64_t serial, int part, bool isLasting);
+  void OnLinkEffectArrived(zarn::engine::SceneObject* effect, std::uint64_t serial, int part);
+  // Places an effect on the carrier's body part and scales it to the carrier.
+  void AttachToPart(zarn::engine::SceneObject& effect, zarn::engine::Transform& node) const;
 
   BuffManager* _buffManager = nullptr;
   BuffItem _buffItem;
@@ -212,7 +248,19 @@ private:
   bool _isAddUpdate = false;
   bool _isChangeLayer = false;
   int _attackCount = 0;
-  int _particleCount = 0;       // lasting particles shown
+  std::array<float, 8> _formulaAttr{};  // by FormulaTerm
+  int _particleCount = 0;       // lasting particles asked for
+  // Lasting particle objects and the body-part index of each, same order.
+  std::vector<zarn::engine::Handle<zarn::engine::SceneObject>> _particleFxs;
+  std::vector<int> _particleFxsShowPosition;
+  // The link line between two body-part nodes, and its object until the stop.
+  zarn::engine::Handle<zarn::engine::SceneObject> _linkStartTrans;
+  zarn::engine::Handle<zarn::engine::SceneObject> _linkEndTrans;
+  float _playLinkEffectTime = 0;
+  bool _isNeedPlayLinkEffect = false;
+  bool _isLoadingLinkEffect = false;
+  zarn::engine::Handle<zarn::engine::SceneObject> _linkEffect;
+  std::vector<zarn::engine::Handle<zarn::engine::LineDrawer>> _lineRenders;
   bool _hasStartAudio = false;  // the start sound plays
   // Nesting depth of this buff's own running steps, and whether it ended
   // inside them (its return to the pool waits for depth 0).

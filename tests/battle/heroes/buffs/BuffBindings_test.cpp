@@ -56,4 +56,37 @@ TEST_F(BuffBindingsTest, ScriptsLookUpCategoriesValuesKeysAndQueries) {
   EXPECT_EQ(Global<int>("count"), 0);
 }
 
+TEST_F(BuffBindingsTest, ScriptsRegisterDamageLinksAndRunTheirHooks) {
+  FakeActor& giver = Actor(1);
+  FakeActor& hit = Actor(2);
+  FakeActor& linked = Actor(3);
+  LoadBuffs({Json{{"id", 50}, {"effects", FloatRows({{526, 0.5}})}, {"buffDuration", 5}, {"effectCount", 1}}});
+  Offer(hit, giver, 50);
+  Offer(linked, giver, 50);
+  const int key = hit.manager->FindBuff({giver.actorId, 50})->BuffKey();
+  services->averageLinks[key] = 2;
+  zarn::script::Stack<std::shared_ptr<BuffManager>>::Push(state.L(), hit.manager);
+  lua_setglobal(state.L(), "manager");
+  lua_pushinteger(state.L(), key);
+  lua_setglobal(state.L(), "key");
+  ASSERT_TRUE(state.Run(R"(
+    manager:SetAverageDamageLinkBuffKey(key)
+    registered = manager.AverageDamageLinkBuffKey == key
+    share = manager:NotifyAverageDamageLinkedActorsGetDamage(100)
+    manager:RemoveAverageDamageLinkBuffKey()
+    manager:AddImplicationDamageLinkBuffData(key, {526, 0.25})
+    manager:NotifyImplicationLinkedActorsGetDamage(40)
+    manager:RemoveImplicationDamageLinkBuffData(key)
+    manager:NotifyImplicationLinkedActorsGetDamage(40)
+    manager:AddReboundBuffKey(key)
+    manager:AddAttackBuffKey(key)
+  )", "test"));
+  EXPECT_TRUE(Global<bool>("registered"));
+  EXPECT_FLOAT_EQ(Global<float>("share"), 50);
+  EXPECT_EQ(hit.manager->AverageDamageLinkBuffKey(), -1);
+  EXPECT_EQ(linked.damages, (std::vector<FakeActor::Damage>{{50, 1}, {10, 1}}));
+  EXPECT_EQ(hit.manager->ReboundBuffKeys(), std::vector<int>{key});
+  EXPECT_EQ(hit.manager->ExtraAttackBuffKeys(), std::vector<int>{key});
+}
+
 }  // namespace

@@ -12,11 +12,15 @@
 #include "battle/heroes/buffs/SingleBuff.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
 #include "records/buffs/BuffItem.h"
 #include "shell/SceneBehaviourSimulator.h"
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +72,51 @@ struct FakeServices : BuffBattleServices {
   float FrameDeltaTime() const override { return delta; }
   float MaxCKLValue() const override { return 100; }
   bool IsBuffConditionReady(const BuffItem&, BuffCarrier*, BuffCarrier*) const override { return conditionReady; }
+  // Skill conditions that hold; average links by key.
+  std::set<int> conditionsHolding;
+  std::map<int, int> averageLinks;
+  bool IsBuffEffectReady(int id, BuffCarrier*, BuffCarrier*) const override { return conditionsHolding.contains(id); }
+  int GetAverageDamageLinkActorsCountByBuffKey(int key) const override {
+    const auto found = averageLinks.find(key);
+    return found == averageLinks.end() ? 0 : found->second;
+  }
+
+  // Effect objects: made at once (or held back until ReleaseObjects) as
+  // plain scene objects named after the template; `build` adds what a
+  // template holds. Returns and fades are recorded by name.
+  bool holdObjects = false;
+  std::function<void(zarn::engine::SceneObject&)> build;
+  std::vector<std::pair<ObjectReady, zarn::engine::SceneObject*>> pendingObjects;
+  std::vector<std::string> instantiated;
+  std::vector<std::pair<std::string, float>> stored;
+  std::vector<std::string> faded;
+  std::vector<float> scales;
+  void InstantiateTemplate(const std::string& path, const zarn::engine::Vector3& pos, const zarn::engine::Quaternion& rot,
+                           bool, ObjectReady ready) override {
+    auto& object = zarn::engine::SceneObject::Create(path);
+    object.GetTransform().SetPositionAndRotation(pos, rot);
+    if (build) build(object);
+    instantiated.push_back(path);
+    if (holdObjects) {
+      pendingObjects.emplace_back(std::move(ready), &object);
+    } else {
+      ready(&object);
+    }
+  }
+  void ReleaseObjects() {
+    auto waiting = std::move(pendingObjects);
+    for (auto& [ready, object] : waiting) ready(object);
+  }
+  void StoreObject(zarn::engine::SceneObject* object, float delay) override {
+    if (!object) return;
+    stored.emplace_back(object->Name(), delay);
+    object->SetParent(nullptr);
+  }
+  void FadeOutObject(zarn::engine::SceneObject& object) override {
+    faded.push_back(object.Name());
+    object.SetParent(nullptr);
+  }
+  void ScaleParticle(zarn::engine::SceneObject&, float scale) override { scales.push_back(scale); }
   std::vector<std::string> Calls(const std::string& what) const {
     std::vector<std::string> out;
     for (const auto& call : Presented) {
@@ -110,6 +159,28 @@ struct FakeActor : BuffCarrier {
   }
   void ShowImmuneBuffFloating(int code) override { immuneHints.push_back(code); }
   void ShowBuffEffectFloating(const std::string& text) override { floating.push_back(text); }
+  zarn::engine::Transform* GetActorPartByIndex(int index) const override {
+    const auto found = parts.find(index);
+    return found == parts.end() ? nullptr : &found->second->GetTransform();
+  }
+  float ActorRadius() const override { return radius; }
+  void GetDamage(float& damage, BuffCarrier* attacker, int resultType, int effectCode) override {
+    damages.push_back({damage, attacker ? attacker->ActorId() : 0});
+  }
+  std::vector<BuffCarrier*> LivingEnemies() override { return enemies; }
+  // A body-part node of this actor at `position`.
+  zarn::engine::SceneObject& AddPart(int index, zarn::engine::Vector3 position) {
+    auto& node = zarn::engine::SceneObject::Create("part" + std::to_string(actorId) + "_" + std::to_string(index));
+    node.GetTransform().SetPosition(position);
+    parts[index] = &node;
+    return node;
+  }
+
+  struct Damage {
+    float amount;
+    int attackerId;
+    friend bool operator==(const Damage&, const Damage&) = default;
+  };
 
   int actorId;
   int sideId;
@@ -121,6 +192,10 @@ struct FakeActor : BuffCarrier {
   int owner = 0;
   std::vector<int> immuneHints;
   std::vector<std::string> floating;
+  std::map<int, zarn::engine::SceneObject*> parts;
+  float radius = 0.5f;
+  std::vector<Damage> damages;
+  std::vector<BuffCarrier*> enemies;
 };
 
 // How many numbers the simulation stream drew since `before` (up to 8).

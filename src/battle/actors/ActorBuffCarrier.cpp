@@ -1,0 +1,91 @@
+#include "battle/actors/ActorBuffCarrier.h"
+
+#include "battle/actors/Actor.h"
+#include "battle/actors/FindAttackTargetsAI.h"
+#include "battle/heroes/buffs/BuffManager.h"
+#include "battle/heroes/buffs/SingleBuff.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+
+namespace ZarnGamePlay {
+
+ActorBuffCarrier::ActorBuffCarrier(Actor& actor) : _actor(&actor), _manager(std::make_shared<BuffManager>(this)) {}
+
+ActorBuffCarrier::~ActorBuffCarrier() {
+  // The actor's members are going: its buffs end without touching it (an
+  // inactive carrier undoes nothing).
+  _actor = nullptr;
+  _manager->OnDeactivated();
+  _manager->ClearAllBuffs();
+}
+
+ActorBuffCarrier* ActorBuffCarrier::Of(const Actor* actor) {
+  return actor ? dynamic_cast<ActorBuffCarrier*>(actor->BuffState()) : nullptr;
+}
+
+bool ActorBuffCarrier::IsCharmed() const { return _manager->IsCharmed(); }
+bool ActorBuffCarrier::IsCanNotBeSelected() const { return _manager->IsCanNotBeSelected(); }
+bool ActorBuffCarrier::IsCanNotBeSelectedByAllies() const { return _manager->IsCanNotBeSelectedByAllies(); }
+bool ActorBuffCarrier::IsCanNotBeSelectedByEnemy() const { return _manager->IsCanNotBeSelectedByEnemy(); }
+bool ActorBuffCarrier::IsCanNotBeSelectedExceptSelf() const { return _manager->IsCanNotBeSelectedExceptSelf(); }
+bool ActorBuffCarrier::IsCanNotSelectedByAutoRelease() const { return _manager->IsCanNotSelectedByAutoRelease(); }
+bool ActorBuffCarrier::IsCanNotBeSelectedByRandomSelection() const {
+  return _manager->IsCanNotBeSelectedByRandomSelection();
+}
+void ActorBuffCarrier::ClearAllBuffs() { _manager->ClearAllBuffs(); }
+bool ActorBuffCarrier::IsCanNotMove() const { return _manager->CanNotMove(); }
+float ActorBuffCarrier::BulletRotationSpeed() const { return _manager->BulletRotationSpeed; }
+void ActorBuffCarrier::CheckBuffByTriggerCondition(SkillTriggerCondition condition) { _manager->CheckBuffByTriggerCondition(condition); }
+void ActorBuffCarrier::OnActivated() { _manager->OnActivated(); }
+void ActorBuffCarrier::OnDeactivated() { _manager->OnDeactivated(); }
+
+void ActorBuffCarrier::ChangeHeroCharacter() {
+  for (const auto& buff : _manager->LiveBuffs()) buff->ChangeHeroCharacter();
+}
+
+int ActorBuffCarrier::ActorId() const { return _actor ? _actor->ActorId : 0; }
+
+std::shared_ptr<Hero> ActorBuffCarrier::GetHero() const { return _actor ? _actor->GetHero() : nullptr; }
+
+bool ActorBuffCarrier::IsActive() const { return _actor && _actor->Object().ActiveInHierarchy(); }
+
+bool ActorBuffCarrier::IsDead() const { return !_actor || _actor->IsDead(); }
+
+bool ActorBuffCarrier::IsInCheckPointBattle() const {
+  return _actor && _actor->State == Actor::States::InCheckPointBattle;
+}
+
+bool ActorBuffCarrier::CompareTag(std::string_view tag) const { return _actor && _actor->Object().CompareTag(tag); }
+
+int ActorBuffCarrier::ActorTypeCode() const { return _actor ? static_cast<int>(_actor->Type) : 0; }
+
+int ActorBuffCarrier::OwnerActorId() const { return _actor && _actor->Owner ? _actor->Owner->ActorId : 0; }
+
+bool ActorBuffCarrier::IsSameSide(const BuffCarrier& other) const {
+  const auto* carrier = dynamic_cast<const ActorBuffCarrier*>(&other);
+  return _actor && carrier && carrier->_actor && carrier->_actor->Side == _actor->Side;
+}
+
+zarn::engine::Vector3 ActorBuffCarrier::Position() const {
+  return _actor ? _actor->GetTransform().Position() : zarn::engine::Vector3{};
+}
+
+zarn::engine::Transform* ActorBuffCarrier::GetActorPartByIndex(int index) const {
+  return _actor ? _actor->GetActorPartByIndex(index) : nullptr;
+}
+
+float ActorBuffCarrier::ActorRadius() const { return _actor ? _actor->ActorRadius() : 0.0f; }
+
+bool ActorBuffCarrier::CanBeRenderer() const { return _actor && _actor->CanBeRenderer(); }
+
+std::vector<BuffCarrier*> ActorBuffCarrier::LivingEnemies() {
+  std::vector<BuffCarrier*> out;
+  FindAttackTargetsAI* search = _actor ? _actor->GetFindAttackTargetsAI() : nullptr;
+  if (!search) return out;
+  for (Actor* enemy : search->ConfirmCandidates(BattleSide::Enemy, false, -1, false, 0, false)) {
+    if (ActorBuffCarrier* carrier = Of(enemy)) out.push_back(carrier);
+  }
+  return out;
+}
+
+}  // namespace ZarnGamePlay

@@ -1,0 +1,70 @@
+#pragma once
+// The buffs of one battle actor: a real BuffManager behind the actor's
+// ActorBuffState seam, and the actor as the buff engine sees it (BuffCarrier).
+// The actor creates one for itself and passes its activation on, so the
+// manager listens to deaths, births and debuff clearing exactly while the
+// actor is active. Main thread only.
+#include "battle/actors/ActorBuffState.h"
+#include "battle/heroes/buffs/BuffCarrier.h"
+
+#include <memory>
+
+namespace ZarnGamePlay {
+
+class Actor;
+
+class ActorBuffCarrier final : public ActorBuffState, public BuffCarrier {
+public:
+  explicit ActorBuffCarrier(Actor& actor);
+  ~ActorBuffCarrier() override;
+  ActorBuffCarrier(const ActorBuffCarrier&) = delete;
+  ActorBuffCarrier& operator=(const ActorBuffCarrier&) = delete;
+
+  // The carrier of an actor whose buff state is one; null otherwise.
+  [[nodiscard]] static ActorBuffCarrier* Of(const Actor* actor);
+  [[nodiscard]] Actor* GetActor() const noexcept { return _actor; }
+  [[nodiscard]] const std::shared_ptr<BuffManager>& Manager() const noexcept { return _manager; }
+
+  // --- the actor's view of its buffs
+  [[nodiscard]] bool IsCharmed() const override;
+  [[nodiscard]] bool IsCanNotBeSelected() const override;
+  [[nodiscard]] bool IsCanNotBeSelectedByAllies() const override;
+  [[nodiscard]] bool IsCanNotBeSelectedByEnemy() const override;
+  [[nodiscard]] bool IsCanNotBeSelectedExceptSelf() const override;
+  [[nodiscard]] bool IsCanNotSelectedByAutoRelease() const override;
+  [[nodiscard]] bool IsCanNotBeSelectedByRandomSelection() const override;
+  void ClearAllBuffs() override;
+  [[nodiscard]] bool IsCanNotMove() const override;
+  [[nodiscard]] float BulletRotationSpeed() const override;
+  void CheckBuffByTriggerCondition(SkillTriggerCondition condition) override;
+  void OnActivated() override;
+  void OnDeactivated() override;
+  // Every buff moves its lasting particles to the new avatar's body parts.
+  void ChangeHeroCharacter() override;
+
+  // --- the buff engine's view of the actor
+  [[nodiscard]] int ActorId() const override;
+  [[nodiscard]] std::shared_ptr<Hero> GetHero() const override;
+  [[nodiscard]] BuffManager* GetBuffManager() override { return _manager.get(); }
+  [[nodiscard]] bool IsActive() const override;
+  [[nodiscard]] bool IsDead() const override;
+  [[nodiscard]] bool IsInCheckPointBattle() const override;
+  [[nodiscard]] bool CompareTag(std::string_view tag) const override;
+  [[nodiscard]] int ActorTypeCode() const override;
+  [[nodiscard]] int OwnerActorId() const override;
+  [[nodiscard]] bool IsSameSide(const BuffCarrier& other) const override;
+  [[nodiscard]] zarn::engine::Vector3 Position() const override;
+  // The overhead floating texts are not built yet; both hints show nothing.
+  void ShowImmuneBuffFloating(int effectCode) override {}
+  void ShowBuffEffectFloating(const std::string& text) override {}
+  [[nodiscard]] zarn::engine::Transform* GetActorPartByIndex(int index) const override;
+  [[nodiscard]] float ActorRadius() const override;
+  [[nodiscard]] bool CanBeRenderer() const override;
+  [[nodiscard]] std::vector<BuffCarrier*> LivingEnemies() override;
+
+private:
+  Actor* _actor;  // null once the actor is being retired
+  std::shared_ptr<BuffManager> _manager;
+};
+
+}  // namespace ZarnGamePlay

@@ -1,0 +1,17 @@
+#include "battle/skills/BuffGivingSkill.h"
+
+#include "battle/skills/Skill.h"
+
+namespace ZarnGamePlay {
+
+std::shared_ptr<BuffSkill> BuffGivingSkill::Of(std::shared_ptr<Skill> skill) {
+  return skill ? std::make_shared<BuffGivingSkill>(std::move(skill)) : nullptr;
+}
+
+int BuffGivingSkill::Level() const { return _skill ? _skill->Level() : 1; }
+
+int BuffGivingSkill::ItemID() const { return _skill ? _skill->Item->ItemID : 0; }
+
+bool BuffGivingSkill::CanChooseTarget() const { return _skill && _skill->Item->CanChooseTarget; }
+
+}  // namespace ZarnGamePlay
