@@ -3,8 +3,8 @@
 // teams, the running module and mode, the death bookkeeping, shadows, the
 // battle's random stream), the HUD (status bars), the actor's skill manager,
 // its movement components, the panel manager and the avatar source (the
-// object pool). The start-up library hands the
-// implementations to Actor::SetServices; these defaults describe no battle:
+// object pool). The start-up library hands the implementations to
+// Actor::SetServices; these defaults describe no battle:
 // empty camps, module None, no HUD, skills ready at once, no movement, no
 // panels, avatars from the object pool, looks from the records; planar
 // shadows go to the engine's shadow recorder.
