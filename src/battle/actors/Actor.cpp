@@ -51,6 +51,8 @@ void Actor::SetServices(ActorServices services) {
   if (!services.Battle) services.Battle = std::make_shared<ActorBattleServices>();
   if (!services.Hud) services.Hud = std::make_shared<ActorHud>();
   if (!services.Skills) services.Skills = std::make_shared<ActorSkills>();
+  if (!services.Movement) services.Movement = std::make_shared<ActorLocomotion>();
+  if (!services.Panels) services.Panels = std::make_shared<ActorPanels>();
   if (!services.Markers) services.Markers = std::make_shared<LocatingActorPool>();
   if (!services.Avatars) services.Avatars = std::make_shared<PoolAvatarSource>();
   ServiceSlot() = std::move(services);
@@ -75,6 +77,7 @@ using ZarnNotification::Events;
 
 void Actor::OnActivated() {
   NotificationCenter& center = NotificationCenter::GetInstance();
+  center.AddEventHandler(Events::SKILL_RELEASED, EventHandler::Bind<&Actor::onSkillRelease>(this));
   center.AddEventHandler(Events::RETARGET_ACTOR_DEFAULT_TARGET, EventHandler::Bind<&Actor::OnRetargetDefaultTarget>(this));
   center.AddEventHandler(Events::CHANGE_ALLIANCE_RENDERER_STATE, EventHandler::Bind<&Actor::OnChangeAllianceRenderState>(this));
   if (_buffState) _buffState->OnActivated();
@@ -82,6 +85,7 @@ void Actor::OnActivated() {
 
 void Actor::OnDeactivated() {
   NotificationCenter& center = NotificationCenter::GetInstance();
+  center.RemoveEventHandler(Events::SKILL_RELEASED, EventHandler::Bind<&Actor::onSkillRelease>(this));
   center.RemoveEventHandler(Events::RETARGET_ACTOR_DEFAULT_TARGET, EventHandler::Bind<&Actor::OnRetargetDefaultTarget>(this));
   center.RemoveEventHandler(Events::CHANGE_ALLIANCE_RENDERER_STATE, EventHandler::Bind<&Actor::OnChangeAllianceRenderState>(this));
   if (_buffState) _buffState->OnDeactivated();
@@ -103,6 +107,8 @@ void Actor::OnPhysicsStep() {
   if (State == States::None || State == States::StandBy) return;
   CheckActorState();
   RefreshPositionLocator();
+  InSelfRotation();
+  if (_isSoar) SoarFlying();
 }
 
 FindAttackTargetsAI* Actor::GetFindAttackTargetsAI() const {
@@ -149,9 +155,15 @@ void Actor::StartStandby() {
   if (_isDead) return;
   SetActorState(States::StandBy);
   StopSkillAttack();
+  Services().Movement->StopArrival(*this);
 }
 
-void Actor::StartStandByForTeach() { SetActorState(States::StandBy); }
+void Actor::StartStandByForTeach() {
+  SetActorState(States::StandBy);
+  ActorLocomotion& movement = *Services().Movement;
+  movement.RemoveCallBack(*this);
+  movement.StopArrival(*this);
+}
 
 void Actor::InitActorData() {
   _defaultAttackTarget = nullptr;

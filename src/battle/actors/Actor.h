@@ -2,12 +2,15 @@
 // The scene component of one battle unit: its identity (side, battle id,
 // kind, owner), its life state and checkpoint-battle sub-state bits, its hero,
 // its avatar with animator and body-part locators, its locked and default
-// targets, and its attack timing. Birth and death of the avatar are in
-// ActorAvatar.cpp. Subclasses (client, summoned, server-driven units, position
-// markers) replace the virtual slots. Main thread only.
+// targets, and its attack timing. Birth and death of the avatar, its looks
+// and shadows are in ActorAvatar.cpp; walking, the skill self-rotation, the
+// knock-up and the whirlwind in ActorMotions.cpp. Subclasses (client,
+// summoned, server-driven units, position markers) replace the virtual slots.
+// Main thread only.
 #include "battle/actors/ActorBuffState.h"
 #include "battle/actors/ActorServices.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
 
 #include <any>
@@ -20,6 +23,7 @@
 
 namespace zarn::engine {
 class Animator;
+class MaterialRecorder;
 class CharacterController;
 class CapsuleVolume;
 class Transform;
@@ -37,14 +41,32 @@ class Skill;
 
 enum class ActorType : std::int32_t { None = 0, Actor = 1, Summon = 2, Trap = 3 };
 
-// Body-part locators on the avatar (index into ComponentLocator::BodyPartsLocator).
+// The avatar's parts as its template holds them: shadow casters, the body
+// and accessory material consoles, and the body-part locators (indexed by
+// Actor::Locators).
 class ComponentLocator : public zarn::engine::Component {
 public:
   static constexpr int kLocatorCount = 7;
+  // Objects with a skinned mesh renderer below the avatar, then those with a
+  // mesh renderer.
+  std::vector<zarn::engine::SceneObject*> shadowCasters;
+  zarn::engine::MaterialRecorder* bodyMaterialConsole = nullptr;       // may be null
+  zarn::engine::MaterialRecorder* accessoryMaterialConsole = nullptr;  // may be null
   std::array<zarn::engine::Transform*, kLocatorCount> BodyPartsLocator{};
+
+  // Fills shadowCasters from the avatar's children (inactive ones too).
+  void CollectShadowCasters();
   // Walks the children of `part` depth-first and stores "head", "body",
   // "foot", "head_2", "body_2", "foot_2" at 1 to 6 (a later match wins).
   void CollectBodyPartsLocator(zarn::engine::Transform& part);
+  // Registers a planar shadow for every active caster (models shown outside
+  // battle; in battle the battle flow registers them).
+  void AddAvatarShadow();
+  void DeleteAvatarShadow();
+  [[nodiscard]] const std::vector<int>& PlanarShadowCasterIDs() const noexcept { return _planarShadowCasterIDs; }
+
+private:
+  std::vector<int> _planarShadowCasterIDs;
 };
 
 class Actor : public zarn::engine::Component {
@@ -64,6 +86,7 @@ public:
     StrategyMoving = 512,
     MovingToTargetPosition = 1024,
   };
+  enum class WindState : std::int32_t { None = 0, WindIng = 1, WindEnd = 2 };
   enum class Locators : std::int32_t {
     None = 0, Head_Bone = 1, Body_Bone = 2, Foot_Bone = 3, Head = 4, Body = 5, Foot = 6,
     Owner_Local_Pos = 7, Owner_Nearby_Pos = 8, Target_Local_Pos = 9, Target_Nearby_Pos = 10,
@@ -75,6 +98,8 @@ public:
   // Seconds a unit waits in Dying for its death animation when the avatar has
   // no death clip.
   static constexpr float kDefaultDeathFallback = 3.0f;
+  // Walking speed of Move.
+  static constexpr float kMoveSpeed = 5.5f;
 
   // The services of every actor (the start-up library sets them).
   static void SetServices(ActorServices services);
@@ -94,6 +119,11 @@ public:
   bool IsInBattlePostion = false;
   float SortDataForFloat = 0;
   zarn::engine::Vector3 OldLocalScale{};
+  // The skill being performed or prepared.
+  std::shared_ptr<Skill> CurrentSkill;
+  // The avatar's shadow casters and the planar shadows registered for them.
+  std::vector<zarn::engine::SceneObject*> SkinMeshRenders;
+  std::vector<int> PlanarShadowCasterIDs;
 
   [[nodiscard]] const std::shared_ptr<Hero>& GetHero() const noexcept { return _hero; }
   void SetHero(std::shared_ptr<Hero> hero) { _hero = std::move(hero); }
@@ -158,6 +188,32 @@ public:
     _maxAttackIntervalBonus = maxBonus;
   }
 
+  // --- motions: walking, skill self-rotation, knock-up and whirlwind
+  // Walks to `position`; `callBack` runs on arrival.
+  void Move(const zarn::engine::Vector3& position, std::function<void()> callBack);
+  // Starts the current skill's self-rotation when its record asks for one.
+  void RotateAttackerBySkill();
+  // One physics step of the self-rotation.
+  void InSelfRotation();
+  // Turns toward the default target (frame time x 5, snapping within 3 degrees).
+  void RotationToDefault();
+  // Starts a knock-up of `time` seconds, or lengthens the running one.
+  void SoarInAir(float time);
+  // One physics step of the knock-up.
+  void SoarFlying();
+  // Back to the height before the knock-up; the knock-up ends.
+  void StopSoarFly();
+  // Counts whirlwind effects (+1 or -1); the unit spins while any is active.
+  void Wind(int addCount);
+  // Where a follow-target self-rotation turns to.
+  [[nodiscard]] virtual zarn::engine::Vector3 GetRotateTargetPos() const;
+  [[nodiscard]] bool IsSelfRotating() const noexcept { return _isSelfRotating; }
+  [[nodiscard]] bool IsSoaring() const noexcept { return _isSoar; }
+  [[nodiscard]] WindState CurrentWindState() const noexcept { return _windState; }
+  [[nodiscard]] const zarn::engine::Quaternion& AttackRotation() const noexcept { return _attackRotation; }
+  // Handler of the skill-release event; the subclasses release the skill.
+  virtual void onSkillRelease(const std::any* sender, ZarnNotification::ZarnEventArgs* e) {}
+
   // --- other queries
   [[nodiscard]] bool CheckIsPlayerHero() const;
   [[nodiscard]] std::shared_ptr<Skill> GetSkillByID(int id) const;
@@ -175,6 +231,21 @@ public:
   virtual void ActorIsDead();
   virtual void OnActorBirth() { _isBirth = true; }
   void OnActorIntroduceStart();
+  // The boss introduction ends: 0.5 s later the boss's introduction panel.
+  void OnActorIntroduceEnd();
+  void AddShadow();
+  // Material presets of the avatar's consoles (0 the plain look) and the soft
+  // silhouette (special effect 1 on, 0 off); nothing without an avatar.
+  void ChangeActorColor(int colorId);
+  void ResetActorColor();
+  void ChangeActorSpecialEffect(int specialId);
+  void ResetSpecialEffect();
+  // Applies the avatar's own presets after a set-up.
+  void AdjustActorMaterial();
+  // Coins falling from an enemy's head (1.5 s).
+  void DisplayCoinDropParticleFX();
+  // The unit falls off the field: dead, and its avatar drops 5 units in 1 s.
+  void SetActorDrop();
   void DisplayDeathParticleFX();
   void PlayDeathAudio();
   void OnRetargetDefaultTarget(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
@@ -199,6 +270,9 @@ protected:
   zarn::engine::Routine WaitForSetDissolvingState();
   zarn::engine::Routine WaitForDeleteShadow();
   zarn::engine::Routine WaitForDeathEvent(float seconds);
+  zarn::engine::Routine WaitForShowIntroducePanel();
+  zarn::engine::Routine DropAvatar();
+  zarn::engine::Routine StartWind();
 
   zarn::engine::Animator* _animator = nullptr;
   int _animatorHitRunLayerIndex = 0;
@@ -214,6 +288,23 @@ protected:
   bool _isDead = false;
   bool _isBeHitting = false;
   bool _isSelfRotating = false;
+  float _selfRotateSpeed = 0;
+  float _selfRotateDir = 0;
+  float _selfRotateTimer = 0;
+  zarn::engine::Quaternion _attackRotation = zarn::engine::Quaternion::Identity();
+  // Knock-up: vertical acceleration, heights and times.
+  float _accelerated = -10;
+  float _originalPositionY = 0;
+  float _soarTime = 0;
+  float _totalShuFuTime = 0;
+  float _currentY = 0;
+  float _originalSoarY = 0;
+  float _soarHighY = 0;
+  float _halfTime = 0;
+  float _soarV0 = 0;
+  bool _isSoar = false;
+  WindState _windState = WindState::None;
+  int _rotateCount = 0;
   bool _isInstantiated = false;
   bool _canBeAttack = true;
   bool _isBirth = false;

@@ -9,8 +9,13 @@
 #include "platform/engine/CharacterController.h"
 #include "platform/engine/ContactVolume.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MaterialRecorder.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/Presentation.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "battle/heroes/Hero.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
 #include "shell/ZarnEventArgs.h"
@@ -50,6 +55,8 @@ void Actor::BindAvatar(SceneObject* avatar) {
   _animatorHitRunLayerIndex = _animator ? std::max(0, _animator->GetLayerIndex("HitRunLayer")) : 0;
   _componentLocator = avatar->GetComponent<ComponentLocator>();
   _transformLocator = _componentLocator ? &_componentLocator->BodyPartsLocator : nullptr;
+  if (_componentLocator) SkinMeshRenders = _componentLocator->shadowCasters;
+  else SkinMeshRenders.clear();
   if (auto* frames = avatar->GetComponent<ActorFramesEvents>()) frames->SetActor(this);
   if (auto* mouse = avatar->GetComponent<ActorMouseEvents>()) mouse->SetActor(this);
 }
@@ -87,7 +94,9 @@ void Actor::InstantiateAvatar(int itemId, bool needRefreshRadius, AvatarCallback
     BindAvatar(avatar);
     if (needRefreshRadius && _capsuleCollider) _colliderRadius = _capsuleCollider->radius;
     if (needBirthParticleFX) avatar->GetTransform().SetLocalScale(Vector3(0, OldLocalScale.y, 0));
-    if (Services().Battle->InBattle()) Services().Battle->AddShadowToSingleActor(*this);
+    AddShadow();
+    AdjustActorMaterial();
+    Services().Movement->InitData(*this);
     // The avatar is ready once both the status bar and the skills are.
     auto ready = std::make_shared<std::pair<bool, bool>>(false, false);
     Services().Hud->InitStatusInfoBar(*this, [this, ready, callBack] {
@@ -143,13 +152,53 @@ void Actor::ChangeAvatar(const std::string& url, bool needRefreshRadius, AvatarC
     _isInstantiated = true;
     // The radius stays unscaled: ActorRadius applies the size.
     if (needRefreshRadius && _capsuleCollider) _colliderRadius = _capsuleCollider->radius;
-    if (Services().Battle->InBattle()) Services().Battle->AddShadowToSingleActor(*this);
+    Services().Skills->ChangeActorAvatar(*this);
+    AddShadow();
+    AdjustActorMaterial();
+    Services().Movement->InitData(*this);
     if (callBack) callBack(this);
   });
 }
 
+void Actor::AddShadow() {
+  if (Services().Battle->InBattle() && PlanarShadowCasterIDs.empty()) Services().Battle->AddShadowToSingleActor(*this);
+}
+
+void Actor::ChangeActorColor(int colorId) {
+  if (!_componentLocator) return;
+  for (zarn::engine::MaterialRecorder* console : {_componentLocator->bodyMaterialConsole, _componentLocator->accessoryMaterialConsole}) {
+    if (console) console->ChangeMaterial(colorId);
+  }
+}
+
+void Actor::ResetActorColor() { ChangeActorColor(_originalMaterialPreset); }
+
+void Actor::ChangeActorSpecialEffect(int specialId) {
+  if (!_componentLocator || (specialId != 0 && specialId != 1)) return;
+  for (zarn::engine::MaterialRecorder* console : {_componentLocator->bodyMaterialConsole, _componentLocator->accessoryMaterialConsole}) {
+    if (!console) continue;
+    if (specialId == 1) console->EnableSoftSilhouette();
+    else console->DisableSoftSilhouette();
+  }
+}
+
+void Actor::ResetSpecialEffect() { ChangeActorSpecialEffect(_originalSpecialEffectPreset); }
+
+void Actor::AdjustActorMaterial() {
+  if (_originalMaterialPreset != 0) ChangeActorColor(_originalMaterialPreset);
+  if (_originalSpecialEffectPreset != 0) ChangeActorSpecialEffect(_originalSpecialEffectPreset);
+}
+
 void Actor::StoreAvatar() {
   if (_avatar) {
+    ChangeActorColor(0);
+    ChangeActorSpecialEffect(0);
+    // The pool keeps a stored model active (far away, on its hidden layer), so
+    // the avatar's deactivation cannot be relied on to remove its shadows; and
+    // a pooled avatar whose clips still send events must not reach this actor.
+    if (Services().Battle->InBattle()) Services().Battle->DeleteSingleActorShadow(*this);
+    if (auto* frames = _avatar->GetComponent<ActorFramesEvents>()) frames->SetActor(nullptr);
+    if (auto* mouse = _avatar->GetComponent<ActorMouseEvents>()) mouse->SetActor(nullptr);
     if (Services().Avatars) Services().Avatars->Store(_avatar, 0);
     if (_animator) _animator->ResetParameters();
     _avatar = nullptr;
@@ -209,6 +258,7 @@ float Actor::DeathFallbackSeconds() const {
 void Actor::ActorIsDying() {
   if (!_isDying) {
     _isDying = true;
+    Services().Movement->StopArrival(*this);
     if (CheckIsPlayerHero()) {
       _isDying = false;
       Services().Battle->DeleteSingleActorShadow(*this);
@@ -278,6 +328,8 @@ void Actor::ActorIsDead() {
   if (Object().Tag() != "Boss" || Services().Battle->IsTeachMap()) {
     _originalMaterialPreset = 0;
     _originalSpecialEffectPreset = 0;
+    ResetActorColor();
+    ResetSpecialEffect();
     StoreAvatar();
     Services().Skills->StoreSkillBehavioursToPool(*this);
   }
@@ -288,7 +340,50 @@ void Actor::OnActorIntroduceStart() {
   if (_avatar) _avatar->GetTransform().SetLocalPosition(Vector3());
 }
 
+void Actor::OnActorIntroduceEnd() {
+  if (Services().Battle->BattleStateRuns() && IsActiveAndEnabled()) StartRoutine(WaitForShowIntroducePanel());
+}
+
+zarn::engine::Routine Actor::WaitForShowIntroducePanel() {
+  co_await zarn::engine::WaitSeconds(0.5);
+  const int instanceId = _hero ? _hero->InstanceID() : 0;
+  Services().Panels->ShowTipPanel("BossIntroducePanel", {std::any(instanceId)});
+}
+
+void Actor::DisplayCoinDropParticleFX() {
+  if (Object().Tag() != "Enemy") return;
+  zarn::engine::Transform* head = GetActorPartByIndex(static_cast<int>(Locators::Head));
+  std::shared_ptr<ActorAvatarSource> source = Services().Avatars;
+  if (!head || !source) return;
+  source->Instantiate("ZarnTemplates/Auxiliary/coin_drop", head->Position(), GetTransform().Rotation(), &head->Object(), true,
+                      [source](SceneObject* coins) {
+                        if (coins) source->Store(coins, 1.5f);
+                      });
+}
+
+void Actor::SetActorDrop() {
+  _isDead = true;
+  SetActorToDead();
+  if (_avatar && IsActiveAndEnabled()) StartRoutine(DropAvatar());
+}
+
+zarn::engine::Routine Actor::DropAvatar() {
+  SceneObject* avatar = _avatar;
+  constexpr float kSeconds = 1.0f;
+  const Vector3 bottom(0, -5, 0);
+  float elapsed = 0;
+  avatar->GetTransform().SetLocalPosition(Vector3());
+  while (elapsed < kSeconds) {
+    co_await zarn::engine::WaitFrame{};
+    if (_avatar != avatar) co_return;  // the avatar went back to the pool
+    elapsed = std::min(kSeconds, elapsed + zarn::engine::Time::DeltaTime());
+    avatar->GetTransform().SetLocalPosition(bottom * (elapsed / kSeconds));
+  }
+}
+
 void Actor::DestorySelf() {
+  ResetActorColor();
+  ResetSpecialEffect();
   ActorServices& services = Services();
   services.Hud->RemoveStatusInfoBar(*this);
   StopSkillAttack();
@@ -296,6 +391,46 @@ void Actor::DestorySelf() {
   services.Skills->StoreSkillBehavioursToPool(*this);
   StoreAvatar();
   SceneObject::Destroy(&Object());
+}
+
+void ComponentLocator::CollectShadowCasters() {
+  shadowCasters.clear();
+  for (auto* r : Object().GetComponentsInChildren<zarn::engine::SkinnedMeshRenderer>(true)) shadowCasters.push_back(&r->Object());
+  for (auto* r : Object().GetComponentsInChildren<zarn::engine::MeshRenderer>(true)) shadowCasters.push_back(&r->Object());
+}
+
+void ComponentLocator::AddAvatarShadow() {
+  if (shadowCasters.empty()) return;
+  _planarShadowCasterIDs.clear();
+  const auto* capsule = GetComponent<zarn::engine::CapsuleVolume>();
+  const bool needClip = capsule && capsule->Center().y < capsule->height / 2;
+  const float radius = capsule ? capsule->radius : 0.0f;
+  for (SceneObject* caster : shadowCasters) {
+    if (caster && caster->ActiveInHierarchy())
+      _planarShadowCasterIDs.push_back(zarn::engine::Presentation::PlanarShadows().Add(caster, &Object(), needClip, radius, 1));
+  }
+}
+
+void ComponentLocator::DeleteAvatarShadow() {
+  for (int id : _planarShadowCasterIDs) zarn::engine::Presentation::PlanarShadows().Delete(id);
+  _planarShadowCasterIDs.clear();
+}
+
+void ActorBattleServices::AddShadowToSingleActor(Actor& actor) {
+  if (actor.SkinMeshRenders.empty()) return;
+  actor.PlanarShadowCasterIDs.clear();
+  const auto* capsule = actor.Avatar() ? actor.Avatar()->GetComponent<zarn::engine::CapsuleVolume>() : nullptr;
+  const bool needClip = capsule && capsule->Center().y < capsule->height / 2;
+  for (SceneObject* caster : actor.SkinMeshRenders) {
+    if (caster && caster->ActiveInHierarchy())
+      actor.PlanarShadowCasterIDs.push_back(zarn::engine::Presentation::PlanarShadows().Add(caster, &actor.Object(), needClip,
+                                                                                            actor.ActorRadius(), actor.ActorHeight()));
+  }
+}
+
+void ActorBattleServices::DeleteSingleActorShadow(Actor& actor) {
+  for (int id : actor.PlanarShadowCasterIDs) zarn::engine::Presentation::PlanarShadows().Delete(id);
+  actor.PlanarShadowCasterIDs.clear();
 }
 
 void ComponentLocator::CollectBodyPartsLocator(zarn::engine::Transform& part) {
@@ -312,7 +447,10 @@ void ComponentLocator::CollectBodyPartsLocator(zarn::engine::Transform& part) {
 
 void ActorFramesEvents::OnCreated() {
   On("OnActorDead", [this](const zarn::engine::AnimationEvent&) {
-    if (_actor) _actor->OnActorDead();
+    if (_actor && Actor::Services().Battle->InBattle()) _actor->OnActorDead();
+  });
+  On("OnActorIntroduceEnd", [this](const zarn::engine::AnimationEvent&) {
+    if (_actor && Actor::Services().Battle->InBattle()) _actor->OnActorIntroduceEnd();
   });
   On("OnActorBirth", [this](const zarn::engine::AnimationEvent&) {
     if (_actor && Actor::Services().Battle->InBattle()) _actor->OnActorBirth();
@@ -323,6 +461,31 @@ void ActorFramesEvents::OnCreated() {
   On("OnActorIntroduceStart", [this](const zarn::engine::AnimationEvent&) {
     if (_actor && Actor::Services().Battle->InBattle()) _actor->OnActorIntroduceStart();
   });
+}
+
+void ActorFramesEvents::OnDeactivated() {
+  if (_actor && Actor::Services().Battle->InBattle()) Actor::Services().Battle->DeleteSingleActorShadow(*_actor);
+}
+
+void ActorMouseEvents::OnPressed() {
+  ActorBattleServices& battle = *Actor::Services().Battle;
+  if (!battle.InBattle() || battle.IsInChooseTargetGuide()) return;
+  if (battle.IsChoosingTarget()) {
+    DoChooseSkillTargetJob();
+  } else if (battle.IsClientBattle()) {
+    if (!_actor) return;
+    Actor::Services().Skills->CheckSkillByTriggerCondition(*_actor, SkillTriggerCondition::Trigger_By_Click_Actor);
+    if (ActorBuffState* buffs = _actor->BuffState()) buffs->CheckBuffByTriggerCondition(SkillTriggerCondition::Trigger_By_Click_Actor);
+  } else if (_actor) {
+    battle.OnClickActorRequest(_actor->ActorId);
+  }
+}
+
+void ActorMouseEvents::DoChooseSkillTargetJob() {
+  if (!_actor || !_actor->CanBeChoosed) return;
+  ActorBattleServices& battle = *Actor::Services().Battle;
+  battle.EndChooseSkillTarget(*_actor);
+  battle.PlayAudioById(kChooseTargetAudio);
 }
 
 LocatingActor* LocatingActorPool::Take(const Vector3& position) {

@@ -10,6 +10,7 @@
 #include "platform/script/Class.h"
 #include "platform/script/EngineHandlePolicy.h"
 #include "platform/script/Enum.h"
+#include "platform/script/Function.h"
 
 namespace ZarnGamePlay {
 
@@ -50,6 +51,12 @@ void RegisterActorBindings(lua_State* L) {
       .Property("Hero", [](const A& a) { return a.GetHero(); }, [](A& a, Hero& h) { a.SetHero(h.shared_from_this()); })
       .ReadOnly("Avatar", &A::Avatar)
       .ReadOnly("IsDead", &A::IsDead)
+      .Property("CurrentSkill", [](const A& a) { return a.CurrentSkill; },
+                [](A& a, Skill* s) { a.CurrentSkill = s ? s->shared_from_this() : nullptr; })
+      .Property("IsInBattlePostion", &A::IsInBattlePostion)
+      .Property("OldLocalScale", &A::OldLocalScale)
+      .Property("SkinMeshRenders", &A::SkinMeshRenders)
+      .Property("PlanarShadowCasterIDs", &A::PlanarShadowCasterIDs)
       .Method("SetActorState", [](A& a, int s) { a.SetActorState(static_cast<A::States>(s)); })
       .Method("StartStandby", &A::StartStandby)
       .Method("StartStandByForTeach", &A::StartStandByForTeach)
@@ -78,14 +85,38 @@ void RegisterActorBindings(lua_State* L) {
               [](A& a, int itemId, bool needRefreshRadius, bool needBirthParticleFX) {
                 a.InstantiateAvatar(itemId, needRefreshRadius, nullptr, needBirthParticleFX);
               })
-      .Method("ChangeAvatar", [](A& a, const std::string& url, bool needRefreshRadius) { a.ChangeAvatar(url, needRefreshRadius, nullptr); });
+      .Method("ChangeAvatar", [](A& a, const std::string& url, bool needRefreshRadius) { a.ChangeAvatar(url, needRefreshRadius, nullptr); })
+      .Method("GetActorPartByIndex", [](const A& a, int index) -> zarn::engine::SceneObject* {
+        zarn::engine::Transform* part = a.GetActorPartByIndex(index);
+        return part ? &part->Object() : nullptr;
+      })
+      .Method("DisplayDeathParticleFX", &A::DisplayDeathParticleFX)
+      .Method("PlayDeathAudio", &A::PlayDeathAudio)
+      .Method("DisplayCoinDropParticleFX", &A::DisplayCoinDropParticleFX)
+      .Method("SetActorDrop", &A::SetActorDrop)
+      .Method("ChangeActorColor", &A::ChangeActorColor)
+      .Method("ResetActorColor", &A::ResetActorColor)
+      .Method("ChangeActorSpecialEffect", &A::ChangeActorSpecialEffect)
+      .Method("ResetSpecialEffect", &A::ResetSpecialEffect)
+      .Method("Move", [](A& a, const zarn::engine::Vector3& position, std::function<void()> callBack) { a.Move(position, std::move(callBack)); })
+      .Method("SoarInAir", &A::SoarInAir)
+      .Method("StopSoarFly", &A::StopSoarFly)
+      .Method("Wind", &A::Wind);
 
   zarn::script::Class<FindAttackTargetsAI>(L, "ZarnGamePlay", "FindAttackTargetsAI")
       .Method("FindDefaultTarget", &FindAttackTargetsAI::FindDefaultTarget)
       .Method("CanSelectActor", &FindAttackTargetsAI::CanSelectActor);
 
-  zarn::script::Class<ActorMouseEvents>(L, "ZarnGamePlay", "ActorMouseEvents").ReadOnly("Actor", &ActorMouseEvents::GetActor);
+  zarn::script::Class<ActorMouseEvents>(L, "ZarnGamePlay", "ActorMouseEvents")
+      .ReadOnly("Actor", &ActorMouseEvents::GetActor)
+      .Method("DoChooseSkillTargetJob", &ActorMouseEvents::DoChooseSkillTargetJob);
   zarn::script::Class<ComponentLocator>(L, "ZarnGamePlay", "ComponentLocator")
+      .Property("shadowCasters", &ComponentLocator::shadowCasters)
+      .Method("CollectShadowCasters", &ComponentLocator::CollectShadowCasters)
+      .Method("CollectBodyPartsLocator",
+              [](ComponentLocator& c, zarn::engine::SceneObject& part) { c.CollectBodyPartsLocator(part.GetTransform()); })
+      .Method("AddAvatarShadow", &ComponentLocator::AddAvatarShadow)
+      .Method("DeleteAvatarShadow", &ComponentLocator::DeleteAvatarShadow)
       .Method("GetBodyPart", [](const ComponentLocator& c, int i) -> zarn::engine::SceneObject* {
         if (i < 0 || i >= ComponentLocator::kLocatorCount || !c.BodyPartsLocator[static_cast<std::size_t>(i)]) return nullptr;
         return &c.BodyPartsLocator[static_cast<std::size_t>(i)]->Object();

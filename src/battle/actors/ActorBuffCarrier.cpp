@@ -33,6 +33,9 @@ bool ActorBuffCarrier::IsCanNotBeSelectedByRandomSelection() const {
   return _manager->IsCanNotBeSelectedByRandomSelection();
 }
 void ActorBuffCarrier::ClearAllBuffs() { _manager->ClearAllBuffs(); }
+bool ActorBuffCarrier::IsCanNotMove() const { return _manager->CanNotMove(); }
+float ActorBuffCarrier::BulletRotationSpeed() const { return _manager->BulletRotationSpeed; }
+void ActorBuffCarrier::CheckBuffByTriggerCondition(SkillTriggerCondition condition) { _manager->CheckBuffByTriggerCondition(condition); }
 void ActorBuffCarrier::OnActivated() { _manager->OnActivated(); }
 void ActorBuffCarrier::OnDeactivated() { _manager->OnDeactivated(); }
 

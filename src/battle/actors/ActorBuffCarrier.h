@@ -34,6 +34,9 @@ public:
   [[nodiscard]] bool IsCanNotSelectedByAutoRelease() const override;
   [[nodiscard]] bool IsCanNotBeSelectedByRandomSelection() const override;
   void ClearAllBuffs() override;
+  [[nodiscard]] bool IsCanNotMove() const override;
+  [[nodiscard]] float BulletRotationSpeed() const override;
+  void CheckBuffByTriggerCondition(SkillTriggerCondition condition) override;
   void OnActivated() override;
   void OnDeactivated() override;
   // Every buff moves its lasting particles to the new avatar's body parts.

@@ -3,6 +3,8 @@
 // the target search read them. A state holds while its counter is above 0.
 // The buff manager implements the whole of a unit's buffs behind this; the
 // plain counters below are all the actors need of it.
+#include "records/vocabulary/SkillEnum.h"
+
 namespace ZarnGamePlay {
 
 class ActorBuffState {
@@ -22,6 +24,11 @@ public:
   virtual void OnDeactivated() {}
   // After an avatar swap: effects on the old body parts move to the new ones.
   virtual void ChangeHeroCharacter() {}
+  [[nodiscard]] virtual bool IsCanNotMove() const { return false; }
+  // Degrees per step of a bullet rotation a buff imposes; 0 when none runs.
+  [[nodiscard]] virtual float BulletRotationSpeed() const { return 0; }
+  // Runs the unit's buffs that `condition` triggers.
+  virtual void CheckBuffByTriggerCondition(SkillTriggerCondition condition) {}
 };
 
 // The counters alone.
@@ -34,6 +41,8 @@ public:
   int CanNotBeSelectedExceptSelf = 0;
   int CanNotSelectedByAutoRelease = 0;
   int CanNotBeSelectedByRandomSelection = 0;
+  int CanNotMove = 0;
+  float BulletRotation = 0;
 
   [[nodiscard]] bool IsCharmed() const override { return Charmed > 0; }
   [[nodiscard]] bool IsCanNotBeSelected() const override { return CanNotBeSelected > 0; }
@@ -42,6 +51,8 @@ public:
   [[nodiscard]] bool IsCanNotBeSelectedExceptSelf() const override { return CanNotBeSelectedExceptSelf > 0; }
   [[nodiscard]] bool IsCanNotSelectedByAutoRelease() const override { return CanNotSelectedByAutoRelease > 0; }
   [[nodiscard]] bool IsCanNotBeSelectedByRandomSelection() const override { return CanNotBeSelectedByRandomSelection > 0; }
+  [[nodiscard]] bool IsCanNotMove() const override { return CanNotMove > 0; }
+  [[nodiscard]] float BulletRotationSpeed() const override { return BulletRotation; }
 };
 
 }  // namespace ZarnGamePlay

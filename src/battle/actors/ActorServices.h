@@ -1,16 +1,20 @@
 #pragma once
 // What the actors need of the modules above them: the battle flow (camp lists,
 // teams, the running module and mode, the death bookkeeping, shadows, the
-// battle's random stream), the HUD (status bars), the actor's skill manager
-// and the avatar source (the object pool). The start-up library hands the
-// implementations to Actor::SetServices; these defaults describe no battle:
-// empty camps, module None, no HUD, skills ready at once, avatars from the
-// object pool, looks from the records.
+// battle's random stream), the HUD (status bars), the actor's skill manager,
+// its movement components, the panel manager and the avatar source (the
+// object pool). The start-up library hands the implementations to
+// Actor::SetServices; these defaults describe no battle:
+// empty camps, module None, no HUD, skills ready at once, no movement, no
+// panels, avatars from the object pool, looks from the records; planar
+// shadows go to the engine's shadow recorder.
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/RandomStream.h"
 #include "platform/engine/Vector3.h"
 #include "records/vocabulary/HeroEnum.h"
+#include "records/vocabulary/SkillEnum.h"
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +56,17 @@ public:
   // The running map is the teaching map.
   [[nodiscard]] virtual bool IsTeachMap() const { return false; }
   [[nodiscard]] virtual bool IsLastSection() const { return false; }
+  // The battle type is one the client simulates (PVE or PLOT).
+  [[nodiscard]] virtual bool IsClientBattle() const { return false; }
+  // The client battle's state is not None (a fight is under way).
+  [[nodiscard]] virtual bool BattleStateRuns() const { return false; }
+  // The player is choosing a skill target; the guide of that choice runs.
+  [[nodiscard]] virtual bool IsChoosingTarget() const { return false; }
+  [[nodiscard]] virtual bool IsInChooseTargetGuide() const { return false; }
+  // Ends the manual target choice on `target`.
+  virtual void EndChooseSkillTarget(Actor& target) {}
+  // Tells the server of a press on the unit (server-driven battles).
+  virtual void OnClickActorRequest(int actorId) {}
   [[nodiscard]] virtual zarn::engine::Vector3 TeamCenterPosition() const { return {}; }
   // The map level asks for a boss introduction and the battle is no replay.
   [[nodiscard]] virtual bool NeedBossIntroduce() const { return false; }
@@ -65,10 +80,14 @@ public:
   virtual void OnActorSetToDead(Actor& actor) {}
   // The teaching battle's reaction to a death.
   virtual void OnActorDead() {}
-  virtual void AddShadowToSingleActor(Actor& actor) {}
+  // Registers one planar shadow per active caster of the actor's avatar
+  // (SkinMeshRenders), replacing the ids in PlanarShadowCasterIDs.
+  virtual void AddShadowToSingleActor(Actor& actor);
+  // Removes every planar shadow in the actor's PlanarShadowCasterIDs and
+  // empties the list.
+  virtual void DeleteSingleActorShadow(Actor& actor);
   // Plays a sound once (no loop, volume 1, music not paused).
   virtual void PlayAudioById(int audioId) {}
-  virtual void DeleteSingleActorShadow(Actor& actor) {}
 
 protected:
   static const ActorList& Empty() {
@@ -94,10 +113,37 @@ public:
   virtual void InitActorSkills(Actor& actor, std::function<void()> done) { done(); }
   virtual void StoreSkillBehavioursToPool(Actor& actor) {}
   virtual void DisableAuraSkills(Actor& actor) {}
+  // Re-binds the skill behaviours to a replaced avatar.
+  virtual void ChangeActorAvatar(Actor& actor) {}
+  // Releases the skills that `condition` triggers.
+  virtual void CheckSkillByTriggerCondition(Actor& actor, SkillTriggerCondition condition) {}
   // The actor's skills, its buff-given skills and its job (normal attack) skill.
   [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> Skills(const Actor& actor) const { return {}; }
   [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> BuffSkills(const Actor& actor) const { return {}; }
   [[nodiscard]] virtual std::shared_ptr<Skill> JobSkill(const Actor& actor) const { return nullptr; }
+};
+
+// The unit's movement components (walking to a point, the arrival stop).
+class ActorLocomotion {
+public:
+  virtual ~ActorLocomotion() = default;
+  // The movement components take the new avatar's animator and character.
+  virtual void InitData(Actor& actor) {}
+  // Walks toward `point` at `speed`; `callBack` runs on arrival or on an
+  // arrival stop, until the next move or RemoveCallBack replaces it.
+  virtual void Move(Actor& actor, const zarn::engine::Vector3& point, float speed, std::function<void()> callBack) {}
+  // Ends the arrival move (its stored callback runs).
+  virtual void StopArrival(Actor& actor) {}
+  // Forgets the stored arrival callback.
+  virtual void RemoveCallBack(Actor& actor) {}
+};
+
+// The panel manager as the actors use it.
+class ActorPanels {
+public:
+  virtual ~ActorPanels() = default;
+  // Opens a named tip panel outside the panel stack.
+  virtual void ShowTipPanel(const std::string& panelName, std::vector<std::any> args) {}
 };
 
 // Where avatars come from and go back to (the object pool).
@@ -129,6 +175,8 @@ struct ActorServices {
   std::shared_ptr<ActorBattleServices> Battle = std::make_shared<ActorBattleServices>();
   std::shared_ptr<ActorHud> Hud = std::make_shared<ActorHud>();
   std::shared_ptr<ActorSkills> Skills = std::make_shared<ActorSkills>();
+  std::shared_ptr<ActorLocomotion> Movement = std::make_shared<ActorLocomotion>();
+  std::shared_ptr<ActorPanels> Panels = std::make_shared<ActorPanels>();
   std::shared_ptr<ActorAvatarSource> Avatars;  // unset: PoolAvatarSource
   // The position markers of the battle; the battle flow returns them at its end.
   std::shared_ptr<LocatingActorPool> Markers;

@@ -3,6 +3,8 @@
 #include "battle/actors/Actor.h"
 #include "battle/heroes/EnemyHero.h"
 #include "battle/heroes/PlotHero.h"
+#include "platform/engine/Log.h"
+#include "records/RecordErrors.h"
 #include "records/StaticConfigManager.h"
 #include "records/heroes/HeroItem.h"
 #include "records/maps/MapEnemyRecords.h"
@@ -11,7 +13,14 @@ namespace ZarnGamePlay {
 
 AvatarLook AvatarLookFromRecords(const Actor& actor, int itemId) {
   AvatarLook look;
-  const HeroItem item = StaticConfigManager::GetInstance().GetHeroItemByItemID(itemId);
+  HeroItem item;
+  try {
+    item = StaticConfigManager::GetInstance().GetHeroItemByItemID(itemId);
+  } catch (const TableError& error) {
+    // No look: the actor logs the missing template and makes no avatar.
+    zarn::engine::Log::Error("actor {}: hero record {} cannot be read: {}", actor.ActorId, itemId, error.what());
+    return look;
+  }
   const HeroCharacterItem& character = item->CharacterItem;
   const Hero* hero = actor.GetHero().get();
   const int skin = hero ? hero->SkinId() : 0;

@@ -158,3 +158,19 @@ TEST_F(ActorBuffTest, DestroyingAnActorEndsItsBuffsWithoutTouchingIt) {
 
 }  // namespace
 }  // namespace actors_test
+
+namespace actors_test {
+namespace {
+
+TEST_F(ActorBuffTest, TheActorsMotionsReadTheManagersMoveStates) {
+  Actor* carrier = MakeCarrier(BattleSide::Enemy, 2);
+  ActorBuffCarrier& buffs = *ActorBuffCarrier::Of(carrier);
+  EXPECT_FALSE(buffs.IsCanNotMove());
+  buffs.Manager()->CanNotMove_Counter = 1;
+  buffs.Manager()->BulletRotationSpeed = 3;
+  EXPECT_TRUE(buffs.IsCanNotMove());
+  EXPECT_FLOAT_EQ(buffs.BulletRotationSpeed(), 3);
+}
+
+}  // namespace
+}  // namespace actors_test

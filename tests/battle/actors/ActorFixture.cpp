@@ -5,6 +5,8 @@
 #include "platform/engine/Animator.h"
 #include "platform/engine/CharacterController.h"
 #include "platform/engine/ContactVolume.h"
+#include "platform/engine/MaterialRecorder.h"
+#include "platform/engine/MeshRenderer.h"
 #include "platform/engine/Transform.h"
 
 namespace actors_test {
@@ -15,10 +17,26 @@ void FakeAvatars::Instantiate(const std::string& url, const Vector3&, const zarn
   SceneObject& avatar = SceneObject::Create(url, parent);
   avatar.AddComponent<zarn::engine::Animator>();
   avatar.AddComponent<zarn::engine::CapsuleVolume>()->radius = capsuleRadius;
-  avatar.AddComponent<ComponentLocator>();
+  auto* locator = avatar.AddComponent<ComponentLocator>();
   avatar.AddComponent<ActorFramesEvents>();
+  avatar.AddComponent<ActorMouseEvents>();
+  locator->bodyMaterialConsole = avatar.AddComponent<zarn::engine::MaterialRecorder>();
+  locator->accessoryMaterialConsole = SceneObject::Create("accessory", &avatar).AddComponent<zarn::engine::MaterialRecorder>();
+  SceneObject::Create("head_2", &avatar);
+  SceneObject::Create("weapon", &avatar).AddComponent<zarn::engine::MeshRenderer>();
+  SceneObject::Create("body_mesh", &avatar).AddComponent<zarn::engine::SkinnedMeshRenderer>();
+  SceneObject& cape = SceneObject::Create("cape", &avatar);
+  cape.AddComponent<zarn::engine::SkinnedMeshRenderer>();
+  cape.SetActive(false);
+  locator->CollectBodyPartsLocator(avatar.GetTransform());
+  locator->CollectShadowCasters();
   if (holdBack) pending.emplace_back(std::move(ready), &avatar);
   else ready(&avatar);
+}
+
+void FakeMovement::Move(Actor& a, const Vector3& p, float speed, std::function<void()> callBack) {
+  calls.push_back("move " + std::to_string(a.ActorId) + " " + std::to_string(p.x) + " " + std::to_string(speed));
+  arrival = std::move(callBack);
 }
 
 void ActorTest::SetUp() {
@@ -29,11 +47,15 @@ void ActorTest::SetUp() {
   battle = std::make_shared<FakeBattle>();
   avatars = std::make_shared<FakeAvatars>();
   markers = std::make_shared<LocatingActorPool>();
+  movement = std::make_shared<FakeMovement>();
+  panels = std::make_shared<FakePanels>();
   look.TemplateURL = "ZarnTemplates/Avatar/Test";
   ActorServices services;
   services.Battle = battle;
   services.Avatars = avatars;
   services.Markers = markers;
+  services.Movement = movement;
+  services.Panels = panels;
   services.LookOf = [this](const Actor&, int) { return look; };
   Actor::SetServices(std::move(services));
 }

@@ -24,6 +24,9 @@ struct FakeBattle : ActorBattleServices {
   ActorList players, enemies, precedencePlayers, precedenceEnemies, all, summons;
   int module = 0;
   bool modeB = false, inBattle = true, teach = false;
+  bool stateRuns = true, clientBattle = true, choosing = false, chooseGuide = false;
+  std::vector<Actor*> chosen;  // EndChooseSkillTarget
+  std::vector<int> clickRequests;
   Actor* boss = nullptr;
   Actor* soul = nullptr;
   int deaths = 0, shadowsDeleted = 0;
@@ -50,11 +53,39 @@ struct FakeBattle : ActorBattleServices {
   bool IsTeachMap() const override { return teach; }
   zarn::engine::RandomStream& Random() override { return random; }
   void OnActorSetToDead(Actor&) override { ++deaths; }
-  void DeleteSingleActorShadow(Actor&) override { ++shadowsDeleted; }
+  bool IsClientBattle() const override { return clientBattle; }
+  bool BattleStateRuns() const override { return stateRuns; }
+  bool IsChoosingTarget() const override { return choosing; }
+  bool IsInChooseTargetGuide() const override { return chooseGuide; }
+  void EndChooseSkillTarget(Actor& target) override { chosen.push_back(&target); }
+  void OnClickActorRequest(int actorId) override { clickRequests.push_back(actorId); }
+  void DeleteSingleActorShadow(Actor& actor) override {
+    ++shadowsDeleted;
+    ActorBattleServices::DeleteSingleActorShadow(actor);
+  }
   void PlayAudioById(int id) override { sounds.push_back(id); }
 };
 
+// Every call of the movement components, as text ("move 1 5.5", "stop 1").
+struct FakeMovement : ActorLocomotion {
+  std::vector<std::string> calls;
+  std::function<void()> arrival;
+  void InitData(Actor& a) override { calls.push_back("init " + std::to_string(a.ActorId)); }
+  void Move(Actor& a, const Vector3& p, float speed, std::function<void()> callBack) override;
+  void StopArrival(Actor& a) override { calls.push_back("stop " + std::to_string(a.ActorId)); }
+  void RemoveCallBack(Actor& a) override { calls.push_back("forget " + std::to_string(a.ActorId)); }
+};
+
+struct FakePanels : ActorPanels {
+  std::vector<std::pair<std::string, int>> shown;  // name and first argument
+  void ShowTipPanel(const std::string& name, std::vector<std::any> args) override {
+    shown.emplace_back(name, args.empty() ? -1 : std::any_cast<int>(args.front()));
+  }
+};
+
 // Avatars made at once (or held back until Release), stored into `stored`.
+// Each has an animator, a capsule, body and accessory material consoles, a
+// "head_2" locator, a skinned body, a rigid weapon and a hidden cape.
 struct FakeAvatars : ActorAvatarSource {
   float capsuleRadius = 0.5f;
   bool holdBack = false;
@@ -89,6 +120,8 @@ protected:
   std::shared_ptr<FakeBattle> battle;
   std::shared_ptr<FakeAvatars> avatars;
   std::shared_ptr<LocatingActorPool> markers;
+  std::shared_ptr<FakeMovement> movement;
+  std::shared_ptr<FakePanels> panels;
   AvatarLook look;
   int nextId = 1;
 };
