@@ -234,16 +234,16 @@ int BattleAttributeManager::GetHolyStoneLevel(const JsonNode& userStone) const {
 }
 
 void BattleAttributeManager::CalculatePanelTeamAttributes() {
-  if (panelTeam_) panelTeam_();
+  CalculateAllArtifactAttributes();
+  RefreshPanelTeamAttributes();
 }
 
-void BattleAttributeManager::RefreshStarSoulAttributes() {
-  if (starSoul_) starSoul_();
-}
-
-void BattleAttributeManager::SetPanelTeamCalculators(std::function<void()> panelTeam, std::function<void()> starSoul) {
-  panelTeam_ = std::move(panelTeam);
-  starSoul_ = std::move(starSoul);
+void BattleAttributeManager::RefreshPanelTeamAttributes() {
+  ZeroAttributes(PanelTeamAttributes);
+  std::vector<const AttributeArray*> sources{&ArtifactAttributes, &HeroSupportAttributes, &MagicAcademyAttributes};
+  for (const auto& [type, array] : HandBookAttributes) sources.push_back(&array);
+  for (const AttributeArray* source : sources)
+    for (int i = 0; i < kAttributesCount; ++i) AddAttribute(*PanelTeamAttributes, i, AttributeAt(**source, i));
 }
 
 }  // namespace ZarnGamePlay

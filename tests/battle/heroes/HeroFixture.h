@@ -81,7 +81,8 @@ protected:
 
 private:
   // Player data paths the tests write; emptied after each test.
-  static constexpr const char* kWrittenPaths[] = {"extra_data", "user_stone", "crusadeData", "RaceChallengeData", "WorldBossData"};
+  static constexpr const char* kWrittenPaths[] = {"extra_data", "user_stone", "crusadeData", "RaceChallengeData", "WorldBossData",
+                                                  "user_artifact", "user_suit"};
 };
 
 }  // namespace heroes_test
