@@ -58,6 +58,9 @@ void BattleAttributeManager::InitBattleTeamAttributes() {
     *array = MakeAttributeArray();
   NPCAttributesBonus = {};
   EnemyTeamSkills.clear();
+  EachArtifactAttribute.clear();
+  ArtifactStarSoulGroup.clear();
+  SoulGroupState.Clear();
   HandBookXP.assign(kProfessionTypes, 0);
   HandBookAttributes.clear();
   for (int type = 1; type <= kProfessionTypes; ++type) HandBookAttributes[type] = MakeAttributeArray();
