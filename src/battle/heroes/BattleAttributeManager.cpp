@@ -232,21 +232,4 @@ void BattleAttributeManager::CalculateNPCAttributeBonus(const std::vector<std::s
   for (float& value : NPCAttributesBonus) value = RoundHalfEven(value * ratio);
 }
 
-int BattleAttributeManager::GetHolyStoneLevel(const JsonNode& userStone) const {
-  return holyStoneLevel_ ? holyStoneLevel_(userStone) : 1;
-}
-
-void BattleAttributeManager::CalculatePanelTeamAttributes() {
-  CalculateAllArtifactAttributes();
-  RefreshPanelTeamAttributes();
-}
-
-void BattleAttributeManager::RefreshPanelTeamAttributes() {
-  ZeroAttributes(PanelTeamAttributes);
-  std::vector<const AttributeArray*> sources{&ArtifactAttributes, &HeroSupportAttributes, &MagicAcademyAttributes};
-  for (const auto& [type, array] : HandBookAttributes) sources.push_back(&array);
-  for (const AttributeArray* source : sources)
-    for (int i = 0; i < kAttributesCount; ++i) AddAttribute(*PanelTeamAttributes, i, AttributeAt(**source, i));
-}
-
 }  // namespace ZarnGamePlay

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ZarnGamePlay {
@@ -56,17 +57,33 @@ public:
 
   [[nodiscard]] static float Median(float k1, float k2, float k3) noexcept;
 
-  // The level of one holy stone from its player data. The stone upgrade table
-  // walk belongs to the panel team attributes; until they connect it through
-  // SetHolyStoneLevelSource, a stone counts as level 1.
-  [[nodiscard]] int GetHolyStoneLevel(const zarn::io::JsonNode& userStone) const;
-  void SetHolyStoneLevelSource(std::function<int(const zarn::io::JsonNode&)> source) { holyStoneLevel_ = std::move(source); }
-
-  // The out-of-battle team bonuses from the player's data, then their total.
+  // The out-of-battle team bonuses (BattleAttributeManagerPanel.cpp): the
+  // artifacts, heroes in support positions, the handbook, the magic academy
+  // and the hierons, from the player's data, then their total. Missing player
+  // data gives zeros; an entry whose records cannot be read is skipped with a
+  // log line.
   void CalculatePanelTeamAttributes();
   // PanelTeamAttributes = the artifact, support and academy arrays plus every
   // handbook array, slot by slot.
   void RefreshPanelTeamAttributes();
+  void RefreshHeroSupportAttributes();
+  void RefreshMagicAcademyAttributes();
+  void CalculateHeroSupportAttributes();
+  void CalculateSingleSupportAttrbute(const zarn::io::JsonNode& obj);
+  void CalculateHandBookAttributes();
+  // The handbook level of a score, from the handbook level table in its order.
+  [[nodiscard]] int GetHandBookLevel(int xp) const;
+  // One handbook entry replaced (old 0: none) in its profession's score and array.
+  void ActivateSingleHandBook(int oldHeroId, int newHeroId);
+  void CalculateMagicAcademyAttribute();
+  [[nodiscard]] float GetMagicAcademyAttributeById(int id, int level) const;
+  // Every hieron of the player, then the hero-to-hieron map from the table.
+  void CalculateHieronAttributes();
+  // One hieron's bonus, written into the HieronAttributes of its owned members.
+  void CalculateSingleHeroHieronAttrbute(int id);
+  void CalculateSingleHeroHieronAttrbuteByHeroCid(int cid);
+  // The level of one holy stone from its player data and the stone upgrade table.
+  [[nodiscard]] int GetHolyStoneLevel(const zarn::io::JsonNode& userStone) const;
 
   // Artifacts and suit parts (BattleAttributeManagerArtifacts.cpp). Missing
   // player data ends the step that reads it; an artifact or suit part whose
@@ -115,6 +132,7 @@ public:
   std::map<int, AttributeArray> EachArtifactAttribute;                     // by artifact id
   std::map<int, std::vector<std::vector<float>>> ArtifactStarSoulGroup;    // skill-granting group rows by artifact id
   zarn::engine::OrderedDictionary<int, int> SoulGroupState;                // inserted parts per suit id, one artifact
+  std::map<int, int> HieronCidDic;                                         // hero character id -> hieron id
   std::array<float, 3> NPCAttributesBonus{};         // attack, ability power, max HP
 
   float MapLevelDebuffAttackPercent = 0;
@@ -146,9 +164,15 @@ private:
   void ForEachSuitGroup(const SuitCounts& counts, const std::function<void(const std::vector<std::vector<float>>&)>& apply);
   std::vector<float>& ZeroedStarSoulScratch();
   std::vector<float> PreviewArtifact(int artifactId, int stageStep, int starStep);
+  // A hero id's handbook score and profession; none (logged) without records.
+  struct HandBookScore {
+    int profession = 0;
+    int xp = 0;
+  };
+  [[nodiscard]] std::optional<HandBookScore> HandBookScoreOf(int heroId) const;
+  void FillHandBookAttributes(int profession);
 
   std::shared_ptr<HeroBattleFacts> facts_;
-  std::function<int(const zarn::io::JsonNode&)> holyStoneLevel_;
   AttributeArray _singleStarSoulAttr;  // preview scratch, created on first use
 };
 

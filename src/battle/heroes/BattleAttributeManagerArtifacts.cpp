@@ -5,14 +5,11 @@
 #include "battle/heroes/AttributeMaps.h"
 #include "battle/heroes/BattleAttributeManager.h"
 #include "battle/heroes/HeroJson.h"
+#include "battle/heroes/PlayerDataReads.h"
 #include "battle/heroes/SettingValue.h"
-#include "net/data/DataCenterManager.h"
-#include "platform/engine/Log.h"
-#include "records/StaticConfigManager.h"
 #include "records/artifacts/ArtifactRecords.h"
 #include "records/equipment/EquipmentRecords.h"
 
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -25,43 +22,7 @@ namespace {
 
 constexpr int kStageMaps = 4;  // StrengthOne to StrengthFour
 
-StaticConfigManager& Records() { return StaticConfigManager::GetInstance(); }
-
-JsonNode UserData(const std::string& path) {
-  try {
-    return DataCenterManager::GetInstance().GetUserDataByKey(path);
-  } catch (const std::exception& error) {
-    Log::Error("player data \"{}\" cannot be read ({})", path, error.what());
-    return JsonNode::Missing();
-  }
-}
-
 std::string ArtifactPath(int artifactId) { return "user_artifact&&" + std::to_string(artifactId); }
-
-// A record by id, none (logged) when it cannot be built.
-template <class Record, class Getter> std::optional<Record> FindRecord(Getter getter, int id, const char* what) {
-  try {
-    return (Records().*getter)(id);
-  } catch (const std::exception& error) {
-    Log::Error("{} {} cannot be read ({}); skipped", what, id, error.what());
-    return std::nullopt;
-  }
-}
-
-// The entries of an object (its values, in order) or of an array.
-std::vector<JsonNode> Entries(const JsonNode& node) {
-  std::vector<JsonNode> entries;
-  if (node.IsObject()) {
-    for (const std::string& key : node.Keys()) entries.push_back(node.Get(key));
-  } else if (node.IsArray()) {
-    for (std::size_t i = 0; i < node.Size(); ++i) entries.push_back(node.At(i));
-  }
-  return entries;
-}
-
-float RowValue(const std::vector<float>& row, std::size_t i) { return i < row.size() ? row[i] : 0.0f; }
-
-int RowIndex(const std::vector<float>& row, std::size_t i) { return static_cast<int>(RowValue(row, i)); }
 
 const TableObject<float>* QualityMap(const SuitPartItemData& part, int quality) {
   switch (quality) {
@@ -112,9 +73,9 @@ std::optional<ArtifactStarItem> StarItemOf(const ArtifactItem& artifact, int sta
 void BattleAttributeManager::CalculateAllArtifactAttributes() {
   ZeroAttributes(ArtifactAttributes);
   EachArtifactAttribute.clear();
-  const JsonNode artifacts = UserData("user_artifact");
+  const JsonNode artifacts = ReadUserData("user_artifact");
   if (!artifacts) return;
-  for (const JsonNode& entry : Entries(artifacts)) CalculateSingleArtifactAttrbute(entry);
+  for (const JsonNode& entry : JsonEntries(artifacts)) CalculateSingleArtifactAttrbute(entry);
   for (const auto& [id, array] : EachArtifactAttribute)
     for (int i = 0; i < kAttributesCount; ++i) AddAttribute(*ArtifactAttributes, i, AttributeAt(*array, i));
 }
@@ -136,7 +97,7 @@ void BattleAttributeManager::CalculateSingleArtifactAttrbute(const JsonNode& dat
 }
 
 void BattleAttributeManager::StrengthArtifactAttribute(int artifactId) {
-  const JsonNode data = UserData(ArtifactPath(artifactId));
+  const JsonNode data = ReadUserData(ArtifactPath(artifactId));
   if (!data) {
     Log::Warning("artifact {} is not in the player data; its share is left as it is", artifactId);
     return;
@@ -158,7 +119,7 @@ std::vector<float> BattleAttributeManager::GetNextStarArtifactAttribute(int arti
 
 std::vector<float> BattleAttributeManager::PreviewArtifact(int artifactId, int stageStep, int starStep) {
   std::vector<float> array(kAttributesCount, 0.0f);
-  const JsonNode data = UserData(ArtifactPath(artifactId));
+  const JsonNode data = ReadUserData(ArtifactPath(artifactId));
   if (!data) {
     Log::Warning("artifact {} is not in the player data; its preview is empty", artifactId);
     return array;
@@ -196,15 +157,15 @@ void BattleAttributeManager::DoCalculateArtifactAttributeJob(const ArtifactStarI
 }
 
 void BattleAttributeManager::DoCalculateArtifactEvolutionAttributeJob(const ArtifactItem& artifact, std::vector<float>& array) {
-  const auto evolution = JsonInt(UserData(ArtifactPath(artifact->ItemID) + "&&evolution"));
+  const auto evolution = JsonInt(ReadUserData(ArtifactPath(artifact->ItemID) + "&&evolution"));
   if (evolution && *evolution != 0) AddAttributeMap(array, artifact->Attribute1);
 }
 
 void BattleAttributeManager::DOCalculateArtifactStarSoulAttributeJob(int artifactId, std::vector<float>& array, GroupRows* groups) {
-  const JsonNode parts = UserData(ArtifactPath(artifactId) + "&&suitInfo");
+  const JsonNode parts = ReadUserData(ArtifactPath(artifactId) + "&&suitInfo");
   if (!parts || parts.Size() == 0) return;
   SuitCounts counts;
-  for (const JsonNode& entry : Entries(parts)) AddInsertedSuitPart(entry, array, counts);
+  for (const JsonNode& entry : JsonEntries(parts)) AddInsertedSuitPart(entry, array, counts);
   ForEachSuitGroup(counts, [&](const std::vector<std::vector<float>>& rows) { DOCalculateArtifactStarSoulGroupAttributeJob(array, rows, groups); });
 }
 
@@ -221,7 +182,7 @@ void BattleAttributeManager::DOCalculateArtifactStarSoulGroupAttributeJob(std::v
 
 bool BattleAttributeManager::AddInsertedSuitPart(const JsonNode& entry, std::vector<float>& array, SuitCounts& counts) {
   const auto ownedId = JsonInt(entry ? entry.Get("id") : JsonNode::Missing());
-  const JsonNode owned = ownedId ? UserData("user_suit&&" + std::to_string(*ownedId)) : JsonNode::Missing();
+  const JsonNode owned = ownedId ? ReadUserData("user_suit&&" + std::to_string(*ownedId)) : JsonNode::Missing();
   const auto partId = JsonInt(owned ? owned.Get("suitPartId") : JsonNode::Missing());
   if (!partId) {
     Log::Warning("inserted suit part {} is not an owned suit part; skipped", ownedId.value_or(0));
@@ -252,13 +213,13 @@ void BattleAttributeManager::ForEachSuitGroup(const SuitCounts& counts,
 void BattleAttributeManager::CalculateStarSoulAttributes() {
   ZeroAttributes(StarSoulAttributes);
   ZeroAttributes(SoulGroupAttributes);
-  const JsonNode artifacts = UserData("user_artifact");
+  const JsonNode artifacts = ReadUserData("user_artifact");
   if (!artifacts) return;
-  for (const JsonNode& artifact : Entries(artifacts)) {
+  for (const JsonNode& artifact : JsonEntries(artifacts)) {
     const JsonNode parts = artifact.Get("suitInfo");
     if (!parts || parts.Size() == 0) continue;
     SoulGroupState.Clear();
-    for (const JsonNode& entry : Entries(parts)) AddInsertedSuitPart(entry, *StarSoulAttributes, SoulGroupState);
+    for (const JsonNode& entry : JsonEntries(parts)) AddInsertedSuitPart(entry, *StarSoulAttributes, SoulGroupState);
     CalculateSoulGroupAttriutes();
   }
 }

@@ -221,6 +221,18 @@ void BindBattleAttributeManager(lua_State* L) {
       .Method("CalculateRaceBattleTeamAttributes", &M::CalculateRaceBattleTeamAttributes)
       .Method("CalculatePanelTeamAttributes", &M::CalculatePanelTeamAttributes)
       .Method("RefreshPanelTeamAttributes", &M::RefreshPanelTeamAttributes)
+      .Method("RefreshHeroSupportAttributes", &M::RefreshHeroSupportAttributes)
+      .Method("RefreshMagicAcademyAttributes", &M::RefreshMagicAcademyAttributes)
+      .Method("CalculateHeroSupportAttributes", &M::CalculateHeroSupportAttributes)
+      .Method("CalculateSingleSupportAttrbute", [](M& m, const Json& obj) { m.CalculateSingleSupportAttrbute(Node(obj)); })
+      .Method("CalculateHandBookAttributes", &M::CalculateHandBookAttributes)
+      .Method("GetHandBookLevel", &M::GetHandBookLevel)
+      .Method("ActivateSingleHandBook", &M::ActivateSingleHandBook)
+      .Method("CalculateMagicAcademyAttribute", &M::CalculateMagicAcademyAttribute)
+      .Method("GetMagicAcademyAttributeById", &M::GetMagicAcademyAttributeById)
+      .Method("CalculateHieronAttributes", &M::CalculateHieronAttributes)
+      .Method("CalculateSingleHeroHieronAttrbute", &M::CalculateSingleHeroHieronAttrbute)
+      .Method("CalculateSingleHeroHieronAttrbuteByHeroCid", &M::CalculateSingleHeroHieronAttrbuteByHeroCid)
       .Method("CalculateAllArtifactAttributes", &M::CalculateAllArtifactAttributes)
       .Method("CalculateSingleArtifactAttrbute", [](M& m, const Json& data) { m.CalculateSingleArtifactAttrbute(Node(data)); })
       .Method("StrengthArtifactAttribute", &M::StrengthArtifactAttribute)
@@ -249,6 +261,7 @@ void BindBattleAttributeManager(lua_State* L) {
       .ReadOnly("HandBookAttributes", [](const M& m) { return ArrayCopies(m.HandBookAttributes); })
       .ReadOnly("EachArtifactAttribute", [](const M& m) { return ArrayCopies(m.EachArtifactAttribute); })
       .Property("ArtifactStarSoulGroup", &M::ArtifactStarSoulGroup)
+      .Property("HieronCidDic", &M::HieronCidDic)
       .ReadOnly("SoulGroupState", [](const M& m) {
         std::map<int, int> copy;
         for (const auto& [suit, count] : m.SoulGroupState) copy[suit] = count;
