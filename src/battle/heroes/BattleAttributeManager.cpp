@@ -61,6 +61,7 @@ void BattleAttributeManager::InitBattleTeamAttributes() {
   EachArtifactAttribute.clear();
   ArtifactStarSoulGroup.clear();
   SoulGroupState.Clear();
+  HieronCidDic.clear();
   HandBookXP.assign(kProfessionTypes, 0);
   HandBookAttributes.clear();
   for (int type = 1; type <= kProfessionTypes; ++type) HandBookAttributes[type] = MakeAttributeArray();

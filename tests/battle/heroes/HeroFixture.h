@@ -82,7 +82,8 @@ protected:
 private:
   // Player data paths the tests write; emptied after each test.
   static constexpr const char* kWrittenPaths[] = {"extra_data", "user_stone", "crusadeData", "RaceChallengeData", "WorldBossData",
-                                                  "user_artifact", "user_suit"};
+                                                  "user_artifact", "user_suit", "user_hero_support", "user_handbook",
+                                                  "user_alliance", "user_hero_hieron"};
 };
 
 }  // namespace heroes_test
