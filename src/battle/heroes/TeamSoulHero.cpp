@@ -4,13 +4,13 @@
 #include "battle/heroes/BattleAttributeManager.h"
 #include "battle/heroes/HeroJson.h"
 #include "battle/heroes/MapHeroBattle.h"
+#include "battle/heroes/PlayerDataReads.h"
 #include "net/data/DataCenterManager.h"
 #include "platform/engine/Log.h"
 #include "records/StaticConfigManager.h"
 #include "records/artifacts/ArtifactRecords.h"
 
 #include <algorithm>
-#include <exception>
 #include <set>
 #include <string>
 
@@ -43,18 +43,13 @@ void TeamSoulHero::ConfigSkills() {
       const JsonNode entry = artifacts.Get(std::to_string(artifactId));
       const auto evolution = JsonInt(entry ? entry.Get("evolution") : JsonNode::Missing());
       const auto star = JsonInt(entry ? entry.Get("star") : JsonNode::Missing());
-      ArtifactItem artifact;
-      try {
-        artifact = StaticConfigManager::GetInstance().GetArtifactItemByItemID(artifactId);
-      } catch (const std::exception& error) {
-        Log::Error("team soul: placed artifact {} has no record ({}); its skill is left out", artifactId, error.what());
-        continue;
-      }
-      if (!evolution || !star || *evolution < 0 || *evolution >= static_cast<int>(artifact->Skill.size())) {
+      const auto artifact = FindRecord<ArtifactItem>(&StaticConfigManager::GetArtifactItemByItemID, artifactId, "placed artifact");
+      if (!artifact) continue;
+      if (!evolution || !star || *evolution < 0 || *evolution >= static_cast<int>((*artifact)->Skill.size())) {
         Log::Warning("team soul: placed artifact {} has no usable evolution and star; its skill is left out", artifactId);
         continue;
       }
-      SkillSet->AddSkill(artifact->Skill[*evolution], *star);
+      SkillSet->AddSkill((*artifact)->Skill[*evolution], *star);
     }
     AddStarSoulSkills(artifacts, placed);
   }

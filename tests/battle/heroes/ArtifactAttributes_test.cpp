@@ -5,7 +5,6 @@
 
 #include "battle/heroes/HeroBindings.h"
 #include "platform/engine/Log.h"
-#include "platform/script/Stack.h"
 #include "platform/script/State.h"
 
 namespace {
@@ -219,12 +218,7 @@ TEST_F(ArtifactTest, ScriptsComputeAndPreviewArtifacts) {
     manager:CalculateAllArtifactAttributes()
     manager:RefreshPanelTeamAttributes()
   )", "test"));
-  const auto global = [&](const char* name) {
-    lua_getglobal(state.L(), name);
-    const float value = zarn::script::Stack<zarn::script::Key<float>>::Get(state.L(), -1);
-    lua_pop(state.L(), 1);
-    return value;
-  };
+  const auto global = [&](const char* name) { return LuaGlobal<float>(state.L(), name); };
   EXPECT_FLOAT_EQ(global("panelAttack"), 63);
   EXPECT_FLOAT_EQ(global("eachAttack"), 63);
   EXPECT_FLOAT_EQ(global("grantedSkill"), kSuitSkill);

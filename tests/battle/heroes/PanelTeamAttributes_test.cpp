@@ -4,7 +4,6 @@
 
 #include "battle/heroes/HeroBindings.h"
 #include "platform/engine/Log.h"
-#include "platform/script/Stack.h"
 #include "platform/script/State.h"
 
 namespace {
@@ -216,12 +215,7 @@ TEST_F(PanelTest, ScriptsComputePanelSources) {
     manager:RefreshHeroSupportAttributes()
     manager:RefreshMagicAcademyAttributes()
   )", "test"));
-  const auto global = [&](const char* name) {
-    lua_getglobal(state.L(), name);
-    const float value = zarn::script::Stack<zarn::script::Key<float>>::Get(state.L(), -1);
-    lua_pop(state.L(), 1);
-    return value;
-  };
+  const auto global = [&](const char* name) { return LuaGlobal<float>(state.L(), name); };
   EXPECT_FLOAT_EQ(global("academy"), 0.044f);
   EXPECT_FLOAT_EQ(global("byId"), 0.044f);
   EXPECT_EQ(global("level"), 2);
