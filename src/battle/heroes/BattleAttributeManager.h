@@ -158,8 +158,8 @@ private:
   void DOCalculateArtifactStarSoulGroupAttributeJob(std::vector<float>& array, const std::vector<std::vector<float>>& rows,
                                                     GroupRows* groups);
   // Adds one inserted part's rows and quality map and counts it under its
-  // suit; false (logged) when the part or its record is missing.
-  bool AddInsertedSuitPart(const zarn::io::JsonNode& entry, std::vector<float>& array, SuitCounts& counts);
+  // suit; a part or record that is missing is logged and skipped.
+  void AddInsertedSuitPart(const zarn::io::JsonNode& entry, std::vector<float>& array, SuitCounts& counts);
   // The group rows that count reaches in each counted suit, in counting order.
   void ForEachSuitGroup(const SuitCounts& counts, const std::function<void(const std::vector<std::vector<float>>&)>& apply);
   std::vector<float>& ZeroedStarSoulScratch();

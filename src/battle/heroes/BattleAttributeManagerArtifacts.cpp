@@ -180,22 +180,21 @@ void BattleAttributeManager::DOCalculateArtifactStarSoulGroupAttributeJob(std::v
   }
 }
 
-bool BattleAttributeManager::AddInsertedSuitPart(const JsonNode& entry, std::vector<float>& array, SuitCounts& counts) {
+void BattleAttributeManager::AddInsertedSuitPart(const JsonNode& entry, std::vector<float>& array, SuitCounts& counts) {
   const auto ownedId = JsonInt(entry ? entry.Get("id") : JsonNode::Missing());
   const JsonNode owned = ownedId ? ReadUserData("user_suit&&" + std::to_string(*ownedId)) : JsonNode::Missing();
   const auto partId = JsonInt(owned ? owned.Get("suitPartId") : JsonNode::Missing());
   if (!partId) {
     Log::Warning("inserted suit part {} is not an owned suit part; skipped", ownedId.value_or(0));
-    return false;
+    return;
   }
   const auto part = FindRecord<SuitPartItem>(&StaticConfigManager::GetSuitPartItemByItemId, *partId, "suit part");
-  if (!part) return false;
+  if (!part) return;
   for (const std::vector<float>& row : (*part)->Attribute)
     if (!row.empty()) AddAttribute(array, RowIndex(row, 0), RowValue(row, 1));
   if (const TableObject<float>* quality = QualityMap(**part, JsonInt(owned.Get("quality")).value_or(-1)))
     AddAttributeMap(array, *quality);
   ++counts[(*part)->SuitId];
-  return true;
 }
 
 void BattleAttributeManager::ForEachSuitGroup(const SuitCounts& counts,
