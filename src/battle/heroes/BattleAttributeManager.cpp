@@ -58,6 +58,10 @@ void BattleAttributeManager::InitBattleTeamAttributes() {
     *array = MakeAttributeArray();
   NPCAttributesBonus = {};
   EnemyTeamSkills.clear();
+  EachArtifactAttribute.clear();
+  ArtifactStarSoulGroup.clear();
+  SoulGroupState.Clear();
+  HieronCidDic.clear();
   HandBookXP.assign(kProfessionTypes, 0);
   HandBookAttributes.clear();
   for (int type = 1; type <= kProfessionTypes; ++type) HandBookAttributes[type] = MakeAttributeArray();
@@ -227,23 +231,6 @@ void BattleAttributeManager::CalculateNPCAttributeBonus(const std::vector<std::s
   const MapLevelItem level = facts_->CurrentMapLevelItem();
   const float ratio = level.IsBuilt() ? level->NPCAttributeRatio : 0.0f;
   for (float& value : NPCAttributesBonus) value = RoundHalfEven(value * ratio);
-}
-
-int BattleAttributeManager::GetHolyStoneLevel(const JsonNode& userStone) const {
-  return holyStoneLevel_ ? holyStoneLevel_(userStone) : 1;
-}
-
-void BattleAttributeManager::CalculatePanelTeamAttributes() {
-  if (panelTeam_) panelTeam_();
-}
-
-void BattleAttributeManager::RefreshStarSoulAttributes() {
-  if (starSoul_) starSoul_();
-}
-
-void BattleAttributeManager::SetPanelTeamCalculators(std::function<void()> panelTeam, std::function<void()> starSoul) {
-  panelTeam_ = std::move(panelTeam);
-  starSoul_ = std::move(starSoul);
 }
 
 }  // namespace ZarnGamePlay

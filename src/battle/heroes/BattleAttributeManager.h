@@ -13,16 +13,20 @@
 // to what is there.
 #include "battle/heroes/HeroAttributes.h"
 #include "battle/heroes/HeroBattleFacts.h"
+#include "platform/engine/OrderedDictionary.h"
 #include "platform/io/JsonNode.h"
 
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ZarnGamePlay {
 
+class ArtifactItem;
+class ArtifactStarItem;
 class Hero;
 
 class BattleAttributeManager : public std::enable_shared_from_this<BattleAttributeManager> {
@@ -53,18 +57,62 @@ public:
 
   [[nodiscard]] static float Median(float k1, float k2, float k3) noexcept;
 
-  // The level of one holy stone from its player data. The stone upgrade table
-  // walk belongs to the panel team attributes; until they connect it through
-  // SetHolyStoneLevelSource, a stone counts as level 1.
-  [[nodiscard]] int GetHolyStoneLevel(const zarn::io::JsonNode& userStone) const;
-  void SetHolyStoneLevelSource(std::function<int(const zarn::io::JsonNode&)> source) { holyStoneLevel_ = std::move(source); }
-
-  // The out-of-battle team bonuses (recomputed by the account-wide bonus
-  // calculators of the artifacts, supports, handbook, academy and hierons,
-  // which connect here when they are built; until then these change nothing).
+  // The out-of-battle team bonuses (BattleAttributeManagerPanel.cpp): the
+  // artifacts, heroes in support positions, the handbook, the magic academy
+  // and the hierons, from the player's data, then their total. Missing player
+  // data gives zeros; an entry whose records cannot be read is skipped with a
+  // log line.
   void CalculatePanelTeamAttributes();
+  // PanelTeamAttributes = the artifact, support and academy arrays plus every
+  // handbook array, slot by slot.
+  void RefreshPanelTeamAttributes();
+  void RefreshHeroSupportAttributes();
+  void RefreshMagicAcademyAttributes();
+  void CalculateHeroSupportAttributes();
+  void CalculateSingleSupportAttrbute(const zarn::io::JsonNode& obj);
+  void CalculateHandBookAttributes();
+  // The handbook level of a score, from the handbook level table in its order.
+  [[nodiscard]] int GetHandBookLevel(int xp) const;
+  // One handbook entry replaced (old 0: none) in its profession's score and array.
+  void ActivateSingleHandBook(int oldHeroId, int newHeroId);
+  void CalculateMagicAcademyAttribute();
+  [[nodiscard]] float GetMagicAcademyAttributeById(int id, int level) const;
+  // Every hieron of the player, then the hero-to-hieron map from the table.
+  void CalculateHieronAttributes();
+  // One hieron's bonus, written into the HieronAttributes of its owned members.
+  void CalculateSingleHeroHieronAttrbute(int id);
+  void CalculateSingleHeroHieronAttrbuteByHeroCid(int cid);
+  // The level of one holy stone from its player data and the stone upgrade table.
+  [[nodiscard]] int GetHolyStoneLevel(const zarn::io::JsonNode& userStone) const;
+
+  // Artifacts and suit parts (BattleAttributeManagerArtifacts.cpp). Missing
+  // player data ends the step that reads it; an artifact or suit part whose
+  // records or player entry cannot be read is skipped with a log line.
+  //
+  // EachArtifactAttribute and ArtifactAttributes from "user_artifact".
+  void CalculateAllArtifactAttributes();
+  // One artifact's array (and its skill-granting group rows) from its entry.
+  void CalculateSingleArtifactAttrbute(const zarn::io::JsonNode& data);
+  // After one artifact changed: its share of ArtifactAttributes replaced, then
+  // the panel total refreshed.
+  void StrengthArtifactAttribute(int artifactId);
+  // What the artifact would give at the next stage or the next star, in a new
+  // array; no stored array or group list changes.
+  [[nodiscard]] std::vector<float> GetNextLevelArtifactAttribute(int artifactId);
+  [[nodiscard]] std::vector<float> GetNextStarArtifactAttribute(int artifactId);
+  // StarSoulAttributes and SoulGroupAttributes from the parts inserted in
+  // every artifact (a suit counts the parts of one artifact only).
+  void CalculateStarSoulAttributes();
+  // The same, then the panel total refreshed.
   void RefreshStarSoulAttributes();
-  void SetPanelTeamCalculators(std::function<void()> panelTeam, std::function<void()> starSoul);
+  // The suit groups that SoulGroupState reaches, into SoulGroupAttributes.
+  void CalculateSoulGroupAttriutes();
+  // Every row adds its element 2 at the index element 1, whatever its type.
+  void DoSoulGroupEffectJob(const std::vector<std::vector<float>>& effects);
+  // Previews of one suit part in the shared scratch array, which the next
+  // preview overwrites.
+  const std::vector<float>& GetStarSoulByStrengthLevel(int suitPartId, int level, int overLimitLevel);
+  const std::vector<float>& GetStarSoulByStarLevel(int suitPartId, int starId);
 
   static constexpr int AttributesCount = kAttributesCount;
 
@@ -81,6 +129,10 @@ public:
   std::map<int, AttributeArray> HandBookAttributes;  // by profession type 1 to 6
   std::vector<int> HandBookXP;                       // one per profession type name, 6
   std::map<int, std::vector<int>> EnemyTeamSkills;   // by effect target type
+  std::map<int, AttributeArray> EachArtifactAttribute;                     // by artifact id
+  std::map<int, std::vector<std::vector<float>>> ArtifactStarSoulGroup;    // skill-granting group rows by artifact id
+  zarn::engine::OrderedDictionary<int, int> SoulGroupState;                // inserted parts per suit id, one artifact
+  std::map<int, int> HieronCidDic;                                         // hero character id -> hieron id
   std::array<float, 3> NPCAttributesBonus{};         // attack, ability power, max HP
 
   float MapLevelDebuffAttackPercent = 0;
@@ -90,12 +142,38 @@ public:
   float MapLevelEnemyDebuffHpPercent = 0;
 
 private:
+  // The parts of one artifact, as the suits count them.
+  using SuitCounts = zarn::engine::OrderedDictionary<int, int>;
+  // Where a computation lists the skill-granting group rows; none for a preview.
+  using GroupRows = std::vector<std::vector<float>>;
+
   [[nodiscard]] BattleModules CurrentModule() const { return facts_->CurrentBattleModule(); }
 
+  // The steps of one artifact, on the given array, at star item, level and stage.
+  void ComputeArtifact(const ArtifactItem& artifact, const ArtifactStarItem* star, int level, int stage, std::vector<float>& array,
+                       GroupRows* groups);
+  void DoCalculateArtifactAttributeJob(const ArtifactStarItem& star, int level, int stage, std::vector<float>& array);
+  void DoCalculateArtifactEvolutionAttributeJob(const ArtifactItem& artifact, std::vector<float>& array);
+  void DOCalculateArtifactStarSoulAttributeJob(int artifactId, std::vector<float>& array, GroupRows* groups);
+  void DOCalculateArtifactStarSoulGroupAttributeJob(std::vector<float>& array, const std::vector<std::vector<float>>& rows,
+                                                    GroupRows* groups);
+  // Adds one inserted part's rows and quality map and counts it under its
+  // suit; a part or record that is missing is logged and skipped.
+  void AddInsertedSuitPart(const zarn::io::JsonNode& entry, std::vector<float>& array, SuitCounts& counts);
+  // The group rows that count reaches in each counted suit, in counting order.
+  void ForEachSuitGroup(const SuitCounts& counts, const std::function<void(const std::vector<std::vector<float>>&)>& apply);
+  std::vector<float>& ZeroedStarSoulScratch();
+  std::vector<float> PreviewArtifact(int artifactId, int stageStep, int starStep);
+  // A hero id's handbook score and profession; none (logged) without records.
+  struct HandBookScore {
+    int profession = 0;
+    int xp = 0;
+  };
+  [[nodiscard]] std::optional<HandBookScore> HandBookScoreOf(int heroId) const;
+  void FillHandBookAttributes(int profession);
+
   std::shared_ptr<HeroBattleFacts> facts_;
-  std::function<int(const zarn::io::JsonNode&)> holyStoneLevel_;
-  std::function<void()> panelTeam_;
-  std::function<void()> starSoul_;
+  AttributeArray _singleStarSoulAttr;  // preview scratch, created on first use
 };
 
 }  // namespace ZarnGamePlay

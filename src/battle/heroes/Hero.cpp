@@ -89,6 +89,7 @@ void Hero::SetItem(int heroId) {
   Item = StaticConfigManager::GetInstance().GetHeroItemByItemID(heroId);
   _itemId = heroId;
   CharacterItem = Item->CharacterItem;
+  if (_isMyHero) BattleAttributeManager::GetInstance().CalculateSingleHeroHieronAttrbuteByHeroCid(CharacterId());
   PostGuideEvent(kDisplayHeroSetEvent);
   if (SkillSet) SkillSet->BuildSkillSet(zarn::io::JsonNode::Missing());
 }

@@ -36,6 +36,13 @@ template <class T, AttributeArray T::*member> void BindArray(zarn::script::Class
 
 JsonNode Node(const Json& value) { return JsonNode::FromJson(value); }
 
+// Copies of the arrays of a map of attribute arrays.
+std::map<int, std::vector<float>> ArrayCopies(const std::map<int, AttributeArray>& arrays) {
+  std::map<int, std::vector<float>> copy;
+  for (const auto& [key, array] : arrays) copy[key] = *array;
+  return copy;
+}
+
 void BindHeroAttributes(lua_State* L) {
   zarn::script::Enum(L, "ZarnGamePlay", "HeroAttributes",
                      {{"None", 0}, {"AttackDamage", 1}, {"AbilityPower", 2}, {"ArmorClass", 3}, {"SpellResist", 4}, {"MaxHp", 5},
@@ -213,7 +220,31 @@ void BindBattleAttributeManager(lua_State* L) {
       .Method("CalculateWorldBossTeamAttributes", &M::CalculateWorldBossTeamAttributes)
       .Method("CalculateRaceBattleTeamAttributes", &M::CalculateRaceBattleTeamAttributes)
       .Method("CalculatePanelTeamAttributes", &M::CalculatePanelTeamAttributes)
+      .Method("RefreshPanelTeamAttributes", &M::RefreshPanelTeamAttributes)
+      .Method("RefreshHeroSupportAttributes", &M::RefreshHeroSupportAttributes)
+      .Method("RefreshMagicAcademyAttributes", &M::RefreshMagicAcademyAttributes)
+      .Method("CalculateHeroSupportAttributes", &M::CalculateHeroSupportAttributes)
+      .Method("CalculateSingleSupportAttrbute", [](M& m, const Json& obj) { m.CalculateSingleSupportAttrbute(Node(obj)); })
+      .Method("CalculateHandBookAttributes", &M::CalculateHandBookAttributes)
+      .Method("GetHandBookLevel", &M::GetHandBookLevel)
+      .Method("ActivateSingleHandBook", &M::ActivateSingleHandBook)
+      .Method("CalculateMagicAcademyAttribute", &M::CalculateMagicAcademyAttribute)
+      .Method("GetMagicAcademyAttributeById", &M::GetMagicAcademyAttributeById)
+      .Method("CalculateHieronAttributes", &M::CalculateHieronAttributes)
+      .Method("CalculateSingleHeroHieronAttrbute", &M::CalculateSingleHeroHieronAttrbute)
+      .Method("CalculateSingleHeroHieronAttrbuteByHeroCid", &M::CalculateSingleHeroHieronAttrbuteByHeroCid)
+      .Method("CalculateAllArtifactAttributes", &M::CalculateAllArtifactAttributes)
+      .Method("CalculateSingleArtifactAttrbute", [](M& m, const Json& data) { m.CalculateSingleArtifactAttrbute(Node(data)); })
+      .Method("StrengthArtifactAttribute", &M::StrengthArtifactAttribute)
+      .Method("GetNextLevelArtifactAttribute", &M::GetNextLevelArtifactAttribute)
+      .Method("GetNextStarArtifactAttribute", &M::GetNextStarArtifactAttribute)
+      .Method("CalculateStarSoulAttributes", &M::CalculateStarSoulAttributes)
       .Method("RefreshStarSoulAttributes", &M::RefreshStarSoulAttributes)
+      .Method("CalculateSoulGroupAttriutes", &M::CalculateSoulGroupAttriutes)
+      .Method("DoSoulGroupEffectJob", &M::DoSoulGroupEffectJob)
+      .Method("GetStarSoulByStrengthLevel",
+              [](M& m, int part, int level, int over) { return m.GetStarSoulByStrengthLevel(part, level, over); })
+      .Method("GetStarSoulByStarLevel", [](M& m, int part, int star) { return m.GetStarSoulByStarLevel(part, star); })
       .Method("GetHolyStoneLevel", [](const M& m, const Json& stone) { return m.GetHolyStoneLevel(Node(stone)); })
       .Property("MapLevelDebuffAttackPercent", &M::MapLevelDebuffAttackPercent)
       .Property("MapLevelDebuffHpPercent", &M::MapLevelDebuffHpPercent)
@@ -227,9 +258,13 @@ void BindBattleAttributeManager(lua_State* L) {
                   values.resize(m.NPCAttributesBonus.size(), 0.0f);
                   std::copy(values.begin(), values.end(), m.NPCAttributesBonus.begin());
                 })
-      .ReadOnly("HandBookAttributes", [](const M& m) {
-        std::map<int, std::vector<float>> copy;
-        for (const auto& [type, array] : m.HandBookAttributes) copy[type] = *array;
+      .ReadOnly("HandBookAttributes", [](const M& m) { return ArrayCopies(m.HandBookAttributes); })
+      .ReadOnly("EachArtifactAttribute", [](const M& m) { return ArrayCopies(m.EachArtifactAttribute); })
+      .Property("ArtifactStarSoulGroup", &M::ArtifactStarSoulGroup)
+      .Property("HieronCidDic", &M::HieronCidDic)
+      .ReadOnly("SoulGroupState", [](const M& m) {
+        std::map<int, int> copy;
+        for (const auto& [suit, count] : m.SoulGroupState) copy[suit] = count;
         return copy;
       });
   BindArray<M, &M::PlayerTeamAttributes>(manager, "PlayerTeamAttributes");

@@ -41,6 +41,8 @@ void HeroInstanceFactory::RefreshOwnedHero(InstanceDataObject& object, const zar
   if (const zarn::io::JsonNode attrs = entry.Get("attrs"); attrs.IsArray()) hero->SetAttributes(attrs);
 }
 
+void HeroInstanceFactory::OnOwnHeroAdded(int cid) { BattleAttributeManager::GetInstance().CalculateSingleHeroHieronAttrbuteByHeroCid(cid); }
+
 HeroTeamAttributeServices::HeroTeamAttributeServices(std::shared_ptr<PlayerDataServices> next)
     : next_(next ? std::move(next) : std::make_shared<PlayerDataServices>()) {}
 

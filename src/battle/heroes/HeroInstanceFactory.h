@@ -22,8 +22,8 @@ public:
   // when the tables lack the hero.
   [[nodiscard]] std::shared_ptr<InstanceDataObject> MakeDisplayHero(int itemId) override;
   void RefreshOwnedHero(InstanceDataObject& hero, const zarn::io::JsonNode& entry) override;
-  // The hieron bonus belongs to the panel team attributes; nothing to do yet.
-  void OnOwnHeroAdded(int cid) override {}
+  // Recomputes the hieron bonus of the hero's hieron.
+  void OnOwnHeroAdded(int cid) override;
 };
 
 // The store's services with the team-attribute calls going to

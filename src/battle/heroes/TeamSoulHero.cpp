@@ -1,14 +1,17 @@
 #include "battle/heroes/TeamSoulHero.h"
 
+#include "battle/heroes/AttributeMaps.h"
 #include "battle/heroes/BattleAttributeManager.h"
 #include "battle/heroes/HeroJson.h"
 #include "battle/heroes/MapHeroBattle.h"
+#include "battle/heroes/PlayerDataReads.h"
 #include "net/data/DataCenterManager.h"
 #include "platform/engine/Log.h"
 #include "records/StaticConfigManager.h"
 #include "records/artifacts/ArtifactRecords.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 namespace ZarnGamePlay {
@@ -32,19 +35,23 @@ void TeamSoulHero::ConfigSkills() {
   }
   if (MapHeroBattle::Get().CanUseArtifactSkill()) {
     const JsonNode formation = data.GetUserDataByKey("extra_data&&artifactFormation");
+    std::set<int> placed;
     for (std::size_t i = 0; formation && i < formation.Size(); ++i) {
       const int artifactId = JsonInt(formation.At(i)).value_or(0);
       if (artifactId == 0) continue;
+      placed.insert(artifactId);
       const JsonNode entry = artifacts.Get(std::to_string(artifactId));
       const auto evolution = JsonInt(entry ? entry.Get("evolution") : JsonNode::Missing());
       const auto star = JsonInt(entry ? entry.Get("star") : JsonNode::Missing());
-      const ArtifactItem artifact = StaticConfigManager::GetInstance().GetArtifactItemByItemID(artifactId);
-      if (!evolution || !star || *evolution < 0 || *evolution >= static_cast<int>(artifact->Skill.size())) {
+      const auto artifact = FindRecord<ArtifactItem>(&StaticConfigManager::GetArtifactItemByItemID, artifactId, "placed artifact");
+      if (!artifact) continue;
+      if (!evolution || !star || *evolution < 0 || *evolution >= static_cast<int>((*artifact)->Skill.size())) {
         Log::Warning("team soul: placed artifact {} has no usable evolution and star; its skill is left out", artifactId);
         continue;
       }
-      SkillSet->AddSkill(artifact->Skill[*evolution], *star);
+      SkillSet->AddSkill((*artifact)->Skill[*evolution], *star);
     }
+    AddStarSoulSkills(artifacts, placed);
   }
   if (_battleManager) {
     for (const auto& row : _battleManager->CurrentMapLevelItem()->BattleSkills) {
@@ -53,6 +60,20 @@ void TeamSoulHero::ConfigSkills() {
     }
   }
   UsingSkills = SkillSet->SkillIds();
+}
+
+void TeamSoulHero::AddStarSoulSkills(const JsonNode& artifacts, const std::set<int>& placed) {
+  const auto& groups = BattleAttributeManager::GetInstance().ArtifactStarSoulGroup;
+  for (const std::string& key : artifacts.Keys()) {
+    const auto artifactId = DecimalKey(key);
+    const auto rows = artifactId ? groups.find(*artifactId) : groups.end();
+    if (rows == groups.end()) continue;
+    for (const std::vector<float>& row : rows->second) {
+      if (row.size() < 3) continue;
+      const int kind = static_cast<int>(row[1]);
+      if (kind == 2 || (kind == 1 && placed.contains(*artifactId))) SkillSet->AddSkill(static_cast<int>(row[2]), 1);
+    }
+  }
 }
 
 void TeamSoulHero::RefreshAttributes() {

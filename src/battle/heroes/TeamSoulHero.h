@@ -5,6 +5,8 @@
 // its start values from its team when its actor is born. Main thread only.
 #include "battle/heroes/Hero.h"
 
+#include <set>
+
 namespace ZarnGamePlay {
 
 class TeamSoulHero : public Hero {
@@ -23,6 +25,10 @@ protected:
 
 private:
   void ConfigSkills();
+  // The skills that the suit groups inserted in the player's artifacts grant:
+  // a row of kind 2 always, one of kind 1 only for a placed artifact; each at
+  // level 1.
+  void AddStarSoulSkills(const zarn::io::JsonNode& artifacts, const std::set<int>& placed);
 };
 
 }  // namespace ZarnGamePlay

@@ -11,6 +11,7 @@
 #include "net/data/DataCenterManager.h"
 #include "net/data/InstanceDataManager.h"
 #include "platform/io/Json.h"
+#include "platform/script/Stack.h"
 #include "records/StaticConfigManager.h"
 
 #include <memory>
@@ -38,6 +39,14 @@ struct FakeBattleFacts : HeroBattleFacts {
   void SetBattleTimingSpeed(float speed) override { timingSpeed = speed; }
   std::vector<int> PlayerTeamIds() const override { return team; }
 };
+
+// A global of a script state, read as T.
+template <class T> T LuaGlobal(lua_State* L, const char* name) {
+  lua_getglobal(L, name);
+  T value = zarn::script::Stack<zarn::script::Key<T>>::Get(L, -1);
+  lua_pop(L, 1);
+  return value;
+}
 
 class HeroTest : public records_test::RecordTables {
 protected:
@@ -81,7 +90,9 @@ protected:
 
 private:
   // Player data paths the tests write; emptied after each test.
-  static constexpr const char* kWrittenPaths[] = {"extra_data", "user_stone", "crusadeData", "RaceChallengeData", "WorldBossData"};
+  static constexpr const char* kWrittenPaths[] = {"extra_data", "user_stone", "crusadeData", "RaceChallengeData", "WorldBossData",
+                                                  "user_artifact", "user_suit", "user_hero_support", "user_handbook",
+                                                  "user_alliance", "user_hero_hieron"};
 };
 
 }  // namespace heroes_test

@@ -144,18 +144,19 @@ struct RecordingServices : PlayerDataServices {
 };
 
 TEST_F(HeroTest, TheStoresTeamAttributeCallsReachTheManagerAndTheRestTheNextServices) {
-  int panelTeam = 0, starSoul = 0;
-  Manager().SetPanelTeamCalculators([&] { ++panelTeam; }, [&] { ++starSoul; });
   auto next = std::make_shared<RecordingServices>();
   HeroTeamAttributeServices services(next);
+  (*Manager().PanelTeamAttributes)[1] = 9;
   services.CalculatePanelTeamAttributes();
+  EXPECT_EQ((*Manager().PanelTeamAttributes)[1], 0) << "recomputed from the (empty) player data";
+  (*Manager().ArtifactAttributes)[3] = 2;
+  (*Manager().StarSoulAttributes)[4] = 7;
   services.RefreshStarSoulAttributes();
+  EXPECT_EQ((*Manager().StarSoulAttributes)[4], 0) << "star souls recomputed";
+  EXPECT_EQ((*Manager().PanelTeamAttributes)[3], 2) << "then the panel total refreshed";
   services.Notify("route", Json::object());
-  EXPECT_EQ(panelTeam, 1);
-  EXPECT_EQ(starSoul, 1);
   EXPECT_EQ(next->panelTeam, 0) << "not passed on";
   EXPECT_EQ(next->notified, 1);
-  Manager().SetPanelTeamCalculators(nullptr, nullptr);
   HeroTeamAttributeServices alone(nullptr);
   alone.CalculatePanelTeamAttributes();  // nothing connected: nothing happens
   alone.Notify("route", Json::object());

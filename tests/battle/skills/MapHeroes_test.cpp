@@ -173,6 +173,28 @@ TEST_F(MapHeroesTest, TeamSoulSkillsFromArtifactsAndMapLevel) {
   EXPECT_EQ(InstanceDataObject::Create<TeamSoulHero>(1)->UsingSkills, std::vector<int>{});
 }
 
+TEST_F(MapHeroesTest, TeamSoulStarSoulSkillsOfItsArtifacts) {
+  // 7 is placed, 9 is not, 12 is no artifact of the player; 404 is placed but has no record.
+  SetUserData("user_artifact", Json{{"7", Json{{"evolution", 0}, {"star", 3}}}, {"9", Json{{"evolution", 0}, {"star", 1}}},
+                                    {"404", Json{{"evolution", 0}, {"star", 1}}}});
+  SetUserData("extra_data&&artifactFormation", Ints({7, 404}));
+  auto& groups = Manager().ArtifactStarSoulGroup;
+  groups[7] = {{2, 1, 500}, {2, 3, 501}, {2, 2}};
+  groups[9] = {{2, 1, 501}, {2, 2, 502}};
+  groups[12] = {{2, 2, 501}};
+  zarn::engine::LogCapture log;
+  auto soul = InstanceDataObject::Create<TeamSoulHero>(1);
+  EXPECT_EQ(soul->UsingSkills, (std::vector<int>{600, 500, 502}))
+      << "kind 1 of a placed artifact and kind 2 of any; other kinds, short rows and unknown artifacts add nothing";
+  EXPECT_EQ(HeroSkills::Of(*soul)->GetSkillByItemId(500)->Level(), 1);
+  EXPECT_EQ(HeroSkills::Of(*soul)->GetSkillByItemId(502)->Level(), 1);
+  EXPECT_EQ(HeroSkills::Of(*soul)->GetSkillByItemId(600)->Level(), 3);
+  EXPECT_EQ(log.Lines().size(), 1u) << "the placed artifact without a record is logged and left out";
+
+  battle->artifacts = false;
+  EXPECT_EQ(InstanceDataObject::Create<TeamSoulHero>(1)->UsingSkills, std::vector<int>{}) << "no artifact skills in this battle";
+}
+
 TEST_F(MapHeroesTest, TeamSoulMeanOfItsTeam) {
   auto soul = InstanceDataObject::Create<TeamSoulHero>(1);
   soul->RefreshAttributes();
