@@ -595,7 +595,7 @@ void NetWorkConnection::HandleEnterGameCallBack(bool ok, const Json& data) {
   }
   host_->SetCrashReportUser(UID);
   host_->SendChannelCustomEvent(10);  // Loyalty_3
-  if (store.GetUserDataByKey("today_first_login").AsInt() == 1) {
+  if (zarn::io::JsonLooseAs<int>(store.GetUserDataByKey("today_first_login").ToJson()) == 1) {
     host_->SendChannelCustomEvent(11);  // FirstLoginType
     if (const auto avatar = ::DiskManager::ReadAvatarDataFromDisk("todayDownloadCount")) {
       if (const auto count = zarn::io::JsonAs<std::int64_t>(*avatar))
@@ -752,7 +752,7 @@ void NetWorkConnection::Dispatch(const RequestData& request, std::int32_t sentTr
     const bool ok = CheckRequestCallBackState(reply, sentTransId);
     try {
       if (ok && request.route == kEnterGame) {
-        if (const auto ts = zarn::io::JsonMemberLooseAs<std::int64_t>(reply, "ts"); ts && timeManager_)
+        if (const auto ts = zarn::io::JsonLooseTruncated(MemberOrNull(reply, "ts")); ts && timeManager_)
           timeManager_->SetServerTimeStamp(*ts, true);
       } else if (ok) {
         MergeReply(reply);

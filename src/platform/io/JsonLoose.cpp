@@ -69,4 +69,11 @@ std::optional<bool> JsonLooseAs<bool>(const Json& value) {
   return std::nullopt;
 }
 
+std::optional<std::int64_t> JsonLooseTruncated(const Json& value) {
+  if (auto whole = JsonLooseAs<std::int64_t>(value)) return whole;
+  const auto number = JsonLooseAs<double>(value);
+  if (!number || !std::isfinite(*number)) return std::nullopt;
+  return JsonLooseAs<std::int64_t>(Json(std::trunc(*number)));
+}
+
 }  // namespace zarn::io

@@ -22,6 +22,10 @@ namespace zarn::io {
 template <class T>
 [[nodiscard]] std::optional<T> JsonLooseAs(const Json& value);
 
+// Any number, or a text holding one, cut toward zero to a whole number (a
+// time stamp sent with a fraction of a second); nothing out of range.
+[[nodiscard]] std::optional<std::int64_t> JsonLooseTruncated(const Json& value);
+
 template <class T>
 [[nodiscard]] std::optional<T> JsonMemberLooseAs(const Json& value, std::string_view key) {
   const Json* member = JsonMember(value, key);

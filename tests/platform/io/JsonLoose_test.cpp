@@ -50,3 +50,12 @@ TEST(JsonLoose, DoublesAndFlags) {
   EXPECT_FALSE(JsonMemberLooseAs<bool>(doc, "two"));
   EXPECT_FALSE(JsonMemberLooseAs<bool>(doc, "t"));
 }
+
+TEST(JsonLoose, TimeStampsWithFractionsAreCutTowardZero) {
+  EXPECT_EQ(JsonLooseTruncated(*ParseJson("1767000000.75")), 1767000000);
+  EXPECT_EQ(JsonLooseTruncated(*ParseJson("\"1767000000.2\"")), 1767000000);
+  EXPECT_EQ(JsonLooseTruncated(*ParseJson("-2.5")), -2);
+  EXPECT_EQ(JsonLooseTruncated(*ParseJson("42")), 42);
+  EXPECT_FALSE(JsonLooseTruncated(*ParseJson("1e300")));
+  EXPECT_FALSE(JsonLooseTruncated(*ParseJson("\"soon\"")));
+}
