@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 
 namespace ZarnGamePlay {
 
@@ -137,12 +138,10 @@ void NetWorkConnection::DoSwitchNetworkJob() {
 void NetWorkConnection::ConfigNetworkURL() { ConfigNetworkURL(GatewayHost); }
 
 void NetWorkConnection::ConfigNetworkURL(const std::string& host) {
-  HTTP_URL = Replace0(NETWORK_URL[0], host, GatewayPort, GatewayScheme);
-  CONFIG_URL = Replace0(NETWORK_URL[1], host, GatewayPort, GatewayScheme);
-  LOCALE_URL = Replace0(NETWORK_URL[2], host, GatewayPort, GatewayScheme);
-  GATE_WAY_URL = Replace0(NETWORK_URL[3], host, GatewayPort, GatewayScheme);
-  HTTP_ACCOUNT_URL = Replace0(NETWORK_URL[4], host, GatewayPort, GatewayScheme);
-  AVATAR_URL = Replace0(NETWORK_URL[5], host, GatewayPort, GatewayScheme);
+  std::string* const urls[] = {&HTTP_URL, &CONFIG_URL, &LOCALE_URL, &GATE_WAY_URL, &HTTP_ACCOUNT_URL, &AVATAR_URL};
+  static_assert(std::size(urls) == NETWORK_URL.size());
+  for (std::size_t i = 0; i < NETWORK_URL.size(); ++i)
+    *urls[i] = Replace0(NETWORK_URL[i], host, GatewayPort, GatewayScheme);
 }
 
 void NetWorkConnection::InitGameNetWork() {

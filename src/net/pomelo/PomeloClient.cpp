@@ -86,7 +86,7 @@ struct PomeloClient::Impl : std::enable_shared_from_this<PomeloClient::Impl> {
   std::atomic<bool> disconnecting{false};  // of the current attempt
 
   std::unique_ptr<BackgroundTimer> _disConnectTimer;  // main thread only
-  bool busHandlersOn = false;                              // main thread only
+  bool busHandlersOn = false;                         // main thread only
 
   struct Attempt {
     std::shared_ptr<EventManager> events;

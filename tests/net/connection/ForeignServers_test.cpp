@@ -135,6 +135,8 @@ TEST_F(ForeignServersTest, TheSessionBootsToTheMainSceneAgainstLooseServers) {
     StartServers(c.heartbeat);
     if (HasFatalFailure()) return;
     ASSERT_EQ(NetWorkConnection::HTTP_URL, fmt::format("http://127.0.0.1:{}/", gateway_->Port()));
+    EXPECT_EQ(NetWorkConnection::AVATAR_URL, fmt::format("http://127.0.0.1:{}/get_avatar/", gateway_->Port()));
+    EXPECT_EQ(NetWorkConnection::GATE_WAY_URL, "127.0.0.1");  // the host alone, for the ping
 
     // The start-up reply in its loose form.
     net_->Channel = "web";
