@@ -41,6 +41,8 @@ Control routes (plain JSON, never enciphered):
       not-json     enciphered text that is not JSON
       no-code      an enciphered envelope without "code"
       text-code    an enciphered envelope whose "code" is the text "200"
+      float-code   an enciphered envelope whose "code" is the float 200.0
+      word-code    an enciphered envelope whose "code" is the text "OK"
       one-char     the one-character body "A"
       empty        an empty body
       status-500   HTTP 500 with an enciphered envelope of code 200
@@ -215,6 +217,8 @@ class Handler(http_test_server.Handler):
             "not-json": lambda: cipher.encipher("{\"code\":200,").encode(),
             "no-code": lambda: cipher.encipher(json.dumps({"data": {}})).encode(),
             "text-code": lambda: cipher.encipher(json.dumps({"code": "200", "data": {}})).encode(),
+            "float-code": lambda: cipher.encipher(json.dumps({"code": 200.0, "data": {}})).encode(),
+            "word-code": lambda: cipher.encipher(json.dumps({"code": "OK", "data": {}})).encode(),
             "one-char": lambda: b"A",
             "empty": lambda: b"",
         }
