@@ -25,7 +25,8 @@ drives frames until the game quits or a stop condition is met.
                        config.local.json of the persistent folder (the values stay off the
                        command line, which other processes can read)
   --gateway URL        the game gateway (a host, or https://host:port when it serves every route
-                       on one port); starts the network start-up when the login scene is in
+                       on one port; http://host:port for a gateway without TLS); starts the
+                       network start-up when the login scene is in
   --ca-file PATH       PEM certificate authorities to trust for the gateway besides the system's
   --developer-user ID  sign in through the developer route as user ID once the start-up is through
                        (the gateway key only ever comes from --gateway-settings or config.local.json)

@@ -122,7 +122,16 @@ public:
 bool ArmNetworkStartup(const ClientOptions& options, std::string& error) {
   if (options.gateway.empty()) return true;
   std::string_view rest = options.gateway;
-  if (rest.rfind("https://", 0) == 0) rest.remove_prefix(8);
+  std::string scheme = "https";
+  if (rest.rfind("https://", 0) == 0) {
+    rest.remove_prefix(8);
+  } else if (rest.rfind("http://", 0) == 0) {
+    // Only when asked for by name: the bodies are still enciphered, but the
+    // transport is not authenticated.
+    rest.remove_prefix(7);
+    scheme = "http";
+    zarn::engine::Log::Warning("network: the gateway {} is plain HTTP, without TLS", options.gateway);
+  }
   if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
   int port = 0;
   if (const auto colon = rest.rfind(':'); colon != std::string_view::npos) {
@@ -135,7 +144,7 @@ bool ArmNetworkStartup(const ClientOptions& options, std::string& error) {
     rest = rest.substr(0, colon);
   }
   if (!ZarnGamePlay::IsBareHost(rest)) {
-    error = "--gateway: \"" + options.gateway + "\" is not a host or https://host[:port]";
+    error = "--gateway: \"" + options.gateway + "\" is not a host or https://host[:port] (or http://host[:port])";
     return false;
   }
   boot = std::make_unique<Boot>();
@@ -153,6 +162,7 @@ bool ArmNetworkStartup(const ClientOptions& options, std::string& error) {
   }
   NetWorkConnection::GatewayHost = std::string(rest);
   NetWorkConnection::GatewayPort = port;
+  NetWorkConnection::GatewayScheme = scheme;
   boot->service = std::make_unique<zarn::io::NetService>([](std::function<void()> action) { action(); });
   ZarnDaemon::LoginHandOver::Install(std::make_shared<NetworkHandOver>());
   return true;

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The game gateway for the client's tests: HTTPS on 127.0.0.1 only.
+"""The game gateway for the client's tests: HTTPS (plain HTTP without --cert)
+on 127.0.0.1 only.
 
 Prints "PORT <n>" once it listens (port 0 picks a free port), then serves until
 it is terminated or its standard input closes, like http_test_server.py, whose
@@ -25,6 +26,9 @@ Gateway routes (any POST path not under /_peer/):
                            one in --developer-token-file when that is given
                            (else code 403); the authorisation token is the
                            text of --auth-token-file (a random one without)
+  With --loose, these two answer in the looser forms other gateways use: the
+  envelope's "code" and every number as text ("200", "3010"), "gmtOffset" as a
+  number, "configure_version" as a number, no "isSDKTest" and no optional keys.
 
 Control routes (plain JSON, never enciphered):
   POST /_peer/mode   {"mode": m, "times": n, "code": c, "data": d}: answer the
@@ -37,6 +41,8 @@ Control routes (plain JSON, never enciphered):
       not-json     enciphered text that is not JSON
       no-code      an enciphered envelope without "code"
       text-code    an enciphered envelope whose "code" is the text "200"
+      float-code   an enciphered envelope whose "code" is the float 200.0
+      word-code    an enciphered envelope whose "code" is the text "OK"
       one-char     the one-character body "A"
       empty        an empty body
       status-500   HTTP 500 with an enciphered envelope of code 200
@@ -96,6 +102,7 @@ class State:
     left = None  # requests left in the mode; None: every one
     last = None
     count = 0
+    loose = False
 
     @classmethod
     def take_mode(cls):
@@ -110,6 +117,12 @@ class State:
 
 def startup_reply():
     zones = [{"_id": 1000 + i, "region": 1 + i // 2, "name": "zone %d" % (i + 1), "state": 1} for i in range(3)]
+    if State.loose:
+        return {
+            "client_version": State.min_client_version, "locale_ver": "1", "configure_version": 7,
+            "time_zone": {"gmtOffset": 28800},
+            "zones": [{"_id": str(z["_id"]), "region": float(z["region"]), "name": z["name"]} for z in zones],
+        }
     return {
         "addon_list": [], "assets_list": [], "patch_url": "https://127.0.0.1/patch/",
         "video_link": "", "client_version": State.min_client_version,
@@ -120,6 +133,8 @@ def startup_reply():
 
 
 def envelope(code, data):
+    if State.loose and code == 200:
+        code = "200"
     return json.dumps({"code": code, "data": data}, separators=(",", ":"))
 
 
@@ -184,6 +199,9 @@ class Handler(http_test_server.Handler):
                 return envelope(403, "bad developer token")
             if not isinstance(request.get("uid"), int):
                 return envelope(400, "uid is not an integer")
+            if State.loose:
+                return envelope(200, {"uid": str(request["uid"]), "authToken": State.auth_token,
+                                      "connector": {"host": "127.0.0.1", "port": str(State.game_port)}})
             return envelope(200, {"uid": request["uid"], "authToken": State.auth_token,
                                   "connector": {"host": "127.0.0.1", "port": State.game_port}})
         return envelope(200, request)
@@ -199,6 +217,8 @@ class Handler(http_test_server.Handler):
             "not-json": lambda: cipher.encipher("{\"code\":200,").encode(),
             "no-code": lambda: cipher.encipher(json.dumps({"data": {}})).encode(),
             "text-code": lambda: cipher.encipher(json.dumps({"code": "200", "data": {}})).encode(),
+            "float-code": lambda: cipher.encipher(json.dumps({"code": 200.0, "data": {}})).encode(),
+            "word-code": lambda: cipher.encipher(json.dumps({"code": "OK", "data": {}})).encode(),
             "one-char": lambda: b"A",
             "empty": lambda: b"",
         }
@@ -241,14 +261,18 @@ class Handler(http_test_server.Handler):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=0)
-    parser.add_argument("--cert", required=True, help="PEM certificate chain")
-    parser.add_argument("--key", required=True, help="PEM private key of --cert")
+    parser.add_argument("--cert", help="PEM certificate chain; plain HTTP without it")
+    parser.add_argument("--key", help="PEM private key of --cert")
     parser.add_argument("--gateway-key-file", required=True, help="file holding the test gateway key text")
     parser.add_argument("--game-port", type=int, default=0, help="the game server's port for the sign-in reply")
     parser.add_argument("--min-client-version", default="0.0.1")
     parser.add_argument("--developer-token-file", help="file holding the developer token the sign-in must carry")
     parser.add_argument("--auth-token-file", help="file holding the authorisation token the sign-in hands out")
+    parser.add_argument("--loose", action="store_true", help="answer the game routes in looser forms")
     args = parser.parse_args()
+    if bool(args.cert) != bool(args.key):
+        parser.error("--cert and --key go together")
+    State.loose = args.loose
     State.game_port = args.game_port
     State.min_client_version = args.min_client_version
     State.developer_token = None

@@ -13,6 +13,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/io/JsonLoose.h"
 #include "platform/io/ZipExtraction.h"
 #include "platform/io/ZipReader.h"
 #include "records/StaticConfigManager.h"
@@ -25,6 +26,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 
 namespace ZarnGamePlay {
 
@@ -48,9 +50,10 @@ constexpr std::string_view kAfterEnterGame = "connector.playerHandler.afterEnter
   return zarn::io::DumpJson(copy);
 }
 
-std::string Replace0(std::string_view pattern, const std::string& host, int port) {
+std::string Replace0(std::string_view pattern, const std::string& host, int port, const std::string& scheme) {
   std::string out(pattern);
   if (const auto at = out.find("{0}"); at != std::string::npos) out.replace(at, 3, host);
+  if (scheme != "https" && out.rfind("https://", 0) == 0) out.replace(0, 5, scheme);
   if (port > 0) {
     for (const char* fixed : {":3001/", ":3021/"})
       if (const auto at = out.find(fixed); at != std::string::npos) out.replace(at, 6, ":" + std::to_string(port) + "/");
@@ -135,12 +138,10 @@ void NetWorkConnection::DoSwitchNetworkJob() {
 void NetWorkConnection::ConfigNetworkURL() { ConfigNetworkURL(GatewayHost); }
 
 void NetWorkConnection::ConfigNetworkURL(const std::string& host) {
-  HTTP_URL = Replace0(NETWORK_URL[0], host, GatewayPort);
-  CONFIG_URL = Replace0(NETWORK_URL[1], host, GatewayPort);
-  LOCALE_URL = Replace0(NETWORK_URL[2], host, GatewayPort);
-  GATE_WAY_URL = Replace0(NETWORK_URL[3], host, GatewayPort);
-  HTTP_ACCOUNT_URL = Replace0(NETWORK_URL[4], host, GatewayPort);
-  AVATAR_URL = Replace0(NETWORK_URL[5], host, GatewayPort);
+  std::string* const urls[] = {&HTTP_URL, &CONFIG_URL, &LOCALE_URL, &GATE_WAY_URL, &HTTP_ACCOUNT_URL, &AVATAR_URL};
+  static_assert(std::size(urls) == NETWORK_URL.size());
+  for (std::size_t i = 0; i < NETWORK_URL.size(); ++i)
+    *urls[i] = Replace0(NETWORK_URL[i], host, GatewayPort, GatewayScheme);
 }
 
 void NetWorkConnection::InitGameNetWork() {
@@ -342,7 +343,7 @@ void NetWorkConnection::InitGameCallBack(bool ok, const Json& data) {
   patchUrl_ = TextOf(zarn::io::JsonMember(data, "patch_url"));
   if (const Json* video = zarn::io::JsonMember(data, "video_link"); video && video->is_string())
     veideoLink_ = video->get<std::string>();
-  minClientVersion_ = data["client_version"];
+  minClientVersion_ = *VersionTextOf(data["client_version"]);
   const Json qqGroup = MemberOrNull(data, "qq_group");
   DataCenterManager::GetInstance().UpdateUserDataByKey("joinQQZoneInfo", qqGroup);
   if (!CheckCanUpdateResources(ClientVersion, minClientVersion_.get<std::string>())) {
@@ -351,13 +352,15 @@ void NetWorkConnection::InitGameCallBack(bool ok, const Json& data) {
     clientUpdateURL_ = MemberOrNull(data, "client_url");
   }
   Announcement = MemberOrNull(data, "announcement");
-  localeVersion_ = data["locale_ver"].get<std::string>();
-  configVersion_ = data["configure_version"].get<std::string>();
+  localeVersion_ = *VersionTextOf(data["locale_ver"]);
+  configVersion_ = *VersionTextOf(data["configure_version"]);
   configures_ = MemberOrNull(data, "configures");
   configureSizes_ = MemberOrNull(data, "configure_sizes");
-  if (timeManager_) timeManager_->SetGmtOffset(std::stoi(data["time_zone"]["gmtOffset"].get<std::string>()));
+  if (timeManager_) timeManager_->SetGmtOffset(*GmtOffsetOf(data["time_zone"]["gmtOffset"]));
   ArrangementZonesInfo(data["zones"], Recommend_Server_Count, Zones, RecommendZones);
-  host_->SetIsSDKTest(data["isSDKTest"].get<bool>());
+  const auto sdkTest = zarn::io::JsonMemberLooseAs<bool>(data, "isSDKTest");
+  if (!sdkTest) Log::Message("network start-up: the reply has no \"isSDKTest\", taken as false");
+  host_->SetIsSDKTest(sdkTest.value_or(false));
   CheckMinClientVersion();
   host_->CloseCheckUpdatePanel();
 }
@@ -394,11 +397,11 @@ void NetWorkConnection::InitPlarformInfo(const std::string& requestURL, const st
 
 void NetWorkConnection::EnterGameDebugCallBack(bool ok, const Json& data) {
   if (!ok) return;
-  const auto uid = zarn::io::JsonMemberAs<std::int32_t>(data, "uid");
+  const auto uid = zarn::io::JsonMemberLooseAs<std::int32_t>(data, "uid");
   const auto token = zarn::io::JsonMemberAs<std::string>(data, "authToken");
   const Json* connector = zarn::io::JsonMember(data, "connector");
   if (!uid || !token || !connector || !zarn::io::JsonMemberAs<std::string>(*connector, "host") ||
-      !zarn::io::JsonMemberAs<int>(*connector, "port")) {
+      !zarn::io::JsonMemberLooseAs<int>(*connector, "port")) {
     Log::Error("developer sign-in: the reply lacks \"uid\", \"authToken\" or \"connector\" {{host, port}}");
     return;
   }
@@ -421,13 +424,16 @@ void NetWorkConnection::Tick(double dt) {
     reconnectAt_.reset();
     state_ = GameServerState::StartConnect;
   }
-  if (isRequesting_ && requestSentAt_) {
-    const double waited = now_ - *requestSentAt_;
+  // The watchdog of the waiting circle: whatever the circle waits for (a
+  // connection, a request in or out of the queue) is re-established once
+  // after kRequestReconnectAfter and given up after kRequestTimeOutAfter.
+  if (waitingSince_) {
+    const double waited = now_ - *waitingSince_;
     if (waited >= kRequestTimeOutAfter) {
       RequestTimeOut();
-    } else if (waited >= kRequestReconnectAfter && !watchdogReconnected_) {
+    } else if (waited >= kRequestReconnectAfter && !watchdogReconnected_ && state_ != GameServerState::None) {
       watchdogReconnected_ = true;
-      Log::Warning("request queue: no reply for {} s, reconnecting", kRequestReconnectAfter);
+      Log::Warning("session: no answer for {} s, reconnecting", kRequestReconnectAfter);
       ReadyToInitPomelo();
     }
   }
@@ -438,7 +444,7 @@ void NetWorkConnection::Tick(double dt) {
   if (state_ == GameServerState::StartConnect) {
     const int battle = host_->CurrentBattleType();
     if (battle == 0 || battle == 2 || battle == 4) {
-      if (dialogs_) dialogs_->HidePanelLoadingCircle();
+      HideWaitingCircle();
       ReConnectNetWork();
     }
   }
@@ -465,9 +471,9 @@ void NetWorkConnection::DoInitPomeloClientJob(bool isRelogin) {
     pomeloClient_.reset();
   }
   const auto host = zarn::io::JsonMemberAs<std::string>(Connector, "host");
-  const auto port = zarn::io::JsonMemberAs<int>(Connector, "port");
+  const auto port = zarn::io::JsonMemberLooseAs<int>(Connector, "port");
   Log::Message("InitPomeloClient: {} | {}", host.value_or(""), port.value_or(0));
-  if (dialogs_) dialogs_->ShowPanelLoadingCircle(true);
+  ShowWaitingCircle();
   if (!host || !port || !clientFactory_) {
     Log::Error("session: no game-server address or no client to connect with");
     WaitForReInitPomelo();
@@ -502,8 +508,19 @@ void NetWorkConnection::OnHandshake(const Json& reply, bool isRelogin, std::uint
   state_ = GameServerState::Connected;
   AddStateHandler();
   if (onConnected_) onConnected_(*pomeloClient_);
-  if (dialogs_) dialogs_->HidePanelLoadingCircle();
+  HideWaitingCircle();
   EnterGame(isRelogin);
+}
+
+void NetWorkConnection::ShowWaitingCircle() {
+  if (dialogs_) dialogs_->ShowPanelLoadingCircle(true);
+  waitingSince_ = now_;
+  watchdogReconnected_ = false;
+}
+
+void NetWorkConnection::HideWaitingCircle() {
+  if (dialogs_) dialogs_->HidePanelLoadingCircle();
+  waitingSince_.reset();
 }
 
 void NetWorkConnection::WaitForReInitPomelo() { reconnectAt_ = now_ + kReconnectWait; }
@@ -577,7 +594,7 @@ void NetWorkConnection::HandleEnterGameCallBack(bool ok, const Json& data) {
   }
   host_->SetCrashReportUser(UID);
   host_->SendChannelCustomEvent(10);  // Loyalty_3
-  if (store.GetUserDataByKey("today_first_login").AsInt() == 1) {
+  if (zarn::io::JsonLooseAs<int>(store.GetUserDataByKey("today_first_login").ToJson()) == 1) {
     host_->SendChannelCustomEvent(11);  // FirstLoginType
     if (const auto avatar = ::DiskManager::ReadAvatarDataFromDisk("todayDownloadCount")) {
       if (const auto count = zarn::io::JsonAs<std::int64_t>(*avatar))
@@ -609,7 +626,7 @@ void NetWorkConnection::AfterEnterGame(bool isRelogin) {
                                return;
                              }
                              IsInGame = true;
-                             host_->CheckLastBattleState(zarn::io::JsonMemberAs<int>(data, "roomId").value_or(0),
+                             host_->CheckLastBattleState(zarn::io::JsonMemberLooseAs<int>(data, "roomId").value_or(0),
                                                          isRelogin);
                            }},
                false);
@@ -677,7 +694,7 @@ void NetWorkConnection::CheckRequestQueue() {
 }
 
 void NetWorkConnection::DoRequestJob(RequestData requestData, bool needDequeue) {
-  if (dialogs_) dialogs_->ShowPanelLoadingCircle(true);
+  ShowWaitingCircle();
   Json body = requestData.data.is_object() ? requestData.data : Json::object();
   if (requestData.transId == 0) requestData.transId = GetTransId();
   const auto transId = requestData.transId;
@@ -687,8 +704,6 @@ void NetWorkConnection::DoRequestJob(RequestData requestData, bool needDequeue) 
 #else
   Log::Message("Request: {} : {}", requestData.route, transId);
 #endif
-  requestSentAt_ = now_;
-  watchdogReconnected_ = false;
   if (!pomeloClient_) return;  // the watchdog's time-out takes over
   const auto attempt = attempt_;
   const std::string route = requestData.route;  // read before the callback takes requestData
@@ -713,10 +728,9 @@ void NetWorkConnection::Dispatch(const RequestData& request, std::int32_t sentTr
     Log::Warning("request queue: reply of {} : {} answers no waiting request, ignored", request.route, sentTransId);
     return;
   }
-  if (dialogs_) dialogs_->HidePanelLoadingCircle();
+  HideWaitingCircle();
   if (needDequeue) queueRD_.pop_front();
   isRequesting_ = false;
-  requestSentAt_.reset();
   {
     // Held IGB events are released and the queue goes on whatever the merge
     // or the callback does.
@@ -728,7 +742,7 @@ void NetWorkConnection::Dispatch(const RequestData& request, std::int32_t sentTr
       }
     } finally{this};
     NotificationCenter::GetInstance().IsIGBBlocking = true;
-    const auto code = zarn::io::JsonMemberAs<std::int64_t>(reply, "code");
+    const auto code = zarn::io::JsonMemberLooseAs<std::int64_t>(reply, "code");
 #ifndef NDEBUG
     Log::Message("CallBack: {} : {} : {}\n{}", request.route, sentTransId, code.value_or(0), LogText(reply));
 #else
@@ -737,7 +751,7 @@ void NetWorkConnection::Dispatch(const RequestData& request, std::int32_t sentTr
     const bool ok = CheckRequestCallBackState(reply, sentTransId);
     try {
       if (ok && request.route == kEnterGame) {
-        if (const auto ts = zarn::io::JsonMemberAs<std::int64_t>(reply, "ts"); ts && timeManager_)
+        if (const auto ts = zarn::io::JsonLooseTruncated(MemberOrNull(reply, "ts")); ts && timeManager_)
           timeManager_->SetServerTimeStamp(*ts, true);
       } else if (ok) {
         MergeReply(reply);
@@ -758,8 +772,9 @@ void NetWorkConnection::Dispatch(const RequestData& request, std::int32_t sentTr
 }
 
 bool NetWorkConnection::CheckRequestCallBackState(const Json& result, std::int32_t preTransId) {
-  const auto code = zarn::io::JsonMemberAs<std::int64_t>(result, "code");
-  const auto transId = zarn::io::JsonMemberAs<std::int64_t>(result, "transId");
+  // Servers of other makes may send the numbers as text or as floats.
+  const auto code = zarn::io::JsonMemberLooseAs<std::int64_t>(result, "code");
+  const auto transId = zarn::io::JsonMemberLooseAs<std::int64_t>(result, "transId");
   if (code == 200 && transId == preTransId) return true;
   const auto shownCode = code.value_or(0);
   const auto info = TextOf(zarn::io::JsonMember(result, "data"));
@@ -783,8 +798,7 @@ void NetWorkConnection::Notify(const std::string& route, const Json& data) {
 
 void NetWorkConnection::RequestTimeOut() {
   isRequesting_ = false;
-  requestSentAt_.reset();
-  if (dialogs_) dialogs_->HidePanelLoadingCircle();
+  HideWaitingCircle();
   StopReconnectPomelo();
   if (host_->IsLuaStartupSuccess()) {
     if (dialogs_) dialogs_->ShowTipPanel("ReConnectNetWorkPanel", {});

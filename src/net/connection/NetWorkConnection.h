@@ -6,8 +6,8 @@
 //
 // Everything here runs on the main thread. Gateway callbacks already arrive
 // there; the game-server client's callbacks are queued there with
-// DoOnMainThread. Waits are in game time: each frame hands its time step to
-// Tick (tests call Tick with a simulated clock).
+// DoOnMainThread. Waits count unscaled frame time: each frame hands its
+// unscaled time step to Tick (tests call Tick with a simulated clock).
 //
 // Faults of the old connection that are mended here:
 //  - a reply dequeues only the request it answers (by its "transId"); a stale,
@@ -63,18 +63,21 @@ public:
   static constexpr std::int32_t NOTIFY_TRANSID = -1;
   static constexpr int Recommend_Server_Count = 1;
   static constexpr int kMaxRedirects = 3;
-  // Game-time waits: the reconnect wait, and the watchdog of a request on the
-  // wire (one reconnection after kRequestReconnectAfter, the time-out after
-  // kRequestTimeOutAfter).
+  // Waits, in unscaled frame time: the reconnect wait, and the watchdog of
+  // the waiting circle, which times a connection attempt or a request (queued
+  // or the session's own) until its answer: one reconnection after
+  // kRequestReconnectAfter, the time-out after kRequestTimeOutAfter.
   static constexpr double kReconnectWait = 5.0;
   static constexpr double kRequestReconnectAfter = 10.0;
   static constexpr double kRequestTimeOutAfter = 30.0;
 
   static inline std::string HTTP_URL, CONFIG_URL, LOCALE_URL, GATE_WAY_URL, HTTP_ACCOUNT_URL, AVATAR_URL;
-  // The gateway host the addresses are built with (a setting), and the port
-  // that replaces both template ports when not 0 (a gateway on one port).
+  // The gateway host the addresses are built with (a setting), the port that
+  // replaces both template ports when not 0 (a gateway on one port), and the
+  // scheme ("https", or "http" for a gateway that serves plain HTTP).
   static inline std::string GatewayHost;
   static inline int GatewayPort = 0;
+  static inline std::string GatewayScheme = "https";
 
   NetWorkConnection();
   ~NetWorkConnection() override;
@@ -167,9 +170,9 @@ public:
   [[nodiscard]] std::size_t QueuedRequestCount() const noexcept { return queueRD_.size(); }
   [[nodiscard]] bool IsRequesting() const noexcept { return isRequesting_; }
 
-  // One frame of game time: reachability, the state machine, the waits.
+  // One frame of dt unscaled seconds: reachability, the state machine, the waits.
   void Tick(double dt);
-  // Game time since the component started (the sum of the ticks).
+  // Unscaled seconds since the component started (the sum of the ticks).
   [[nodiscard]] double GameTime() const noexcept { return now_; }
 
 protected:
@@ -191,6 +194,9 @@ private:
   void AfterEnterGame(bool isRelogin);
   void WaitForLoadGuideScene();
   void WaitForReInitPomelo();
+  // The waiting circle for a connection or a request, with its watchdog.
+  void ShowWaitingCircle();
+  void HideWaitingCircle();
   void AddStateHandler();
   void RemoveStateHandler();
   void Dispatch(const RequestData& request, std::int32_t sentTransId, bool needDequeue, const zarn::io::Json& reply);
@@ -235,9 +241,9 @@ private:
   std::deque<RequestData> queueRD_;
   std::int32_t transId_ = 0;
   bool isRequesting_ = false;
-  // The watchdog of the request on the wire: when it went out, and whether the
+  // The watchdog of the waiting circle: since when it waits, and whether the
   // 10-second reconnection was asked for already.
-  std::optional<double> requestSentAt_;
+  std::optional<double> waitingSince_;
   bool watchdogReconnected_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "net/data/InstanceDataManager.h"
 #include "net/data/Player.h"
 #include "platform/engine/Log.h"
+#include "platform/io/JsonLoose.h"
 #include "platform/io/JsonNode.h"
 #include "records/StaticConfigManager.h"
 #include "records/panels/PanelRecords.h"
@@ -106,7 +107,7 @@ void NetWorkConnection::MergeReply(const Json& reply) {
   if (const Json* fresh = member("new_data"); fresh && fresh->is_object())
     for (const auto& [key, value] : fresh->items()) store.DoUpdateGameDataJob(key, JsonNode::FromJson(value));
   if (const Json* ts = member("ts"); ts && timeManager_)
-    if (const auto stamp = zarn::io::JsonAs<std::int64_t>(*ts)) timeManager_->SetServerTimeStamp(*stamp, false);
+    if (const auto stamp = zarn::io::JsonLooseTruncated(*ts)) timeManager_->SetServerTimeStamp(*stamp, false);
   if (const Json* items = member("items")) store.UpdateInventory(JsonNode::FromJson(*items));
   if (const Json* info = member("player_info")) {
     store.UpdatePlayerInfo(JsonNode::FromJson(*info));

@@ -1,6 +1,7 @@
 #include "net/connection/StartupReply.h"
 
 #include "platform/engine/Log.h"
+#include "platform/io/JsonLoose.h"
 
 #include <charconv>
 
@@ -8,6 +9,14 @@ namespace ZarnGamePlay {
 
 using zarn::engine::Log;
 using zarn::io::Json;
+
+std::optional<std::int32_t> GmtOffsetOf(const Json& value) { return zarn::io::JsonLooseAs<std::int32_t>(value); }
+
+std::optional<std::string> VersionTextOf(const Json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number()) return zarn::io::DumpJson(value);
+  return std::nullopt;
+}
 
 std::vector<std::int64_t> ParseClientVersion(std::string_view version) {
   std::vector<std::int64_t> pieces;
@@ -63,25 +72,18 @@ std::string StartupReplyProblem(const Json& data) {
   const Json* zones = zarn::io::JsonMember(data, "zones");
   if (!zones || !zones->is_array()) return "\"zones\" is missing or not an array";
   for (const Json& zone : *zones) {
-    if (!zone.is_object() || !zarn::io::JsonMemberAs<std::int32_t>(zone, "_id") ||
-        !zarn::io::JsonMemberAs<std::int32_t>(zone, "region"))
+    if (!zone.is_object() || !zarn::io::JsonMemberLooseAs<std::int32_t>(zone, "_id") ||
+        !zarn::io::JsonMemberLooseAs<std::int32_t>(zone, "region"))
       return "a zone lacks an integer \"_id\" or \"region\"";
   }
   const Json* timeZone = zarn::io::JsonMember(data, "time_zone");
   const Json* offset = timeZone ? zarn::io::JsonMember(*timeZone, "gmtOffset") : nullptr;
-  if (!offset || !offset->is_string()) return "\"time_zone\" \"gmtOffset\" is missing or not a text";
-  {
-    const auto& text = offset->get_ref<const std::string&>();
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-      return "\"time_zone\" \"gmtOffset\" is not a decimal number";
-  }
-  const Json* sdkTest = zarn::io::JsonMember(data, "isSDKTest");
-  if (!sdkTest || !sdkTest->is_boolean()) return "\"isSDKTest\" is missing or not a bool";
+  if (!offset || !GmtOffsetOf(*offset)) return "\"time_zone\" \"gmtOffset\" is missing or not a whole number of seconds";
+  if (const Json* sdkTest = zarn::io::JsonMember(data, "isSDKTest"); sdkTest && !zarn::io::JsonLooseAs<bool>(*sdkTest))
+    return "\"isSDKTest\" is not a bool";
   for (const char* key : {"client_version", "locale_ver", "configure_version"}) {
     const Json* text = zarn::io::JsonMember(data, key);
-    if (!text || !text->is_string()) return fmt::format("\"{}\" is missing or not a text", key);
+    if (!text || !VersionTextOf(*text)) return fmt::format("\"{}\" is missing or not a text", key);
   }
   return "";
 }
@@ -95,9 +97,11 @@ void ArrangementZonesInfo(const Json& zones, int recommendCount, ZoneMap& byRegi
     Json zone = zones[static_cast<std::size_t>(i)];
     const bool isRecommend = i >= n - recommendCount;
     zone["isRecommend"] = isRecommend ? 1 : 0;
-    if (isRecommend) recommend[zone["_id"].get<std::int32_t>()] = zone;
-    const auto region = zone["region"].get<std::int32_t>();
-    byRegion[region].push_back(std::move(zone));
+    const auto id = zarn::io::JsonMemberLooseAs<std::int32_t>(zone, "_id");
+    const auto region = zarn::io::JsonMemberLooseAs<std::int32_t>(zone, "region");
+    if (!id || !region) continue;  // StartupReplyProblem refuses such lists
+    if (isRecommend) recommend[*id] = zone;
+    byRegion[*region].push_back(std::move(zone));
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,11 +26,19 @@ namespace ZarnGamePlay {
 // characters) or a dotted IPv4 address: no scheme, port, path or user part.
 [[nodiscard]] bool IsBareHost(std::string_view host) noexcept;
 
+// The server's UTC offset in seconds from "gmtOffset": a text holding a
+// decimal integer, or the integer itself.
+[[nodiscard]] std::optional<std::int32_t> GmtOffsetOf(const zarn::io::Json& value);
+
+// A version key's text: the text itself, or a number's JSON text ("2" for 2).
+[[nodiscard]] std::optional<std::string> VersionTextOf(const zarn::io::Json& value);
+
 // Why a successful start-up reply cannot be used ("" when it can): "data" must
 // be an object; a reply with "redirect_url" needs only that text; otherwise
 // "zones" is an array of objects with integer "_id" and "region",
-// "time_zone" "gmtOffset" a text holding a decimal integer, "isSDKTest" a
-// bool, and the version texts texts.
+// "time_zone" "gmtOffset" a whole number of seconds, "isSDKTest" (optional,
+// false when missing) a bool, and the version keys texts. Numbers may come as
+// text or floats, flags as 0 or 1, versions as numbers (see below).
 [[nodiscard]] std::string StartupReplyProblem(const zarn::io::Json& data);
 
 using ZoneMap = std::map<std::int32_t, std::vector<zarn::io::Json>>;

@@ -5,6 +5,7 @@
 #include "platform/engine/Log.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
+#include "platform/io/JsonLoose.h"
 #include "shell/DiskManager.h"
 #include "shell/DoOnMainThread.h"
 
@@ -126,7 +127,7 @@ std::optional<Json> ReadEnvelope(const RequestState& state) {
     Log::Error("gateway reply to \"{}\" is not JSON", state.Route);
     return std::nullopt;
   }
-  if (!io::JsonMemberAs<int>(*envelope, "code")) {
+  if (!io::JsonMemberLooseAs<int>(*envelope, "code")) {
     Log::Error("gateway reply to \"{}\" has no integer \"code\"", state.Route);
     return std::nullopt;
   }
@@ -255,7 +256,8 @@ void OvixHttpRequest::HttpPostData(const std::string& route, const std::string& 
 }
 
 bool OvixHttpRequest::CheckHttpCallBackState(const Json& result, const std::shared_ptr<RequestState>& myRequest) {
-  const auto code = io::JsonMemberAs<int>(result, "code");
+  // Gateways of other makes may send the code as text or as a float.
+  const auto code = io::JsonMemberLooseAs<int>(result, "code");
   if (code == 200) return true;
   const Json* member = io::JsonMember(result, "data");
   const std::string text = member ? DataText(*member) : std::string();

@@ -51,6 +51,19 @@ std::optional<std::string> ResolveHost(const std::string& host) {
   return address;
 }
 
+// The background timer on the service's steady clock.
+class SteadyBackgroundTimer final : public BackgroundTimer {
+public:
+  explicit SteadyBackgroundTimer(zarn::io::NetService& service) : timer_(service) {}
+  void Start(std::chrono::milliseconds after, std::function<void()> fire) override {
+    timer_.Start(after, std::move(fire));
+  }
+  void Cancel() override { timer_.Cancel(); }
+
+private:
+  zarn::io::SteadyTimer timer_;
+};
+
 }  // namespace
 
 struct PomeloClient::Impl : std::enable_shared_from_this<PomeloClient::Impl> {
@@ -72,8 +85,8 @@ struct PomeloClient::Impl : std::enable_shared_from_this<PomeloClient::Impl> {
   std::shared_ptr<Transporter> transporter;
   std::atomic<bool> disconnecting{false};  // of the current attempt
 
-  std::unique_ptr<zarn::io::SteadyTimer> _disConnectTimer;  // main thread only
-  bool busHandlersOn = false;                              // main thread only
+  std::unique_ptr<BackgroundTimer> _disConnectTimer;  // main thread only
+  bool busHandlersOn = false;                         // main thread only
 
   struct Attempt {
     std::shared_ptr<EventManager> events;
@@ -87,9 +100,12 @@ struct PomeloClient::Impl : std::enable_shared_from_this<PomeloClient::Impl> {
   // ---- The event bus (main thread) ----
   void OnEnterBackground(const std::any*, ZarnNotification::ZarnEventArgs*) {
     if (disposed) return;
-    if (!_disConnectTimer) _disConnectTimer = std::make_unique<zarn::io::SteadyTimer>(service);
+    if (!_disConnectTimer)
+      _disConnectTimer = settings.backgroundTimer ? settings.backgroundTimer(service)
+                                                  : std::make_unique<SteadyBackgroundTimer>(service);
+    if (!_disConnectTimer) return;
     _disConnectTimer->Start(settings.backgroundDisconnect, [weak = weak_from_this()] {
-      // On the transport's executor.
+      // On the timer's thread (the transport's executor by default).
       if (auto self = weak.lock()) {
         Log::Message("game server connection dropped after {} ms in the background", self->settings.backgroundDisconnect.count());
         self->Disconnect();

@@ -37,7 +37,8 @@
 //
 // The game's addition: after the background-disconnect time in the background
 // ("game_enter_background" without "game_enter_foreground" since) the
-// connection is dropped with disconnect(), on the transport's executor.
+// connection is dropped with disconnect(), on the background timer's thread
+// (the transport's executor unless the settings give another timer).
 #include "net/pomelo/BattleRoomSeam.h"
 #include "net/pomelo/NetWorkState.h"
 #include "net/pomelo/PomeloSettings.h"

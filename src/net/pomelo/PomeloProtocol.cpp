@@ -2,8 +2,11 @@
 
 #include "platform/engine/Log.h"
 #include "platform/io/FastJson.h"
+#include "platform/io/JsonLoose.h"
 
 #include <fmt/core.h>
+
+#include <algorithm>
 
 namespace ZarnGamePlay::pomelo {
 
@@ -108,7 +111,8 @@ void PomeloProtocol::OnHandshake(ByteView body) {
   if (handshaken_) return;
   std::string error;
   auto reply = zarn::io::ParseJsonFast(zarn::io::AsText(body), &error);
-  auto code = reply ? zarn::io::JsonMemberAs<int>(*reply, "code") : std::nullopt;
+  // Servers of other makes send the numbers as text or floats too.
+  auto code = reply ? zarn::io::JsonMemberLooseAs<int>(*reply, "code") : std::nullopt;
   if (!code || *code != kHandshakeOk) {
     Log::Error("game server refused the handshake: {}",
                reply ? zarn::io::DumpJson(*reply) : "reply is not JSON: " + error);
@@ -117,8 +121,9 @@ void PomeloProtocol::OnHandshake(ByteView body) {
   const Json* sys = zarn::io::JsonMember(*reply, "sys");
   if (sys) {
     codec_.Configure(*sys);
-    if (auto seconds = zarn::io::JsonMemberAs<double>(*sys, "heartbeat"); seconds && *seconds > 0)
-      heartbeat_ = std::chrono::milliseconds(static_cast<std::int64_t>(*seconds * 1000));
+    // No "heartbeat", or 0: the server wants no heartbeats.
+    if (auto seconds = zarn::io::JsonMemberLooseAs<double>(*sys, "heartbeat"); seconds && *seconds > 0)
+      heartbeat_ = std::chrono::milliseconds(static_cast<std::int64_t>(std::min(*seconds, 86400.0) * 1000));
   }
   handshakeTimer_.Cancel();
   Write(EncodePackage(PackageType::HandshakeAck));

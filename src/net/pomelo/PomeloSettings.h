@@ -1,6 +1,8 @@
 #pragma once
 // The settings of the game-server client. The defaults are the game's; tests
 // shorten the waits.
+#include "net/pomelo/BackgroundTimer.h"
+
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -16,8 +18,10 @@ struct PomeloSettings {
   // How long a connected server may take to answer the handshake.
   std::chrono::milliseconds handshakeTimeout{8000};
   // How long the application may stay in the background before the
-  // connection is dropped.
+  // connection is dropped, and the timer that measures it (empty: the
+  // transport's steady clock).
   std::chrono::milliseconds backgroundDisconnect{30000};
+  BackgroundTimerFactory backgroundTimer;
   // A package that declares a longer body is refused and the connection closed.
   std::size_t maxPackageBody = std::size_t{16} << 20;
 };

@@ -2,6 +2,7 @@
 // and the real Pomelo server, with the game clock in the test's hands: the
 // connection's waits move only with Tick.
 #include "../gateway/GatewayPeer.h"
+#include "../pomelo/ManualBackgroundTimer.h"
 #include "../pomelo/PomeloPeer.h"
 
 #include "net/connection/ConnectionPlayerDataServices.h"
@@ -10,6 +11,9 @@
 #include "net/data/DataCenterManager.h"
 #include "net/gateway/GatewaySettings.h"
 #include "net/pomelo/PomeloClient.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
 #include "platform/io/NetService.h"
 #include "shell/NotificationCenter.h"
 
@@ -100,7 +104,11 @@ protected:
     net->SetHost(host);
     net->SetDialogs(dialogs);
     net->SetLocalise(&Localise);
-    net->SetPomeloClientFactory([this] { return std::make_shared<ZarnGamePlay::PomeloClient>(service); });
+    net->SetPomeloClientFactory([this] {
+      ZarnGamePlay::PomeloSettings settings;
+      settings.backgroundTimer = background.Factory();
+      return std::make_shared<ZarnGamePlay::PomeloClient>(service, settings);
+    });
     NetWorkConnection::ConfigNetworkURL();
   }
   void TearDown() override {
@@ -178,6 +186,8 @@ protected:
   static inline zarn::test::PomeloPeer* pomelo_ = nullptr;
   static inline zarn::io::testing::PeerProcess* gateway_ = nullptr;
   zarn::io::NetService service{[](std::function<void()> action) { action(); }};
+  // The clients' background-disconnect timers run on this clock.
+  zarn::test::ManualBackgroundClock background;
   std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
   std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
   std::unique_ptr<NetWorkConnection> net;
@@ -362,6 +372,118 @@ TEST_F(NetWorkConnectionTest, NotifiesCarryTheNotifyIdAndShowNoWaitingCircle) {
   EXPECT_EQ(dialogs->shown.size(), circles + 2);
 }
 
+TEST_F(NetWorkConnectionTest, TwentyNineSecondsInTheBackgroundKeepTheConnectionThirtyDropItAndTheReturnReEnters) {
+  EnterTheGame();
+  const auto first = net->GetPomeloClient();
+  ASSERT_NE(first, nullptr);
+  const auto connected = [&first] {
+    const auto transporter = first->GetTransporter();
+    return transporter && transporter->netWorkState() == ZarnGamePlay::NetWorkState::CONNECTED;
+  };
+
+  // 29 s away: the connection stays, and the stay is measured.
+  net->OnApplicationPause(true);
+  background.Advance(29s);
+  Advance(29.0);
+  net->OnApplicationPause(false);
+  EXPECT_TRUE(connected());
+  EXPECT_EQ(background.Started(), 0);  // the return stopped the timer
+  EXPECT_EQ(net->GetPomeloClient(), first);
+  EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
+  EXPECT_NEAR(net->GameInBackendDuration, 29.0, 1e-3);
+  EXPECT_FALSE(log.Contains("in the background"));
+
+  // 30 s away: dropped while away; the return reconnects as a re-entry.
+  net->OnApplicationPause(true);
+  background.Advance(30s);
+  ASSERT_TRUE(RunUntil([&] { return !connected(); }));
+  EXPECT_TRUE(log.Contains("dropped after 30000 ms in the background"));
+  EXPECT_EQ(net->CurrentGameServerState(), State::Connected);  // nothing reconnects while away
+  net->OnApplicationPause(false);
+  EXPECT_EQ(net->CurrentGameServerState(), State::StartConnect);
+  ASSERT_TRUE(RunUntil([&] { return net->GetPomeloClient() != first && net->IsInGame && net->IsRelogin(); })) << Shown();
+  EXPECT_EQ(host->mainSceneLoads, 1);
+  const Json peer = PeerLog();
+  EXPECT_EQ(Entries(peer, 1), 1);
+  EXPECT_EQ(Entries(peer, 0), 1);
+}
+
+TEST_F(NetWorkConnectionTest, TheSessionsOwnEnterGameIsWatchedLikeAQueuedRequest) {
+  EnterTheGame();
+  // The next enter-game goes unanswered: after 10 s one reconnection, whose
+  // enter-game is answered.
+  SetFault("enterGame", "drop", 0, 1);
+  net->OnNetWorkStateChanged(ZarnGamePlay::NetWorkState::DISCONNECTED);
+  ASSERT_TRUE(RunUntil([&] { return net->CurrentGameServerState() == State::Connected && !net->IsInGame; }));
+  Advance(9.5);
+  EXPECT_FALSE(net->IsInGame);
+  EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
+  Advance(1.0);
+  ASSERT_TRUE(RunUntil([&] { return net->IsInGame; }, 10s)) << Shown();
+  EXPECT_TRUE(log.Contains("no answer for 10 s, reconnecting"));
+
+  // Unanswered while no reconnection may run: the time-out at 30 s.
+  SetFault("enterGame", "drop", 0, 1);
+  net->OnNetWorkStateChanged(ZarnGamePlay::NetWorkState::DISCONNECTED);
+  ASSERT_TRUE(RunUntil([&] { return net->CurrentGameServerState() == State::Connected && !net->IsInGame; }));
+  host->battleType = 1;
+  const auto shownBefore = dialogs->shown.size();
+  Advance(29.5);
+  EXPECT_EQ(net->CurrentGameServerState(), State::StartConnect);
+  Advance(1.0);
+  EXPECT_EQ(net->CurrentGameServerState(), State::Disconnect);
+  EXPECT_FALSE(net->IsInGame);
+  EXPECT_EQ(std::count(dialogs->shown.begin() + static_cast<std::ptrdiff_t>(shownBefore), dialogs->shown.end(),
+                       "dialog \"<ui_reconnect_network>\" [<ui_button_retry>|] one button"),
+            1);
+}
+
 #endif  // ZARN_NODE
+
+// A host whose battle the client runs alone, so a wanted connection waits in
+// StartConnect and the waits show in the state.
+struct BattleHost : ZarnGamePlay::NetWorkHost {
+  int CurrentBattleType() override { return 1; }
+};
+
+TEST(NetWorkConnectionClock, TheWaitsOfTheComponentCountUnscaledTimeAtAnyTimeScale) {
+  for (const float scale : {0.0F, 2.0F}) {
+    SCOPED_TRACE(scale);
+    zarn::engine::LogCapture log;
+    zarn::engine::Engine engine;
+    auto& object = zarn::engine::SceneObject::Create("daemon");
+    auto* net = object.AddComponent<NetWorkConnection>();
+    net->SetHost(std::make_shared<BattleHost>());
+    zarn::engine::Time::SetTimeScale(scale);
+    const auto frames = [&engine](double seconds) {
+      for (double t = 0; t < seconds - 1e-9; t += 0.25) engine.Frame(0.25);
+    };
+    engine.Frame(0.25);
+
+    // An attempt without a game-server address waits 5 s before the next.
+    net->DoInitPomeloClientJob(true);
+    frames(4.75);
+    EXPECT_EQ(net->CurrentGameServerState(), State::Connecting);
+    frames(0.25);
+    EXPECT_EQ(net->CurrentGameServerState(), State::StartConnect);
+
+    // A request without an answer: one reconnection at 10 s, the time-out at 30 s.
+    net->SetCurrentGameServerState(State::Connected);
+    net->IsInGame = true;
+    net->Request("connector.playerHandler.getInfo", Json::object(), nullptr);
+    ASSERT_TRUE(net->IsRequesting());
+    frames(9.75);
+    EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
+    frames(0.25);
+    EXPECT_EQ(net->CurrentGameServerState(), State::StartConnect);
+    frames(19.75);
+    EXPECT_TRUE(net->IsRequesting());
+    frames(0.25);
+    EXPECT_FALSE(net->IsRequesting());
+    EXPECT_EQ(net->CurrentGameServerState(), State::Disconnect);
+    EXPECT_NEAR(net->GameTime(), 35.25, 1e-6);
+  }
+  zarn::engine::Time::SetTimeScale(1.0F);
+}
 
 }  // namespace

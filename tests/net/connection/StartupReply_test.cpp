@@ -48,16 +48,42 @@ TEST(StartupRules, TheReplyShapeIsChecked) {
     Json value;
   };
   const Case breaks[] = {{"zones", Json::object()},
-                         {"zones", Json::parse(R"([{"_id":"1","region":2}])")},
-                         {"time_zone", Json::parse(R"({"gmtOffset":3600})")},
+                         {"zones", Json::parse(R"([{"_id":"one","region":2}])")},
+                         {"zones", Json::parse(R"([{"_id":1.5,"region":2}])")},
+                         {"zones", Json::parse(R"([{"region":2}])")},
                          {"time_zone", Json::parse(R"({"gmtOffset":"1h"})")},
-                         {"isSDKTest", 0},
-                         {"client_version", 1},
+                         {"time_zone", Json::parse(R"({"gmtOffset":null})")},
+                         {"time_zone", Json::object()},
+                         {"isSDKTest", "yes"},
+                         {"isSDKTest", 2},
+                         {"client_version", Json::array({1})},
+                         {"locale_ver", nullptr},
                          {"redirect_url", 5}};
   for (const auto& c : breaks) {
     Json broken = good;
     broken[c.key] = c.value;
     EXPECT_NE(StartupReplyProblem(broken), "") << c.key << " = " << c.value.dump();
+  }
+  // The looser forms of other gateways: numbers as text or floats, the
+  // offset as a number, the flag as 0 or 1, a version as a number.
+  const Case loose[] = {{"zones", Json::parse(R"([{"_id":"1","region":2.0}])")},
+                        {"time_zone", Json::parse(R"({"gmtOffset":3600})")},
+                        {"time_zone", Json::parse(R"({"gmtOffset":"3600.0"})")},
+                        {"isSDKTest", 0},
+                        {"client_version", 1},
+                        {"configure_version", 2.5}};
+  for (const auto& c : loose) {
+    Json looser = good;
+    looser[c.key] = c.value;
+    EXPECT_EQ(StartupReplyProblem(looser), "") << c.key << " = " << c.value.dump();
+  }
+  Json withoutFlag = good;
+  withoutFlag.erase("isSDKTest");
+  EXPECT_EQ(StartupReplyProblem(withoutFlag), "");
+  for (const char* key : {"zones", "time_zone", "client_version", "locale_ver", "configure_version"}) {
+    Json missing = good;
+    missing.erase(key);
+    EXPECT_NE(StartupReplyProblem(missing), "") << key;
   }
   EXPECT_NE(StartupReplyProblem(Json::array()), "");
 }
@@ -75,6 +101,17 @@ TEST(StartupRules, OnlyTheLastZoneIsRecommended) {
   EXPECT_EQ(zones[2][0]["isRecommend"], 0);
   ASSERT_EQ(recommended.size(), 1u);
   EXPECT_EQ(recommended.at(3)["isRecommend"], 1);
+
+  // Ids written as text or floats group and recommend as the numbers.
+  ArrangementZonesInfo(Json::parse(R"([{"_id":"1","region":"1"},{"_id":2.0,"region":1.0}])"), 1, zones, recommended);
+  ASSERT_EQ(zones.size(), 1u);
+  EXPECT_EQ(zones[1].size(), 2u);
+  ASSERT_EQ(recommended.size(), 1u);
+  EXPECT_EQ(recommended.begin()->first, 2);
+  EXPECT_EQ(GmtOffsetOf(Json("-3600")), -3600);
+  EXPECT_EQ(GmtOffsetOf(Json(28800)), 28800);
+  EXPECT_EQ(VersionTextOf(Json(7)), "7");
+  EXPECT_EQ(VersionTextOf(Json("1.0.1")), "1.0.1");
 
   ArrangementZonesInfo(Json::array(), 1, zones, recommended);
   EXPECT_TRUE(zones.empty());

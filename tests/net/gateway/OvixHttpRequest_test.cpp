@@ -138,7 +138,7 @@ TEST_F(GatewayRequestTest, DialogButtonsOpenTheServerSwitchAndResendTheSamePlain
 // A reply without a usable envelope is a failed attempt: the circle hides, the
 // callback hears of it, and the retry dialog offers the request again.
 TEST_F(GatewayRequestTest, AMalformedReplyFailsTheAttemptAndOffersARetry) {
-  for (const char* mode : {"not-base64", "wrong-key", "not-json", "no-code", "text-code", "one-char", "empty"}) {
+  for (const char* mode : {"not-base64", "wrong-key", "not-json", "no-code", "word-code", "one-char", "empty"}) {
     SCOPED_TRACE(mode);
     dialogs_->shown.clear();
     dialogs_->dialogs.clear();
@@ -158,6 +158,21 @@ TEST_F(GatewayRequestTest, AMalformedReplyFailsTheAttemptAndOffersARetry) {
     ASSERT_TRUE(RunMainUntil([&] { return answer.calls == 2; }));
     EXPECT_TRUE(answer.ok);
     EXPECT_EQ(answer.data, Json::parse(kBody));
+  }
+}
+
+// Gateways of other makes write the code as text or as a float: still 200.
+TEST_F(GatewayRequestTest, ACodeOf200AsTextOrFloatIsASuccess) {
+  for (const char* mode : {"text-code", "float-code"}) {
+    SCOPED_TRACE(mode);
+    dialogs_->shown.clear();
+    SetMode(Json{{"mode", mode}, {"times", 1}}.dump());
+    Answer answer;
+    OvixHttpRequest::CreateHttpRequest("api/x", kBody, answer.Callback(), 1, true);
+    ASSERT_TRUE(RunMainUntil([&] { return answer.calls == 1; }));
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ(answer.data, Json::object());
+    EXPECT_EQ(dialogs_->shown, (Lines{"circle (request)", "circle hidden"}));
   }
 }
 

@@ -117,6 +117,35 @@ TEST_F(PomeloClientTest, APackageOverTheLimitIsRefusedAndTheConnectionClosed) {
   EXPECT_TRUE(WaitFor([&] { return peers.closed == 1; }));
 }
 
+TEST_F(PomeloClientTest, HandshakeRepliesOfOtherServersInTheirPlainerForms) {
+  struct Case {
+    const char* reply;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {R"({"code":200})", true},                                       // no "sys" at all
+      {R"({"code":"200","sys":{}})", true},                            // the code as text
+      {R"({"code":200.0,"sys":{"heartbeat":"0"}})", true},             // a float code, heartbeat text
+      {R"({"code":200,"sys":{"heartbeat":"1","useDict":false,"x":[1]}})", true},
+      {R"({"code":200,"sys":{"heartbeat":1e300}})", true},             // capped, not overflowed
+      {R"({"code":"500"})", false},
+      {R"({"code":"ok","sys":{}})", false},
+      {R"({"sys":{"heartbeat":3}})", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    Connections peers;
+    RawPeer peer([&](auto socket) {
+      Write(socket, pomelo::EncodePackage(pomelo::PackageType::Handshake, zarn::io::AsBytes(c.reply)));
+      peers.Drain(socket);
+    });
+    auto client = MakeClient();
+    Json reply = Connect(*client, peer.Port());
+    EXPECT_EQ(reply.is_object(), c.accepted);
+    EXPECT_TRUE(IsState(*client, c.accepted ? NetWorkState::CONNECTED : NetWorkState::ERROR));
+  }
+}
+
 TEST_F(PomeloClientTest, ABlackHoledConnectFailsAfterEightSeconds) {
   // A listener that never accepts, with its one-place queue taken: further
   // connects get no answer at all.

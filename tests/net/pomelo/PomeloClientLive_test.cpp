@@ -1,6 +1,7 @@
 // The client against the real Pomelo server (pomelo 2.2.7 from the npm
 // registry, tools/peers/pomelo), with the route dictionary and protobuf on,
 // and with both off.
+#include "ManualBackgroundTimer.h"
 #include "PomeloClientFixture.h"
 
 #include "shell/Events.h"
@@ -186,6 +187,33 @@ TEST_F(PomeloServerTest, ThirtySecondsInTheBackgroundDropTheConnection) {
   bus.PostNotification(Events::GAME_ENTER_BACKGROUND);  // the handlers are gone
   WaitFor([] { return false; }, 600ms);
   EXPECT_EQ(SocketDisconnectedEvents(), 1);
+}
+
+TEST_F(PomeloServerTest, TheBackgroundLimitIsExactOnATimerTheTestMoves) {
+  ManualBackgroundClock clock;
+  ZarnGamePlay::PomeloSettings settings;
+  settings.backgroundTimer = clock.Factory();
+  auto client = MakeClient(settings);
+  ASSERT_TRUE(Connect(*client, Port()).is_object());
+  auto& bus = ZarnNotification::NotificationCenter::GetInstance();
+  using ZarnNotification::Events;
+
+  // A millisecond short of 30 s, then back: kept, and the timer stopped.
+  bus.PostNotification(Events::GAME_ENTER_BACKGROUND);
+  clock.Advance(29999ms);
+  bus.PostNotification(Events::GAME_ENTER_FOREGROUND);
+  clock.Advance(1h);
+  WaitFor([] { return false; }, 50ms);
+  EXPECT_TRUE(IsState(*client, NetWorkState::CONNECTED));
+  EXPECT_EQ(SocketDisconnectedEvents(), 0);
+
+  // The full 30 s: dropped, the room closed, the scripts told once.
+  bus.PostNotification(Events::GAME_ENTER_BACKGROUND);
+  clock.Advance(30s);
+  ASSERT_TRUE(WaitFor([&] { return SocketDisconnectedEvents() == 1; }));
+  EXPECT_TRUE(WaitFor([&] { return IsState(*client, NetWorkState::DISCONNECTED); }));
+  EXPECT_EQ(battleRoom->closed, 1);
+  EXPECT_EQ(clock.Started(), 0);
 }
 
 TEST_F(PlainPomeloServerTest, WithoutDictionaryAndProtobufEverythingTravelsAsText) {
