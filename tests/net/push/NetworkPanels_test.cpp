@@ -149,7 +149,7 @@ TEST(PingMonitorTest, AnswersSetTheIconAndAnUnansweredPingShowsRed) {
   std::map<std::string, std::int32_t> answers = {{"10.0.0.1", 59}, {"10.0.0.2", 150}};
   int started = 0;
   PingMonitor monitor(
-      [&](const std::string& address) {
+      [&](const std::string& address, std::uint16_t) {
         ++started;
         auto probe = std::make_unique<ScriptedProbe>();
         if (auto it = answers.find(address); it != answers.end()) probe->answer = it->second;
