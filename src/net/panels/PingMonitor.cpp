@@ -7,7 +7,7 @@
 #include "platform/io/IcmpPing.h"
 #include "platform/io/NameResolver.h"
 
-#include <algorithm>
+#include <charconv>
 #include <chrono>
 
 namespace ZarnGameUI {
@@ -53,11 +53,10 @@ std::uint16_t PingMonitor::PortOf(std::string_view url) {
   } else if (auto colon = url.rfind(':'); colon != std::string_view::npos && url.find(':') == colon) {
     port = url.substr(colon + 1);
   }
-  unsigned value = 0;
-  if (!port.empty() && port.size() <= 5 && std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    for (char c : port) value = value * 10 + static_cast<unsigned>(c - '0');
-    if (value > 0 && value <= 65535) return static_cast<std::uint16_t>(value);
-  }
+  std::uint16_t value = 0;
+  const char* end = port.data() + port.size();
+  if (const auto parsed = std::from_chars(port.data(), end, value); !port.empty() && parsed.ec == std::errc() && parsed.ptr == end && value != 0)
+    return value;
   if (scheme == "http" || scheme == "ws") return 80;
   if (scheme == "https" || scheme == "wss") return 443;
   return 0;

@@ -76,6 +76,17 @@ int RemainingMs(Clock::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// Waits until fd is ready for events or the deadline passes: 1 ready, 0 timed
+// out, -1 failed (errno).
+int WaitReady(int fd, short events, Clock::time_point deadline) {
+  while (true) {
+    pollfd p{fd, events, 0};
+    const int ready = ::poll(&p, 1, RemainingMs(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0 ? 1 : ready;
+  }
+}
+
 std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 // One echo request and its reply on an open ping socket. The kernel fills the
@@ -100,9 +111,7 @@ PingAnswer Echo(const Fd& fd, const Target& target, std::chrono::milliseconds ti
   }
   std::array<std::uint8_t, 512> reply{};
   while (true) {
-    pollfd p{fd.get(), POLLIN, 0};
-    const int ready = ::poll(&p, 1, RemainingMs(deadline));
-    if (ready < 0 && errno == EINTR) continue;
+    const int ready = WaitReady(fd.get(), POLLIN, deadline);
     if (ready <= 0) {
       answer.error = ready == 0 ? "no echo reply in time" : ErrnoText("poll");
       return answer;
@@ -144,15 +153,9 @@ PingAnswer Connect(const Target& target, std::chrono::milliseconds timeout) {
     else answer.error = ErrnoText("connect");
     return answer;
   }
-  while (true) {
-    pollfd p{fd.get(), POLLOUT, 0};
-    const int ready = ::poll(&p, 1, RemainingMs(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) {
-      answer.error = ready == 0 ? "no answer to the connect in time" : ErrnoText("poll");
-      return answer;
-    }
-    break;
+  if (const int ready = WaitReady(fd.get(), POLLOUT, deadline); ready <= 0) {
+    answer.error = ready == 0 ? "no answer to the connect in time" : ErrnoText("poll");
+    return answer;
   }
   int error = 0;
   socklen_t length = sizeof error;
