@@ -32,12 +32,15 @@ std::shared_ptr<PingOperation> CheckPingSignal::PlatformPing(const std::string& 
   auto operation = std::make_shared<PingOperation>();
   zarn::io::IcmpPing::Options options;
   options.fallbackPort = GatewayPingPort();
-  zarn::io::IcmpPing::Start(address, options, &ZarnDaemon::DoOnMainThread::EnqueueToMainThread,
-                            [operation, address](zarn::io::PingAnswer answer) {
-                              if (!answer.milliseconds) Log::Warning("ping: {}: {}", address, answer.error);
-                              operation->time = answer.milliseconds.value_or(-1);
-                              operation->isDone = true;
-                            });
+  operation->work = zarn::io::IcmpPing::Start(
+      address, options, &ZarnDaemon::DoOnMainThread::EnqueueToMainThread,
+      [into = std::weak_ptr<PingOperation>(operation), address](zarn::io::PingAnswer answer) {
+        auto operation = into.lock();
+        if (!operation) return;
+        if (!answer.milliseconds) Log::Warning("ping: {}: {}", address, answer.error);
+        operation->time = answer.milliseconds.value_or(-1);
+        operation->isDone = true;
+      });
   return operation;
 }
 
@@ -52,7 +55,7 @@ void CheckPingSignal::Init(const std::string& gateWayURL) {
   _isWaitingForPing = false;
   _ping.reset();
   const unsigned lookUp = ++_lookUp;
-  zarn::io::ResolveFirstAddress(
+  _lookUpWork = zarn::io::ResolveFirstAddress(
       gateWayURL, &ZarnDaemon::DoOnMainThread::EnqueueToMainThread,
       [self = zarn::engine::Handle<CheckPingSignal>(this), lookUp, gateWayURL](zarn::io::ResolvedAddress found) {
         CheckPingSignal* signal = self.Get();

@@ -9,6 +9,7 @@
 // or was not answered (time -1) shows red.
 #include "platform/engine/Component.h"
 #include "platform/engine/Color.h"
+#include "platform/io/BackgroundWork.h"
 
 #include <atomic>
 #include <functional>
@@ -28,6 +29,7 @@ namespace ZarnAux {
 struct PingOperation {
   std::atomic<bool> isDone{false};
   std::atomic<int> time{-1};
+  zarn::io::WorkHandle work;  // the platform's ping, dropped with the operation
 };
 
 class CheckPingSignal : public zarn::engine::Component {
@@ -74,6 +76,7 @@ private:
   float _timer = 0.0f;
   std::string _sb;
   unsigned _lookUp = 0;  // the Init whose look-up answer is awaited
+  zarn::io::WorkHandle _lookUpWork;
 };
 
 }  // namespace ZarnAux

@@ -64,7 +64,7 @@ std::uint16_t PingMonitor::PortOf(std::string_view url) {
 
 PingMonitor::Resolver PingMonitor::BackgroundResolver() {
   return [](const std::string& host, std::function<void(std::string)> done) {
-    zarn::io::ResolveFirstAddress(host, &ZarnDaemon::DoOnMainThread::EnqueueToMainThread,
+    return zarn::io::ResolveFirstAddress(host, &ZarnDaemon::DoOnMainThread::EnqueueToMainThread,
                                   [host, done = std::move(done)](zarn::io::ResolvedAddress found) {
                                     if (!found.error.empty()) Log::Warning("ping: {} does not resolve: {}", host, found.error);
                                     done(std::move(found.address));
@@ -83,7 +83,7 @@ public:
     options.timeout = std::chrono::milliseconds(static_cast<int>(PingMonitor::kPingTimeOut * 1000));
     options.fallbackPort = port;
     std::weak_ptr<std::optional<std::int32_t>> into = answer_;
-    zarn::io::IcmpPing::Start(address, options, &ZarnDaemon::DoOnMainThread::EnqueueToMainThread,
+    work_ = zarn::io::IcmpPing::Start(address, options, &ZarnDaemon::DoOnMainThread::EnqueueToMainThread,
                               [into, address](zarn::io::PingAnswer answer) {
                                 auto slot = into.lock();
                                 if (!slot) return;
@@ -95,6 +95,7 @@ public:
 
 private:
   std::shared_ptr<std::optional<std::int32_t>> answer_;
+  zarn::io::WorkHandle work_;  // dropped with the probe: no answer after that
 };
 
 }  // namespace
@@ -117,7 +118,7 @@ void PingMonitor::Start(const std::vector<Server>& servers) {
     for (std::size_t i = 0; i < servers.size(); ++i) {
       const std::string host = HostOf(servers[i].url);
       std::weak_ptr<int> alive = life_;
-      resolver_(host, [this, alive, i, host](std::string address) {
+      lookUps_.push_back(resolver_(host, [this, alive, i, host](std::string address) {
         if (alive.expired()) return;
         if (address.empty()) {
           Log::Warning("ping: no address for {}; it is not pinged", host);
@@ -125,7 +126,7 @@ void PingMonitor::Start(const std::vector<Server>& servers) {
         }
         records_[i].IPAdress = std::move(address);
         if (running_) Begin(i);
-      });
+      }));
     }
     return;
   }

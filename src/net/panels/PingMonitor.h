@@ -11,6 +11,8 @@
 // or the time of a TCP connect to the server's port where the machine allows
 // no ping socket, answered through the main-thread queue); with an empty
 // probe factory nothing is pinged and the icons stay as they are.
+#include "platform/io/BackgroundWork.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,8 +56,10 @@ public:
   // address names none), for a ping that times a connect.
   using ProbeFactory = std::function<std::unique_ptr<PingProbe>(const std::string& address, std::uint16_t port)>;
   // Resolves a host name and calls done with the first address (empty when it
-  // failed). Called on the main thread; done must come back on it.
-  using Resolver = std::function<void(const std::string& host, std::function<void(std::string)> done)>;
+  // failed). Called on the main thread; done must come back on it, unless the
+  // handle it returns (kept by the monitor) was dropped first.
+  using Resolver =
+      std::function<zarn::io::WorkHandle(const std::string& host, std::function<void(std::string)> done)>;
 
   explicit PingMonitor(ProbeFactory probes = PlatformProbes(), Resolver resolver = {});
   ~PingMonitor();
@@ -94,6 +98,7 @@ private:
   Resolver resolver_;
   std::vector<PingInfo> records_;
   std::vector<std::uint16_t> ports_;
+  std::vector<zarn::io::WorkHandle> lookUps_;
   std::vector<Routine> routines_;
   std::shared_ptr<int> life_;  // resolver answers arriving after this is gone are dropped
   bool running_ = false;

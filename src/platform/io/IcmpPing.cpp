@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 namespace zarn::io {
 
@@ -188,21 +187,19 @@ PingAnswer IcmpPing::Run(const std::string& address, const Options& options) {
   return answer;
 }
 
-void IcmpPing::Start(std::string address, Options options, Executor deliver, std::function<void(PingAnswer)> done) {
-  std::thread([address = std::move(address), options, deliver = std::move(deliver), done = std::move(done)]() mutable {
-    PingAnswer answer;
-    try {
-      answer = Run(address, options);
-    } catch (const std::exception& e) {
-      answer = PingAnswer{};
-      answer.error = e.what();
-    }
-    try {
-      deliver([done = std::move(done), answer = std::move(answer)]() mutable { done(std::move(answer)); });
-    } catch (...) {
-      // The executor is gone (shutting down): nothing can be handed back.
-    }
-  }).detach();
+WorkHandle IcmpPing::Start(std::string address, Options options, Executor deliver, std::function<void(PingAnswer)> done) {
+  return StartBackgroundWork(
+      [address = std::move(address), options, done = std::move(done)]() mutable -> std::function<void()> {
+        PingAnswer answer;
+        try {
+          answer = Run(address, options);
+        } catch (const std::exception& e) {
+          answer = PingAnswer{};
+          answer.error = e.what();
+        }
+        return [done = std::move(done), answer = std::move(answer)]() mutable { done(std::move(answer)); };
+      },
+      std::move(deliver));
 }
 
 }  // namespace zarn::io

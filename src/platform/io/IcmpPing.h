@@ -6,7 +6,7 @@
 // connect to that port takes to be answered (accepted or refused: either
 // answer costs one round trip). Without either the ping reports itself
 // unavailable. Every ping ends by its time-out.
-#include "platform/io/Executor.h"
+#include "platform/io/BackgroundWork.h"
 
 #include <chrono>
 #include <cstdint>
@@ -35,8 +35,9 @@ public:
   [[nodiscard]] static bool Permitted(bool ipv6 = false);
   // Pings on the calling thread; blocks until the answer or the time-out.
   [[nodiscard]] static PingAnswer Run(const std::string& address, const Options& options);
-  // Pings on a background thread and hands the answer to done through deliver.
-  static void Start(std::string address, Options options, Executor deliver, std::function<void(PingAnswer)> done);
+  // Pings on a background thread and hands the answer to done through
+  // deliver, unless the returned handle was dropped first.
+  [[nodiscard]] static WorkHandle Start(std::string address, Options options, Executor deliver, std::function<void(PingAnswer)> done);
 };
 
 }  // namespace zarn::io

@@ -1,7 +1,8 @@
 #pragma once
 // Name look-ups off the caller's thread: the host is resolved on a background
-// thread and the first address (as text) comes back through the executor.
-#include "platform/io/Executor.h"
+// thread and the first address (as text) comes back through the executor,
+// unless the returned handle was dropped first.
+#include "platform/io/BackgroundWork.h"
 
 #include <functional>
 #include <string>
@@ -15,6 +16,6 @@ struct ResolvedAddress {
 
 // Resolves host (a name or an address already) and hands the first address of
 // the answer to done through deliver. Returns at once.
-void ResolveFirstAddress(std::string host, Executor deliver, std::function<void(ResolvedAddress)> done);
+[[nodiscard]] WorkHandle ResolveFirstAddress(std::string host, Executor deliver, std::function<void(ResolvedAddress)> done);
 
 }  // namespace zarn::io

@@ -157,7 +157,10 @@ TEST(PingMonitorTest, EachServerIsPingedWithThePortOfItsAddress) {
   PingMonitor monitor([&](const std::string&, std::uint16_t port) {
     ports.push_back(port);
     return std::make_unique<ScriptedProbe>();
-  }, [](const std::string&, std::function<void(std::string)> done) { done("10.0.0.1"); });
+  }, [](const std::string&, std::function<void(std::string)> done) {
+    done("10.0.0.1");
+    return zarn::io::WorkHandle{};
+  });
   monitor.Start({{1, "wss://a:3010"}, {2, "https://b"}, {3, "c"}});
   EXPECT_EQ(ports, (std::vector<std::uint16_t>{3010, 443, 0}));
 }
@@ -175,6 +178,7 @@ TEST(PingMonitorTest, AnswersSetTheIconAndAnUnansweredPingShowsRed) {
       },
       [](const std::string& host, std::function<void(std::string)> done) {
         done(host == "slow" ? "10.0.0.3" : host == "a" ? "10.0.0.1" : "10.0.0.2");
+        return zarn::io::WorkHandle{};
       });
   monitor.Start({{1, "a:3010"}, {2, "b:3010"}, {3, "slow:3010"}});
   zarn::ui::UISprite icons[3];
@@ -198,7 +202,7 @@ TEST(PingMonitorTest, NamesResolveOffTheMainThread) {
   const auto mainThread = std::this_thread::get_id();
   std::optional<std::string> address;
   std::thread::id answeredOn;
-  PingMonitor::BackgroundResolver()("localhost", [&](std::string a) {
+  const auto lookUp = PingMonitor::BackgroundResolver()("localhost", [&](std::string a) {
     answeredOn = std::this_thread::get_id();
     address = std::move(a);
   });

@@ -70,7 +70,7 @@ TEST(IcmpPing, StartAnswersThroughTheExecutorFromAnotherThread) {
   TestQueue queue;
   std::optional<PingAnswer> got;
   std::thread::id on;
-  IcmpPing::Start("127.0.0.1", {2000ms, ports.Listening()}, queue.AsExecutor(), [&](PingAnswer answer) {
+  const WorkHandle ping = IcmpPing::Start("127.0.0.1", {2000ms, ports.Listening()}, queue.AsExecutor(), [&](PingAnswer answer) {
     on = std::this_thread::get_id();
     got = std::move(answer);
   });
@@ -83,9 +83,10 @@ TEST(IcmpPing, StartAnswersThroughTheExecutorFromAnotherThread) {
 TEST(NameResolver, LooksUpOffTheCallersThreadAndReportsFailures) {
   TestQueue queue;
   std::vector<ResolvedAddress> got;
-  ResolveFirstAddress("127.0.0.1", queue.AsExecutor(), [&](ResolvedAddress a) { got.push_back(std::move(a)); });
+  const WorkHandle loopback =
+      ResolveFirstAddress("127.0.0.1", queue.AsExecutor(), [&](ResolvedAddress a) { got.push_back(std::move(a)); });
   // An empty name fails in the resolver itself, without asking any server.
-  ResolveFirstAddress("", queue.AsExecutor(), [&](ResolvedAddress a) { got.push_back(std::move(a)); });
+  const WorkHandle empty = ResolveFirstAddress("", queue.AsExecutor(), [&](ResolvedAddress a) { got.push_back(std::move(a)); });
   EXPECT_TRUE(got.empty());
   ASSERT_TRUE(queue.RunUntil([&] { return got.size() == 2; }, 10s));
   for (const ResolvedAddress& a : got) {
@@ -93,6 +94,28 @@ TEST(NameResolver, LooksUpOffTheCallersThreadAndReportsFailures) {
     else EXPECT_EQ(a.address, "127.0.0.1");
   }
   EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const ResolvedAddress& a) { return a.address.empty(); }), 1);
+}
+
+TEST(BackgroundWork, NothingReachesTheExecutorOnceTheHandleIsDropped) {
+  TestQueue queue;
+  // Shared with the threads, which may end after the test.
+  auto delivered = std::make_shared<std::atomic<int>>(0);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  auto slow = [&] {
+    return [delivered, release]() -> std::function<void()> {
+      while (!*release) std::this_thread::sleep_for(1ms);
+      return [delivered] { ++*delivered; };
+    };
+  };
+  WorkHandle kept = StartBackgroundWork(slow(), queue.AsExecutor());
+  { WorkHandle dropped = StartBackgroundWork(slow(), queue.AsExecutor()); }
+  WorkHandle cancelled = StartBackgroundWork(slow(), queue.AsExecutor());
+  cancelled.Cancel();
+  *release = true;
+  ASSERT_TRUE(queue.RunUntil([&] { return *delivered == 1; }));
+  std::this_thread::sleep_for(50ms);
+  queue.RunPending();
+  EXPECT_EQ(*delivered, 1);
 }
 
 }  // namespace
