@@ -15,6 +15,7 @@
 #include "shell/bindings/HelperBindings.h"
 #include "shell/bindings/ShellBindings.h"
 #include "startup/DaemonBindings.h"
+#include "ui/UiBindings.h"
 
 namespace ZarnDaemon {
 
@@ -34,6 +35,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGamePlay::RegisterBuffBindings(L);
   RegisterSkillBindings(L);
   ZarnGamePlay::RegisterActorBindings(L);
+  ZarnGameUI::RegisterUiBindings(L);
   RegisterDaemonBindings(L);
 }
 

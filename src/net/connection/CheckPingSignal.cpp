@@ -5,10 +5,12 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISprite.h"
 
-#include <netdb.h>
-#include <sys/socket.h>
+#include "net/connection/NetWorkConnection.h"
+#include "platform/io/IcmpPing.h"
+#include "platform/io/NameResolver.h"
+#include "shell/DoOnMainThread.h"
 
-#include <array>
+#include <cstdint>
 
 namespace ZarnAux {
 
@@ -17,34 +19,54 @@ using zarn::engine::Log;
 
 namespace {
 
-// The first address of host, as text; the host itself when it is an address
-// already or cannot be looked up (logged).
-std::string FirstAddress(const std::string& host) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
-    Log::Warning("ping: cannot look up \"{}\"", host);
-    return host;
-  }
-  std::array<char, NI_MAXHOST> text{};
-  const bool ok = getnameinfo(found->ai_addr, found->ai_addrlen, text.data(), text.size(), nullptr, 0, NI_NUMERICHOST) == 0;
-  freeaddrinfo(found);
-  return ok ? std::string(text.data()) : host;
+// The port a ping that times a connect uses: the gateway's (its start-up
+// addresses are on 3001 unless one port is set for all).
+std::uint16_t GatewayPingPort() {
+  const int port = ZarnGamePlay::NetWorkConnection::GatewayPort;
+  return port > 0 && port <= 65535 ? static_cast<std::uint16_t>(port) : 3001;
 }
 
 }  // namespace
 
+std::shared_ptr<PingOperation> CheckPingSignal::PlatformPing(const std::string& address) {
+  auto operation = std::make_shared<PingOperation>();
+  zarn::io::IcmpPing::Options options;
+  options.fallbackPort = GatewayPingPort();
+  operation->work = zarn::io::IcmpPing::Start(
+      address, options, &ZarnDaemon::DoOnMainThread::EnqueueToMainThread,
+      [into = std::weak_ptr<PingOperation>(operation), address](zarn::io::PingAnswer answer) {
+        auto operation = into.lock();
+        if (!operation) return;
+        if (!answer.milliseconds) Log::Warning("ping: {}: {}", address, answer.error);
+        operation->time = answer.milliseconds.value_or(-1);
+        operation->isDone = true;
+      });
+  return operation;
+}
+
 CheckPingSignal::Signal CheckPingSignal::SignalOf(int milliseconds) noexcept {
-  if (milliseconds > 149) return {"ping_red", Color::Red()};
+  if (milliseconds > 149 || milliseconds < 0) return {"ping_red", Color::Red()};
   if (milliseconds > 59) return {"ping_yellow", Color::Yellow()};
   return {"ping_green", Color::Green()};
 }
 
 void CheckPingSignal::Init(const std::string& gateWayURL) {
   _timer = 0;
-  _ipAdress = FirstAddress(gateWayURL);
-  Refresh();
+  _isWaitingForPing = false;
+  _ping.reset();
+  const unsigned lookUp = ++_lookUp;
+  _lookUpWork = zarn::io::ResolveFirstAddress(
+      gateWayURL, &ZarnDaemon::DoOnMainThread::EnqueueToMainThread,
+      [self = zarn::engine::Handle<CheckPingSignal>(this), lookUp, gateWayURL](zarn::io::ResolvedAddress found) {
+        CheckPingSignal* signal = self.Get();
+        if (!signal || signal->_lookUp != lookUp) return;  // gone, or a later Init took over
+        if (found.address.empty()) {
+          Log::Warning("ping: cannot look up \"{}\": {}", gateWayURL, found.error);
+          found.address = gateWayURL;
+        }
+        signal->_ipAdress = std::move(found.address);
+        signal->Refresh();
+      });
 }
 
 void CheckPingSignal::OnFrame() {

@@ -135,6 +135,8 @@ void NetWorkConnection::DoSwitchNetworkJob() {
   InitGameNetWork();
 }
 
+void NetWorkConnection::ForgetCheckUpdatePanel() { host_->ForgetCheckUpdatePanel(); }
+
 void NetWorkConnection::ConfigNetworkURL() { ConfigNetworkURL(GatewayHost); }
 
 void NetWorkConnection::ConfigNetworkURL(const std::string& host) {

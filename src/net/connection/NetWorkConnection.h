@@ -124,6 +124,8 @@ public:
   // Start-up.
   void ShowSwitchNetworkPanel();
   void DoSwitchNetworkJob();
+  // NetWorkConnection.CheckUpdatePanel = null: the panels were cleared.
+  void ForgetCheckUpdatePanel();
   static void ConfigNetworkURL();
   static void ConfigNetworkURL(const std::string& host);
   void InitGameNetWork();

@@ -41,6 +41,9 @@ public:
   // The update panels of the hot update.
   virtual void ShowCheckUpdatePanel() {}
   virtual void CloseCheckUpdatePanel() {}
+  // The update-check panel was destroyed with the other panels (the region
+  // choice clears them): forget it without closing it.
+  virtual void ForgetCheckUpdatePanel() {}
   virtual void ShowUpdatePanel(const std::string& addonList, const std::string& assetsList,
                                const std::string& patchUrl, const std::string& localeVer,
                                const zarn::io::Json& configures, const zarn::io::Json& configureSizes) {}

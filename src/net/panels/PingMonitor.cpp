@@ -4,9 +4,11 @@
 #include "platform/ui/UISprite.h"
 #include "shell/DoOnMainThread.h"
 
-#include <asio.hpp>
+#include "platform/io/IcmpPing.h"
+#include "platform/io/NameResolver.h"
 
-#include <thread>
+#include <charconv>
+#include <chrono>
 
 namespace ZarnGameUI {
 
@@ -38,28 +40,69 @@ std::string PingMonitor::HostOf(std::string_view url) {
   return std::string(url.substr(0, url.rfind(':')));
 }
 
+std::uint16_t PingMonitor::PortOf(std::string_view url) {
+  std::string_view scheme;
+  if (auto at = url.find("://"); at != std::string_view::npos) {
+    scheme = url.substr(0, at);
+    url.remove_prefix(at + 3);
+  }
+  url = url.substr(0, url.find_first_of("/?#"));
+  std::string_view port;
+  if (!url.empty() && url.front() == '[') {
+    if (auto close = url.find("]:"); close != std::string_view::npos) port = url.substr(close + 2);
+  } else if (auto colon = url.rfind(':'); colon != std::string_view::npos && url.find(':') == colon) {
+    port = url.substr(colon + 1);
+  }
+  std::uint16_t value = 0;
+  const char* end = port.data() + port.size();
+  if (const auto parsed = std::from_chars(port.data(), end, value); !port.empty() && parsed.ec == std::errc() && parsed.ptr == end && value != 0)
+    return value;
+  if (scheme == "http" || scheme == "ws") return 80;
+  if (scheme == "https" || scheme == "wss") return 443;
+  return 0;
+}
+
 PingMonitor::Resolver PingMonitor::BackgroundResolver() {
   return [](const std::string& host, std::function<void(std::string)> done) {
-    std::thread([host, done = std::move(done)]() mutable {
-      std::string address, why;
-      try {
-        asio::io_context context;
-        asio::ip::tcp::resolver resolver(context);
-        auto results = resolver.resolve(host, "");
-        if (!results.empty()) address = results.begin()->endpoint().address().to_string();
-      } catch (const std::exception& e) {
-        address.clear();
-        why = e.what();
-      }
-      try {
-        ZarnDaemon::DoOnMainThread::EnqueueToMainThread([done = std::move(done), address, host, why] {
-          if (!why.empty()) Log::Warning("ping: {} does not resolve: {}", host, why);
-          done(address);
-        });
-      } catch (...) {
-        // Nothing can be handed back; the server stays unpinged.
-      }
-    }).detach();
+    return zarn::io::ResolveFirstAddress(host, &ZarnDaemon::DoOnMainThread::EnqueueToMainThread,
+                                  [host, done = std::move(done)](zarn::io::ResolvedAddress found) {
+                                    if (!found.error.empty()) Log::Warning("ping: {} does not resolve: {}", host, found.error);
+                                    done(std::move(found.address));
+                                  });
+  };
+}
+
+namespace {
+
+// A platform ping whose answer arrives through the main-thread queue. A probe
+// dropped before its answer leaves the answer to nobody.
+class PlatformProbe final : public PingProbe {
+public:
+  PlatformProbe(const std::string& address, std::uint16_t port) : answer_(std::make_shared<std::optional<std::int32_t>>()) {
+    zarn::io::IcmpPing::Options options;
+    options.timeout = std::chrono::milliseconds(static_cast<int>(PingMonitor::kPingTimeOut * 1000));
+    options.fallbackPort = port;
+    std::weak_ptr<std::optional<std::int32_t>> into = answer_;
+    work_ = zarn::io::IcmpPing::Start(address, options, &ZarnDaemon::DoOnMainThread::EnqueueToMainThread,
+                              [into, address](zarn::io::PingAnswer answer) {
+                                auto slot = into.lock();
+                                if (!slot) return;
+                                if (!answer.milliseconds) Log::Warning("ping: {}: {}", address, answer.error);
+                                *slot = answer.milliseconds.value_or(PingMonitor::kUnanswered);
+                              });
+  }
+  std::optional<std::int32_t> Answer() override { return *answer_; }
+
+private:
+  std::shared_ptr<std::optional<std::int32_t>> answer_;
+  zarn::io::WorkHandle work_;  // dropped with the probe: no answer after that
+};
+
+}  // namespace
+
+PingMonitor::ProbeFactory PingMonitor::PlatformProbes() {
+  return [](const std::string& address, std::uint16_t port) -> std::unique_ptr<PingProbe> {
+    return std::make_unique<PlatformProbe>(address, port);
   };
 }
 
@@ -68,11 +111,14 @@ void PingMonitor::Start(const std::vector<Server>& servers) {
   if (records_.empty()) {
     records_.reserve(servers.size());
     routines_.resize(servers.size());
-    for (const Server& server : servers) records_.push_back({server.id, {}, 0, nullptr});
+    for (const Server& server : servers) {
+      records_.push_back({server.id, {}, 0, nullptr});
+      ports_.push_back(PortOf(server.url));
+    }
     for (std::size_t i = 0; i < servers.size(); ++i) {
       const std::string host = HostOf(servers[i].url);
       std::weak_ptr<int> alive = life_;
-      resolver_(host, [this, alive, i, host](std::string address) {
+      lookUps_.push_back(resolver_(host, [this, alive, i, host](std::string address) {
         if (alive.expired()) return;
         if (address.empty()) {
           Log::Warning("ping: no address for {}; it is not pinged", host);
@@ -80,7 +126,7 @@ void PingMonitor::Start(const std::vector<Server>& servers) {
         }
         records_[i].IPAdress = std::move(address);
         if (running_) Begin(i);
-      });
+      }));
     }
     return;
   }
@@ -97,7 +143,7 @@ void PingMonitor::Begin(std::size_t index) {
   Routine& routine = routines_[index];
   routine = Routine{};
   routine.stopped = false;
-  if (probes_) routine.probe = probes_(records_[index].IPAdress);
+  if (probes_) routine.probe = probes_(records_[index].IPAdress, ports_[index]);
   if (!routine.probe) routine.stopped = true;
 }
 

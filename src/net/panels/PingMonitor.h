@@ -7,8 +7,12 @@
 //
 // Main thread: Tick drives the pings with the frame time; the address of a
 // server arrives through the main-thread queue. The ping itself is the
-// platform's (a PingProbe per ping); without a probe factory nothing is
-// pinged and the icons stay as they are.
+// platform's (a PingProbe per ping, PlatformProbes by default: an ICMP echo,
+// or the time of a TCP connect to the server's port where the machine allows
+// no ping socket, answered through the main-thread queue); with an empty
+// probe factory nothing is pinged and the icons stay as they are.
+#include "platform/io/BackgroundWork.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,13 +52,16 @@ public:
     std::string url;
   };
 
-  // Starts a ping to an address.
-  using ProbeFactory = std::function<std::unique_ptr<PingProbe>(const std::string& address)>;
+  // Starts a ping to an address; port is the server's own (0 when its
+  // address names none), for a ping that times a connect.
+  using ProbeFactory = std::function<std::unique_ptr<PingProbe>(const std::string& address, std::uint16_t port)>;
   // Resolves a host name and calls done with the first address (empty when it
-  // failed). Called on the main thread; done must come back on it.
-  using Resolver = std::function<void(const std::string& host, std::function<void(std::string)> done)>;
+  // failed). Called on the main thread; done must come back on it, unless the
+  // handle it returns (kept by the monitor) was dropped first.
+  using Resolver =
+      std::function<zarn::io::WorkHandle(const std::string& host, std::function<void(std::string)> done)>;
 
-  PingMonitor(ProbeFactory probes = {}, Resolver resolver = {});
+  explicit PingMonitor(ProbeFactory probes = PlatformProbes(), Resolver resolver = {});
   ~PingMonitor();
   PingMonitor(const PingMonitor&) = delete;
   PingMonitor& operator=(const PingMonitor&) = delete;
@@ -63,8 +70,13 @@ public:
   [[nodiscard]] static std::string_view PingIcon(std::int32_t pingValue) noexcept;
   // The host part of a server's address ("wss://a.example:3010/x" -> "a.example").
   [[nodiscard]] static std::string HostOf(std::string_view url);
+  // The port of a server's address: the one it names, else its scheme's
+  // (http and ws 80, https and wss 443), else 0.
+  [[nodiscard]] static std::uint16_t PortOf(std::string_view url);
   // Resolves on a background thread; the answer comes through the main-thread queue.
   [[nodiscard]] static Resolver BackgroundResolver();
+  // The platform's ping (time-out kPingTimeOut), answered through the main-thread queue.
+  [[nodiscard]] static ProbeFactory PlatformProbes();
 
   // The first call makes one record per server and resolves its address;
   // later calls restart the pings of the records kept.
@@ -85,6 +97,8 @@ private:
   ProbeFactory probes_;
   Resolver resolver_;
   std::vector<PingInfo> records_;
+  std::vector<std::uint16_t> ports_;
+  std::vector<zarn::io::WorkHandle> lookUps_;
   std::vector<Routine> routines_;
   std::shared_ptr<int> life_;  // resolver answers arriving after this is gone are dropped
   bool running_ = false;

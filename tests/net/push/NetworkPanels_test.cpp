@@ -145,11 +145,31 @@ TEST(PingMonitorTest, HostsOfServerAddresses) {
   EXPECT_EQ(PingMonitor::HostOf("http://[::1]:80/"), "::1");
 }
 
+TEST(PingMonitorTest, EachServerIsPingedWithThePortOfItsAddress) {
+  const std::map<std::string, std::uint16_t> cases = {
+      {"wss://game.example:3010/socket", 3010}, {"https://game.example", 443}, {"ws://game.example/", 80},
+      {"10.0.0.2:3010", 3010},                  {"game.example", 0},           {"http://[::1]:8080/", 8080},
+      {"[::1]", 0},                              {"::1", 0},                    {"game.example:99999", 0},
+      {"game.example:x1", 0}};
+  for (const auto& [url, port] : cases) EXPECT_EQ(PingMonitor::PortOf(url), port) << url;
+
+  std::vector<std::uint16_t> ports;
+  PingMonitor monitor([&](const std::string&, std::uint16_t port) {
+    ports.push_back(port);
+    return std::make_unique<ScriptedProbe>();
+  }, [](const std::string&, std::function<void(std::string)> done) {
+    done("10.0.0.1");
+    return zarn::io::WorkHandle{};
+  });
+  monitor.Start({{1, "wss://a:3010"}, {2, "https://b"}, {3, "c"}});
+  EXPECT_EQ(ports, (std::vector<std::uint16_t>{3010, 443, 0}));
+}
+
 TEST(PingMonitorTest, AnswersSetTheIconAndAnUnansweredPingShowsRed) {
   std::map<std::string, std::int32_t> answers = {{"10.0.0.1", 59}, {"10.0.0.2", 150}};
   int started = 0;
   PingMonitor monitor(
-      [&](const std::string& address) {
+      [&](const std::string& address, std::uint16_t) {
         ++started;
         auto probe = std::make_unique<ScriptedProbe>();
         if (auto it = answers.find(address); it != answers.end()) probe->answer = it->second;
@@ -158,6 +178,7 @@ TEST(PingMonitorTest, AnswersSetTheIconAndAnUnansweredPingShowsRed) {
       },
       [](const std::string& host, std::function<void(std::string)> done) {
         done(host == "slow" ? "10.0.0.3" : host == "a" ? "10.0.0.1" : "10.0.0.2");
+        return zarn::io::WorkHandle{};
       });
   monitor.Start({{1, "a:3010"}, {2, "b:3010"}, {3, "slow:3010"}});
   zarn::ui::UISprite icons[3];
@@ -181,7 +202,7 @@ TEST(PingMonitorTest, NamesResolveOffTheMainThread) {
   const auto mainThread = std::this_thread::get_id();
   std::optional<std::string> address;
   std::thread::id answeredOn;
-  PingMonitor::BackgroundResolver()("localhost", [&](std::string a) {
+  const auto lookUp = PingMonitor::BackgroundResolver()("localhost", [&](std::string a) {
     answeredOn = std::this_thread::get_id();
     address = std::move(a);
   });
