@@ -3,6 +3,7 @@
 #include "net/push/NetWorkEventsListener.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/LoginHandOver.h"
+#include "startup/ClientGatewayDialogs.h"
 #include "startup/OfflineSignIn.h"
 
 #include "config/GlobalConstants.h"
@@ -96,6 +97,7 @@ void StartOnLoginScene() {
   setup.httpUrl = [] { return NetWorkConnection::HTTP_URL; };
   setup.accountUrl = [] { return NetWorkConnection::HTTP_ACCOUNT_URL; };
   setup.http = http;
+  setup.dialogs = std::make_shared<ZarnDaemon::ClientGatewayDialogs>();
   ZarnGamePlay::OvixHttpRequest::Setup(std::move(setup));
   net->ShowSwitchNetworkPanel();
 }

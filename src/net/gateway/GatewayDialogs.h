@@ -37,4 +37,17 @@ public:
   virtual void ShowSwitchNetworkPanel(int mode) = 0;
 };
 
+// Stands in for the panels until the panel manager offers them: what the
+// player would be shown goes to the log. A client with some of the panels
+// overrides those.
+class LoggedGatewayDialogs : public GatewayDialogs {
+public:
+  void ShowPanelLoadingCircle(bool) override {}
+  void HidePanelLoadingCircle() override {}
+  void ShowConfirCancelPanel(ConfirmDialog dialog) override;
+  void ShowTipPanel(const std::string& name, const std::vector<zarn::io::Json>& param) override;
+  void ShowStopServicePanel(const std::string& info) override;
+  void ShowSwitchNetworkPanel(int mode) override;
+};
+
 }  // namespace ZarnGamePlay

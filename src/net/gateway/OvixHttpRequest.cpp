@@ -23,20 +23,6 @@ using zarn::engine::Log;
 using zarn::io::Json;
 namespace io = zarn::io;
 
-// Stands in for the panels until the panel manager installs its own: what the
-// player would be shown goes to the log.
-class LoggedDialogs final : public GatewayDialogs {
-public:
-  void ShowPanelLoadingCircle(bool) override {}
-  void HidePanelLoadingCircle() override {}
-  void ShowConfirCancelPanel(ConfirmDialog dialog) override { Log::Warning("gateway dialog: {}", dialog.message); }
-  void ShowTipPanel(const std::string& name, const std::vector<Json>& param) override {
-    Log::Warning("gateway tip panel {}: {}", name, io::DumpJson(Json(param)));
-  }
-  void ShowStopServicePanel(const std::string& info) override { Log::Warning("gateway stop-service notice: {}", info); }
-  void ShowSwitchNetworkPanel(int mode) override { Log::Warning("gateway server-switch panel, mode {}", mode); }
-};
-
 struct Gateway {
   OvixHttpRequestSetup setup;
   std::unique_ptr<io::HttpClient> client;
@@ -50,7 +36,7 @@ Gateway& TheGateway() {
 void Complete(OvixHttpRequestSetup& setup) {
   if (!setup.httpUrl) setup.httpUrl = [] { return std::string(); };
   if (!setup.accountUrl) setup.accountUrl = [] { return std::string(); };
-  if (!setup.dialogs) setup.dialogs = std::make_shared<LoggedDialogs>();
+  if (!setup.dialogs) setup.dialogs = std::make_shared<LoggedGatewayDialogs>();
   if (!setup.localise)
     setup.localise = [](std::string_view key) { return DescriptionFormatter::Instance().DescFormat(key); };
   if (!setup.setSwitchedNetworkId) setup.setSwitchedNetworkId = &DiskManager::SetSwitchedNetworkId;
@@ -346,5 +332,16 @@ std::optional<io::Bytes> OvixHttpRequest::MultipartBody(std::string_view boundar
   Append(body, fmt::format("--{}--\r\n", boundary));
   return body;
 }
+
+void LoggedGatewayDialogs::ShowConfirCancelPanel(ConfirmDialog dialog) {
+  Log::Warning("gateway dialog: {}", dialog.message);
+}
+void LoggedGatewayDialogs::ShowTipPanel(const std::string& name, const std::vector<Json>& param) {
+  Log::Warning("gateway tip panel {}: {}", name, io::DumpJson(Json(param)));
+}
+void LoggedGatewayDialogs::ShowStopServicePanel(const std::string& info) {
+  Log::Warning("gateway stop-service notice: {}", info);
+}
+void LoggedGatewayDialogs::ShowSwitchNetworkPanel(int mode) { Log::Warning("gateway server-switch panel, mode {}", mode); }
 
 }  // namespace ZarnGamePlay
