@@ -157,7 +157,9 @@ void DecodePush(benchmark::State& state, const Bytes& package) {
   for (auto _ : state)
     ReadPush(package, reader, [](const pomelo::MessageView& m) {
       auto route = M().codec.RouteOfCode(m.route.code);
-      benchmark::DoNotOptimize(M().codec.DecodeBody(*route, m.body));
+      auto body = M().codec.DecodeBody(*route, m.body);
+      benchmark::DoNotOptimize(body);
+      zarn::io::ReleaseJson(*body);
     });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * package.size()));
 }
@@ -175,7 +177,11 @@ void BM_ProtobufEncode(benchmark::State& state) {
 BENCHMARK(BM_ProtobufEncode);
 
 void BM_ProtobufDecode(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(M().schemas.Decode(kProtoRoute, M().protoBody));
+  for (auto _ : state) {
+    auto body = M().schemas.Decode(kProtoRoute, M().protoBody);
+    benchmark::DoNotOptimize(body);
+    zarn::io::ReleaseJson(*body);
+  }
 }
 BENCHMARK(BM_ProtobufDecode);
 

@@ -175,6 +175,30 @@ FastJsonParser& ThreadParser() {
 }
 }  // namespace
 
+namespace {
+// Empties every container below value, children first, so that no destructor
+// finds a child left to move aside.
+void ReleaseLevels(Json& value, int depth) noexcept {
+  if (depth >= kMaxJsonDepth) return;
+  if (value.is_object()) {
+    auto& members = value.get_ref<Json::object_t&>();
+    for (auto& member : members)
+      if (member.second.is_structured()) ReleaseLevels(member.second, depth + 1);
+    members.clear();
+  } else if (value.is_array()) {
+    auto& elements = value.get_ref<Json::array_t&>();
+    for (auto& element : elements)
+      if (element.is_structured()) ReleaseLevels(element, depth + 1);
+    elements.clear();
+  }
+}
+}  // namespace
+
+void ReleaseJson(Json& value) noexcept {
+  ReleaseLevels(value, 0);
+  value = nullptr;
+}
+
 std::optional<Json> ParseJsonFast(std::string_view text, std::string* error) { return ThreadParser().Parse(text, error); }
 std::optional<JsonNode> ParseJsonNodeFast(std::string_view text, std::string* error) { return ThreadParser().ParseNode(text, error); }
 
