@@ -50,46 +50,41 @@ void MergeRepeatedKeys(Json::object_t& members) {
   members = std::move(merged);
 }
 
-void Build(element value, Json& out, int depth) {
+// The value of one element, each node made in place: containers sized from
+// the parse (simdjson counts their members), strings and numbers constructed
+// straight from the parsed ones.
+Json Build(element value, int depth) {
   switch (value.type()) {
     case element_type::ARRAY: {
       if (depth >= kMaxJsonDepth) throw TooDeep{};
-      out = Json(Json::value_t::array);
+      Json out(Json::value_t::array);
       auto& elements = out.get_ref<Json::array_t&>();
-      auto array = value.get_array().value_unsafe();
+      const auto array = value.get_array().value_unsafe();
       elements.reserve(array.size());
-      for (element child : array) Build(child, elements.emplace_back(), depth + 1);
-      return;
+      for (element child : array) elements.push_back(Build(child, depth + 1));
+      return out;
     }
     case element_type::OBJECT: {
       if (depth >= kMaxJsonDepth) throw TooDeep{};
-      out = Json(Json::value_t::object);
+      Json out(Json::value_t::object);
       auto& members = out.get_ref<Json::object_t&>();
-      auto object = value.get_object().value_unsafe();
+      const auto object = value.get_object().value_unsafe();
       members.reserve(object.size());
-      for (auto field : object) {
-        members.emplace_back(std::string(field.key), nullptr);
-        Build(field.value, members.back().second, depth + 1);
-      }
-      MergeRepeatedKeys(members);
-      return;
+      for (auto field : object) members.emplace_back(field.key, Build(field.value, depth + 1));
+      if (members.size() > 1) MergeRepeatedKeys(members);
+      return out;
     }
-    case element_type::STRING: {
-      out = Json::value_t::string;
-      out.get_ref<std::string&>().assign(value.get_string().value_unsafe());
-      return;
-    }
+    case element_type::STRING: return Json(value.get_string().value_unsafe());
     case element_type::INT64: {
-      std::int64_t number = value.get_int64().value_unsafe();
-      if (number >= 0) out = static_cast<std::uint64_t>(number);
-      else out = number;
-      return;
+      const std::int64_t number = value.get_int64().value_unsafe();
+      return number >= 0 ? Json(static_cast<std::uint64_t>(number)) : Json(number);
     }
-    case element_type::UINT64: out = value.get_uint64().value_unsafe(); return;
-    case element_type::DOUBLE: out = value.get_double().value_unsafe(); return;
-    case element_type::BOOL: out = value.get_bool().value_unsafe(); return;
-    case element_type::NULL_VALUE: out = nullptr; return;
+    case element_type::UINT64: return Json(value.get_uint64().value_unsafe());
+    case element_type::DOUBLE: return Json(value.get_double().value_unsafe());
+    case element_type::BOOL: return Json(value.get_bool().value_unsafe());
+    case element_type::NULL_VALUE: break;
   }
+  return Json();
 }
 
 // The same walk into the shared-node tree. Repeated keys are merged as they
@@ -110,11 +105,7 @@ JsonNode BuildNode(element value, int depth) {
       for (auto field : object) node.AddParsedMember(field.key, BuildNode(field.value, depth + 1));
       return node;
     }
-    default: {
-      Json scalar;
-      Build(value, scalar, depth);
-      return JsonNode::Scalar(std::move(scalar));
-    }
+    default: return JsonNode::Scalar(Build(value, depth));
   }
 }
 
@@ -158,14 +149,12 @@ std::optional<JsonNode> FastJsonParser::ParseNode(std::string_view text, std::st
 std::optional<Json> FastJsonParser::Parse(std::string_view text, std::string* error) {
   element root;
   if (!Load(text, &root)) return ParseJson(text, error);
-  Json out;
   try {
-    Build(root, out, 0);
+    return Build(root, 0);
   } catch (const TooDeep&) {
     if (error) *error = "JSON nesting deeper than " + std::to_string(kMaxJsonDepth);
     return std::nullopt;
   }
-  return out;
 }
 
 namespace {
