@@ -18,22 +18,29 @@ using simdjson::dom::element_type;
 
 struct TooDeep {};
 
+// A cheap sieve over an object's keys as they are read: keys that differ in
+// length or end letters cannot be equal, and in most objects no two keys
+// share a bit, so the exact search for repeated keys is seldom needed.
+class KeySieve {
+public:
+  // True when key may repeat an earlier one.
+  bool Add(std::string_view key) noexcept {
+    const unsigned mix = key.empty() ? 0u : static_cast<unsigned char>(key.front()) * 7u + static_cast<unsigned char>(key.back());
+    const std::uint64_t bit = std::uint64_t{1} << ((static_cast<unsigned>(key.size()) * 31u + mix) & 63u);
+    const bool seen = bits_ & bit;
+    bits_ |= bit;
+    return seen;
+  }
+
+private:
+  std::uint64_t bits_ = 0;
+};
+
 // A repeated key keeps its first place and takes the last value, as the
 // slower parser does. Members were appended in text order; duplicates are
-// rare, so they are looked for only once the object is built.
+// rare, so they are looked for only once the object is built, and only when
+// the sieve let some through.
 void MergeRepeatedKeys(Json::object_t& members) {
-  // A cheap sieve first: keys that differ in length or end letters cannot be
-  // equal, and in most objects every key passes the sieve alone.
-  std::uint64_t sieve = 0;
-  bool collision = false;
-  for (auto it = members.begin(); it != members.end() && !collision; ++it) {
-    const std::string& key = it->first;
-    const unsigned mix = key.empty() ? 0u : static_cast<unsigned char>(key.front()) * 7u + static_cast<unsigned char>(key.back());
-    const unsigned bit = (static_cast<unsigned>(key.size()) * 31u + mix) & 63u;
-    collision = (sieve >> bit) & 1u;
-    sieve |= std::uint64_t{1} << bit;
-  }
-  if (!collision) return;
   bool repeated = false;
   if (members.size() <= 16) {
     for (auto i = members.begin(); i != members.end() && !repeated; ++i)
@@ -50,41 +57,70 @@ void MergeRepeatedKeys(Json::object_t& members) {
   members = std::move(merged);
 }
 
-// The value of one element, each node made in place: containers sized from
-// the parse (simdjson counts their members), strings and numbers constructed
-// straight from the parsed ones.
-Json Build(element value, int depth) {
+// Where the next value goes: an array's next element, an object's next member
+// or the root. Each node is constructed where it stays.
+struct Place {
+  Json::array_t* elements = nullptr;
+  Json::object_t* members = nullptr;
+  std::string_view key;
+  Json* root = nullptr;
+
+  template <class... Args>
+  Json& Make(Args&&... args) {
+    if (elements) return elements->emplace_back(std::forward<Args>(args)...);
+    if (members)
+      return members->emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(std::forward<Args>(args)...)).second;
+    return *root = Json(std::forward<Args>(args)...);
+  }
+};
+
+// Builds one element in its place: containers sized from the parse (simdjson
+// counts their members), strings and numbers constructed straight from the
+// parsed ones.
+void Build(element value, int depth, Place place) {
   switch (value.type()) {
     case element_type::ARRAY: {
       if (depth >= kMaxJsonDepth) throw TooDeep{};
-      Json out(Json::value_t::array);
-      auto& elements = out.get_ref<Json::array_t&>();
+      auto& elements = place.Make(Json::value_t::array).get_ref<Json::array_t&>();
       const auto array = value.get_array().value_unsafe();
       elements.reserve(array.size());
-      for (element child : array) elements.push_back(Build(child, depth + 1));
-      return out;
+      const Place next{&elements, nullptr, {}, nullptr};
+      for (element child : array) Build(child, depth + 1, next);
+      return;
     }
     case element_type::OBJECT: {
       if (depth >= kMaxJsonDepth) throw TooDeep{};
-      Json out(Json::value_t::object);
-      auto& members = out.get_ref<Json::object_t&>();
+      auto& members = place.Make(Json::value_t::object).get_ref<Json::object_t&>();
       const auto object = value.get_object().value_unsafe();
       members.reserve(object.size());
-      for (auto field : object) members.emplace_back(field.key, Build(field.value, depth + 1));
-      if (members.size() > 1) MergeRepeatedKeys(members);
-      return out;
+      KeySieve sieve;
+      bool mayRepeat = false;
+      for (auto field : object) {
+        mayRepeat |= sieve.Add(field.key);
+        Build(field.value, depth + 1, Place{nullptr, &members, field.key, nullptr});
+      }
+      if (mayRepeat) MergeRepeatedKeys(members);
+      return;
     }
-    case element_type::STRING: return Json(value.get_string().value_unsafe());
+    case element_type::STRING: place.Make(value.get_string().value_unsafe()); return;
     case element_type::INT64: {
       const std::int64_t number = value.get_int64().value_unsafe();
-      return number >= 0 ? Json(static_cast<std::uint64_t>(number)) : Json(number);
+      if (number >= 0) place.Make(static_cast<std::uint64_t>(number));
+      else place.Make(number);
+      return;
     }
-    case element_type::UINT64: return Json(value.get_uint64().value_unsafe());
-    case element_type::DOUBLE: return Json(value.get_double().value_unsafe());
-    case element_type::BOOL: return Json(value.get_bool().value_unsafe());
-    case element_type::NULL_VALUE: break;
+    case element_type::UINT64: place.Make(value.get_uint64().value_unsafe()); return;
+    case element_type::DOUBLE: place.Make(value.get_double().value_unsafe()); return;
+    case element_type::BOOL: place.Make(value.get_bool().value_unsafe()); return;
+    case element_type::NULL_VALUE: place.Make(nullptr); return;
   }
-  return Json();
+}
+
+// The value of a whole document.
+Json BuildRoot(element value) {
+  Json root;
+  Build(value, 0, Place{nullptr, nullptr, {}, &root});
+  return root;
 }
 
 // The same walk into the shared-node tree. Repeated keys are merged as they
@@ -105,7 +141,7 @@ JsonNode BuildNode(element value, int depth) {
       for (auto field : object) node.AddParsedMember(field.key, BuildNode(field.value, depth + 1));
       return node;
     }
-    default: return JsonNode::Scalar(Build(value, depth));
+    default: return JsonNode::Scalar(BuildRoot(value));
   }
 }
 
@@ -150,7 +186,7 @@ std::optional<Json> FastJsonParser::Parse(std::string_view text, std::string* er
   element root;
   if (!Load(text, &root)) return ParseJson(text, error);
   try {
-    return Build(root, 0);
+    return BuildRoot(root);
   } catch (const TooDeep&) {
     if (error) *error = "JSON nesting deeper than " + std::to_string(kMaxJsonDepth);
     return std::nullopt;
