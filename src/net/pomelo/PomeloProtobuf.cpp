@@ -449,7 +449,9 @@ bool Decoder::Message(const ProtoMessage& message, ByteView bytes, Json& out, in
       if (!in.Varint(count)) return Truncated(*field);
       // Every element takes at least one byte: a count past the end is a lie.
       if (count > in.Left()) return Truncated(*field);
-      elements.reserve(elements.size() + std::min<std::size_t>(count, 4096));
+      // Sized for the first run only: later runs of the same field grow the
+      // array as usual, so that many short runs stay linear.
+      if (elements.empty()) elements.reserve(std::min<std::size_t>(count, 4096));
       for (std::uint64_t i = 0; i < count; ++i)
         if (!Value(*field, in, elements.emplace_back(), depth)) return false;
     } else {

@@ -198,9 +198,7 @@ FastJsonParser& ThreadParser() {
   thread_local FastJsonParser parser;
   return parser;
 }
-}  // namespace
 
-namespace {
 // Empties every container below value, children first, so that no destructor
 // finds a child left to move aside.
 void ReleaseLevels(Json& value, int depth) noexcept {
