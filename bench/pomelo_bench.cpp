@@ -3,8 +3,10 @@
 // run: a 1.1 KB JSON push and a protobuf push of about 550 bytes.
 //
 // Goals: framing (package and message layers) and protobuf at least 10x the
-// npm codecs' throughput; a JSON push decoded into the client's tree at least
-// 5x, and under 2.5 us. The table at the end prints npm time / our time.
+// npm codecs' throughput; a JSON push decoded into the value its handlers get
+// at least 5x, and under 2.5 us. The table at the end prints npm time / our
+// time (medians when repeated) and whether each goal is met. A decode frees
+// its value as the client does once the handlers have run.
 #include "net/pomelo/PomeloCodec.h"
 #include "net/pomelo/PomeloMessage.h"
 #include "net/pomelo/PomeloPackage.h"
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
 #include <unistd.h>
 
 namespace pomelo = ZarnGamePlay::pomelo;
@@ -157,13 +160,22 @@ void DecodePush(benchmark::State& state, const Bytes& package) {
   for (auto _ : state)
     ReadPush(package, reader, [](const pomelo::MessageView& m) {
       auto route = M().codec.RouteOfCode(m.route.code);
-      benchmark::DoNotOptimize(M().codec.DecodeBody(*route, m.body));
+      auto body = M().codec.DecodeBody(*route, m.body);
+      benchmark::DoNotOptimize(body);
+      zarn::io::ReleaseJson(*body);
     });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * package.size()));
 }
 
 void BM_JsonPushDecode(benchmark::State& state) { DecodePush(state, M().jsonPackage); }
 BENCHMARK(BM_JsonPushDecode);
+
+// The same body straight into shared nodes (the player data store's tree), for
+// comparison: a node per value costs more than the value handlers get.
+void BM_JsonBodyIntoSharedNodes(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(zarn::io::ParseJsonNodeFast(M().jsonText));
+}
+BENCHMARK(BM_JsonBodyIntoSharedNodes);
 
 void BM_ProtobufEncode(benchmark::State& state) {
   for (auto _ : state) {
@@ -175,24 +187,28 @@ void BM_ProtobufEncode(benchmark::State& state) {
 BENCHMARK(BM_ProtobufEncode);
 
 void BM_ProtobufDecode(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(M().schemas.Decode(kProtoRoute, M().protoBody));
+  for (auto _ : state) {
+    auto body = M().schemas.Decode(kProtoRoute, M().protoBody);
+    benchmark::DoNotOptimize(body);
+    zarn::io::ReleaseJson(*body);
+  }
 }
 BENCHMARK(BM_ProtobufDecode);
 
 void BM_ProtobufPushDecode(benchmark::State& state) { DecodePush(state, M().protoPackage); }
 BENCHMARK(BM_ProtobufPushDecode);
 
-// Keeps each benchmark's time per operation (the mean when repeated).
+// Keeps each benchmark's time per operation (the median when repeated).
 class Recorder : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
-      const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-      if (run.run_type == Run::RT_Iteration || mean) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Iteration || median) {
         double ns = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                     benchmark::GetTimeUnitMultiplier(run.time_unit);
-        if (mean || !nanos.count(run.run_name.function_name)) nanos[run.run_name.function_name] = ns;
+        if (median || !nanos.count(run.run_name.function_name)) nanos[run.run_name.function_name] = ns;
       }
     }
   }
@@ -235,18 +251,35 @@ int main(int argc, char** argv) {
     fmt::print("the npm codecs did not run (node and the peer's packages are needed): no ratios\n");
     return 0;
   }
-  const std::pair<const char*, const char*> pairs[] = {
-      {"framingEncode", "BM_FramingEncode"},   {"framingDecode", "BM_FramingDecode"},
-      {"jsonParse", "BM_JsonParseFast"},       {"jsonParse", "BM_JsonParseSimdjsonOnly"},
-      {"jsonParse", "BM_JsonParseNlohmann"},   {"jsonPushEncode", "BM_JsonPushEncode"},
-      {"jsonPushDecode", "BM_JsonPushDecode"}, {"protoEncode", "BM_ProtobufEncode"},
-      {"protoDecode", "BM_ProtobufDecode"},    {"protoPushDecode", "BM_ProtobufPushDecode"}};
-  fmt::print("\n{:<18} {:<26} {:>10} {:>10} {:>8}\n", "same work", "ours", "npm ns", "ours ns", "ratio");
-  for (const auto& [theirs, ours] : pairs) {
-    auto them = zarn::io::JsonMemberAs<double>(*npm, theirs);
-    auto us = recorder.nanos.find(ours);
+  // The same work in both, and the goal where there is one (a ratio, and a
+  // time for the JSON push).
+  struct Pair {
+    const char* npm;
+    const char* ours;
+    double ratio = 0;
+    double underNs = 0;
+  };
+  const Pair pairs[] = {
+      {"framingEncode", "BM_FramingEncode", 10},      {"framingDecode", "BM_FramingDecode", 10},
+      {"jsonParse", "BM_JsonParseFast"},              {"jsonParse", "BM_JsonParseSimdjsonOnly"},
+      {"jsonParse", "BM_JsonParseNlohmann"},          {"jsonPushEncode", "BM_JsonPushEncode"},
+      {"jsonPushDecode", "BM_JsonPushDecode", 5, 2500}, {"jsonParse", "BM_JsonBodyIntoSharedNodes"},
+      {"protoEncode", "BM_ProtobufEncode", 10},       {"protoDecode", "BM_ProtobufDecode", 10},
+      {"protoPushDecode", "BM_ProtobufPushDecode", 10}};
+  fmt::print("\n{:<16} {:<28} {:>9} {:>9} {:>7}  {}\n", "same work", "ours", "npm ns", "ours ns", "ratio", "goal");
+  for (const auto& pair : pairs) {
+    auto them = zarn::io::JsonMemberAs<double>(*npm, pair.npm);
+    auto us = recorder.nanos.find(pair.ours);
     if (!them || us == recorder.nanos.end()) continue;
-    fmt::print("{:<18} {:<26} {:>10.0f} {:>10.0f} {:>7.1f}x\n", theirs, ours, *them, us->second, *them / us->second);
+    const double ratio = *them / us->second;
+    std::string goal;
+    if (pair.ratio > 0) {
+      goal = fmt::format(">= {:.0f}x", pair.ratio);
+      if (pair.underNs > 0) goal += fmt::format(", < {:.0f} ns", pair.underNs);
+      const bool met = ratio >= pair.ratio && (pair.underNs <= 0 || us->second < pair.underNs);
+      goal += met ? ": met" : ": not met";
+    }
+    fmt::print("{:<16} {:<28} {:>9.0f} {:>9.0f} {:>6.1f}x  {}\n", pair.npm, pair.ours, *them, us->second, ratio, goal);
   }
   return 0;
 }

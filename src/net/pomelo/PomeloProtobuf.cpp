@@ -336,17 +336,30 @@ private:
   std::size_t at_ = 0;
 };
 
-Status Truncated(const ProtoField& field) { return Wrong(field, "truncated value"); }
+// Decodes straight into the value. Each step returns false on the first
+// fault and leaves its reason in error, so that the many values of a message
+// carry no status of their own.
+class Decoder {
+public:
+  bool Message(const ProtoMessage& message, ByteView bytes, Json& out, int depth);
+  std::string error;
 
-Status DecodeMessage(const ProtoMessage& message, ByteView bytes, Json& out, int depth);
+private:
+  bool Value(const ProtoField& field, Reader& in, Json& out, int depth);
+  bool Fail(const ProtoField& field, const char* what) {
+    error = fmt::format("protobuf field \"{}\": {}", field.name, what);
+    return false;
+  }
+  bool Truncated(const ProtoField& field) { return Fail(field, "truncated value"); }
+};
 
-Status DecodeValue(const ProtoField& field, Reader& in, Json& out, int depth) {
+bool Decoder::Value(const ProtoField& field, Reader& in, Json& out, int depth) {
   switch (field.kind) {
     case Kind::UInt32: {
       std::uint64_t n;
       if (!in.Varint(n)) return Truncated(field);
       out = n;
-      return {};
+      return true;
     }
     case Kind::SInt32: {
       std::uint64_t n;
@@ -354,79 +367,98 @@ Status DecodeValue(const ProtoField& field, Reader& in, Json& out, int depth) {
       const auto value = static_cast<std::int64_t>(n >> 1) ^ -static_cast<std::int64_t>(n & 1);
       if (value >= 0) out = static_cast<std::uint64_t>(value);
       else out = value;
-      return {};
+      return true;
     }
     case Kind::Float: {
       float f;
       if (!in.LittleEndian(f)) return Truncated(field);
       out = static_cast<double>(f);
-      return {};
+      return true;
     }
     case Kind::Double: {
       double d;
       if (!in.LittleEndian(d)) return Truncated(field);
       out = d;
-      return {};
+      return true;
     }
     case Kind::String: {
       std::uint64_t length;
       ByteView text;
       if (!in.Varint(length) || !in.Span(length, text)) return Truncated(field);
-      out = std::string(zarn::io::AsText(text));
-      return {};
+      out = zarn::io::AsText(text);
+      return true;
     }
     case Kind::Message: {
-      if (!field.message) return Wrong(field, "its message type is not in the schemas");
+      if (!field.message) return Fail(field, "its message type is not in the schemas");
       std::uint64_t length;
       ByteView inner;
       if (!in.Varint(length) || !in.Span(length, inner)) return Truncated(field);
-      return DecodeMessage(*field.message, inner, out, depth + 1);
+      return Message(*field.message, inner, out, depth + 1);
     }
     case Kind::Unsupported: break;
   }
-  return Wrong(field, "64-bit types cannot be decoded");
+  return Fail(field, "64-bit types cannot be decoded");
 }
 
-Status DecodeMessage(const ProtoMessage& message, ByteView bytes, Json& out, int depth) {
-  if (depth >= kMaxNesting) return Error{"protobuf message nested too deep", {}};
+bool Decoder::Message(const ProtoMessage& message, ByteView bytes, Json& out, int depth) {
+  if (depth >= kMaxNesting) {
+    error = "protobuf message nested too deep";
+    return false;
+  }
   out = Json(Json::value_t::object);  // not Json::object(), which goes through an initializer list
   auto& members = out.get_ref<Json::object_t&>();
+  // One member per field at most, so the members never move once reserved and
+  // the member of each of the first fields is kept by its field's index.
   members.reserve(message.fields.size());
-  std::uint64_t seen = 0;  // fields with a member already, by index
+  constexpr std::size_t kSlots = 32;
+  Json* slots[kSlots];        // read only where filled (bit set in filled)
+  std::uint32_t filled = 0;
   Reader in(bytes);
   while (!in.AtEnd()) {
     std::uint64_t key;
-    if (!in.Varint(key)) return Error{"protobuf key truncated", {}};
+    if (!in.Varint(key)) {
+      error = "protobuf key truncated";
+      return false;
+    }
     const ProtoField* field = key >> 3 <= 0xFFFFFFFFu ? message.Field(static_cast<std::uint32_t>(key >> 3)) : nullptr;
-    if (!field) return Error{fmt::format("protobuf tag {} is not in the schema", key >> 3), {}};
-    // A field's first value is appended; only a repeated key needs the search.
+    if (!field) {
+      error = fmt::format("protobuf tag {} is not in the schema", key >> 3);
+      return false;
+    }
     const std::size_t index = static_cast<std::size_t>(field - message.fields.data());
-    const std::uint64_t bit = index < 64 ? std::uint64_t{1} << index : 0;
     Json* member;
-    if (bit && !(seen & bit)) {
-      seen |= bit;
-      member = &members.emplace_back(field->name, nullptr).second;
+    if (index < kSlots) {
+      const std::uint32_t bit = std::uint32_t{1} << index;
+      if (!(filled & bit)) {
+        filled |= bit;
+        slots[index] = &members.emplace_back(field->name, nullptr).second;
+      }
+      member = slots[index];
     } else {
       member = &out[field->name];
     }
     if (field->option != Option::Repeated) {
-      if (auto status = DecodeValue(*field, in, *member, depth); !status) return status;
+      if (!Value(*field, in, *member, depth)) return false;
       continue;
     }
     Json& array = *member;
     if (!array.is_array()) array = Json(Json::value_t::array);
+    auto& elements = array.get_ref<Json::array_t&>();
     if (IsNumber(field->kind)) {
       std::uint64_t count;
       if (!in.Varint(count)) return Truncated(*field);
       // Every element takes at least one byte: a count past the end is a lie.
       if (count > in.Left()) return Truncated(*field);
+      // Sized for the first run only: later runs of the same field grow the
+      // array as usual, so that many short runs stay linear.
+      if (elements.empty()) elements.reserve(std::min<std::size_t>(count, 4096));
       for (std::uint64_t i = 0; i < count; ++i)
-        if (auto status = DecodeValue(*field, in, array.emplace_back(), depth); !status) return status;
+        if (!Value(*field, in, elements.emplace_back(), depth)) return false;
     } else {
-      if (auto status = DecodeValue(*field, in, array.emplace_back(), depth); !status) return status;
+      if (!Value(*field, in, elements.emplace_back(), depth)) return false;
     }
   }
-  return {};
+  return true;
 }
 
 }  // namespace
@@ -461,8 +493,8 @@ Result<Json> ProtobufSchemas::Decode(std::string_view route, ByteView bytes) con
   auto it = routes_.find(route);
   if (it == routes_.end()) return Error{fmt::format("no protobuf schema for \"{}\"", route), {}};
   Json out;
-  if (auto status = DecodeMessage(*it->second, bytes, out, 0); !status)
-    return Error{fmt::format("{}: {}", route, status.error().message), {}};
+  Decoder decoder;
+  if (!decoder.Message(*it->second, bytes, out, 0)) return Error{fmt::format("{}: {}", route, decoder.error), {}};
   return out;
 }
 

@@ -189,6 +189,7 @@ void PomeloProtocol::OnData(ByteView body) {
       return;
     }
     if (pending->callback && owner_.current()) pending->callback(*decoded);
+    zarn::io::ReleaseJson(*decoded);
     return;
   }
   if (message->type != MessageType::Push) {
@@ -212,6 +213,7 @@ void PomeloProtocol::OnData(ByteView body) {
     return;
   }
   if (owner_.current()) events_->InvokeOnEvent(route, *decoded);
+  zarn::io::ReleaseJson(*decoded);
 }
 
 void PomeloProtocol::Send(std::uint32_t id, const std::string& route, const Json& body) {

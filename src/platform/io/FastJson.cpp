@@ -18,22 +18,29 @@ using simdjson::dom::element_type;
 
 struct TooDeep {};
 
+// A cheap sieve over an object's keys as they are read: keys that differ in
+// length or end letters cannot be equal, and in most objects no two keys
+// share a bit, so the exact search for repeated keys is seldom needed.
+class KeySieve {
+public:
+  // True when key may repeat an earlier one.
+  bool Add(std::string_view key) noexcept {
+    const unsigned mix = key.empty() ? 0u : static_cast<unsigned char>(key.front()) * 7u + static_cast<unsigned char>(key.back());
+    const std::uint64_t bit = std::uint64_t{1} << ((static_cast<unsigned>(key.size()) * 31u + mix) & 63u);
+    const bool seen = bits_ & bit;
+    bits_ |= bit;
+    return seen;
+  }
+
+private:
+  std::uint64_t bits_ = 0;
+};
+
 // A repeated key keeps its first place and takes the last value, as the
 // slower parser does. Members were appended in text order; duplicates are
-// rare, so they are looked for only once the object is built.
+// rare, so they are looked for only once the object is built, and only when
+// the sieve let some through.
 void MergeRepeatedKeys(Json::object_t& members) {
-  // A cheap sieve first: keys that differ in length or end letters cannot be
-  // equal, and in most objects every key passes the sieve alone.
-  std::uint64_t sieve = 0;
-  bool collision = false;
-  for (auto it = members.begin(); it != members.end() && !collision; ++it) {
-    const std::string& key = it->first;
-    const unsigned mix = key.empty() ? 0u : static_cast<unsigned char>(key.front()) * 7u + static_cast<unsigned char>(key.back());
-    const unsigned bit = (static_cast<unsigned>(key.size()) * 31u + mix) & 63u;
-    collision = (sieve >> bit) & 1u;
-    sieve |= std::uint64_t{1} << bit;
-  }
-  if (!collision) return;
   bool repeated = false;
   if (members.size() <= 16) {
     for (auto i = members.begin(); i != members.end() && !repeated; ++i)
@@ -50,46 +57,70 @@ void MergeRepeatedKeys(Json::object_t& members) {
   members = std::move(merged);
 }
 
-void Build(element value, Json& out, int depth) {
+// Where the next value goes: an array's next element, an object's next member
+// or the root. Each node is constructed where it stays.
+struct Place {
+  Json::array_t* elements = nullptr;
+  Json::object_t* members = nullptr;
+  std::string_view key;
+  Json* root = nullptr;
+
+  template <class... Args>
+  Json& Make(Args&&... args) {
+    if (elements) return elements->emplace_back(std::forward<Args>(args)...);
+    if (members)
+      return members->emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(std::forward<Args>(args)...)).second;
+    return *root = Json(std::forward<Args>(args)...);
+  }
+};
+
+// Builds one element in its place: containers sized from the parse (simdjson
+// counts their members), strings and numbers constructed straight from the
+// parsed ones.
+void Build(element value, int depth, Place place) {
   switch (value.type()) {
     case element_type::ARRAY: {
       if (depth >= kMaxJsonDepth) throw TooDeep{};
-      out = Json(Json::value_t::array);
-      auto& elements = out.get_ref<Json::array_t&>();
-      auto array = value.get_array().value_unsafe();
+      auto& elements = place.Make(Json::value_t::array).get_ref<Json::array_t&>();
+      const auto array = value.get_array().value_unsafe();
       elements.reserve(array.size());
-      for (element child : array) Build(child, elements.emplace_back(), depth + 1);
+      const Place next{&elements, nullptr, {}, nullptr};
+      for (element child : array) Build(child, depth + 1, next);
       return;
     }
     case element_type::OBJECT: {
       if (depth >= kMaxJsonDepth) throw TooDeep{};
-      out = Json(Json::value_t::object);
-      auto& members = out.get_ref<Json::object_t&>();
-      auto object = value.get_object().value_unsafe();
+      auto& members = place.Make(Json::value_t::object).get_ref<Json::object_t&>();
+      const auto object = value.get_object().value_unsafe();
       members.reserve(object.size());
+      KeySieve sieve;
+      bool mayRepeat = false;
       for (auto field : object) {
-        members.emplace_back(std::string(field.key), nullptr);
-        Build(field.value, members.back().second, depth + 1);
+        mayRepeat |= sieve.Add(field.key);
+        Build(field.value, depth + 1, Place{nullptr, &members, field.key, nullptr});
       }
-      MergeRepeatedKeys(members);
+      if (mayRepeat) MergeRepeatedKeys(members);
       return;
     }
-    case element_type::STRING: {
-      out = Json::value_t::string;
-      out.get_ref<std::string&>().assign(value.get_string().value_unsafe());
-      return;
-    }
+    case element_type::STRING: place.Make(value.get_string().value_unsafe()); return;
     case element_type::INT64: {
-      std::int64_t number = value.get_int64().value_unsafe();
-      if (number >= 0) out = static_cast<std::uint64_t>(number);
-      else out = number;
+      const std::int64_t number = value.get_int64().value_unsafe();
+      if (number >= 0) place.Make(static_cast<std::uint64_t>(number));
+      else place.Make(number);
       return;
     }
-    case element_type::UINT64: out = value.get_uint64().value_unsafe(); return;
-    case element_type::DOUBLE: out = value.get_double().value_unsafe(); return;
-    case element_type::BOOL: out = value.get_bool().value_unsafe(); return;
-    case element_type::NULL_VALUE: out = nullptr; return;
+    case element_type::UINT64: place.Make(value.get_uint64().value_unsafe()); return;
+    case element_type::DOUBLE: place.Make(value.get_double().value_unsafe()); return;
+    case element_type::BOOL: place.Make(value.get_bool().value_unsafe()); return;
+    case element_type::NULL_VALUE: place.Make(nullptr); return;
   }
+}
+
+// The value of a whole document.
+Json BuildRoot(element value) {
+  Json root;
+  Build(value, 0, Place{nullptr, nullptr, {}, &root});
+  return root;
 }
 
 // The same walk into the shared-node tree. Repeated keys are merged as they
@@ -110,11 +141,7 @@ JsonNode BuildNode(element value, int depth) {
       for (auto field : object) node.AddParsedMember(field.key, BuildNode(field.value, depth + 1));
       return node;
     }
-    default: {
-      Json scalar;
-      Build(value, scalar, depth);
-      return JsonNode::Scalar(std::move(scalar));
-    }
+    default: return JsonNode::Scalar(BuildRoot(value));
   }
 }
 
@@ -158,14 +185,12 @@ std::optional<JsonNode> FastJsonParser::ParseNode(std::string_view text, std::st
 std::optional<Json> FastJsonParser::Parse(std::string_view text, std::string* error) {
   element root;
   if (!Load(text, &root)) return ParseJson(text, error);
-  Json out;
   try {
-    Build(root, out, 0);
+    return BuildRoot(root);
   } catch (const TooDeep&) {
     if (error) *error = "JSON nesting deeper than " + std::to_string(kMaxJsonDepth);
     return std::nullopt;
   }
-  return out;
 }
 
 namespace {
@@ -173,7 +198,29 @@ FastJsonParser& ThreadParser() {
   thread_local FastJsonParser parser;
   return parser;
 }
+
+// Empties every container below value, children first, so that no destructor
+// finds a child left to move aside.
+void ReleaseLevels(Json& value, int depth) noexcept {
+  if (depth >= kMaxJsonDepth) return;
+  if (value.is_object()) {
+    auto& members = value.get_ref<Json::object_t&>();
+    for (auto& member : members)
+      if (member.second.is_structured()) ReleaseLevels(member.second, depth + 1);
+    members.clear();
+  } else if (value.is_array()) {
+    auto& elements = value.get_ref<Json::array_t&>();
+    for (auto& element : elements)
+      if (element.is_structured()) ReleaseLevels(element, depth + 1);
+    elements.clear();
+  }
+}
 }  // namespace
+
+void ReleaseJson(Json& value) noexcept {
+  ReleaseLevels(value, 0);
+  value = nullptr;
+}
 
 std::optional<Json> ParseJsonFast(std::string_view text, std::string* error) { return ThreadParser().Parse(text, error); }
 std::optional<JsonNode> ParseJsonNodeFast(std::string_view text, std::string* error) { return ThreadParser().ParseNode(text, error); }

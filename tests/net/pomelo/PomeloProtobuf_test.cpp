@@ -1,5 +1,6 @@
 #include "net/pomelo/PomeloProtobuf.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 using namespace ZarnGamePlay::pomelo;
@@ -154,4 +155,38 @@ TEST(PomeloProtobuf, MalformedBytesAreRefusedNeverHalfRead) {
     deep = std::move(wrapped);
   }
   EXPECT_FALSE(schemas.Decode("onDeep", deep).ok());
+}
+
+// Members come in the order their fields first appear on the wire, whatever
+// comes between a repeated field's elements; a field sent twice keeps its
+// first place and its last value. Messages with many fields decode the same.
+TEST(PomeloProtobuf, DecodedMembersFollowTheWireOrder) {
+  auto schemas = ProtobufSchemas::FromJson(kSource);
+  struct Case {
+    const char* what;
+    Bytes wire;
+    const char* expected;
+  } cases[] = {
+      {"repeated elements around other fields",
+       {0x2a, 0x02, 0x08, 0x02, 0x08, 0x07, 0x2a, 0x02, 0x08, 0x01, 0x18, 0x01, 0x05, 0x18, 0x02, 0x06, 0x07},
+       R"({"subs":[{"v":1},{"v":-1}],"id":7,"items":[5,6,7]})"},
+      {"a single field sent twice", {0x08, 0x01, 0x22, 0x01, 'a', 0x08, 0x02}, R"({"id":2,"name":"a"})"},
+      {"nothing at all", {}, "{}"},
+  };
+  for (const auto& c : cases) {
+    auto decoded = schemas.Decode("onX", c.wire);
+    ASSERT_TRUE(decoded.ok()) << c.what << ": " << decoded.error().message;
+    EXPECT_EQ(decoded->dump(), c.expected) << c.what;
+  }
+
+  // Forty fields, written in reverse order, then read back in that order.
+  Json wide = Json::object(), message = Json::object();
+  for (int tag = 1; tag <= 40; ++tag) wide[fmt::format("optional uInt32 f{}", tag)] = tag;
+  wide["repeated uInt32 many"] = 41;
+  auto wideSchemas = ProtobufSchemas::FromJson({{"onWide", wide}});
+  for (int tag = 40; tag >= 1; --tag) message[fmt::format("f{}", tag)] = tag * 3;
+  message["many"] = {1, 2, 3};
+  auto decoded = wideSchemas.Decode("onWide", Encoded(wideSchemas, "onWide", message));
+  ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+  EXPECT_EQ(decoded->dump(), message.dump());
 }

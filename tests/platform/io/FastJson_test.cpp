@@ -64,3 +64,17 @@ TEST(FastJson, OneParserServesManyTexts) {
     EXPECT_EQ((*small)["n"], 1);
   }
 }
+
+// Freeing a tree level by level leaves null behind and loses nothing on the
+// way (the sanitizer build counts the memory), also past the nesting limit.
+TEST(FastJson, ReleasedTreesAreNull) {
+  Json deep = Json::array();
+  for (int i = 0; i < kMaxJsonDepth + 50; ++i) deep = Json::array({std::move(deep), Json::object({{"k", "a long string value"}})});
+  Json trees[] = {Json(), Json(3), Json("text past the small-string size"), Json::object(), Json::array(),
+                  *ParseJsonFast(R"({"a":[1,{"b":[[],{}],"c":"long enough to be on the heap"}],"d":{"e":null}})"),
+                  std::move(deep)};
+  for (auto& tree : trees) {
+    ReleaseJson(tree);
+    EXPECT_TRUE(tree.is_null());
+  }
+}
