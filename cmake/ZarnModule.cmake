@@ -3,8 +3,9 @@ add_library(zarn_options INTERFACE)
 target_compile_options(zarn_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 reports false "may be used uninitialized" inside std::optional and
-  # std::shared_ptr at -O2; the sanitizer build checks real uses.
-  target_compile_options(zarn_options INTERFACE -Wno-maybe-uninitialized)
+  # std::shared_ptr at -O2, and false overlapping copies inside std::string's
+  # operator+ at -O3 ("-Wrestrict"); the sanitizer build checks real uses.
+  target_compile_options(zarn_options INTERFACE -Wno-maybe-uninitialized -Wno-restrict)
 endif()
 if(ZARN_WERROR)
   target_compile_options(zarn_options INTERFACE -Werror)
