@@ -1,8 +1,8 @@
 #include "startup/LowerFloorConnections.h"
 
+#include "battle/heroes/SettingValue.h"
 #include "config/ClientBuildingConfigs.h"
 #include "config/DescriptionFormatter.h"
-#include "config/GlobalSetting.h"
 #include "net/connection/NetWorkConnection.h"
 #include "net/data/DataCenterManager.h"
 #include "platform/engine/Log.h"
@@ -32,15 +32,6 @@ std::string AudioPath(int id) {
   } catch (const std::exception& e) {  // tables not loaded yet: the pool logs the missing sound
     zarn::engine::Log::Warning("audio record {}: {}", id, e.what());
     return {};
-  }
-}
-
-// A setting that does not exist reads as 0, as the picture cache expects.
-float SettingOrZero(std::string_view name) {
-  try {
-    return ZarnAux::GlobalSetting::GetValueByName(name);
-  } catch (const std::exception&) {
-    return 0.0f;
   }
 }
 
@@ -83,7 +74,8 @@ void ConnectLowerFloors(const zarn::engine::Handle<ZarnGamePlay::TimeManager>& c
       },
   });
   ZarnAux::QXUtilitiesConnection pictures;
-  pictures.globalSetting = &SettingOrZero;
+  // A setting that does not exist reads as 0 (logged), as the picture cache expects.
+  pictures.globalSetting = [](std::string_view name) { return ZarnGamePlay::SettingValue(name).value_or(0.0f); };
   pictures.functionList = [] { return ZarnGamePlay::DataCenterManager::GetInstance().FunctionList; };
   pictures.avatarUrl = [] { return NetWorkConnection::AVATAR_URL; };
   ZarnAux::QXUtilities::SetConnection(std::move(pictures));
