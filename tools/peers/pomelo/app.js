@@ -3,20 +3,69 @@
 //
 // Run as `node app.js [--heartbeat S] [--no-dict] [--no-protobuf]
 // [--client-type TEXT] [--auth-token-file FILE]` with NODE_PATH pointing at the node_modules folder
-// where pomelo 2.2.7 is installed. The master picks free ports, writes the
-// application's configuration into a fresh temporary folder (the application
-// base, whose "app" folder links to this one's), starts the connector as its
-// child and prints "PORT <client port>" once the connector accepts clients.
-// It stops when its standard input closes or on SIGTERM; the connector stops
-// when the master is gone. Options reach the connector through the
-// environment, which it inherits.
+// where pomelo 2.2.7 is installed. The process started so is a launcher: it
+// runs the master as its child and starts it again, on other ports, when a
+// port it chose was taken before the servers bound it. The master picks free
+// ports, writes the application's configuration into a fresh temporary folder
+// (the application base, whose "app" folder links to this one's), starts the
+// connector as its child and prints "PORT <client port>" once the connector
+// accepts clients. Each stops when its standard input closes or on SIGTERM;
+// the connector stops when the master is gone. Options reach the master and
+// the connector through the environment, which they inherit.
 'use strict';
+var childProcess = require('child_process');
 var fs = require('fs');
 var net = require('net');
 var os = require('os');
 var path = require('path');
 
 var LOOPBACK = '127.0.0.1';
+// The master's exit status when a server of its own could not bind its port.
+var PORT_TAKEN = 75;
+var ATTEMPTS = 5;
+
+function exitOnStdinEnd(onEnd) {
+  process.stdin.on('end', onEnd);
+  process.stdin.on('error', onEnd);
+  process.stdin.resume();
+}
+
+if (!process.env.ZARN_POMELO_ROLE) {
+  // The launcher.
+  var attempt = 0;
+  var child = null;
+  var announced = false;
+  var stopping = false;
+  var stop = function() {
+    stopping = true;
+    if (child) child.kill('SIGTERM');
+    else process.exit(0);
+  };
+  var run = function() {
+    ++attempt;
+    child = childProcess.spawn(process.execPath, process.argv.slice(1), {
+      env: Object.assign({}, process.env, {ZARN_POMELO_ROLE: 'master'}),
+      stdio: ['pipe', 'pipe', 'inherit']
+    });
+    child.stdin.on('error', function() { /* the master is gone */ });
+    child.stdout.on('data', function(chunk) {
+      if (/^PORT \d+$/m.test(chunk.toString())) announced = true;
+      process.stdout.write(chunk);
+    });
+    child.on('exit', function(code, signal) {
+      child = null;
+      if (!stopping && !announced && code === PORT_TAKEN && attempt < ATTEMPTS) {
+        process.stderr.write('a port was taken before the peer bound it; starting again on other ports\n');
+        return run();
+      }
+      process.exit(stopping ? 0 : code === null ? 1 : code);
+    });
+  };
+  process.on('SIGTERM', stop);
+  exitOnStdinEnd(stop);
+  run();
+  return;
+}
 
 // Pomelo's master (admin) and rpc listeners bind every interface; every
 // listener of this peer binds the loopback address instead.
@@ -42,18 +91,41 @@ TcpSocket.prototype.send = function(msg, options, cb) {
 
 var pomelo = require('pomelo');
 
+// A listener whose port was taken ends the process with PORT_TAKEN.
+process.on('uncaughtException', function(error) {
+  process.stderr.write(String((error && error.stack) || error) + '\n');
+  process.exit(error && error.code === 'EADDRINUSE' ? PORT_TAKEN : 1);
+});
+
 function option(name, fallback) {
   var i = process.argv.indexOf(name);
   return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
 }
 
-function freePort(done) {
+// The lowest port the system hands out by itself (to bind(0) and outgoing
+// connections); ports below it are only taken by whoever names them, so a
+// port chosen there stays free until the servers bind it.
+function ephemeralLow() {
+  try {
+    var low = Number(fs.readFileSync('/proc/sys/net/ipv4/ip_local_port_range', 'utf8').trim().split(/\s+/)[0]);
+    return low > 12000 ? low : 0;
+  } catch (e) {
+    return 0;
+  }
+}
+
+function freePort(taken, done) {
+  var low = ephemeralLow();
+  var port = low ? 10000 + Math.floor(Math.random() * (low - 10000)) : 0;
+  if (taken.indexOf(port) >= 0) return freePort(taken, done);
   var server = net.createServer();
-  server.listen(0, LOOPBACK, function() {
-    var port = server.address().port;
-    server.close(function() { done(port); });
+  server.on('error', function() { freePort(taken, done); });
+  server.listen(port, LOOPBACK, function() {
+    var chosen = server.address().port;
+    server.close(function() { done(chosen); });
   });
 }
+
 
 function writeBase(ports) {
   var base = fs.mkdtempSync(path.join(os.tmpdir(), 'zarn-pomelo-'));
@@ -82,6 +154,7 @@ function announce(port) {
   var socket = net.connect(port, LOOPBACK);
   socket.on('connect', function() {
     socket.destroy();
+    up = true;
     process.stdout.write('PORT ' + port + '\n');
   });
   socket.on('error', function() { setTimeout(function() { announce(port); }, 50); });
@@ -104,10 +177,21 @@ function start() {
 }
 
 if (!process.env.ZARN_POMELO_BASE) {
-  // The master.
+  // The master. A port taken between the choice and the bind ends it, and
+  // the launcher starts another; so does a connector that ends before the
+  // client port answers (its rpc or client port was taken).
+  var up = false;
+  var spawn = childProcess.spawn;
+  childProcess.spawn = function() {
+    var connector = spawn.apply(this, arguments);
+    connector.on('exit', function(code) {
+      if (!up && code !== 0) process.exit(code === PORT_TAKEN ? PORT_TAKEN : 1);
+    });
+    return connector;
+  };
   var ports = [];
   var next = function() {
-    if (ports.length < 3) return freePort(function(p) { ports.push(p); next(); });
+    if (ports.length < 3) return freePort(ports, function(p) { ports.push(p); next(); });
     process.env.ZARN_POMELO_BASE = writeBase(ports);
     process.env.ZARN_POMELO_MASTER_PID = String(process.pid);
     process.env.ZARN_POMELO_HEARTBEAT = option('--heartbeat', '1');
@@ -117,9 +201,7 @@ if (!process.env.ZARN_POMELO_BASE) {
     process.env.ZARN_POMELO_AUTH_TOKEN_FILE = option('--auth-token-file', '');
     process.on('exit', removeBase);
     process.on('SIGTERM', function() { process.exit(0); });
-    process.stdin.on('end', function() { process.exit(0); });
-    process.stdin.on('error', function() { process.exit(0); });
-    process.stdin.resume();
+    exitOnStdinEnd(function() { process.exit(0); });
     start();
     announce(ports[2]);
   };
