@@ -336,16 +336,48 @@ private:
   std::size_t at_ = 0;
 };
 
+// Where a decoded value is constructed: as a new member of a message, as the
+// next element of a repeated field, or over a value already there (a
+// singular field that comes again, whose last value counts). Constructing in
+// place spares each value an assignment and the destruction of what it
+// replaces.
+struct IntoMember {
+  Json::object_t& members;
+  const std::string& name;
+  Json*& made;
+  template <class... Args>
+  Json& operator()(Args&&... args) const {
+    made = &members.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(std::forward<Args>(args)...)).second;
+    return *made;
+  }
+};
+struct IntoElements {
+  Json::array_t& elements;
+  template <class... Args>
+  Json& operator()(Args&&... args) const {
+    return elements.emplace_back(std::forward<Args>(args)...);
+  }
+};
+struct Over {
+  Json& target;
+  template <class... Args>
+  Json& operator()(Args&&... args) const {
+    return target = Json(std::forward<Args>(args)...);
+  }
+};
+
 // Decodes straight into the value. Each step returns false on the first
 // fault and leaves its reason in error, so that the many values of a message
 // carry no status of their own.
 class Decoder {
 public:
-  bool Message(const ProtoMessage& message, ByteView bytes, Json& out, int depth);
+  // Fills members, the empty members of an object, from bytes.
+  bool Message(const ProtoMessage& message, ByteView bytes, Json::object_t& members, int depth);
   std::string error;
 
 private:
-  bool Value(const ProtoField& field, Reader& in, Json& out, int depth);
+  template <class Put>
+  bool Value(const ProtoField& field, Reader& in, const Put& put, int depth);
   bool Fail(const ProtoField& field, const char* what) {
     error = fmt::format("protobuf field \"{}\": {}", field.name, what);
     return false;
@@ -353,39 +385,40 @@ private:
   bool Truncated(const ProtoField& field) { return Fail(field, "truncated value"); }
 };
 
-bool Decoder::Value(const ProtoField& field, Reader& in, Json& out, int depth) {
+template <class Put>
+bool Decoder::Value(const ProtoField& field, Reader& in, const Put& put, int depth) {
   switch (field.kind) {
     case Kind::UInt32: {
       std::uint64_t n;
       if (!in.Varint(n)) return Truncated(field);
-      out = n;
+      put(n);
       return true;
     }
     case Kind::SInt32: {
       std::uint64_t n;
       if (!in.Varint(n)) return Truncated(field);
       const auto value = static_cast<std::int64_t>(n >> 1) ^ -static_cast<std::int64_t>(n & 1);
-      if (value >= 0) out = static_cast<std::uint64_t>(value);
-      else out = value;
+      if (value >= 0) put(static_cast<std::uint64_t>(value));
+      else put(value);
       return true;
     }
     case Kind::Float: {
       float f;
       if (!in.LittleEndian(f)) return Truncated(field);
-      out = static_cast<double>(f);
+      put(static_cast<double>(f));
       return true;
     }
     case Kind::Double: {
       double d;
       if (!in.LittleEndian(d)) return Truncated(field);
-      out = d;
+      put(d);
       return true;
     }
     case Kind::String: {
       std::uint64_t length;
       ByteView text;
       if (!in.Varint(length) || !in.Span(length, text)) return Truncated(field);
-      out = zarn::io::AsText(text);
+      put(zarn::io::AsText(text));
       return true;
     }
     case Kind::Message: {
@@ -393,20 +426,20 @@ bool Decoder::Value(const ProtoField& field, Reader& in, Json& out, int depth) {
       std::uint64_t length;
       ByteView inner;
       if (!in.Varint(length) || !in.Span(length, inner)) return Truncated(field);
-      return Message(*field.message, inner, out, depth + 1);
+      if (depth + 1 >= kMaxNesting) {
+        error = "protobuf message nested too deep";
+        return false;
+      }
+      // Json::value_t::object, not Json::object(), which goes through an initializer list
+      auto& members = put(Json::value_t::object).template get_ref<Json::object_t&>();
+      return Message(*field.message, inner, members, depth + 1);
     }
     case Kind::Unsupported: break;
   }
   return Fail(field, "64-bit types cannot be decoded");
 }
 
-bool Decoder::Message(const ProtoMessage& message, ByteView bytes, Json& out, int depth) {
-  if (depth >= kMaxNesting) {
-    error = "protobuf message nested too deep";
-    return false;
-  }
-  out = Json(Json::value_t::object);  // not Json::object(), which goes through an initializer list
-  auto& members = out.get_ref<Json::object_t&>();
+bool Decoder::Message(const ProtoMessage& message, ByteView bytes, Json::object_t& members, int depth) {
   // One member per field at most, so the members never move once reserved and
   // the member of each of the first fields is kept by its field's index.
   members.reserve(message.fields.size());
@@ -426,36 +459,49 @@ bool Decoder::Message(const ProtoMessage& message, ByteView bytes, Json& out, in
       return false;
     }
     const std::size_t index = static_cast<std::size_t>(field - message.fields.data());
-    Json* member;
-    if (index < kSlots) {
-      const std::uint32_t bit = std::uint32_t{1} << index;
-      if (!(filled & bit)) {
-        filled |= bit;
-        slots[index] = &members.emplace_back(field->name, nullptr).second;
-      }
+    const std::uint32_t bit = index < kSlots ? std::uint32_t{1} << index : 0;
+    // The field's member: none yet, or where it is.
+    Json* member = nullptr;
+    if (bit && (filled & bit)) {
       member = slots[index];
-    } else {
-      member = &out[field->name];
+    } else if (!bit) {
+      auto it = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == field->name; });
+      if (it != members.end()) member = &it->second;
     }
     if (field->option != Option::Repeated) {
-      if (!Value(*field, in, *member, depth)) return false;
-      continue;
-    }
-    Json& array = *member;
-    if (!array.is_array()) array = Json(Json::value_t::array);
-    auto& elements = array.get_ref<Json::array_t&>();
-    if (IsNumber(field->kind)) {
-      std::uint64_t count;
-      if (!in.Varint(count)) return Truncated(*field);
-      // Every element takes at least one byte: a count past the end is a lie.
-      if (count > in.Left()) return Truncated(*field);
-      // Sized for the first run only: later runs of the same field grow the
-      // array as usual, so that many short runs stay linear.
-      if (elements.empty()) elements.reserve(std::min<std::size_t>(count, 4096));
-      for (std::uint64_t i = 0; i < count; ++i)
-        if (!Value(*field, in, elements.emplace_back(), depth)) return false;
+      const bool ok = member ? Value(*field, in, Over{*member}, depth)
+                             : Value(*field, in, IntoMember{members, field->name, member}, depth);
+      if (!ok) return false;
     } else {
-      if (!Value(*field, in, elements.emplace_back(), depth)) return false;
+      if (!member) IntoMember{members, field->name, member}(Json::value_t::array);
+      else if (!member->is_array()) *member = Json(Json::value_t::array);
+      auto& elements = member->get_ref<Json::array_t&>();
+      if (IsNumber(field->kind)) {
+        std::uint64_t count;
+        if (!in.Varint(count)) return Truncated(*field);
+        // Every element takes at least one byte: a count past the end is a lie.
+        if (count > in.Left()) return Truncated(*field);
+        // Sized for the first run only: later runs of the same field grow the
+        // array as usual, so that many short runs stay linear.
+        if (elements.empty()) elements.reserve(std::min<std::size_t>(count, 4096));
+        for (std::uint64_t i = 0; i < count; ++i)
+          if (!Value(*field, in, IntoElements{elements}, depth)) return false;
+      } else {
+        const std::size_t before = in.Left();
+        if (!Value(*field, in, IntoElements{elements}, depth)) return false;
+        // Each element of a repeated string or message comes with a key of
+        // its own. After the first, room is made for as many more as would
+        // fit in the bytes left if they were its size (the elements of a
+        // list are much alike), instead of growing the array step by step.
+        if (elements.size() == 1) {
+          const std::size_t size = before - in.Left() + 1;  // the key took a byte at least
+          elements.reserve(1 + std::min<std::size_t>(in.Left() / size, 4096));
+        }
+      }
+    }
+    if (bit) {
+      filled |= bit;
+      slots[index] = member;
     }
   }
   return true;
@@ -492,9 +538,10 @@ Status ProtobufSchemas::Encode(std::string_view route, const Json& message, Byte
 Result<Json> ProtobufSchemas::Decode(std::string_view route, ByteView bytes) const {
   auto it = routes_.find(route);
   if (it == routes_.end()) return Error{fmt::format("no protobuf schema for \"{}\"", route), {}};
-  Json out;
+  Json out(Json::value_t::object);
   Decoder decoder;
-  if (!decoder.Message(*it->second, bytes, out, 0)) return Error{fmt::format("{}: {}", route, decoder.error), {}};
+  if (!decoder.Message(*it->second, bytes, out.get_ref<Json::object_t&>(), 0))
+    return Error{fmt::format("{}: {}", route, decoder.error), {}};
   return out;
 }
 

@@ -13,9 +13,6 @@
 namespace zarn::io {
 namespace {
 
-using simdjson::dom::element;
-using simdjson::dom::element_type;
-
 struct TooDeep {};
 
 // A cheap sieve over an object's keys as they are read: keys that differ in
@@ -57,92 +54,152 @@ void MergeRepeatedKeys(Json::object_t& members) {
   members = std::move(merged);
 }
 
-// Where the next value goes: an array's next element, an object's next member
-// or the root. Each node is constructed where it stays.
-struct Place {
-  Json::array_t* elements = nullptr;
-  Json::object_t* members = nullptr;
-  std::string_view key;
-  Json* root = nullptr;
+// The parsed document as simdjson lays it out (its "tape", a documented
+// format): one 64-bit word per value with the value's kind in the top byte.
+// A string's word holds its offset in the string buffer, where a 32-bit
+// length comes before the bytes; a number's value is the next word; an array
+// or object word holds, in its low 32 bits, the index after its closing word
+// and above them the number of its elements or members (saturated). Reading
+// the words directly costs far less than stepping simdjson's element views.
+class Tape {
+public:
+  explicit Tape(const simdjson::dom::document& document)
+      : words_(document.tape.get()), strings_(document.string_buf.get()) {}
 
+  // The index of the document's value (after the root word).
+  static constexpr std::size_t kRoot = 1;
+
+  // Builds the value at index at with put (which constructs it where it
+  // stays) and returns the index after it.
+  template <class Put>
+  std::size_t Value(std::size_t at, int depth, const Put& put) const;
+
+  // The same value as a shared node.
+  JsonNode Node(std::size_t& at, int depth) const;
+
+private:
+  static constexpr std::uint64_t kPayload = (std::uint64_t{1} << 56) - 1;
+  static constexpr std::uint32_t kSaturated = 0xFFFFFF;
+
+  static char Kind(std::uint64_t word) noexcept { return static_cast<char>(word >> 56); }
+  static std::size_t After(std::uint64_t word) noexcept { return static_cast<std::uint32_t>(word); }
+  // How many elements or members to make room for: none when the count is
+  // saturated, so that a huge container grows as it is read instead.
+  static std::size_t Count(std::uint64_t word) noexcept {
+    const auto count = static_cast<std::uint32_t>((word >> 32) & kSaturated);
+    return count == kSaturated ? 0 : count;
+  }
+  std::string_view Text(std::uint64_t word) const noexcept {
+    const std::uint8_t* at = strings_ + (word & kPayload);
+    std::uint32_t length;
+    std::memcpy(&length, at, sizeof length);
+    return {reinterpret_cast<const char*>(at + sizeof length), length};
+  }
+  template <class T>
+  T Word(std::size_t at) const noexcept {
+    T value;
+    std::memcpy(&value, &words_[at], sizeof value);
+    return value;
+  }
+
+  const std::uint64_t* words_;
+  const std::uint8_t* strings_;
+};
+
+// Where Tape::Value constructs a value: an array's next element, an object's
+// next member, or the root.
+struct IntoArray {
+  Json::array_t& elements;
   template <class... Args>
-  Json& Make(Args&&... args) {
-    if (elements) return elements->emplace_back(std::forward<Args>(args)...);
-    if (members)
-      return members->emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(std::forward<Args>(args)...)).second;
-    return *root = Json(std::forward<Args>(args)...);
+  Json& operator()(Args&&... args) const {
+    return elements.emplace_back(std::forward<Args>(args)...);
+  }
+};
+// The key is kept as a pointer and a length, not a string_view: copying a
+// view built from two stores as one 16-byte load stalls the processor on
+// every member.
+struct IntoObject {
+  Json::object_t& members;
+  const char* key;
+  std::size_t length;
+  template <class... Args>
+  Json& operator()(Args&&... args) const {
+    return members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key, length), std::forward_as_tuple(std::forward<Args>(args)...)).second;
+  }
+};
+struct IntoRoot {
+  Json& root;
+  template <class... Args>
+  Json& operator()(Args&&... args) const {
+    return root = Json(std::forward<Args>(args)...);
   }
 };
 
-// Builds one element in its place: containers sized from the parse (simdjson
-// counts their members), strings and numbers constructed straight from the
-// parsed ones.
-void Build(element value, int depth, Place place) {
-  switch (value.type()) {
-    case element_type::ARRAY: {
+template <class Put>
+std::size_t Tape::Value(std::size_t at, int depth, const Put& put) const {
+  const std::uint64_t word = words_[at];
+  switch (Kind(word)) {
+    case '[': {
       if (depth >= kMaxJsonDepth) throw TooDeep{};
-      auto& elements = place.Make(Json::value_t::array).get_ref<Json::array_t&>();
-      const auto array = value.get_array().value_unsafe();
-      elements.reserve(array.size());
-      const Place next{&elements, nullptr, {}, nullptr};
-      for (element child : array) Build(child, depth + 1, next);
-      return;
+      auto& elements = put(Json::value_t::array).template get_ref<Json::array_t&>();
+      elements.reserve(Count(word));
+      const std::size_t close = After(word) - 1;
+      for (std::size_t i = at + 1; i < close;) i = Value(i, depth + 1, IntoArray{elements});
+      return close + 1;
     }
-    case element_type::OBJECT: {
+    case '{': {
       if (depth >= kMaxJsonDepth) throw TooDeep{};
-      auto& members = place.Make(Json::value_t::object).get_ref<Json::object_t&>();
-      const auto object = value.get_object().value_unsafe();
-      members.reserve(object.size());
+      auto& members = put(Json::value_t::object).template get_ref<Json::object_t&>();
+      members.reserve(Count(word));
       KeySieve sieve;
       bool mayRepeat = false;
-      for (auto field : object) {
-        mayRepeat |= sieve.Add(field.key);
-        Build(field.value, depth + 1, Place{nullptr, &members, field.key, nullptr});
+      const std::size_t close = After(word) - 1;
+      for (std::size_t i = at + 1; i < close;) {
+        const std::string_view key = Text(words_[i]);
+        mayRepeat |= sieve.Add(key);
+        i = Value(i + 1, depth + 1, IntoObject{members, key.data(), key.size()});
       }
       if (mayRepeat) MergeRepeatedKeys(members);
-      return;
+      return close + 1;
     }
-    case element_type::STRING: place.Make(value.get_string().value_unsafe()); return;
-    case element_type::INT64: {
-      const std::int64_t number = value.get_int64().value_unsafe();
-      if (number >= 0) place.Make(static_cast<std::uint64_t>(number));
-      else place.Make(number);
-      return;
+    case '"': put(Text(word)); return at + 1;
+    case 'l': {
+      const auto number = Word<std::int64_t>(at + 1);
+      if (number >= 0) put(static_cast<std::uint64_t>(number));
+      else put(number);
+      return at + 2;
     }
-    case element_type::UINT64: place.Make(value.get_uint64().value_unsafe()); return;
-    case element_type::DOUBLE: place.Make(value.get_double().value_unsafe()); return;
-    case element_type::BOOL: place.Make(value.get_bool().value_unsafe()); return;
-    case element_type::NULL_VALUE: place.Make(nullptr); return;
+    case 'u': put(Word<std::uint64_t>(at + 1)); return at + 2;
+    case 'd': put(Word<double>(at + 1)); return at + 2;
+    case 't': put(true); return at + 1;
+    case 'f': put(false); return at + 1;
+    default: put(nullptr); return at + 1;  // 'n'
   }
 }
 
-// The value of a whole document.
-Json BuildRoot(element value) {
-  Json root;
-  Build(value, 0, Place{nullptr, nullptr, {}, &root});
-  return root;
-}
-
-// The same walk into the shared-node tree. Repeated keys are merged as they
-// come (JsonNode::AddParsedMember), with the same result.
-JsonNode BuildNode(element value, int depth) {
-  switch (value.type()) {
-    case element_type::ARRAY: {
-      if (depth >= kMaxJsonDepth) throw TooDeep{};
-      JsonNode node = JsonNode::Array();
-      const auto array = value.get_array().value_unsafe();  // kept: the range must outlive the loop
-      for (element child : array) node.AddParsedElement(BuildNode(child, depth + 1));
-      return node;
-    }
-    case element_type::OBJECT: {
-      if (depth >= kMaxJsonDepth) throw TooDeep{};
-      JsonNode node = JsonNode::Object();
-      const auto object = value.get_object().value_unsafe();
-      for (auto field : object) node.AddParsedMember(field.key, BuildNode(field.value, depth + 1));
-      return node;
-    }
-    default: return JsonNode::Scalar(BuildRoot(value));
+// Repeated keys are merged as they come (JsonNode::AddParsedMember), with the
+// same result as the value's walk.
+JsonNode Tape::Node(std::size_t& at, int depth) const {
+  const std::uint64_t word = words_[at];
+  const char kind = Kind(word);
+  if (kind != '[' && kind != '{') {
+    Json scalar;
+    at = Value(at, depth, IntoRoot{scalar});
+    return JsonNode::Scalar(std::move(scalar));
   }
+  if (depth >= kMaxJsonDepth) throw TooDeep{};
+  JsonNode node = kind == '[' ? JsonNode::Array() : JsonNode::Object();
+  const std::size_t close = After(word) - 1;
+  for (at = at + 1; at < close;) {
+    if (kind == '[') {
+      node.AddParsedElement(Node(at, depth + 1));
+    } else {
+      const std::string_view key = Text(words_[at++]);
+      node.AddParsedMember(key, Node(at, depth + 1));
+    }
+  }
+  at = close + 1;
+  return node;
 }
 
 }  // namespace
@@ -158,24 +215,24 @@ struct FastJsonParser::Impl {
 FastJsonParser::FastJsonParser() : impl_(std::make_unique<Impl>()) {}
 FastJsonParser::~FastJsonParser() = default;
 
-bool FastJsonParser::Load(std::string_view text, void* root) {
+bool FastJsonParser::Load(std::string_view text) {
   if (impl_->capacity < text.size() + simdjson::SIMDJSON_PADDING) {
     impl_->capacity = std::max(text.size() + simdjson::SIMDJSON_PADDING, 2 * impl_->capacity);
     impl_->padded = std::make_unique<char[]>(impl_->capacity);
   }
   std::memcpy(impl_->padded.get(), text.data(), text.size());
   std::memset(impl_->padded.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
-  return impl_->parser.parse(impl_->padded.get(), text.size(), false).get(*static_cast<element*>(root)) == simdjson::SUCCESS;
+  return impl_->parser.parse(impl_->padded.get(), text.size(), false).error() == simdjson::SUCCESS;
 }
 
 std::optional<JsonNode> FastJsonParser::ParseNode(std::string_view text, std::string* error) {
-  element root;
-  if (!Load(text, &root)) {
+  if (!Load(text)) {
     auto value = ParseJson(text, error);
     return value ? std::optional(JsonNode::FromJson(*value)) : std::nullopt;
   }
   try {
-    return BuildNode(root, 0);
+    std::size_t at = Tape::kRoot;
+    return Tape(impl_->parser.doc).Node(at, 0);
   } catch (const TooDeep&) {
     if (error) *error = "JSON nesting deeper than " + std::to_string(kMaxJsonDepth);
     return std::nullopt;
@@ -183,10 +240,11 @@ std::optional<JsonNode> FastJsonParser::ParseNode(std::string_view text, std::st
 }
 
 std::optional<Json> FastJsonParser::Parse(std::string_view text, std::string* error) {
-  element root;
-  if (!Load(text, &root)) return ParseJson(text, error);
+  if (!Load(text)) return ParseJson(text, error);
   try {
-    return BuildRoot(root);
+    Json root;
+    Tape(impl_->parser.doc).Value(Tape::kRoot, 0, IntoRoot{root});
+    return root;
   } catch (const TooDeep&) {
     if (error) *error = "JSON nesting deeper than " + std::to_string(kMaxJsonDepth);
     return std::nullopt;

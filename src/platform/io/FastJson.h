@@ -41,8 +41,9 @@ public:
   [[nodiscard]] std::optional<JsonNode> ParseNode(std::string_view text, std::string* error = nullptr);
 
 private:
-  // Copies the text into the padded buffer; false when simdjson refuses it.
-  bool Load(std::string_view text, void* root);
+  // Copies the text into the padded buffer and parses it; false when
+  // simdjson refuses it.
+  bool Load(std::string_view text);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -179,14 +179,23 @@ TEST(PomeloProtobuf, DecodedMembersFollowTheWireOrder) {
     EXPECT_EQ(decoded->dump(), c.expected) << c.what;
   }
 
-  // Forty fields, written in reverse order, then read back in that order.
+  // Forty fields, written in reverse order, then read back in that order;
+  // past the first 32 fields too, a field sent again keeps its first place.
   Json wide = Json::object(), message = Json::object();
   for (int tag = 1; tag <= 40; ++tag) wide[fmt::format("optional uInt32 f{}", tag)] = tag;
   wide["repeated uInt32 many"] = 41;
+  wide["repeated string names"] = 42;
   auto wideSchemas = ProtobufSchemas::FromJson({{"onWide", wide}});
   for (int tag = 40; tag >= 1; --tag) message[fmt::format("f{}", tag)] = tag * 3;
   message["many"] = {1, 2, 3};
-  auto decoded = wideSchemas.Decode("onWide", Encoded(wideSchemas, "onWide", message));
+  message["names"] = {"a", "a name longer than the first", ""};
+  Bytes wire = Encoded(wideSchemas, "onWide", message);
+  auto decoded = wideSchemas.Decode("onWide", wire);
   ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+  EXPECT_EQ(decoded->dump(), message.dump());
+  wire.insert(wire.end(), {0x98, 0x02, 0x09});  // f35 (key 35 << 3) again, now 9
+  decoded = wideSchemas.Decode("onWide", wire);
+  ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+  message["f35"] = 9;
   EXPECT_EQ(decoded->dump(), message.dump());
 }
