@@ -1,6 +1,7 @@
 // The game-server client's codecs against the npm codecs (pomelo-protocol
 // 0.1.6, pomelo-protobuf 0.4.0), run by Node on the same messages in the same
-// run: a 1.1 KB JSON push and a protobuf push of about 550 bytes.
+// run, each right after ours: a 1.1 KB JSON push and a protobuf push of about
+// 550 bytes.
 //
 // Goals: framing (package and message layers) and protobuf at least 10x the
 // npm codecs' throughput; a JSON push decoded into the value its handlers get
@@ -19,12 +20,19 @@
 #include <simdjson.h>
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace pomelo = ZarnGamePlay::pomelo;
 using zarn::io::Bytes;
@@ -198,44 +206,140 @@ BENCHMARK(BM_ProtobufDecode);
 void BM_ProtobufPushDecode(benchmark::State& state) { DecodePush(state, M().protoPackage); }
 BENCHMARK(BM_ProtobufPushDecode);
 
-// Keeps each benchmark's time per operation (the median when repeated).
+// The npm codecs in a Node process of their own (pomelo_npm_codecs.js) that
+// measures an operation when asked; nothing when Node or the peer's packages
+// are missing.
+class NpmCodecs {
+public:
+  NpmCodecs() {
+#if defined(ZARN_NODE) && defined(ZARN_POMELO_NODE_MODULES)
+    file_ = std::filesystem::temp_directory_path() / fmt::format("zarn-pomelo-bench-{}.json", ::getpid());
+    std::ofstream(file_) << zarn::io::DumpJson({{"jsonPush", M().jsonPush}, {"jsonRouteCode", kJsonRouteCode},
+                                                {"protoRoute", kProtoRoute}, {"protoRouteCode", kProtoRouteCode},
+                                                {"protoSchemas", ProtoSchemas()}, {"protoPush", M().protoPush}});
+    int in[2], out[2];
+    if (pipe(in) != 0) return;
+    if (pipe(out) != 0) {
+      close(in[0]);
+      close(in[1]);
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    std::string node = ZARN_NODE, script = ZARN_BENCH_DIR "/pomelo_npm_codecs.js", data = file_.string();
+    char* argv[] = {node.data(), script.data(), data.data(), nullptr};
+    std::vector<std::string> env = {std::string("NODE_PATH=") + ZARN_POMELO_NODE_MODULES};
+    for (char** e = environ; *e; ++e)
+      if (std::string_view(*e).rfind("NODE_PATH=", 0) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, node.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    to_ = fdopen(in[1], "w");
+    from_ = fdopen(out[0], "r");
+    if (pid_ <= 0 || !to_ || !from_ || ReadLine() != "ready") Stop();
+#endif
+  }
+  ~NpmCodecs() { Stop(); }
+  NpmCodecs(const NpmCodecs&) = delete;
+  NpmCodecs& operator=(const NpmCodecs&) = delete;
+
+  [[nodiscard]] bool Running() const noexcept { return pid_ > 0; }
+
+  // The median of times measurements of operation, or nothing.
+  std::optional<double> Median(std::string_view operation, int times) {
+    if (!Running()) return std::nullopt;
+    fmt::print(to_, "{} {} 300\n", operation, times);
+    std::fflush(to_);
+    auto reply = zarn::io::ParseJson(ReadLine());
+    const zarn::io::Json* ns = reply ? zarn::io::JsonMember(*reply, "ns") : nullptr;
+    if (!ns || !ns->is_array() || ns->empty()) return std::nullopt;
+    std::vector<double> values;
+    for (const auto& v : *ns)
+      if (v.is_number()) values.push_back(v.get<double>());
+    if (values.empty()) return std::nullopt;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  }
+
+private:
+  std::string ReadLine() {
+    std::string line;
+    if (!from_) return line;
+    for (int c; (c = std::fgetc(from_)) != EOF && c != '\n';) line.push_back(static_cast<char>(c));
+    return line;
+  }
+  void Stop() {
+    if (to_) std::fclose(to_);
+    if (from_) std::fclose(from_);
+    to_ = from_ = nullptr;
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);  // it ends when its input closes
+    pid_ = -1;
+    std::error_code ec;
+    if (!file_.empty()) std::filesystem::remove(file_, ec);
+  }
+
+  std::filesystem::path file_;
+  pid_t pid_ = -1;
+  std::FILE* to_ = nullptr;
+  std::FILE* from_ = nullptr;
+};
+
+// The same work on both sides, and the goal where there is one (a ratio, and
+// a time for the JSON push).
+struct Pair {
+  const char* ours;
+  const char* npm;
+  double ratio = 0;
+  double underNs = 0;
+};
+constexpr Pair kPairs[] = {
+    {"BM_FramingEncode", "framingEncode", 10},      {"BM_FramingDecode", "framingDecode", 10},
+    {"BM_JsonParseFast", "jsonParse"},              {"BM_JsonParseSimdjsonOnly", "jsonParse"},
+    {"BM_JsonTreeCopy", nullptr},                   {"BM_JsonParseNlohmann", "jsonParse"},
+    {"BM_JsonPushEncode", "jsonPushEncode"},        {"BM_JsonPushDecode", "jsonPushDecode", 5, 2500},
+    {"BM_JsonBodyIntoSharedNodes", "jsonParse"},    {"BM_ProtobufEncode", "protoEncode", 10},
+    {"BM_ProtobufDecode", "protoDecode", 10},       {"BM_ProtobufPushDecode", "protoPushDecode", 10}};
+
+// Keeps each benchmark's time per operation (the median when repeated) and,
+// right after each benchmark, has Node measure the same work as many times:
+// the load of this machine changes from one second to the next, and the two
+// sides of a ratio should see the same.
 class Recorder : public benchmark::ConsoleReporter {
 public:
+  explicit Recorder(NpmCodecs& npm) : npm_(npm) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    std::string name;
+    int repetitions = 1;
     for (const auto& run : runs) {
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type == Run::RT_Iteration || median) {
         double ns = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                     benchmark::GetTimeUnitMultiplier(run.time_unit);
-        if (median || !nanos.count(run.run_name.function_name)) nanos[run.run_name.function_name] = ns;
+        name = run.run_name.function_name;
+        repetitions = static_cast<int>(std::max<std::int64_t>(1, run.repetitions));
+        if (median || !ours.count(name)) ours[name] = ns;
       }
     }
+    for (const auto& pair : kPairs)
+      if (pair.npm && name == pair.ours)
+        if (auto ns = npm_.Median(pair.npm, repetitions)) npm[name] = *ns;
   }
-  std::map<std::string, double> nanos;
-};
 
-// Runs the Node script on the same messages; its results by name.
-std::optional<Json> RunNpmCodecs() {
-#if defined(ZARN_NODE) && defined(ZARN_POMELO_NODE_MODULES)
-  auto file = std::filesystem::temp_directory_path() / fmt::format("zarn-pomelo-bench-{}.json", ::getpid());
-  std::ofstream(file) << zarn::io::DumpJson({{"jsonPush", M().jsonPush}, {"jsonRouteCode", kJsonRouteCode},
-                                              {"protoRoute", kProtoRoute}, {"protoRouteCode", kProtoRouteCode},
-                                              {"protoSchemas", ProtoSchemas()}, {"protoPush", M().protoPush}});
-  std::string command = fmt::format("NODE_PATH='{}' '{}' '{}' '{}'", ZARN_POMELO_NODE_MODULES, ZARN_NODE,
-                                    ZARN_BENCH_DIR "/pomelo_npm_codecs.js", file.string());
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    pclose(pipe);
-  }
-  std::filesystem::remove(file);
-  return zarn::io::ParseJson(output);
-#else
-  return std::nullopt;
-#endif
-}
+  std::map<std::string, double> ours, npm;  // by our benchmark's name
+
+private:
+  NpmCodecs& npm_;
+};
 
 }  // namespace
 
@@ -244,34 +348,17 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   fmt::print("JSON push: {} bytes; protobuf push: {} bytes (JSON text of the same message: {} bytes)\n",
              M().jsonPackage.size(), M().protoPackage.size(), zarn::io::DumpJson(M().protoPush).size());
-  Recorder recorder;
+  NpmCodecs codecs;
+  if (!codecs.Running()) fmt::print("the npm codecs did not run (node and the peer's packages are needed): no ratios\n");
+  Recorder recorder(codecs);
   benchmark::RunSpecifiedBenchmarks(&recorder);
-  auto npm = RunNpmCodecs();
-  if (!npm) {
-    fmt::print("the npm codecs did not run (node and the peer's packages are needed): no ratios\n");
-    return 0;
-  }
-  // The same work in both, and the goal where there is one (a ratio, and a
-  // time for the JSON push).
-  struct Pair {
-    const char* npm;
-    const char* ours;
-    double ratio = 0;
-    double underNs = 0;
-  };
-  const Pair pairs[] = {
-      {"framingEncode", "BM_FramingEncode", 10},      {"framingDecode", "BM_FramingDecode", 10},
-      {"jsonParse", "BM_JsonParseFast"},              {"jsonParse", "BM_JsonParseSimdjsonOnly"},
-      {"jsonParse", "BM_JsonParseNlohmann"},          {"jsonPushEncode", "BM_JsonPushEncode"},
-      {"jsonPushDecode", "BM_JsonPushDecode", 5, 2500}, {"jsonParse", "BM_JsonBodyIntoSharedNodes"},
-      {"protoEncode", "BM_ProtobufEncode", 10},       {"protoDecode", "BM_ProtobufDecode", 10},
-      {"protoPushDecode", "BM_ProtobufPushDecode", 10}};
+  if (recorder.npm.empty()) return 0;
   fmt::print("\n{:<16} {:<28} {:>9} {:>9} {:>7}  {}\n", "same work", "ours", "npm ns", "ours ns", "ratio", "goal");
-  for (const auto& pair : pairs) {
-    auto them = zarn::io::JsonMemberAs<double>(*npm, pair.npm);
-    auto us = recorder.nanos.find(pair.ours);
-    if (!them || us == recorder.nanos.end()) continue;
-    const double ratio = *them / us->second;
+  for (const auto& pair : kPairs) {
+    auto them = recorder.npm.find(pair.ours);
+    auto us = recorder.ours.find(pair.ours);
+    if (them == recorder.npm.end() || us == recorder.ours.end()) continue;
+    const double ratio = them->second / us->second;
     std::string goal;
     if (pair.ratio > 0) {
       goal = fmt::format(">= {:.0f}x", pair.ratio);
@@ -279,7 +366,7 @@ int main(int argc, char** argv) {
       const bool met = ratio >= pair.ratio && (pair.underNs <= 0 || us->second < pair.underNs);
       goal += met ? ": met" : ": not met";
     }
-    fmt::print("{:<16} {:<28} {:>9.0f} {:>9.0f} {:>6.1f}x  {}\n", pair.npm, pair.ours, *them, us->second, ratio, goal);
+    fmt::print("{:<16} {:<28} {:>9.0f} {:>9.0f} {:>6.1f}x  {}\n", pair.npm, pair.ours, them->second, us->second, ratio, goal);
   }
   return 0;
 }
