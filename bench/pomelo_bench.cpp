@@ -206,6 +206,12 @@ BENCHMARK(BM_ProtobufDecode);
 void BM_ProtobufPushDecode(benchmark::State& state) { DecodePush(state, M().protoPackage); }
 BENCHMARK(BM_ProtobufPushDecode);
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // The npm codecs in a Node process of their own (pomelo_npm_codecs.js) that
 // measures an operation when asked; nothing when Node or the peer's packages
 // are missing.
@@ -253,7 +259,7 @@ public:
   [[nodiscard]] bool Running() const noexcept { return pid_ > 0; }
 
   // The median of times measurements of operation, or nothing.
-  std::optional<double> Median(std::string_view operation, int times) {
+  std::optional<double> Measure(std::string_view operation, int times) {
     if (!Running()) return std::nullopt;
     fmt::print(to_, "{} {} 300\n", operation, times);
     std::fflush(to_);
@@ -264,9 +270,7 @@ public:
     for (const auto& v : *ns)
       if (v.is_number()) values.push_back(v.get<double>());
     if (values.empty()) return std::nullopt;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return Median(std::move(values));
   }
 
 private:
@@ -311,7 +315,8 @@ constexpr Pair kPairs[] = {
 // Keeps each benchmark's time per operation (the median when repeated) and,
 // right after each benchmark, has Node measure the same work as many times:
 // the load of this machine changes from one second to the next, and the two
-// sides of a ratio should see the same.
+// sides of a ratio should see the same. Each round of benchmarks adds one
+// pair of times per benchmark.
 class Recorder : public benchmark::ConsoleReporter {
 public:
   explicit Recorder(NpmCodecs& npm) : npm_(npm) {}
@@ -319,31 +324,57 @@ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     std::string name;
+    double ours = 0;
     int repetitions = 1;
     for (const auto& run : runs) {
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type == Run::RT_Iteration || median) {
-        double ns = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                    benchmark::GetTimeUnitMultiplier(run.time_unit);
+        const double ns = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                          benchmark::GetTimeUnitMultiplier(run.time_unit);
+        if (median || name.empty()) ours = ns;
         name = run.run_name.function_name;
         repetitions = static_cast<int>(std::max<std::int64_t>(1, run.repetitions));
-        if (median || !ours.count(name)) ours[name] = ns;
       }
     }
+    if (name.empty()) return;
+    ours_[name].push_back(ours);
     for (const auto& pair : kPairs)
       if (pair.npm && name == pair.ours)
-        if (auto ns = npm_.Median(pair.npm, repetitions)) npm[name] = *ns;
+        if (auto ns = npm_.Measure(pair.npm, repetitions)) npm_ns_[name].push_back(*ns);
   }
 
-  std::map<std::string, double> ours, npm;  // by our benchmark's name
+  // Medians over the rounds of our time, Node's time and the ratio of each
+  // round's pair; nothing without Node's side.
+  struct Summary {
+    double ours, npm, ratio;
+  };
+  [[nodiscard]] std::optional<Summary> Of(const std::string& name) const {
+    auto us = ours_.find(name);
+    auto them = npm_ns_.find(name);
+    if (us == ours_.end() || them == npm_ns_.end() || them->second.size() != us->second.size()) return std::nullopt;
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < us->second.size(); ++i) ratios.push_back(them->second[i] / us->second[i]);
+    return Summary{Median(us->second), Median(them->second), Median(ratios)};
+  }
 
 private:
   NpmCodecs& npm_;
+  std::map<std::string, std::vector<double>> ours_, npm_ns_;  // by our benchmark's name, a time per round
 };
 
 }  // namespace
 
+// --rounds=N (default 5): how many times every benchmark runs, each time
+// followed by Node's side; the table gives medians over the rounds.
 int main(int argc, char** argv) {
+  int rounds = 5;
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]).rfind("--rounds=", 0) == 0) {
+      rounds = std::max(1, std::atoi(argv[i] + 9));
+      std::copy(argv + i + 1, argv + argc, argv + i);
+      --argc;
+      --i;
+    }
   zarn::engine::Log::SetEnabled(false);
   benchmark::Initialize(&argc, argv);
   fmt::print("JSON push: {} bytes; protobuf push: {} bytes (JSON text of the same message: {} bytes)\n",
@@ -351,22 +382,22 @@ int main(int argc, char** argv) {
   NpmCodecs codecs;
   if (!codecs.Running()) fmt::print("the npm codecs did not run (node and the peer's packages are needed): no ratios\n");
   Recorder recorder(codecs);
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  if (recorder.npm.empty()) return 0;
-  fmt::print("\n{:<16} {:<28} {:>9} {:>9} {:>7}  {}\n", "same work", "ours", "npm ns", "ours ns", "ratio", "goal");
+  for (int round = 0; round < rounds; ++round) benchmark::RunSpecifiedBenchmarks(&recorder);
+  if (!codecs.Running()) return 0;
+  fmt::print("\nmedians over {} rounds; the ratio is the median of each round's npm time / ours\n", rounds);
+  fmt::print("{:<16} {:<28} {:>9} {:>9} {:>7}  {}\n", "same work", "ours", "npm ns", "ours ns", "ratio", "goal");
   for (const auto& pair : kPairs) {
-    auto them = recorder.npm.find(pair.ours);
-    auto us = recorder.ours.find(pair.ours);
-    if (them == recorder.npm.end() || us == recorder.ours.end()) continue;
-    const double ratio = them->second / us->second;
+    auto summary = recorder.Of(pair.ours);
+    if (!summary) continue;
     std::string goal;
     if (pair.ratio > 0) {
       goal = fmt::format(">= {:.0f}x", pair.ratio);
       if (pair.underNs > 0) goal += fmt::format(", < {:.0f} ns", pair.underNs);
-      const bool met = ratio >= pair.ratio && (pair.underNs <= 0 || us->second < pair.underNs);
+      const bool met = summary->ratio >= pair.ratio && (pair.underNs <= 0 || summary->ours < pair.underNs);
       goal += met ? ": met" : ": not met";
     }
-    fmt::print("{:<16} {:<28} {:>9.0f} {:>9.0f} {:>6.1f}x  {}\n", pair.npm, pair.ours, them->second, us->second, ratio, goal);
+    fmt::print("{:<16} {:<28} {:>9.0f} {:>9.0f} {:>6.1f}x  {}\n", pair.npm, pair.ours, summary->npm, summary->ours,
+               summary->ratio, goal);
   }
   return 0;
 }
