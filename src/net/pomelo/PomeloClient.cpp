@@ -144,7 +144,7 @@ struct PomeloClient::Impl : std::enable_shared_from_this<PomeloClient::Impl> {
     std::weak_ptr<Impl> weak = weak_from_this();
     pomelo::PomeloProtocol::Owner owner{
         [weak, mine] {
-          if (auto self = weak.lock(); self && self->generation == mine) self->Disconnect();
+          if (auto self = weak.lock(); self && self->generation == mine) self->Disconnect(true);
         },
         [weak, mine] {
           auto self = weak.lock();
@@ -201,13 +201,15 @@ struct PomeloClient::Impl : std::enable_shared_from_this<PomeloClient::Impl> {
     service.Post([protocol = attempt.protocol, id, route, body] { protocol->Send(id, route, body); });
   }
 
-  void Disconnect() {
+  // Acts on a connected client only; an end from the far side comes once the
+  // attempt's state already reads DISCONNECTED.
+  void Disconnect(bool farSide = false) {
     std::shared_ptr<Transporter> transport;
     {
       std::lock_guard guard(lock);
       transport = transporter;
     }
-    if (disposed || !transport || transport->netWorkState() != NetWorkState::CONNECTED) return;
+    if (disposed || !transport || (!farSide && transport->netWorkState() != NetWorkState::CONNECTED)) return;
     if (disconnecting.exchange(true)) return;
     // The bus, the battle room and the scripts belong to the main thread.
     ZarnDaemon::DoOnMainThread::EnqueueToMainThread([weak = weak_from_this(), battleRoom = battleRoom] {

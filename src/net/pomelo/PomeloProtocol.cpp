@@ -234,9 +234,12 @@ void PomeloProtocol::Write(Bytes bytes) {
 void PomeloProtocol::Ended(const std::string& why) {
   if (closed_) return;
   Log::Message("game server {}:{}: {}", address_, port_, why);
-  // The client's disconnect closes this attempt; a stale attempt closes itself.
-  if (owner_.ended) owner_.ended();
+  // The state changes first, so that whoever hears of the end from the client
+  // (the scripts, on the main thread) already reads DISCONNECTED. The client
+  // then disposes of itself; a stale attempt only closes.
+  const bool connected = transporter_->netWorkState() == NetWorkState::CONNECTED;
   Close(NetWorkState::DISCONNECTED);
+  if (connected && owner_.ended) owner_.ended();
 }
 
 void PomeloProtocol::Close(NetWorkState state) {

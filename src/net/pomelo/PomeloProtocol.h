@@ -22,9 +22,10 @@ namespace ZarnGamePlay::pomelo {
 
 class PomeloProtocol : public std::enable_shared_from_this<PomeloProtocol> {
 public:
-  // What the protocol tells its client: the connection ended from the far side
-  // or by a time-out (kick, close, silence, a refused package), and whether a
-  // callback of this attempt may still be delivered.
+  // What the protocol tells its client: a connected connection ended from the
+  // far side or by a time-out (kick, close, silence, a refused package), told
+  // once its state reads DISCONNECTED; and whether a callback of this attempt
+  // may still be delivered.
   struct Owner {
     std::function<void()> ended;
     std::function<bool()> current;
