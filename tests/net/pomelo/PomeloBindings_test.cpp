@@ -20,10 +20,13 @@ protected:
     peer_ = nullptr;
   }
   PomeloBindingsTest() {
-    ZarnGamePlay::RegisterPomeloBindings(L, [this] { return std::make_shared<ZarnGamePlay::PomeloClient>(service); });
+    ZarnGamePlay::RegisterPomeloBindings(L, [this] { return std::make_shared<ZarnGamePlay::PomeloClient>(*service); });
   }
   ~PomeloBindingsTest() override {
     lua_gc(L, LUA_GCCOLLECT, 0);  // the script's client goes first
+    // Then the transport, so that whatever it still held has let go of its
+    // script functions; their release runs on the main thread.
+    service.reset();
     ZarnDaemon::DoOnMainThread::RunQueuedActions();
   }
   bool WaitForGlobal(const char* condition) {
@@ -33,7 +36,8 @@ protected:
     });
   }
 
-  zarn::io::NetService service{[](std::function<void()> action) { action(); }};
+  std::unique_ptr<zarn::io::NetService> service =
+      std::make_unique<zarn::io::NetService>([](std::function<void()> action) { action(); });
   static inline PomeloPeer* peer_ = nullptr;
 };
 
