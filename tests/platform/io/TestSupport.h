@@ -62,7 +62,7 @@ inline std::vector<std::string> Tree(const std::filesystem::path& folder) {
   std::vector<std::string> out;
   std::error_code ec;
   for (auto it = std::filesystem::recursive_directory_iterator(folder, ec); !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-    out.push_back(std::filesystem::relative(it->path(), folder).string());
+    out.push_back(it->path().lexically_relative(folder).string());  // no file access: a file may go meanwhile
   std::sort(out.begin(), out.end());
   return out;
 }
