@@ -141,7 +141,7 @@ public:
 void AnimatorsPerFrame(benchmark::State& state) {
   Engine engine;
   std::string error;
-  auto table = AnimationClipTable::Parse(nlohmann::ordered_json::parse(kAvatarClips), error);
+  auto table = AnimationClipTable::Parse(zarn::io::Json::parse(kAvatarClips), error);
   std::vector<Animator*> animators;
   for (int i = 0; i < kUnits; ++i) {
     SceneObject& avatar = SceneObject::Create("avatar" + std::to_string(i));

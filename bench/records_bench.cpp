@@ -10,6 +10,7 @@
 #include "config/RegionTextFile.h"
 #include "config/RegionTextLoader.h"
 #include "config/TableSchema.h"
+#include "platform/io/JsonFwd.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -24,7 +25,7 @@ namespace {
 using ZarnGamePlay::BuffItem;
 using ZarnGamePlay::SkillItem;
 using ZarnGamePlay::StaticConfigManager;
-using Json = nlohmann::ordered_json;
+using Json = zarn::io::Json;
 
 constexpr int kSkill = 1001;
 constexpr int kBuff = 3001;

@@ -113,7 +113,7 @@ public:
   // The key under which a template path is pooled.
   [[nodiscard]] static std::string TemplateKey(std::string_view templateURL);
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
   // Refills the skill-effect, actor-list and int-list queues, and the buff
   // queue of a client battle or the server-buff queue otherwise.

@@ -4,6 +4,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/io/JsonFwd.h"
 #include "shell/AssetLoader.h"
 #include "shell/AssetKeys.h"
 #include "shell/PoolManager.h"
@@ -32,7 +33,7 @@ std::string PoolManager::TemplateKey(std::string_view templateURL) {
   return LowerAscii(std::string(AssetLoader::PATH_URL_PREFIX) + std::string(templateURL));
 }
 
-void PoolManager::Deserialize(const nlohmann::ordered_json& fields) { uiPoolPath_ = fields.value("uiPool", ""); }
+void PoolManager::Deserialize(const zarn::io::Json& fields) { uiPoolPath_ = fields.value("uiPool", ""); }
 
 PoolManager::SceneObject* PoolManager::ParentFor(int layer) {
   if (layer == WidgetUILayer) {

@@ -28,7 +28,7 @@ namespace ZarnAux {
 ZARN_COMPONENT(Layers);
 ZARN_COMPONENT_NAMED(PropertiesEntry, "Properties");
 
-void PropertiesEntry::Deserialize(const nlohmann::ordered_json& fields) {
+void PropertiesEntry::Deserialize(const zarn::io::Json& fields) {
   value.TriggerName = fields.value("TriggerName", std::string());
   triggerPath_ = fields.value("TriggerGo", std::string());
   value.PositionName = fields.value("PositionName", std::string());
@@ -47,7 +47,7 @@ ZARN_COMPONENT_NAMED(MinMaxRangeEntry, "MinMaxRangeAttribute");
 ZARN_COMPONENT(SceneAudioBehaviour);
 ZARN_COMPONENT(SceneElementsAudio);
 
-void MinMaxRangeEntry::Deserialize(const nlohmann::ordered_json& fields) {
+void MinMaxRangeEntry::Deserialize(const zarn::io::Json& fields) {
   field = fields.value("field", std::string());
   range = MinMaxRangeAttribute(fields.value("minLimit", 0.0f), fields.value("maxLimit", 0.0f));
   if (range.minLimit > range.maxLimit) {
@@ -55,7 +55,7 @@ void MinMaxRangeEntry::Deserialize(const nlohmann::ordered_json& fields) {
   }
 }
 
-void SceneAudioBehaviour::Deserialize(const nlohmann::ordered_json& fields) {
+void SceneAudioBehaviour::Deserialize(const zarn::io::Json& fields) {
   paths_ = fields.value("SceneAudioList", std::vector<std::string>());
 }
 
@@ -64,7 +64,7 @@ void SceneAudioBehaviour::OnCreated() {
   for (const std::string& path : paths_) SceneAudioList.push_back(Resolve(path, "SceneAudioList", Object()));
 }
 
-void SceneElementsAudio::Deserialize(const nlohmann::ordered_json& fields) {
+void SceneElementsAudio::Deserialize(const zarn::io::Json& fields) {
   AudioId = fields.value("AudioId", 0);
   AudioName = fields.value("AudioName", std::string());
 }

@@ -11,6 +11,7 @@
 // left empty.
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/io/JsonFwd.h"
 
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ class PropertiesEntry : public zarn::engine::Component {
 public:
   Properties value;
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   void OnCreated() override;
@@ -68,7 +69,7 @@ public:
   std::string field;
   MinMaxRangeAttribute range{0.0f, 0.0f};
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 };
 
 // The audio objects of a scene. Field: "SceneAudioList", paths; empty by default.
@@ -76,7 +77,7 @@ class SceneAudioBehaviour : public zarn::engine::Component {
 public:
   std::vector<zarn::engine::Handle<zarn::engine::SceneObject>> SceneAudioList;
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   void OnCreated() override;
@@ -91,5 +92,5 @@ public:
   int AudioId = 0;
   std::string AudioName;
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 };

@@ -70,7 +70,7 @@ void SwitchNetworkPanel::InstallConnection(std::shared_ptr<Connection> connectio
   InstalledConnection() = connection ? std::move(connection) : std::make_shared<Connection>();
 }
 
-void SwitchNetworkPanel::Deserialize(const nlohmann::ordered_json& fields) {
+void SwitchNetworkPanel::Deserialize(const zarn::io::Json& fields) {
   const zarn::ui::Fields f(fields, "SwitchNetworkPanel");
   f.Read("SwitchNetWorkButton", paths_.button);
   f.Read("SwitchContainer", paths_.container);

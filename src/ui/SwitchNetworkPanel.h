@@ -11,6 +11,7 @@
 // and "Close" to the panel. Main thread.
 #include "net/panels/PingMonitor.h"
 #include "platform/engine/Template.h"
+#include "platform/io/JsonFwd.h"
 #include "platform/ui/UIEvents.h"
 #include "ui/TemplatePanel.h"
 
@@ -72,7 +73,7 @@ public:
   // The selection border shown now, or null.
   [[nodiscard]] zarn::engine::SceneObject* SelectedBorder() const noexcept { return _selectServerItemTrans.Get(); }
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
   void OnMessage(std::string_view message) override;
 
 protected:

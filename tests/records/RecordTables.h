@@ -5,6 +5,7 @@
 // column a row leaves out is a zeroed cell). Every column of the table's
 // schema is written, so every record reader finds its column; columns whose
 // kind the schema leaves to the files are written as int lists.
+#include "platform/io/JsonFwd.h"
 #include "records/StaticConfigManager.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 
 namespace records_test {
 
-using Json = nlohmann::ordered_json;
+using Json = zarn::io::Json;
 
 // Cell values, spelled without the single-element brace ambiguity of JSON
 // initializer lists.

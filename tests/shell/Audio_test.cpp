@@ -4,6 +4,7 @@
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/io/JsonFwd.h"
 #include "shell/Audio.h"
 #include "shell/DiskManager.h"
 
@@ -62,15 +63,15 @@ protected:
 TEST_F(AudioTest, StoredSwitchesAreCompletedWithoutLosingOtherSettings) {
   struct Case {
     const char* what;
-    std::optional<nlohmann::ordered_json> stored;
+    std::optional<zarn::io::Json> stored;
     bool music, sound;
-    nlohmann::ordered_json after;
+    zarn::io::Json after;
   };
   const Case cases[] = {
       {"nothing stored", std::nullopt, true, true, {{"isBgMusicOn", 1}, {"isSoundOn", 1}}},
-      {"sound missing, other members kept", nlohmann::ordered_json{{"isBgMusicOn", 0}, {"autoBattle", true}}, false, true,
+      {"sound missing, other members kept", zarn::io::Json{{"isBgMusicOn", 0}, {"autoBattle", true}}, false, true,
        {{"isBgMusicOn", 0}, {"autoBattle", true}, {"isSoundOn", 1}}},
-      {"2 reads as off, true as on", nlohmann::ordered_json{{"isBgMusicOn", true}, {"isSoundOn", 2}}, true, false,
+      {"2 reads as off, true as on", zarn::io::Json{{"isBgMusicOn", true}, {"isSoundOn", 2}}, true, false,
        {{"isBgMusicOn", true}, {"isSoundOn", 2}}},
   };
   for (const auto& c : cases) {

@@ -9,7 +9,7 @@
 namespace zarn::engine {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = zarn::io::Json;
 
 void Fail(const std::string& what) { throw std::runtime_error(what); }
 

@@ -19,7 +19,7 @@
 // whole number an int, true/false a bool, "trigger" a trigger. "layer" is an
 // index or a layer name; "clip" defaults to the state name. Shared by every
 // animator made from one template; never changed after it is read.
-#include <nlohmann/json_fwd.hpp>
+#include "platform/io/JsonFwd.h"
 
 #include <memory>
 #include <string>
@@ -58,7 +58,7 @@ struct AnimatorParameterDefault {
 class AnimationClipTable {
 public:
   // Null, with the reason in `error`, when the description is malformed.
-  [[nodiscard]] static std::shared_ptr<const AnimationClipTable> Parse(const nlohmann::ordered_json& fields,
+  [[nodiscard]] static std::shared_ptr<const AnimationClipTable> Parse(const zarn::io::Json& fields,
                                                                        std::string& error);
 
   [[nodiscard]] const std::vector<std::string>& Layers() const noexcept { return layers_; }

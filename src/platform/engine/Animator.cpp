@@ -68,7 +68,7 @@ void Animator::SetClipTable(std::shared_ptr<const AnimationClipTable> table) {
   Rebind();
 }
 
-void Animator::Deserialize(const nlohmann::ordered_json& fields) {
+void Animator::Deserialize(const zarn::io::Json& fields) {
   speed_ = fields.value("speed", speed_);
   std::string error;
   auto table = AnimationClipTable::Parse(fields, error);

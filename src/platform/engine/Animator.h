@@ -28,6 +28,7 @@
 #include "platform/engine/AnimationClipTable.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/detail/ReceiverCache.h"
+#include "platform/io/JsonFwd.h"
 
 #include <cstdint>
 #include <functional>
@@ -115,7 +116,7 @@ public:
   // Length of the first clip of that name; 0 when there is none.
   [[nodiscard]] float GetClipLength(std::string_view clip) const noexcept;
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   void OnActivated() override;

@@ -45,7 +45,7 @@ void AudioSource::Stop() {
   time_ = 0.0;
 }
 
-void AudioSource::Deserialize(const nlohmann::ordered_json& fields) {
+void AudioSource::Deserialize(const zarn::io::Json& fields) {
   loop = fields.value("loop", loop);
   volume = fields.value("volume", volume);
   pitch = fields.value("pitch", pitch);

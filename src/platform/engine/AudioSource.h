@@ -5,6 +5,7 @@
 // records every request it was given, for tests. Sources of one object are in
 // creation order (GetComponents).
 #include "platform/engine/Component.h"
+#include "platform/io/JsonFwd.h"
 
 #include <memory>
 #include <string>
@@ -35,7 +36,7 @@ public:
   // "Play", "Pause", "UnPause", "Stop", in order.
   [[nodiscard]] const std::vector<std::string>& Requests() const noexcept { return requests_; }
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   void OnActivated() override;

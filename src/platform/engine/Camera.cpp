@@ -66,7 +66,7 @@ Ray Camera::ScreenPointToRay(const Vector3& screen) const noexcept {
   return {t.Position() + rotation * onNearPlane, (rotation * direction).Normalized()};
 }
 
-void Camera::Deserialize(const nlohmann::ordered_json& fields) {
+void Camera::Deserialize(const zarn::io::Json& fields) {
   fieldOfView = fields.value("fieldOfView", fieldOfView);
   orthographic = fields.value("orthographic", orthographic);
   orthographicSize = fields.value("orthographicSize", orthographicSize);

@@ -13,6 +13,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Ray.h"
 #include "platform/engine/Vector3.h"
+#include "platform/io/JsonFwd.h"
 
 namespace zarn::engine {
 
@@ -42,7 +43,7 @@ public:
   // orthographic. Its direction has unit length.
   [[nodiscard]] Ray ScreenPointToRay(const Vector3& screen) const noexcept;
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 private:
   // Half the view's extent at distance 1 (perspective) or in world units

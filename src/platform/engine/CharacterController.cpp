@@ -59,7 +59,7 @@ int CharacterController::Move(const Vector3& displacement) {
   return flags;
 }
 
-void CharacterController::Deserialize(const nlohmann::ordered_json& fields) {
+void CharacterController::Deserialize(const zarn::io::Json& fields) {
   SetHeight(fields.value("height", height_));
   SetRadius(fields.value("radius", radius_));
   SetStepOffset(fields.value("stepOffset", stepOffset_));

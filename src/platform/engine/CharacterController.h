@@ -12,6 +12,7 @@
 // Scene fields: "height", "radius", "center" [x, y, z], "stepOffset".
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector3.h"
+#include "platform/io/JsonFwd.h"
 
 namespace zarn::engine {
 
@@ -43,7 +44,7 @@ public:
   // World height of the capsule's lowest point now.
   [[nodiscard]] float BottomY() const noexcept;
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   void OnActivated() override;

@@ -31,7 +31,7 @@ void Component::StopAllRoutines() {
   if (auto* world = detail::World::TryGet()) world->routines.StopAll(*this);
 }
 
-void Component::Deserialize(const nlohmann::ordered_json&) {}
+void Component::Deserialize(const zarn::io::Json&) {}
 
 std::string Component::TypeName() const {
   std::string name = ComponentRegistry::Instance().NameOf(typeid(*this));

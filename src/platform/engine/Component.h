@@ -26,8 +26,7 @@
 // .cpp (see ComponentRegistry.h) and override Deserialize to read its fields.
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
-
-#include <nlohmann/json_fwd.hpp>
+#include "platform/io/JsonFwd.h"
 
 #include <cstdint>
 #include <string>
@@ -67,7 +66,7 @@ public:
 
   // Fills the component's fields from its scene description ("fields"). Called
   // before OnCreated. A throw is logged and leaves the defaults in place.
-  virtual void Deserialize(const nlohmann::ordered_json& fields);
+  virtual void Deserialize(const zarn::io::Json& fields);
 
   // The registered name of the component's type (or its C++ name).
   [[nodiscard]] std::string TypeName() const;

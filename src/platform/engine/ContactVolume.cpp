@@ -18,7 +18,7 @@ ZARN_COMPONENT(BoxVolume);
 
 namespace {
 
-Vector3 ReadVector(const nlohmann::ordered_json& fields, const char* key, Vector3 fallback) {
+Vector3 ReadVector(const zarn::io::Json& fields, const char* key, Vector3 fallback) {
   if (!fields.contains(key)) return fallback;
   auto v = fields.at(key).get<std::array<float, 3>>();
   return {v[0], v[1], v[2]};
@@ -48,7 +48,7 @@ void ContactVolume::ComputeWorldShape(detail::WorldShape& out) const noexcept {
   detail::ComputeBounds(out);
 }
 
-void ContactVolume::Deserialize(const nlohmann::ordered_json& fields) {
+void ContactVolume::Deserialize(const zarn::io::Json& fields) {
   center_ = ReadVector(fields, "center", center_);
   ReadFields(fields);
 }
@@ -64,7 +64,7 @@ void SphereVolume::FillShape(detail::WorldShape& out, const Vector3& scale) cons
   out.a = out.b = out.center;
 }
 
-void SphereVolume::ReadFields(const nlohmann::ordered_json& fields) { radius = fields.value("radius", radius); }
+void SphereVolume::ReadFields(const zarn::io::Json& fields) { radius = fields.value("radius", radius); }
 
 void CapsuleVolume::FillShape(detail::WorldShape& out, const Vector3& scale) const noexcept {
   int axis = direction < 0 || direction > 2 ? 1 : direction;
@@ -77,7 +77,7 @@ void CapsuleVolume::FillShape(detail::WorldShape& out, const Vector3& scale) con
   out.b = out.center + out.axes[axis] * half;
 }
 
-void CapsuleVolume::ReadFields(const nlohmann::ordered_json& fields) {
+void CapsuleVolume::ReadFields(const zarn::io::Json& fields) {
   radius = fields.value("radius", radius);
   height = fields.value("height", height);
   direction = fields.value("direction", direction);
@@ -88,6 +88,6 @@ void BoxVolume::FillShape(detail::WorldShape& out, const Vector3& scale) const n
   out.halfExtents = Vector3::Scale(Abs(size), scale) * 0.5f;
 }
 
-void BoxVolume::ReadFields(const nlohmann::ordered_json& fields) { size = ReadVector(fields, "size", size); }
+void BoxVolume::ReadFields(const zarn::io::Json& fields) { size = ReadVector(fields, "size", size); }
 
 }  // namespace zarn::engine

@@ -17,6 +17,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/detail/ReceiverCache.h"
+#include "platform/io/JsonFwd.h"
 
 namespace zarn::engine {
 
@@ -49,13 +50,13 @@ public:
   // The shape in world space, from the object's pose now.
   void ComputeWorldShape(detail::WorldShape& out) const noexcept;
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   void OnActivated() override;
   void OnDeactivated() override;
   virtual void FillShape(detail::WorldShape& out, const Vector3& lossyScale) const noexcept = 0;
-  virtual void ReadFields(const nlohmann::ordered_json& fields) = 0;
+  virtual void ReadFields(const zarn::io::Json& fields) = 0;
 
 private:
   friend class PhysicsWorld;
@@ -72,7 +73,7 @@ public:
 
 protected:
   void FillShape(detail::WorldShape& out, const Vector3& lossyScale) const noexcept override;
-  void ReadFields(const nlohmann::ordered_json& fields) override;
+  void ReadFields(const zarn::io::Json& fields) override;
 };
 
 class CapsuleVolume final : public ContactVolume {
@@ -84,7 +85,7 @@ public:
 
 protected:
   void FillShape(detail::WorldShape& out, const Vector3& lossyScale) const noexcept override;
-  void ReadFields(const nlohmann::ordered_json& fields) override;
+  void ReadFields(const zarn::io::Json& fields) override;
 };
 
 class BoxVolume final : public ContactVolume {
@@ -94,7 +95,7 @@ public:
 
 protected:
   void FillShape(detail::WorldShape& out, const Vector3& lossyScale) const noexcept override;
-  void ReadFields(const nlohmann::ordered_json& fields) override;
+  void ReadFields(const zarn::io::Json& fields) override;
 };
 
 }  // namespace zarn::engine

@@ -44,7 +44,7 @@ std::vector<Vector3> LineDrawer::WorldPositions() const {
   return out;
 }
 
-void LineDrawer::Deserialize(const nlohmann::ordered_json& fields) {
+void LineDrawer::Deserialize(const zarn::io::Json& fields) {
   worldSpace_ = fields.value("useWorldSpace", worldSpace_);
   if (fields.contains("positions")) {
     points_.clear();

@@ -7,6 +7,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/RecorderLog.h"
 #include "platform/engine/Vector3.h"
+#include "platform/io/JsonFwd.h"
 
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
 
   [[nodiscard]] const RecorderLog<Snapshot>& History() const noexcept { return log_; }
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 private:
   void Note() { log_.Record(Snapshot{points_, worldSpace_}); }

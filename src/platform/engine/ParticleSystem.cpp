@@ -44,7 +44,7 @@ void ParticleSystem::Simulate(float t, bool withChildren, bool restart) {
   });
 }
 
-void ParticleSystem::Deserialize(const nlohmann::ordered_json& fields) {
+void ParticleSystem::Deserialize(const zarn::io::Json& fields) {
   simulationSpeed = fields.value("simulationSpeed", simulationSpeed);
   playOnAwake = fields.value("playOnAwake", playOnAwake);
 }

@@ -4,6 +4,7 @@
 // request. A request "with children" also reaches the particle systems of the
 // object's descendants, in hierarchy order.
 #include "platform/engine/Component.h"
+#include "platform/io/JsonFwd.h"
 
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ public:
   // "Play", "Stop", "Clear", "Simulate(<t>, restart)" ..., in order.
   [[nodiscard]] const std::vector<std::string>& Requests() const noexcept { return requests_; }
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   void OnActivated() override;

@@ -13,7 +13,7 @@
 namespace zarn::script {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = zarn::io::Json;
 
 void Room(lua_State* L, int slots) {
   if (!lua_checkstack(L, slots)) throw ScriptError("JSON value too deep for the Lua stack");

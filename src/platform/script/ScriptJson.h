@@ -1,5 +1,5 @@
 #pragma once
-// JSON values in the scripts: nlohmann::ordered_json to and from Lua values.
+// JSON values in the scripts: zarn::io::Json to and from Lua values.
 //
 //   object <-> table with string keys     array <-> table 1..n
 //   string, number, boolean <-> the same  null <-> nil at the top, and inside
@@ -12,6 +12,7 @@
 // key order. Whole numbers within 64 bits become integers. Functions, userdata,
 // other key kinds and nesting deeper than kMaxDepth (which cycles reach) do not
 // convert.
+#include "platform/io/JsonFwd.h"
 #include "platform/script/Stack.h"
 
 #include <lua.hpp>
@@ -21,13 +22,13 @@ namespace zarn::script {
 
 inline constexpr int kMaxJsonDepth = 200;
 
-void PushJson(lua_State* L, const nlohmann::ordered_json& value);
+void PushJson(lua_State* L, const zarn::io::Json& value);
 // Throws ArgumentError naming idx when the value cannot be JSON.
-[[nodiscard]] nlohmann::ordered_json ToJson(lua_State* L, int idx);
+[[nodiscard]] zarn::io::Json ToJson(lua_State* L, int idx);
 
-template <> struct Stack<nlohmann::ordered_json> {
-  static void Push(lua_State* L, const nlohmann::ordered_json& value) { PushJson(L, value); }
-  static nlohmann::ordered_json Get(lua_State* L, int idx) { return ToJson(L, idx); }
+template <> struct Stack<zarn::io::Json> {
+  static void Push(lua_State* L, const zarn::io::Json& value) { PushJson(L, value); }
+  static zarn::io::Json Get(lua_State* L, int idx) { return ToJson(L, idx); }
   static bool Is(lua_State* L, int idx) noexcept {
     switch (lua_type(L, idx)) {
       case LUA_TNONE:

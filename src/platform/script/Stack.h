@@ -19,10 +19,10 @@
 //
 // Function, Delegate and std::function live in Function.h, JSON in ScriptJson.h,
 // mixed host arrays in ObjectArray.h.
+#include "platform/io/JsonFwd.h"
 #include "platform/script/Objects.h"
 
 #include <lua.hpp>
-#include <nlohmann/json_fwd.hpp>
 
 #include <concepts>
 #include <cstddef>
@@ -57,7 +57,7 @@ template <class V> void Push(lua_State* L, V&& value) { Stack<Key<V>>::Push(L, s
 
 // Declared here and defined in their own headers, so that forgetting the header is
 // a compile error rather than a silent bound-class conversion.
-template <> struct Stack<nlohmann::ordered_json>;
+template <> struct Stack<zarn::io::Json>;
 template <class R, class... A> struct Stack<std::function<R(A...)>>;
 
 template <> struct Stack<bool> {

@@ -66,7 +66,7 @@ void TypewriterEffect::ResetToBeginning() {
   reset_ = true;
 }
 
-void TypewriterEffect::Deserialize(const nlohmann::ordered_json& json) {
+void TypewriterEffect::Deserialize(const zarn::io::Json& json) {
   Fields f(json, "TypewriterEffect");
   f.Read("charsPerSecond", charsPerSecond);
   f.Read("delayOnPeriod", delayOnPeriod);

@@ -12,6 +12,7 @@
 // Fields: "charsPerSecond" (20), "delayOnPeriod", "delayOnNewLine",
 // "keepFullDimensions", "onFinished" (delegates).
 #include "platform/engine/Component.h"
+#include "platform/io/JsonFwd.h"
 #include "platform/ui/UIEvents.h"
 
 #include <string>
@@ -35,7 +36,7 @@ public:
   // Shows the whole text and types the label's text anew from the next frame.
   void ResetToBeginning();
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   void OnFrame() override;

@@ -255,7 +255,7 @@ void UICamera::OnFrame() {
   }
 }
 
-void UICamera::Deserialize(const nlohmann::ordered_json& json) {
+void UICamera::Deserialize(const zarn::io::Json& json) {
   Fields f(json, "UICamera");
   f.Read("eventMask", eventMask);
   f.Read("orthographicSize", orthographicSize);

@@ -39,6 +39,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
+#include "platform/io/JsonFwd.h"
 
 #include <vector>
 
@@ -88,7 +89,7 @@ public:
   // Moves the selection (OnSelect to the old and the new object).
   static void SetSelectedObject(engine::SceneObject* object);
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   void OnFrame() override;

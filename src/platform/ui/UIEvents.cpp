@@ -40,7 +40,7 @@ void ReadDelegates(const Fields& fields, const char* key, std::vector<UIEventDel
   if (!v) return;
   if (!v->is_array()) return fields.Bad(key, "is not an array of delegates");
   for (const auto& e : *v) {
-    if (!e.is_object() || !e.value("method", nlohmann::ordered_json()).is_string()) {
+    if (!e.is_object() || !e.value("method", zarn::io::Json()).is_string()) {
       fields.Bad(key, "holds an entry without a method");
       continue;
     }
@@ -104,7 +104,7 @@ UIButton* currentButton = nullptr;
 
 UIButton* UIButton::Current() noexcept { return currentButton; }
 
-void UIButton::Deserialize(const nlohmann::ordered_json& json) {
+void UIButton::Deserialize(const zarn::io::Json& json) {
   Fields f(json, "UIButton");
   f.Read("isEnabled", isEnabled);
   ReadDelegates(f, "onClick", onClick);

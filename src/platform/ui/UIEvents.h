@@ -12,6 +12,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Vector2.h"
+#include "platform/io/JsonFwd.h"
 #include "platform/ui/UIDump.h"
 
 #include <functional>
@@ -102,7 +103,7 @@ public:
   // The button whose click list is running, or null.
   [[nodiscard]] static UIButton* Current() noexcept;
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
   void OnClick() override;
   [[nodiscard]] const char* Kind() const noexcept override { return "button"; }
   void DumpDetails(std::string& out) const override {

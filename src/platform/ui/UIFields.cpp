@@ -7,7 +7,7 @@ namespace zarn::ui {
 
 using engine::Log;
 
-const nlohmann::ordered_json* Fields::Find(const char* key) const {
+const zarn::io::Json* Fields::Find(const char* key) const {
   if (!json_.is_object()) return nullptr;
   auto it = json_.find(key);
   return it == json_.end() ? nullptr : &*it;
@@ -50,7 +50,7 @@ void Fields::Read(const char* key, std::string& out) const {
 namespace {
 
 // The numbers of an array of `min` to `max` numbers, or nothing.
-std::optional<std::vector<float>> Numbers(const nlohmann::ordered_json& v, std::size_t min, std::size_t max) {
+std::optional<std::vector<float>> Numbers(const zarn::io::Json& v, std::size_t min, std::size_t max) {
   if (!v.is_array() || v.size() < min || v.size() > max) return std::nullopt;
   std::vector<float> out;
   for (const auto& e : v) {

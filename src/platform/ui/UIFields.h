@@ -12,6 +12,7 @@
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/Vector4.h"
+#include "platform/io/JsonFwd.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,7 +31,7 @@ namespace zarn::ui {
 
 class Fields {
 public:
-  Fields(const nlohmann::ordered_json& json, std::string_view component) : json_(json), component_(component) {}
+  Fields(const zarn::io::Json& json, std::string_view component) : json_(json), component_(component) {}
 
   void Read(const char* key, float& out) const;
   void Read(const char* key, int& out) const;
@@ -49,13 +50,13 @@ public:
     if (auto v = EnumIndex(key, names)) out = static_cast<E>(*v);
   }
 
-  [[nodiscard]] const nlohmann::ordered_json* Find(const char* key) const;
+  [[nodiscard]] const zarn::io::Json* Find(const char* key) const;
   // Logs that the field could not be read.
   void Bad(const char* key, std::string_view why) const;
 
 private:
   [[nodiscard]] std::optional<int> EnumIndex(const char* key, std::initializer_list<std::string_view> names) const;
-  const nlohmann::ordered_json& json_;
+  const zarn::io::Json& json_;
   std::string_view component_;
 };
 

@@ -91,7 +91,7 @@ void UIGrid::Place(const std::vector<SceneObject*>& children) {
   }
 }
 
-void UIGrid::Deserialize(const nlohmann::ordered_json& json) {
+void UIGrid::Deserialize(const zarn::io::Json& json) {
   Fields f(json, "UIGrid");
   ReadLayoutFields(f);
   f.ReadEnum("arrangement", arrangement, {"Horizontal", "Vertical"});
@@ -131,7 +131,7 @@ void UITable::Place(const std::vector<SceneObject*>& children) {
   }
 }
 
-void UITable::Deserialize(const nlohmann::ordered_json& json) {
+void UITable::Deserialize(const zarn::io::Json& json) {
   Fields f(json, "UITable");
   ReadLayoutFields(f);
   f.Read("columns", columns);

@@ -26,6 +26,7 @@
 // Horizontal, Vertical, Custom), "hideInactive", "repositionNow".
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector2.h"
+#include "platform/io/JsonFwd.h"
 #include "platform/ui/UIDump.h"
 #include "platform/ui/UIWidget.h"
 
@@ -67,7 +68,7 @@ public:
   Pivot pivot = Pivot::TopLeft;
 
   [[nodiscard]] const char* Kind() const noexcept override { return "grid"; }
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   void Place(const std::vector<engine::SceneObject*>& children) override;
@@ -82,7 +83,7 @@ public:
   engine::Vector2 padding;
 
   [[nodiscard]] const char* Kind() const noexcept override { return "table"; }
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   void Place(const std::vector<engine::SceneObject*>& children) override;

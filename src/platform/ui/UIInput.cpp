@@ -80,7 +80,7 @@ void UIInput::DumpDetails(std::string& out) const {
   if (selected_) out += " selected";
 }
 
-void UIInput::Deserialize(const nlohmann::ordered_json& json) {
+void UIInput::Deserialize(const zarn::io::Json& json) {
   Fields f(json, "UIInput");
   f.Read("defaultText", defaultText);
   f.Read("characterLimit", characterLimit);

@@ -10,6 +10,7 @@
 // "onChange", "onSubmit" (delegates).
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/io/JsonFwd.h"
 #include "platform/ui/UIDump.h"
 #include "platform/ui/UIEvents.h"
 
@@ -45,7 +46,7 @@ public:
 
   [[nodiscard]] const char* Kind() const noexcept override { return "input"; }
   void DumpDetails(std::string& out) const override;
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   void OnCreated() override { ShowOnLabel(); }

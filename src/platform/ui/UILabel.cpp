@@ -152,7 +152,7 @@ std::string QuoteForDump(std::string_view text) {
 
 void UILabel::DumpDetails(std::string& out) const { out += " text=" + QuoteForDump(text_); }
 
-void UILabel::Deserialize(const nlohmann::ordered_json& json) {
+void UILabel::Deserialize(const zarn::io::Json& json) {
   Fields f(json, "UILabel");
   ReadWidgetFields(f);
   f.Read("text", text_);

@@ -23,6 +23,7 @@
 // Outline, Outline8), "effectColor", "effectDistance" ([x, y]).
 #include "platform/engine/Color.h"
 #include "platform/engine/Vector2.h"
+#include "platform/io/JsonFwd.h"
 #include "platform/ui/TextPrinter.h"
 #include "platform/ui/UIWidget.h"
 
@@ -89,7 +90,7 @@ public:
 
   [[nodiscard]] const char* Kind() const noexcept override { return "label"; }
   void DumpDetails(std::string& out) const override;
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
   void SetDimensions(int width, int height) override;
 
 protected:

@@ -33,7 +33,7 @@ void UIPanel::DumpDetails(std::string& out) const {
   if (clipping != Clipping::None) out += " clip=" + FormatForDump(baseClipRegion.z) + "x" + FormatForDump(baseClipRegion.w);
 }
 
-void UIPanel::Deserialize(const nlohmann::ordered_json& json) {
+void UIPanel::Deserialize(const zarn::io::Json& json) {
   Fields f(json, "UIPanel");
   float alpha = alpha_;
   f.Read("alpha", alpha);

@@ -12,6 +12,7 @@
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/Vector4.h"
+#include "platform/io/JsonFwd.h"
 #include "platform/ui/UIDump.h"
 
 #include <string>
@@ -46,7 +47,7 @@ public:
   [[nodiscard]] const char* Kind() const noexcept override { return "panel"; }
   // A clipping panel shows its region's size: " clip=300x200".
   void DumpDetails(std::string& out) const override;
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 private:
   float alpha_ = 1.0f;

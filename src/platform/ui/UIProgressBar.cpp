@@ -120,7 +120,7 @@ void UIProgressBar::ReadBarFields(const Fields& f) {
   ReadDelegates(f, "onDragFinished", onDragFinished);
 }
 
-void UIProgressBar::Deserialize(const nlohmann::ordered_json& json) { ReadBarFields(Fields(json, TypeName())); }
+void UIProgressBar::Deserialize(const zarn::io::Json& json) { ReadBarFields(Fields(json, TypeName())); }
 
 void UISlider::OnPress(bool pressed) {
   if (pressed) SetValue(ValueAtScreenPoint(UICamera::PointerPosition()));
@@ -144,7 +144,7 @@ void UIScrollBar::DumpDetails(std::string& out) const {
   out += " size=" + FormatForDump(barSize_);
 }
 
-void UIScrollBar::Deserialize(const nlohmann::ordered_json& json) {
+void UIScrollBar::Deserialize(const zarn::io::Json& json) {
   Fields f(json, "UIScrollBar");
   ReadBarFields(f);
   float size = barSize_;

@@ -17,6 +17,7 @@
 // "onDragFinished" (delegates). A scroll bar adds "barSize" (0 to 1).
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/io/JsonFwd.h"
 #include "platform/ui/UIDump.h"
 #include "platform/ui/UIEvents.h"
 
@@ -55,7 +56,7 @@ public:
 
   [[nodiscard]] const char* Kind() const noexcept override { return "progressbar"; }
   void DumpDetails(std::string& out) const override;
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   void OnCreated() override;
@@ -92,7 +93,7 @@ public:
 
   [[nodiscard]] const char* Kind() const noexcept override { return "scrollbar"; }
   void DumpDetails(std::string& out) const override;
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
   void OnPress(bool pressed) override;
   void OnDrag(engine::Vector2 delta) override;
 

@@ -40,7 +40,7 @@ void UIRoot::UpdateScale() {
 
 UIRoot* UIRoot::First() { return engine::SceneObject::FindObjectOfType<UIRoot>(); }
 
-void UIRoot::Deserialize(const nlohmann::ordered_json& json) {
+void UIRoot::Deserialize(const zarn::io::Json& json) {
   Fields f(json, "UIRoot");
   f.ReadEnum("scalingStyle", scalingStyle, {"Flexible", "Constrained", "ConstrainedOnMobiles"});
   f.Read("manualWidth", manualWidth);

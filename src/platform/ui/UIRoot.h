@@ -19,6 +19,7 @@
 // "fitHeight" (true).
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector2.h"
+#include "platform/io/JsonFwd.h"
 #include "platform/ui/UIDump.h"
 
 #include <string>
@@ -48,7 +49,7 @@ public:
 
   [[nodiscard]] const char* Kind() const noexcept override { return "root"; }
   void DumpDetails(std::string& out) const override { out += " height=" + std::to_string(ActiveHeight()); }
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   void OnCreated() override { UpdateScale(); }

@@ -153,7 +153,7 @@ void UIScrollView::OnCreated() {
   UpdateScrollbars();
 }
 
-void UIScrollView::Deserialize(const nlohmann::ordered_json& json) {
+void UIScrollView::Deserialize(const zarn::io::Json& json) {
   Fields f(json, "UIScrollView");
   f.ReadEnum("movement", movement, {"Horizontal", "Vertical", "Unrestricted"});
   f.Read("restrictWithinPanel", restrictWithinPanel);

@@ -18,6 +18,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Vector2.h"
+#include "platform/io/JsonFwd.h"
 #include "platform/ui/UIDump.h"
 #include "platform/ui/UIEvents.h"
 
@@ -55,7 +56,7 @@ public:
 
   [[nodiscard]] const char* Kind() const noexcept override { return "scrollview"; }
   void DumpDetails(std::string& out) const override;
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   void OnCreated() override;

@@ -16,7 +16,7 @@ void UISprite::DumpDetails(std::string& out) const {
   if (gray) out += " gray";
 }
 
-void UISprite::Deserialize(const nlohmann::ordered_json& json) {
+void UISprite::Deserialize(const zarn::io::Json& json) {
   Fields f(json, "UISprite");
   ReadWidgetFields(f);
   f.Read("atlas", atlas);
@@ -32,7 +32,7 @@ void UISprite::Deserialize(const nlohmann::ordered_json& json) {
 
 void UITexture::DumpDetails(std::string& out) const { out += " texture=" + QuoteForDump(texture); }
 
-void UITexture::Deserialize(const nlohmann::ordered_json& json) {
+void UITexture::Deserialize(const zarn::io::Json& json) {
   Fields f(json, "UITexture");
   ReadWidgetFields(f);
   f.Read("texture", texture);

@@ -7,6 +7,7 @@
 // Fields (besides the widget's): "atlas", "spriteName", "type" (Simple,
 // Sliced, Tiled, Filled, Advanced), "fillDirection" (Horizontal, Vertical,
 // Radial90, Radial180, Radial360), "fillAmount" (1), "invert", "gray".
+#include "platform/io/JsonFwd.h"
 #include "platform/ui/UIWidget.h"
 
 #include <string>
@@ -30,7 +31,7 @@ public:
 
   [[nodiscard]] const char* Kind() const noexcept override { return "sprite"; }
   void DumpDetails(std::string& out) const override;
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 private:
   float fillAmount_ = 1.0f;
@@ -47,7 +48,7 @@ public:
 
   [[nodiscard]] const char* Kind() const noexcept override { return "texture"; }
   void DumpDetails(std::string& out) const override;
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 };
 
 }  // namespace zarn::ui

@@ -78,7 +78,7 @@ void UIToggle::OnClick() {
 
 void UIToggle::DumpDetails(std::string& out) const { out += value_ ? " value=on" : " value=off"; }
 
-void UIToggle::Deserialize(const nlohmann::ordered_json& json) {
+void UIToggle::Deserialize(const zarn::io::Json& json) {
   Fields f(json, "UIToggle");
   f.Read("startsActive", value_);
   f.Read("value", value_);

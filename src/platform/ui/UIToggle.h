@@ -15,6 +15,7 @@
 // "onChange" (delegates).
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/io/JsonFwd.h"
 #include "platform/ui/UIDump.h"
 #include "platform/ui/UIEvents.h"
 
@@ -42,7 +43,7 @@ public:
 
   [[nodiscard]] const char* Kind() const noexcept override { return "toggle"; }
   void DumpDetails(std::string& out) const override;
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
   void OnClick() override;
 
 protected:

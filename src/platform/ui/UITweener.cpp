@@ -133,7 +133,7 @@ void UITweener::OnFrame() {
   Sample(factor_, false);
 }
 
-void UITweener::Deserialize(const nlohmann::ordered_json& json) {
+void UITweener::Deserialize(const zarn::io::Json& json) {
   Fields f(json, TypeName());
   f.ReadEnum("method", method, {"Linear", "EaseIn", "EaseOut", "EaseInOut", "BounceIn", "BounceOut"});
   f.ReadEnum("style", style, {"Once", "Loop", "PingPong"});
@@ -144,7 +144,7 @@ void UITweener::Deserialize(const nlohmann::ordered_json& json) {
   if (const auto* keys = f.Find("animationCurve")) {
     std::vector<CurveKey> read;
     bool ok = keys->is_array();
-    for (const auto& k : ok ? *keys : nlohmann::ordered_json::array()) {
+    for (const auto& k : ok ? *keys : zarn::io::Json::array()) {
       if (!k.is_array() || k.size() < 2 || k.size() > 4 ||
           !std::all_of(k.begin(), k.end(), [](const auto& n) { return n.is_number(); })) {
         ok = false;

@@ -29,6 +29,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Vector3.h"
+#include "platform/io/JsonFwd.h"
 #include "platform/ui/AnimationCurve.h"
 #include "platform/ui/UIEvents.h"
 
@@ -76,7 +77,7 @@ public:
   // Applies the method and then the curve to a factor (0 to 1).
   [[nodiscard]] float Shape(float factor) const noexcept;
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   virtual void OnUpdate(float value, bool finished) = 0;

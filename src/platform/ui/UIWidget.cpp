@@ -136,6 +136,6 @@ void UIWidget::ReadWidgetFields(const Fields& f) {
   ReadAnchor(f, "rightAnchor", rightAnchor, 1.0f);
 }
 
-void UIWidget::Deserialize(const nlohmann::ordered_json& fields) { ReadWidgetFields(Fields(fields, TypeName())); }
+void UIWidget::Deserialize(const zarn::io::Json& fields) { ReadWidgetFields(Fields(fields, TypeName())); }
 
 }  // namespace zarn::ui

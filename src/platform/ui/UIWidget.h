@@ -22,6 +22,7 @@
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/Vector4.h"
+#include "platform/io/JsonFwd.h"
 #include "platform/ui/UIDump.h"
 
 #include <array>
@@ -87,7 +88,7 @@ public:
 
   [[nodiscard]] const char* Kind() const noexcept override { return "widget"; }
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
 
   // The alpha the object is drawn with (see the header comment).
   [[nodiscard]] static float FinalAlpha(const engine::SceneObject& object);

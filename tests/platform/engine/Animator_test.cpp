@@ -62,7 +62,7 @@ class AnimatorTest : public EngineTest {
 protected:
   AnimatorTest() {
     std::string error;
-    table = AnimationClipTable::Parse(nlohmann::ordered_json::parse(kClips), error);
+    table = AnimationClipTable::Parse(zarn::io::Json::parse(kClips), error);
     EXPECT_TRUE(table) << error;
     SceneObject& avatar = SceneObject::Create("avatar");
     animator = avatar.AddComponent<Animator>();
@@ -275,7 +275,7 @@ class BadTables : public ::testing::TestWithParam<BadTable> {};
 
 TEST_P(BadTables, AreRefusedWithAReason) {
   std::string error;
-  EXPECT_EQ(AnimationClipTable::Parse(nlohmann::ordered_json::parse(GetParam().json), error), nullptr);
+  EXPECT_EQ(AnimationClipTable::Parse(zarn::io::Json::parse(GetParam().json), error), nullptr);
   EXPECT_FALSE(error.empty());
 }
 

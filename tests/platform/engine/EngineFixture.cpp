@@ -15,7 +15,7 @@ std::vector<std::string>& Trace() {
   return trace;
 }
 
-void Recorder::Deserialize(const nlohmann::ordered_json& fields) { label = fields.value("label", std::string()); }
+void Recorder::Deserialize(const zarn::io::Json& fields) { label = fields.value("label", std::string()); }
 
 void Recorder::Note(const std::string& what) {
   Trace().push_back((label.empty() ? Object().Name() : label) + "." + what);

@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/MemorySceneSource.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/io/JsonFwd.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ public:
   int frames = 0;
   int physicsSteps = 0;
 
-  void Deserialize(const nlohmann::ordered_json& fields) override;
+  void Deserialize(const zarn::io::Json& fields) override;
   void Note(const std::string& what);
 
 protected:

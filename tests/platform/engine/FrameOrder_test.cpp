@@ -62,7 +62,7 @@ TEST_F(FrameOrder, InputThenStepsWithContactsThenFramesRoutinesAnimatorsAndLateF
   auto* animator = a.AddComponent<Animator>();
   std::string error;
   animator->SetClipTable(AnimationClipTable::Parse(
-      nlohmann::ordered_json::parse(R"({"clips": [{"state": "Idle", "loop": true, "length": 0.02,
+      zarn::io::Json::parse(R"({"clips": [{"state": "Idle", "loop": true, "length": 0.02,
                                          "events": [{"time": 0.01, "function": "anim"}]}]})"),
       error));
   SceneObject::Create("b").AddComponent<SphereVolume>();

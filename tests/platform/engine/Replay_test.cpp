@@ -52,7 +52,7 @@ std::vector<std::string> RunBattle(std::uint64_t seed, int padding) {
   Random::Seed(seed);
   std::string error;
   auto clips = AnimationClipTable::Parse(
-      nlohmann::ordered_json::parse(R"({"clips": [{"state": "Fly", "loop": true, "length": 0.35,
+      zarn::io::Json::parse(R"({"clips": [{"state": "Fly", "loop": true, "length": 0.35,
                                          "events": [{"time": 0.1, "function": "Puff"}]}]})"),
       error);
   for (int i = 0; i < 5; ++i) {

@@ -188,7 +188,7 @@ TEST_F(Scenes, NestingDeeperThanTheLimitIsRefused) {
 class Fielded : public Component {
 public:
   int speed = 7;
-  void Deserialize(const nlohmann::ordered_json& fields) override { speed = fields.at("speed").get<int>(); }
+  void Deserialize(const zarn::io::Json& fields) override { speed = fields.at("speed").get<int>(); }
 };
 ZARN_COMPONENT(Fielded);
 

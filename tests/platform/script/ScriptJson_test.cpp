@@ -9,7 +9,7 @@
 namespace zarn::script::test {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = zarn::io::Json;
 
 struct Store {
   static Json Echo(const Json& value) { return value; }

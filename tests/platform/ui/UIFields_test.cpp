@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "platform/engine/Log.h"
+#include "platform/io/JsonFwd.h"
 #include "platform/ui/UIFields.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ TEST_F(References, PathsResolveFromTheObject) {
 }
 
 TEST(FieldReaders, ShapesAndColours) {
-  const auto json = nlohmann::ordered_json::parse(R"({"f": 1.5, "i": 2.9, "b": 1, "v2": [1, 2], "v3": [1, 2], "c": "FF000080",
+  const auto json = zarn::io::Json::parse(R"({"f": 1.5, "i": 2.9, "b": 1, "v2": [1, 2], "v3": [1, 2], "c": "FF000080",
     "bad": "x", "e": 2, "list": ["a", "b"], "badList": ["a", 1]})");
   Fields f(json, "Test");
   float fl = 0;

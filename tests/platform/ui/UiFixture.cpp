@@ -2,6 +2,7 @@
 
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Template.h"
+#include "platform/io/JsonFwd.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +13,7 @@ using engine::SceneObject;
 namespace {
 
 // Puts every object of a description tree on layer 8 unless it names a layer.
-void OnWidgetLayer(nlohmann::ordered_json& object) {
+void OnWidgetLayer(zarn::io::Json& object) {
   if (!object.contains("layer")) object["layer"] = 8;
   if (object.contains("children")) {
     for (auto& child : object["children"]) OnWidgetLayer(child);
@@ -34,13 +35,13 @@ void UiTest::Restart(int screenWidth, int screenHeight) {
 UiTest::~UiTest() { engine.reset(); }
 
 SceneObject& UiTest::MakeUi(const std::string& childrenJson) {
-  auto children = nlohmann::ordered_json::parse(childrenJson);
+  auto children = zarn::io::Json::parse(childrenJson);
   for (auto& child : children) OnWidgetLayer(child);
-  nlohmann::ordered_json root = {
+  zarn::io::Json root = {
       {"name", "camera_ui"},
       {"layer", 5},
       {"components", {{{"type", "UIRoot"}, {"fields", {{"manualHeight", 720}}}}}},
-      {"children", nlohmann::ordered_json::array()}};
+      {"children", zarn::io::Json::array()}};
   root["children"].push_back({{"name", "Camera"}, {"layer", 5}, {"components", {{{"type", "UICamera"}}}}});
   for (auto& child : children) root["children"].push_back(child);
   return Make(root.dump());

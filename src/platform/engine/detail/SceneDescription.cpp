@@ -9,7 +9,7 @@
 namespace zarn::engine::detail {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = zarn::io::Json;
 
 // A description error, carrying the path of the bad member.
 struct BadDescription : std::runtime_error {

@@ -2,6 +2,7 @@
 // Parsed scene and template descriptions (format in Template.h).
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
+#include "platform/io/JsonFwd.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +16,7 @@ namespace zarn::engine::detail {
 struct ComponentDescription {
   std::string type;
   bool enabled = true;
-  nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+  zarn::io::Json fields = zarn::io::Json::object();
 };
 
 struct ObjectDescription {
