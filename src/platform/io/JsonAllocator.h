@@ -84,7 +84,7 @@ inline std::size_t KeptFor(std::size_t bytes) noexcept {
   return bytes != 0 && cls < kClasses ? tCache.counts[cls] : 0;
 }
 
-inline void* Take(std::size_t bytes) {
+[[gnu::always_inline]] inline void* Take(std::size_t bytes) {
 #ifndef ZARN_JSON_BLOCKS_DIRECT
   if (bytes != 0) {
     const std::size_t cls = ClassOf(bytes);
@@ -102,7 +102,7 @@ inline void* Take(std::size_t bytes) {
   return ::operator new(bytes);
 }
 
-inline void Give(void* pointer, std::size_t bytes) noexcept {
+[[gnu::always_inline]] inline void Give(void* pointer, std::size_t bytes) noexcept {
 #ifndef ZARN_JSON_BLOCKS_DIRECT
   if (bytes != 0) {
     const std::size_t cls = ClassOf(bytes);
