@@ -39,11 +39,15 @@ struct FreeBlock {
 struct Cache {
   FreeBlock* heads[kClasses];
   std::uint32_t counts[kClasses];
-  bool keeping;  // the thread's end will empty the lists
-  bool ended;    // the lists were emptied at the thread's end: keep nothing more
+  // kFresh until the first block is kept, kKeeping once the thread's end will
+  // empty the lists, kEnded once it has: nothing more is kept then.
+  std::uint8_t state;
 };
+inline constexpr std::uint8_t kFresh = 0, kKeeping = 1, kEnded = 2;
 inline constinit thread_local Cache tCache{};
 
+// The size class that serves bytes; a request of 0 bytes maps past the last
+// class, to the heap.
 inline constexpr std::size_t ClassOf(std::size_t bytes) noexcept { return (bytes + kGrain - 1) / kGrain - 1; }
 inline constexpr std::size_t BlockBytes(std::size_t cls) noexcept { return (cls + 1) * kGrain; }
 
@@ -63,7 +67,7 @@ struct Returner {
       }
       cache.counts[cls] = 0;
     }
-    cache.ended = true;
+    cache.state = kEnded;
   }
 };
 
@@ -71,32 +75,29 @@ struct Returner {
 // thread is ending and nothing more may be kept.
 inline bool Keep() noexcept {
   Cache& cache = tCache;
-  if (cache.ended) return false;
+  if (cache.state == kEnded) return false;
   thread_local Returner returner;
   (void)returner;
-  cache.keeping = true;
+  cache.state = kKeeping;
   return true;
 }
 
 // Blocks this thread keeps of the size that serves bytes (for tests).
 inline std::size_t KeptFor(std::size_t bytes) noexcept {
   const std::size_t cls = ClassOf(bytes);
-  return bytes != 0 && cls < kClasses ? tCache.counts[cls] : 0;
+  return cls < kClasses ? tCache.counts[cls] : 0;
 }
 
 [[gnu::always_inline]] inline void* Take(std::size_t bytes) {
 #ifndef ZARN_JSON_BLOCKS_DIRECT
-  if (bytes != 0) {
-    const std::size_t cls = ClassOf(bytes);
-    if (cls < kClasses) {
-      Cache& cache = tCache;
-      if (FreeBlock* block = cache.heads[cls]) {
-        cache.heads[cls] = block->next;
-        --cache.counts[cls];
-        return block;
-      }
-      return ::operator new(BlockBytes(cls));
+  if (const std::size_t cls = ClassOf(bytes); cls < kClasses) {
+    Cache& cache = tCache;
+    if (FreeBlock* block = cache.heads[cls]) {
+      cache.heads[cls] = block->next;
+      --cache.counts[cls];
+      return block;
     }
+    return ::operator new(BlockBytes(cls));
   }
 #endif
   return ::operator new(bytes);
@@ -104,17 +105,14 @@ inline std::size_t KeptFor(std::size_t bytes) noexcept {
 
 [[gnu::always_inline]] inline void Give(void* pointer, std::size_t bytes) noexcept {
 #ifndef ZARN_JSON_BLOCKS_DIRECT
-  if (bytes != 0) {
-    const std::size_t cls = ClassOf(bytes);
-    Cache& cache = tCache;
-    if (cls < kClasses && cache.counts[cls] * BlockBytes(cls) < kBudgetPerClass && !cache.ended &&
-        (cache.keeping || Keep())) {
-      auto* block = static_cast<FreeBlock*>(pointer);
-      block->next = cache.heads[cls];
-      cache.heads[cls] = block;
-      ++cache.counts[cls];
-      return;
-    }
+  const std::size_t cls = ClassOf(bytes);
+  Cache& cache = tCache;
+  if (cls < kClasses && cache.counts[cls] * BlockBytes(cls) < kBudgetPerClass && (cache.state == kKeeping || Keep())) {
+    auto* block = static_cast<FreeBlock*>(pointer);
+    block->next = cache.heads[cls];
+    cache.heads[cls] = block;
+    ++cache.counts[cls];
+    return;
   }
 #endif
   (void)bytes;

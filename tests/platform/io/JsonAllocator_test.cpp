@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zarn::io {
@@ -18,17 +19,28 @@ protected:
     GTEST_SKIP() << "sanitizer builds use the global heap directly";
 #endif
   }
+  void TearDown() override {
+    for (auto [block, bytes] : drained_) blocks::Give(block, bytes);
+  }
+  // Takes what this thread keeps of bytes' size, so that earlier tests of the
+  // same process cannot have filled its budget; given back at the end.
+  void Drain(std::size_t bytes) {
+    while (blocks::KeptFor(bytes) > 0) drained_.emplace_back(blocks::Take(bytes), bytes);
+  }
+
+private:
+  std::vector<std::pair<void*, std::size_t>> drained_;
 };
 
 TEST_F(JsonAllocatorTest, ABlockGivenBackIsHandedOutNextForAnySizeOfItsClass) {
+  Drain(40);
   void* first = blocks::Take(40);
-  const std::size_t kept = blocks::KeptFor(40);
   blocks::Give(first, 40);
-  EXPECT_EQ(blocks::KeptFor(40), kept + 1);
+  EXPECT_EQ(blocks::KeptFor(40), 1u);
   // 33..48 bytes share a class; the next request of that class reuses the block.
   void* second = blocks::Take(48);
   EXPECT_EQ(second, first);
-  EXPECT_EQ(blocks::KeptFor(40), kept);
+  EXPECT_EQ(blocks::KeptFor(40), 0u);
   blocks::Give(second, 48);
 }
 
@@ -53,9 +65,9 @@ TEST_F(JsonAllocatorTest, ValuesMadeOnOneThreadAreFreedAndReusedOnAnother) {
     for (int i = 0; i < 50; ++i) made.push_back(Json{{"id", i}, {"name", "a name longer than the small-string buffer"}, {"list", {1, 2, 3}}});
   });
   maker.join();
-  const std::size_t before = blocks::KeptFor(sizeof(Json::object_t));
+  Drain(sizeof(Json::object_t));
   made.clear();
-  EXPECT_GT(blocks::KeptFor(sizeof(Json::object_t)), before);
+  EXPECT_GT(blocks::KeptFor(sizeof(Json::object_t)), 0u);
 
   Json again = Json::parse(R"({"id": 1, "list": [1, 2]})");
   EXPECT_EQ(again["list"].size(), 2u);
