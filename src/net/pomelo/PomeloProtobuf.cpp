@@ -1,6 +1,7 @@
 #include "net/pomelo/PomeloProtobuf.h"
 
 #include "platform/engine/Log.h"
+#include "platform/io/JsonPlace.h"
 
 #include <fmt/core.h>
 
@@ -16,7 +17,9 @@ namespace ZarnGamePlay::pomelo {
 using zarn::io::ByteView;
 using zarn::io::Bytes;
 using zarn::io::Error;
+using zarn::io::IntoElements;
 using zarn::io::Json;
+using zarn::io::Over;
 using zarn::io::Result;
 using zarn::io::Status;
 
@@ -336,11 +339,9 @@ private:
   std::size_t at_ = 0;
 };
 
-// Where a decoded value is constructed: as a new member of a message, as the
-// next element of a repeated field, or over a value already there (a
-// singular field that comes again, whose last value counts). Constructing in
-// place spares each value an assignment and the destruction of what it
-// replaces.
+// Where a decoded value is constructed as a new member of a message; the
+// next element of a repeated field and a singular field that comes again
+// (whose last value counts) go where JsonPlace.h puts them.
 struct IntoMember {
   Json::object_t& members;
   const std::string& name;
@@ -349,20 +350,6 @@ struct IntoMember {
   Json& operator()(Args&&... args) const {
     made = &members.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(std::forward<Args>(args)...)).second;
     return *made;
-  }
-};
-struct IntoElements {
-  Json::array_t& elements;
-  template <class... Args>
-  Json& operator()(Args&&... args) const {
-    return elements.emplace_back(std::forward<Args>(args)...);
-  }
-};
-struct Over {
-  Json& target;
-  template <class... Args>
-  Json& operator()(Args&&... args) const {
-    return target = Json(std::forward<Args>(args)...);
   }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/io/FastJson.h"
 
 #include "platform/io/Json.h"
+#include "platform/io/JsonPlace.h"
 
 #include <simdjson.h>
 
@@ -106,18 +107,10 @@ private:
   const std::uint8_t* strings_;
 };
 
-// Where Tape::Value constructs a value: an array's next element, an object's
-// next member, or the root.
-struct IntoArray {
-  Json::array_t& elements;
-  template <class... Args>
-  Json& operator()(Args&&... args) const {
-    return elements.emplace_back(std::forward<Args>(args)...);
-  }
-};
-// The key is kept as a pointer and a length, not a string_view: copying a
-// view built from two stores as one 16-byte load stalls the processor on
-// every member.
+// Where Tape::Value constructs an object's next member (elements and the
+// root go where JsonPlace.h puts them). The key is kept as a pointer and a
+// length, not a string_view: copying a view built from two stores as one
+// 16-byte load stalls the processor on every member.
 struct IntoObject {
   Json::object_t& members;
   const char* key;
@@ -125,13 +118,6 @@ struct IntoObject {
   template <class... Args>
   Json& operator()(Args&&... args) const {
     return members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key, length), std::forward_as_tuple(std::forward<Args>(args)...)).second;
-  }
-};
-struct IntoRoot {
-  Json& root;
-  template <class... Args>
-  Json& operator()(Args&&... args) const {
-    return root = Json(std::forward<Args>(args)...);
   }
 };
 
@@ -144,7 +130,7 @@ std::size_t Tape::Value(std::size_t at, int depth, const Put& put) const {
       auto& elements = put(Json::value_t::array).template get_ref<Json::array_t&>();
       elements.reserve(Count(word));
       const std::size_t close = After(word) - 1;
-      for (std::size_t i = at + 1; i < close;) i = Value(i, depth + 1, IntoArray{elements});
+      for (std::size_t i = at + 1; i < close;) i = Value(i, depth + 1, IntoElements{elements});
       return close + 1;
     }
     case '{': {
@@ -184,7 +170,7 @@ JsonNode Tape::Node(std::size_t& at, int depth) const {
   const char kind = Kind(word);
   if (kind != '[' && kind != '{') {
     Json scalar;
-    at = Value(at, depth, IntoRoot{scalar});
+    at = Value(at, depth, Over{scalar});
     return JsonNode::Scalar(std::move(scalar));
   }
   if (depth >= kMaxJsonDepth) throw TooDeep{};
@@ -243,7 +229,7 @@ std::optional<Json> FastJsonParser::Parse(std::string_view text, std::string* er
   if (!Load(text)) return ParseJson(text, error);
   try {
     Json root;
-    Tape(impl_->parser.doc).Value(Tape::kRoot, 0, IntoRoot{root});
+    Tape(impl_->parser.doc).Value(Tape::kRoot, 0, Over{root});
     return root;
   } catch (const TooDeep&) {
     if (error) *error = "JSON nesting deeper than " + std::to_string(kMaxJsonDepth);
