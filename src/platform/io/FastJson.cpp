@@ -211,30 +211,30 @@ bool FastJsonParser::Load(std::string_view text) {
   return impl_->parser.parse(impl_->padded.get(), text.size(), false).error() == simdjson::SUCCESS;
 }
 
+// Text that simdjson refuses or that nests too deep goes to ParseJson, whose
+// verdict and message are then the answer.
 std::optional<JsonNode> FastJsonParser::ParseNode(std::string_view text, std::string* error) {
-  if (!Load(text)) {
-    auto value = ParseJson(text, error);
-    return value ? std::optional(JsonNode::FromJson(*value)) : std::nullopt;
+  if (Load(text)) {
+    try {
+      std::size_t at = Tape::kRoot;
+      return Tape(impl_->parser.doc).Node(at, 0);
+    } catch (const TooDeep&) {
+    }
   }
-  try {
-    std::size_t at = Tape::kRoot;
-    return Tape(impl_->parser.doc).Node(at, 0);
-  } catch (const TooDeep&) {
-    if (error) *error = "JSON nesting deeper than " + std::to_string(kMaxJsonDepth);
-    return std::nullopt;
-  }
+  auto value = ParseJson(text, error);
+  return value ? std::optional(JsonNode::FromJson(*value)) : std::nullopt;
 }
 
 std::optional<Json> FastJsonParser::Parse(std::string_view text, std::string* error) {
-  if (!Load(text)) return ParseJson(text, error);
-  try {
-    Json root;
-    Tape(impl_->parser.doc).Value(Tape::kRoot, 0, Over{root});
-    return root;
-  } catch (const TooDeep&) {
-    if (error) *error = "JSON nesting deeper than " + std::to_string(kMaxJsonDepth);
-    return std::nullopt;
+  if (Load(text)) {
+    try {
+      Json root;
+      Tape(impl_->parser.doc).Value(Tape::kRoot, 0, Over{root});
+      return root;
+    } catch (const TooDeep&) {
+    }
   }
+  return ParseJson(text, error);
 }
 
 namespace {
