@@ -3,7 +3,6 @@
 // met. Scene changes are printed to standard output, since the start-up
 // switches the engine log off.
 #include "apps/client/ClientOptions.h"
-#include "apps/client/NetworkBoot.h"
 #include "config/ClientBuildingConfigs.h"
 #include "net/gateway/GatewaySettings.h"
 #include "platform/engine/Application.h"
@@ -14,14 +13,15 @@
 #include "platform/ui/UIDump.h"
 #include "shell/AssetLoader.h"
 #include "shell/AsyncLoadSceneManager.h"
-#include "shell/SceneFlowSeams.h"
-#include "startup/OfflineSignIn.h"
+#include "shell/SeamRegistry.h"
+#include "startup/ClientComposition.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace zarn::engine;
@@ -65,19 +65,18 @@ int main(int argc, char** argv) {
   config.resourcesFolder = (fs::path(options.contentFolder) / "Resources").string();
   Engine engine(config);
   SceneManager::AddSource(std::make_shared<FolderSceneSource>(options.contentFolder));
-  std::string networkError;
-  if (!zarn::client::ArmNetworkStartup(options, networkError)) {
-    std::fprintf(stderr, "zarn_client: %s\n", networkError.c_str());
+  // The start-up library composes the client from the options.
+  ZarnDaemon::ClientComposition composition;
+  ZarnDaemon::ClientSetup setup;
+  setup.gateway = options.gateway;
+  setup.caFile = options.caFile;
+  setup.developerUser = options.developerUser;
+  setup.trace = [](const std::string& step) { std::printf("frame %d: %s\n", Time::FrameCount(), step.c_str()); };
+  std::string compositionError;
+  if (!composition.Compose(setup, compositionError)) {
+    std::fprintf(stderr, "zarn_client: %s\n", compositionError.c_str());
     return 2;
   }
-
-  // Without a gateway the login scene hands over to the offline sign-in, which
-  // goes on to the main scene; with one, ArmNetworkStartup installed the
-  // network start-up.
-  if (options.gateway.empty()) ZarnDaemon::LoginHandOver::Install(std::make_shared<ZarnDaemon::OfflineSignIn>());
-  ZarnDaemon::SceneFlowSeams::Trace = [](const std::string& step) {
-    std::printf("frame %d: %s\n", Time::FrameCount(), step.c_str());
-  };
 
   bool reachedTarget = false;
   int framesAfterTarget = 0;
@@ -121,7 +120,16 @@ int main(int argc, char** argv) {
     }
   }
   SceneManager::UnsubscribeSceneLoaded(token);
-  zarn::client::StopNetwork();
+  composition.Stop();
+  // Which seams the run had connected. With a gateway every part is in play,
+  // so a seam whose filler is built but that stayed on its default is an
+  // error of the composition.
+  std::fputs(ZarnDaemon::ClientComposition::SeamReport().c_str(), stdout);
+  for (const auto& open : options.gateway.empty() ? std::vector<ZarnDaemon::SeamRow>{} : ZarnDaemon::SeamRegistry::BuiltButOpen()) {
+    std::fprintf(stderr, "zarn_client: seam %.*s is still on its default (%.*s fills it)\n",
+                 static_cast<int>(open.name.size()), open.name.data(), static_cast<int>(open.filler.size()),
+                 open.filler.data());
+  }
 
   if (!options.untilScene.empty() && !reachedTarget) {
     std::fprintf(stderr, "zarn_client: scene \"%s\" was not reached within the frame limit\n", options.untilScene.c_str());

@@ -10,6 +10,7 @@
 #include "config/GlobalSetting.h"
 #include "net/data/DataCenterManager.h"
 #include "net/data/InstanceDataManager.h"
+#include "net/connection/ConnectionPlayerDataServices.h"
 #include "net/connection/NetWorkConnection.h"
 #include "net/data/Player.h"
 #include "platform/device/CrashReporter.h"
@@ -32,9 +33,11 @@
 #include "shell/LoginHandOver.h"
 #include "shell/NotificationCenter.h"
 #include "shell/SceneFlowSeams.h"
+#include "shell/SeamRegistry.h"
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
 #include "startup/LowerFloorConnections.h"
+#include "startup/SceneFlowConnections.h"
 
 namespace ZarnDaemon {
 
@@ -97,6 +100,7 @@ void Daemon::OnCreated() {
   }
   WidgetHitTest = &zarn::ui::UICamera::HoveredObject;
   ConnectSceneFlow();
+  ConnectSceneFlowSeams();
 
   // The UI root, with the resident panels and the loading panel, lives through
   // every scene change like the start-up object.
@@ -105,9 +109,15 @@ void Daemon::OnCreated() {
   // and its team-attribute calls reach the team attribute manager.
   ZarnGamePlay::InstallHeroSkillSets();  // every hero made from here on owns its skill set
   ZarnGamePlay::InstanceDataManager::GetInstance().SetHeroInstances(std::make_shared<ZarnGamePlay::HeroInstanceFactory>());
-  ZarnGamePlay::DataCenterManager::GetInstance().SetServices(std::make_shared<ZarnGamePlay::HeroTeamAttributeServices>(nullptr));
+  // The store's notifies go through the connection's request queue.
+  ZarnGamePlay::DataCenterManager::GetInstance().SetServices(std::make_shared<ZarnGamePlay::HeroTeamAttributeServices>(
+      std::make_shared<ZarnGamePlay::ConnectionPlayerDataServices>()));
   // Buff instances and their effect objects come from the object pool.
   ZarnGamePlay::BuffManager::SetBattleServices(std::make_shared<ZarnGamePlay::PoolBuffBattleServices>());
+  for (Seam seam : {Seam::TimedActionsConnection, Seam::WidgetHitTest, Seam::HeroSkillSets, Seam::HeroInstances,
+                    Seam::PlayerDataServices, Seam::BuffBattleServices}) {
+    SeamRegistry::Connect(seam);
+  }
 
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
@@ -253,6 +263,7 @@ void Daemon::ResetRegistry() {
   Player = {};
   DisconnectLowerFloors();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
+  SeamRegistry::Reset();
 }
 
 }  // namespace ZarnDaemon

@@ -8,6 +8,7 @@
 #include "shell/AssetLoader.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/SceneFlowSeams.h"
+#include "shell/SeamRegistry.h"
 
 #include <exception>
 #include <filesystem>
@@ -39,7 +40,10 @@ void OfflineSignIn::StartAssetLoader(std::function<void(bool)> done) {
     AssetLoader::Initialize([done](bool ok) {
       if (!ok) Log::Error("the asset loader did not start: the player stays in the login scene");
       // The JSON tables that ship in the bundles are read through the loader from now on.
-      if (ok) JsonLoader::GetInstance().SetTextAssetSource(std::make_shared<AssetLoaderTextAssets>());
+      if (ok) {
+        JsonLoader::GetInstance().SetTextAssetSource(std::make_shared<AssetLoaderTextAssets>());
+        SeamRegistry::Connect(Seam::TableTextAssets);
+      }
       done(ok);
     });
   } catch (const std::exception& e) {

@@ -22,6 +22,7 @@
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
 #include "shell/ScriptEventSink.h"
+#include "shell/SeamRegistry.h"
 #include "shell/TimeManager.h"
 
 #include <chrono>
@@ -88,10 +89,27 @@ std::string Streaming(const std::string& relative) {
   return zarn::engine::Application::StreamingAssetsPath() + "/" + relative;
 }
 
+// The dialogs until the start-up library sets them: the log only, the first
+// use reporting that the seam is not connected.
+class DefaultDialogs final : public LoggedGatewayDialogs {
+public:
+  void ShowPanelLoadingCircle(bool isRequest) override { Noted(), LoggedGatewayDialogs::ShowPanelLoadingCircle(isRequest); }
+  void HidePanelLoadingCircle() override { Noted(), LoggedGatewayDialogs::HidePanelLoadingCircle(); }
+  void ShowConfirCancelPanel(ConfirmDialog dialog) override { Noted(), LoggedGatewayDialogs::ShowConfirCancelPanel(std::move(dialog)); }
+  void ShowTipPanel(const std::string& name, const std::vector<Json>& param) override {
+    Noted(), LoggedGatewayDialogs::ShowTipPanel(name, param);
+  }
+  void ShowStopServicePanel(const std::string& info) override { Noted(), LoggedGatewayDialogs::ShowStopServicePanel(info); }
+  void ShowSwitchNetworkPanel(int mode) override { Noted(), LoggedGatewayDialogs::ShowSwitchNetworkPanel(mode); }
+
+private:
+  static void Noted() { ZarnDaemon::SeamRegistry::DefaultUsed(ZarnDaemon::Seam::ConnectionDialogs); }
+};
+
 }  // namespace
 
 NetWorkConnection::NetWorkConnection()
-    : host_(std::make_shared<NetWorkHost>()), life_(std::make_shared<int>(0)) {
+    : host_(std::make_shared<NetWorkHost>()), life_(std::make_shared<int>(0)), dialogs_(std::make_shared<DefaultDialogs>()) {
   ClientVersion = zarn::engine::Application::Version();
   instance_ = this;
 }
@@ -110,7 +128,9 @@ void NetWorkConnection::SetHost(std::shared_ptr<NetWorkHost> host) {
   host_ = host ? std::move(host) : std::make_shared<NetWorkHost>();
 }
 
-void NetWorkConnection::SetDialogs(std::shared_ptr<GatewayDialogs> dialogs) { dialogs_ = std::move(dialogs); }
+void NetWorkConnection::SetDialogs(std::shared_ptr<GatewayDialogs> dialogs) {
+  dialogs_ = dialogs ? std::move(dialogs) : std::make_shared<DefaultDialogs>();
+}
 
 void NetWorkConnection::OnMain(std::function<void()> action) {
   DoOnMainThread::EnqueueToMainThread([life = std::weak_ptr<int>(life_), action = std::move(action)] {
@@ -131,6 +151,7 @@ void NetWorkConnection::ShowSwitchNetworkPanel() {
 }
 
 void NetWorkConnection::DoSwitchNetworkJob() {
+  host_->PlayBgMusic();
   ConfigNetworkURL();
   InitGameNetWork();
 }

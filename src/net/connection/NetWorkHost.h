@@ -38,6 +38,9 @@ public:
   virtual void CallScript(const std::string& function) {}
   [[nodiscard]] virtual bool CallScriptBool(const std::string& function) { return false; }
 
+  // Starts the background music of the current scene (the start-up's first step).
+  virtual void PlayBgMusic() {}
+
   // The update panels of the hot update.
   virtual void ShowCheckUpdatePanel() {}
   virtual void CloseCheckUpdatePanel() {}

@@ -1,0 +1,74 @@
+#include "startup/ClientNetWorkHost.h"
+
+#include "net/connection/NetWorkConnection.h"
+#include "platform/engine/Log.h"
+#include "shell/AsyncLoadSceneManager.h"
+#include "shell/Audio.h"
+#include "shell/SceneFlowSeams.h"
+#include "startup/Daemon.h"
+
+#include <charconv>
+#include <utility>
+
+namespace ZarnDaemon {
+
+using ZarnGamePlay::NetWorkConnection;
+using zarn::engine::SceneManager;
+
+namespace {
+
+// Through the loading scene, like every scene change.
+void ChangeScene(const std::string& scene) {
+  if (auto* scenes = AsyncLoadSceneManager::Instance.Get()) scenes->AsyncLoadScene(scene);
+  else zarn::engine::Log::Error("network: no scene change to load \"{}\" with", scene);
+}
+
+}  // namespace
+
+ClientNetWorkHost::ClientNetWorkHost(std::string developerUser) : developerUser_(std::move(developerUser)) {
+  token_ = SceneManager::SubscribeSceneLoaded([this](const std::string& scene) {
+    if (scene == "MainScene" && mainSceneLoaded_) std::exchange(mainSceneLoaded_, {})();
+  });
+}
+
+ClientNetWorkHost::~ClientNetWorkHost() { SceneManager::UnsubscribeSceneLoaded(token_); }
+
+std::string ClientNetWorkHost::CurrentScene() { return SceneManager::ActiveSceneName(); }
+
+void ClientNetWorkHost::LoadMainScene(std::function<void()> loaded) {
+  mainSceneLoaded_ = std::move(loaded);
+  ChangeScene("MainScene");
+}
+
+void ClientNetWorkHost::LoadLoginScene() { ChangeScene("LoginScene"); }
+
+int ClientNetWorkHost::CurrentBattleType() { return static_cast<int>(SceneFlowSeams::Battle().CurrentBattleType); }
+
+int ClientNetWorkHost::ResourceVersion() { return Daemon::ResourceVersion; }
+
+void ClientNetWorkHost::PlayBgMusic() {
+  if (auto* audio = Daemon::Audio.Get()) audio->PlayBgMusic();
+}
+
+void ClientNetWorkHost::ConfigFixClientButton(bool canFixClient) {
+  Daemon::CanFixClient = canFixClient;
+  Daemon::ConfigFixClientButton();
+  SceneFlowSeams::TraceStep(canFixClient ? "repair button shown" : "repair button hidden");
+}
+
+void ClientNetWorkHost::ShowUpdatePanel(const std::string&, const std::string&, const std::string&, const std::string&,
+                                        const zarn::io::Json&, const zarn::io::Json&) {
+  auto* net = NetWorkConnection::Instance();
+  if (developerUser_.empty() || !net) return;
+  int uid = 0;
+  std::from_chars(developerUser_.data(), developerUser_.data() + developerUser_.size(), uid);
+  net->UserId = developerUser_;
+  if (!net->RecommendZones.empty()) net->Zone = net->RecommendZones.begin()->first;
+  net->InitPlarformInfo("api/enter_game_debug", developerUser_, uid);
+}
+
+void ClientNetWorkHost::ShowVersionCheckPanel(const std::string&, const std::string&, const std::string&) {
+  zarn::engine::Log::Error("network: this client is older than the gateway's minimum version");
+}
+
+}  // namespace ZarnDaemon
