@@ -7,8 +7,10 @@
 #include "shell/ABUtility.h"
 #include "shell/AssetLoader.h"
 #include "shell/AsyncLoadSceneManager.h"
+#include "shell/Audio.h"
 #include "shell/SceneFlowSeams.h"
 #include "shell/SeamRegistry.h"
+#include "startup/Daemon.h"
 
 #include <exception>
 #include <filesystem>
@@ -55,6 +57,8 @@ void OfflineSignIn::StartAssetLoader(std::function<void(bool)> done) {
 void OfflineSignIn::ShowSwitchNetworkPanel() {
   signedIn_ = false;
   SceneFlowSeams::TraceStep("start-up: offline sign-in");
+  // The network start-up's first step: the login scene's music.
+  if (auto* audio = Daemon::Audio.Get()) audio->PlayBgMusic();
   StartAssetLoader([this](bool ok) {
     if (!ok) {
       SceneFlowSeams::TraceStep("start-up: the asset loader did not start");
