@@ -2,7 +2,6 @@
 
 #include "battle/heroes/HeroInstanceFactory.h"
 #include "battle/heroes/buffs/BuffManager.h"
-#include "battle/heroes/buffs/PoolBuffBattleServices.h"
 #include "battle/skills/HeroSkills.h"
 #include "config/ClientBuildingConfigs.h"
 #include "config/DescriptionFormatter.h"
@@ -36,6 +35,7 @@
 #include "shell/SeamRegistry.h"
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
+#include "startup/ClientBuffBattleServices.h"
 #include "startup/LowerFloorConnections.h"
 #include "startup/SceneFlowConnections.h"
 
@@ -112,8 +112,9 @@ void Daemon::OnCreated() {
   // The store's notifies go through the connection's request queue.
   ZarnGamePlay::DataCenterManager::GetInstance().SetServices(std::make_shared<ZarnGamePlay::HeroTeamAttributeServices>(
       std::make_shared<ZarnGamePlay::ConnectionPlayerDataServices>()));
-  // Buff instances and their effect objects come from the object pool.
-  ZarnGamePlay::BuffManager::SetBattleServices(std::make_shared<ZarnGamePlay::PoolBuffBattleServices>());
+  // Buff instances and their effect objects come from the object pool, their
+  // sounds from the audio component.
+  ZarnGamePlay::BuffManager::SetBattleServices(std::make_shared<ClientBuffBattleServices>());
   for (Seam seam : {Seam::TimedActionsConnection, Seam::WidgetHitTest, Seam::HeroSkillSets, Seam::HeroInstances,
                     Seam::PlayerDataServices, Seam::BuffBattleServices}) {
     SeamRegistry::Connect(seam);
@@ -263,6 +264,9 @@ void Daemon::ResetRegistry() {
   Player = {};
   DisconnectLowerFloors();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
+  ZarnGamePlay::Audio::Situation = nullptr;
+  ZarnGamePlay::Audio::GameLanguageType = nullptr;
+  ZarnGamePlay::Audio::FollowedCamera.Reset();
   SeamRegistry::Reset();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/MemorySceneSource.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
@@ -18,7 +19,12 @@
 #include "shell/MissingAssetReporter.h"
 #include "shell/PoolManager.h"
 #include "shell/TimeManager.h"
+#include "shell/SceneFlowSeams.h"
+#include "shell/SeamRegistry.h"
+#include "startup/ClientBuffBattleServices.h"
+#include "startup/ClientNetWorkHost.h"
 #include "startup/LowerFloorConnections.h"
+#include "startup/SceneFlowConnections.h"
 #include "shell/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -239,4 +245,59 @@ TEST_F(LowMemory, AtMost1024MBIsLowMemory) {
 TEST_F(EnoughMemory, Above1024MBIsNot) {
   EXPECT_FALSE(Daemon::IsLowMemoryDevice);
   EXPECT_FALSE(ZarnGamePlay::PoolManager::LowMemoryDevice);
+}
+
+// The start-up reply's switch reaches the start-up object's repair button.
+TEST_F(DaemonFixture, TheNetworkHostShowsAndHidesTheRepairButton) {
+  ZarnDaemon::ClientNetWorkHost host("");
+  host.ConfigFixClientButton(true);
+  EXPECT_TRUE(Daemon::CanFixClient);
+  EXPECT_TRUE(Daemon::FixClientButton->ActiveSelf());
+  host.ConfigFixClientButton(false);
+  EXPECT_FALSE(Daemon::CanFixClient);
+  EXPECT_FALSE(Daemon::FixClientButton->ActiveSelf());
+}
+
+// The scene flow's music, team and room data go to the audio component and
+// the player data store once the start-up object is created.
+TEST_F(DaemonFixture, TheSceneFlowReachesTheAudioComponentAndThePlayerData) {
+  using ZarnDaemon::Seam;
+  using ZarnDaemon::SceneFlowSeams;
+  EXPECT_NE(dynamic_cast<ZarnDaemon::DaemonAudio*>(&SceneFlowSeams::Audio()), nullptr);
+  EXPECT_TRUE(ZarnDaemon::SeamRegistry::IsConnected(Seam::SceneFlowAudio));
+  EXPECT_EQ(ZarnGamePlay::Audio::FollowedCamera.Get(), Daemon::MainCamera.Get());
+  ASSERT_TRUE(ZarnGamePlay::Audio::Situation);
+  EXPECT_FALSE(ZarnGamePlay::Audio::Situation().battleRunning);
+
+  auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
+  auto& data = SceneFlowSeams::PlayerData();
+  store.UpdateUserDataByKey("team&&info", zarn::io::Json::object({{"leader", 1}}));
+  EXPECT_TRUE(data.HasTeamInfo());
+  store.UpdateUserDataByKey("team&&info", zarn::io::Json(nullptr));
+  EXPECT_FALSE(data.HasTeamInfo());
+  store.UpdateUserDataByKey("instance_zone&&room_info", zarn::io::Json::object({{"roomId", 7}}));
+  data.ClearRoomInfo();
+  EXPECT_TRUE(store.GetUserDataByKey("instance_zone&&room_info").IsNull());
+
+  Daemon::ResetRegistry();
+  EXPECT_FALSE(ZarnGamePlay::Audio::Situation);
+  EXPECT_FALSE(ZarnDaemon::SeamRegistry::IsConnected(Seam::SceneFlowAudio));
+}
+
+// The buffs' services keep no presentation record, take the CKL cap from the
+// global setting (none without the tables, said once) and stop only a start
+// sound they play.
+TEST_F(DaemonFixture, TheBuffServicesRecordNothingAndReadTheCapFromTheSettings) {
+  auto* services = dynamic_cast<ZarnDaemon::ClientBuffBattleServices*>(&ZarnGamePlay::BuffManager::BattleServices());
+  ASSERT_NE(services, nullptr);
+  LogCapture log;
+  EXPECT_EQ(services->MaxCKLValue(), 0.0F);
+  EXPECT_EQ(services->MaxCKLValue(), 0.0F);
+  int errors = 0;
+  for (const auto& line : log.Lines()) errors += line.level == LogLevel::Error && line.text.find("CKL") != std::string::npos;
+  EXPECT_EQ(errors, 1);
+
+  for (const char* what : {"icon", "particle", "floating", "audio-stop"}) services->Present({what, 5, "x", 1, 0, false});
+  EXPECT_TRUE(services->Presented.empty());
+  EXPECT_EQ(services->PlayingStartSounds(), 0U);
 }
