@@ -11,7 +11,10 @@
 #include "platform/engine/MemorySceneSource.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "net/connection/NetWorkConnection.h"
 #include "net/data/DataCenterManager.h"
+#include "net/gateway/GatewaySettings.h"
+#include "net/gateway/SecurityAgent.h"
 #include "records/StaticConfigManager.h"
 #include "shell/AssetLoader.h"
 #include "shell/Audio.h"
@@ -22,14 +25,19 @@
 #include "shell/SceneFlowSeams.h"
 #include "shell/SeamRegistry.h"
 #include "startup/ClientBuffBattleServices.h"
+#include "startup/ClientComposition.h"
+#include "startup/ClientGatewayDialogs.h"
 #include "startup/ClientNetWorkHost.h"
 #include "startup/LowerFloorConnections.h"
+#include "startup/NetworkStartup.h"
 #include "startup/SceneFlowConnections.h"
 #include "shell/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace zarn::engine;
 using ZarnDaemon::Daemon;
@@ -300,4 +308,30 @@ TEST_F(DaemonFixture, TheBuffServicesRecordNothingAndReadTheCapFromTheSettings) 
   for (const char* what : {"icon", "particle", "floating", "audio-stop"}) services->Present({what, 5, "x", 1, 0, false});
   EXPECT_TRUE(services->Presented.empty());
   EXPECT_EQ(services->PlayingStartSounds(), 0U);
+}
+
+// The repair's restart sends the start-up request anew: the request hides the
+// repair button first (the request goes to no gateway: its failure comes
+// later and is not waited for).
+TEST_F(DaemonFixture, TheRepairsRestartSendsTheStartUpRequestAgain) {
+  std::vector<std::string> trace;
+  ZarnDaemon::SceneFlowSeams::Trace = [&](const std::string& step) { trace.push_back(step); };
+  ZarnDaemon::ClientSetup setup;
+  setup.gateway = "127.0.0.1";
+  std::string error;
+  auto startup = ZarnDaemon::NetworkStartup::Make(setup, error);
+  ASSERT_TRUE(startup) << error;
+  auto* net = SceneObject::Find("daemon")->AddComponent<ZarnGamePlay::NetWorkConnection>();
+  net->SetHost(std::make_shared<ZarnDaemon::ClientNetWorkHost>(""));
+  net->SetDialogs(std::make_shared<ZarnDaemon::ClientGatewayDialogs>());
+  ASSERT_TRUE(GatewaySettings::SetGatewayKey("0123456789abcdef"));
+  ZarnSecurity::SecurityAgent::Initialize(GatewaySettings::GatewayKey());
+  Daemon::CanFixClient = true;
+
+  startup->InitGameAgain();
+  EXPECT_FALSE(Daemon::CanFixClient);
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace[0], "repair button hidden");
+  ZarnDaemon::SceneFlowSeams::Trace = nullptr;
+  ZarnSecurity::SecurityAgent::Reset();
 }
