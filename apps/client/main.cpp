@@ -125,10 +125,11 @@ int main(int argc, char** argv) {
   // so a seam whose filler is built but that stayed on its default is an
   // error of the composition.
   std::fputs(ZarnDaemon::ClientComposition::SeamReport().c_str(), stdout);
-  for (const auto& open : options.gateway.empty() ? std::vector<ZarnDaemon::SeamRow>{} : ZarnDaemon::SeamRegistry::BuiltButOpen()) {
+  const auto open = options.gateway.empty() ? std::vector<ZarnDaemon::SeamRow>{} : ZarnDaemon::SeamRegistry::BuiltButOpen();
+  for (const auto& seam : open) {
     std::fprintf(stderr, "zarn_client: seam %.*s is still on its default (%.*s fills it)\n",
-                 static_cast<int>(open.name.size()), open.name.data(), static_cast<int>(open.filler.size()),
-                 open.filler.data());
+                 static_cast<int>(seam.name.size()), seam.name.data(), static_cast<int>(seam.filler.size()),
+                 seam.filler.data());
   }
 
   if (!options.untilScene.empty() && !reachedTarget) {

@@ -27,7 +27,11 @@ bool ClientComposition::Compose(const ClientSetup& setup, std::string& error) {
 }
 
 void ClientComposition::Stop() {
-  if (network_) network_->Stop();
+  if (!network_) return;
+  network_->Stop();
+  // The hand-over slot would keep the start-up past the engine otherwise.
+  if (LoginHandOver::Installed() == network_.get()) LoginHandOver::Install(nullptr);
+  network_.reset();
 }
 
 std::string ClientComposition::SeamReport() {

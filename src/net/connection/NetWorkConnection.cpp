@@ -89,13 +89,31 @@ std::string Streaming(const std::string& relative) {
   return zarn::engine::Application::StreamingAssetsPath() + "/" + relative;
 }
 
+// The host until the start-up library sets one: the base's answers; a use of
+// what the start-up library fills (the scene flow, the music, the repair
+// button) reports once that the seam is not connected.
+class DefaultHost final : public NetWorkHost {
+public:
+  std::string CurrentScene() override { return Noted(), NetWorkHost::CurrentScene(); }
+  void LoadMainScene(std::function<void()> loaded) override { Noted(), NetWorkHost::LoadMainScene(std::move(loaded)); }
+  void LoadLoginScene() override { Noted(), NetWorkHost::LoadLoginScene(); }
+  int ResourceVersion() override { return Noted(), NetWorkHost::ResourceVersion(); }
+  void PlayBgMusic() override { Noted(), NetWorkHost::PlayBgMusic(); }
+  void ConfigFixClientButton(bool canFixClient) override { Noted(), NetWorkHost::ConfigFixClientButton(canFixClient); }
+
+private:
+  static void Noted() { ZarnDaemon::SeamRegistry::DefaultUsed(ZarnDaemon::Seam::NetWorkHost); }
+};
+
 // The dialogs until the start-up library sets them: the log only, the first
 // use reporting that the seam is not connected.
 class DefaultDialogs final : public LoggedGatewayDialogs {
 public:
   void ShowPanelLoadingCircle(bool isRequest) override { Noted(), LoggedGatewayDialogs::ShowPanelLoadingCircle(isRequest); }
   void HidePanelLoadingCircle() override { Noted(), LoggedGatewayDialogs::HidePanelLoadingCircle(); }
-  void ShowConfirCancelPanel(ConfirmDialog dialog) override { Noted(), LoggedGatewayDialogs::ShowConfirCancelPanel(std::move(dialog)); }
+  void ShowConfirCancelPanel(ConfirmDialog dialog) override {
+    Noted(), LoggedGatewayDialogs::ShowConfirCancelPanel(std::move(dialog));
+  }
   void ShowTipPanel(const std::string& name, const std::vector<Json>& param) override {
     Noted(), LoggedGatewayDialogs::ShowTipPanel(name, param);
   }
@@ -109,7 +127,9 @@ private:
 }  // namespace
 
 NetWorkConnection::NetWorkConnection()
-    : host_(std::make_shared<NetWorkHost>()), life_(std::make_shared<int>(0)), dialogs_(std::make_shared<DefaultDialogs>()) {
+    : host_(std::make_shared<DefaultHost>()),
+      life_(std::make_shared<int>(0)),
+      dialogs_(std::make_shared<DefaultDialogs>()) {
   ClientVersion = zarn::engine::Application::Version();
   instance_ = this;
 }
@@ -125,7 +145,7 @@ NetWorkConnection::~NetWorkConnection() {
 }
 
 void NetWorkConnection::SetHost(std::shared_ptr<NetWorkHost> host) {
-  host_ = host ? std::move(host) : std::make_shared<NetWorkHost>();
+  host_ = host ? std::move(host) : std::make_shared<DefaultHost>();
 }
 
 void NetWorkConnection::SetDialogs(std::shared_ptr<GatewayDialogs> dialogs) {

@@ -37,7 +37,9 @@ public:
   float SceneLoadProgress() override { return Noted(), PushHost::SceneLoadProgress(); }
   void CloseUIPanelByName(const std::string& name) override { Noted(), PushHost::CloseUIPanelByName(name); }
   void ResetTeamInfo() override { Noted(), PushHost::ResetTeamInfo(); }
-  void CallScript(const std::string& function, const ScriptArgs* args) override { Noted(), PushHost::CallScript(function, args); }
+  void CallScript(const std::string& function, const ScriptArgs* args) override {
+    Noted(), PushHost::CallScript(function, args);
+  }
   void SendChannelCustomEventToLua(int code) override { Noted(), PushHost::SendChannelCustomEventToLua(code); }
 
 private:
