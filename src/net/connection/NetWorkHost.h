@@ -5,7 +5,8 @@
 // start-up library installs an implementation (NetWorkConnection::SetHost);
 // until then this base does what a client without those parts would: it
 // reports "LoginScene", loads no scene but reports it loaded, and logs the
-// panels. Every call comes on the main thread.
+// panels (the connection's own default also reports, once, that the seam is
+// not connected). Every call comes on the main thread.
 #include "platform/io/Json.h"
 
 #include <functional>
