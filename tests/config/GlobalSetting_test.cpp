@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 
 #include "TableJsonCompiler.h"
+#include "../SourceDir.h"
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -202,7 +203,7 @@ TEST(GlobalSetting, InitBattleModStopsAtAMissingSetting) {
 }
 
 TEST(GlobalSetting, TheSampleSettingsHoldEveryBattleModifier) {
-  const auto source = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  const auto source = zarn::testing::SourceDir();
   std::ifstream in(source / "content/tables/global_setting.json");
   ASSERT_TRUE(in);
   const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

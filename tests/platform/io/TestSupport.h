@@ -2,6 +2,7 @@
 // Helpers of the I/O tests: a temporary folder, a queue standing in for the
 // main-thread queue, and a test peer process (Python) on 127.0.0.1.
 #include "platform/io/Executor.h"
+#include "../../SourceDir.h"
 
 #include <gtest/gtest.h>
 
@@ -157,10 +158,7 @@ private:
   int port_ = 0;
 };
 
-// The test peers' folder, tools/peers of the source tree (found from this
-// header's own path, so any test program can use it).
-inline std::string PeersDir() {
-  return (std::filesystem::path(__FILE__).parent_path() / "../../../tools/peers").lexically_normal().string();
-}
+// The test peers' folder, tools/peers of the source tree.
+inline std::string PeersDir() { return (zarn::testing::SourceDir() / "tools/peers").lexically_normal().string(); }
 
 }  // namespace zarn::io::testing
