@@ -78,7 +78,6 @@ struct ServerBattleUDPClient::Impl : std::enable_shared_from_this<ServerBattleUD
   std::atomic<std::uint64_t> room{0};
   std::mutex buffersLock;
   std::vector<Bytes> buffers;  // guarded by buffersLock
-  std::vector<Bytes> currentBuffers;
   std::optional<Json> connectReply;
   bool checking = false;
   TimePoint lastSignalCheck{};
@@ -86,7 +85,7 @@ struct ServerBattleUDPClient::Impl : std::enable_shared_from_this<ServerBattleUD
   TimePoint lastHeard{};
   std::uint64_t datagramsSeen = 0;
 
-  Impl() { buffers.reserve(20); currentBuffers.reserve(20); }
+  Impl() { buffers.reserve(20); }
 
   TimePoint Now() const { return clock ? clock() : std::chrono::steady_clock::now(); }
 
@@ -105,15 +104,13 @@ struct ServerBattleUDPClient::Impl : std::enable_shared_from_this<ServerBattleUD
     });
   }
 
+  // Takes every kept body at once; the actions queued for the others find none.
   void Dispatch() {
-    currentBuffers.clear();
+    std::vector<Bytes> bodies;
     {
       std::lock_guard guard(buffersLock);
-      currentBuffers.swap(buffers);
+      bodies.swap(buffers);
     }
-    // A handler may open a new room, which empties the lists: dispatch from a copy.
-    std::vector<Bytes> bodies;
-    bodies.swap(currentBuffers);
     for (const Bytes& body : bodies) {
       try {
         Handle(body);
@@ -250,7 +247,6 @@ void ServerBattleUDPClient::CreatClient(std::int64_t roomId, const std::string& 
     std::lock_guard guard(s.buffersLock);
     s.buffers.clear();
   }
-  s.currentBuffers.clear();
   s.datagramsSeen = 0;
   DisConnect();
   if (!s.service && !s.ownService)
@@ -264,13 +260,13 @@ void ServerBattleUDPClient::CreatClient(std::int64_t roomId, const std::string& 
     s.connectingSince = s.lastSignalCheck = s.Now();
     s.host->SetLoadingCircle(true);
     const int uid = s.host->PlayerUid();
-    const std::string signed_ = std::to_string(uid) + "::" + std::to_string(roomId) + "::" + secretCode;
+    const std::string signedText = std::to_string(uid) + "::" + std::to_string(roomId) + "::" + secretCode;
     Json request = Json::object();
     request["act"] = static_cast<int>(Act::StartupConnect);
     request["uid"] = uid;
     request["id"] = roomId;
     request["mid"] = missionId;
-    request["sig"] = zarn::io::Md5Hex(zarn::io::AsBytes(signed_));
+    request["sig"] = zarn::io::Md5Hex(zarn::io::AsBytes(signedText));
     client->send(request);
     EnableUDPSignalCheck();
   };
