@@ -45,7 +45,9 @@ public:
   // One act-4 batch (report key to records), then each key in order.
   virtual void ManagermentBattleReports(const zarn::io::Json& report);
   virtual void HandleBattleInfoEvents(float key);
-  // The initial data is complete; reply is the merged connect reply.
+  // The initial data is complete; reply is the merged connect reply. The
+  // manager stores its reports in an alliance-boss battle, marks the data
+  // complete and, when the scene is in, continues the preparation.
   virtual void InitialDataComplete(const zarn::io::Json& reply);
   // The connected room fell silent: the return-or-give-up dialog of the
   // reconnect path (return to the room, or leave it).

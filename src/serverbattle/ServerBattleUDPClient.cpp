@@ -111,7 +111,9 @@ struct ServerBattleUDPClient::Impl : std::enable_shared_from_this<ServerBattleUD
       std::lock_guard guard(buffersLock);
       bodies.swap(buffers);
     }
+    const std::uint64_t from = room.load();
     for (const Bytes& body : bodies) {
+      if (room.load() != from) return;  // a handler opened another room: the rest belonged to the old one
       try {
         Handle(body);
       } catch (const std::exception& e) {
