@@ -1,6 +1,7 @@
 #pragma once
 // The battle room's message client: JSON objects over the transport of
 // AsyncClient.h, one client per room connection (its indices start at 1).
+// Shared, so that the scripts hold it by a handle that sees a closed room go.
 #include "platform/io/JsonFwd.h"
 #include "serverbattle/AsyncClient.h"
 
@@ -10,7 +11,7 @@
 
 namespace ZarnServerBattle {
 
-class PomeloUdpClient {
+class PomeloUdpClient : public std::enable_shared_from_this<PomeloUdpClient> {
 public:
   PomeloUdpClient() = default;
   // Disconnects.

@@ -3,6 +3,8 @@
 #include "platform/io/Bytes.h"
 #include "platform/script/Class.h"
 #include "platform/script/Enum.h"
+#include "platform/script/ScriptJson.h"
+#include "serverbattle/PomeloUdpClient.h"
 #include "serverbattle/ServerBattleUDPClient.h"
 
 #include <string>
@@ -28,7 +30,11 @@ void RegisterServerBattleBindings(lua_State* L) {
           [](int stage) {
             if (stage >= 0 && stage <= 2) C::Instance().SetCurrentUDPStage(static_cast<C::BattleUDPStage>(stage));
           })
-      .StaticProperty("HasUdpClient", [] { return C::Instance().UdpClient() != nullptr; });
+      .StaticProperty("UdpClient", [] { return C::Instance().UdpClient(); });
+  zarn::script::Class<PomeloUdpClient>(L, "ZarnServerBattle", "PomeloUdpClient")
+      .Method("send", [](PomeloUdpClient& client, const zarn::io::Json& message) { client.send(message); })
+      .Method("UDPSignalCheck", [](PomeloUdpClient& client) { client.UDPSignalCheck(); })
+      .Method("disconnect", [](PomeloUdpClient& client) { client.disconnect(); });
 }
 
 }  // namespace ZarnServerBattle

@@ -1,6 +1,7 @@
 #pragma once
 // The battle room client for the scripts: ZarnServerBattle.ServerBattleUDPClient
-// (its game instance, through static members) and its stage enumeration.
+// (its game instance, through static members), its stage enumeration and the
+// open room's ZarnServerBattle.PomeloUdpClient (UdpClient: nil when none).
 struct lua_State;
 
 namespace ZarnServerBattle {

@@ -73,7 +73,7 @@ struct ServerBattleUDPClient::Impl : std::enable_shared_from_this<ServerBattleUD
   Clock clock;
 
   std::atomic<Stage> stage{Stage::None};
-  std::unique_ptr<PomeloUdpClient> udpClient;
+  std::shared_ptr<PomeloUdpClient> udpClient;
   // Bumped by every CreatClient: bodies of an older room are not kept.
   std::atomic<std::uint64_t> room{0};
   std::mutex buffersLock;
@@ -254,7 +254,7 @@ void ServerBattleUDPClient::CreatClient(std::int64_t roomId, const std::string& 
   if (!s.service && !s.ownService)
     s.ownService = std::make_unique<zarn::io::NetService>([](std::function<void()> action) { action(); });
   zarn::io::NetService& service = s.service ? *s.service : *s.ownService;
-  s.udpClient = std::make_unique<PomeloUdpClient>();
+  s.udpClient = std::make_shared<PomeloUdpClient>();
   PomeloUdpClient* client = s.udpClient.get();
   const auto connected = [this, client, roomId, secretCode, missionId] {
     Impl& s = *impl_;

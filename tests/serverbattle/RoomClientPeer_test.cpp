@@ -108,7 +108,11 @@ TEST_F(RoomClientPeer, AConnectedRoomSilentForTenSecondsOffersTheReconnectDialog
   ASSERT_TRUE(testing::WaitFor([&] { return Called("accepted 1"); }));
   // Once the room has its acknowledgement it has nothing more to say.
   ASSERT_TRUE(testing::WaitFor([&] { return client.UdpClient()->asyncClient()->targetReciveMsgIndex() >= 1; }));
-  std::this_thread::sleep_for(300ms);
+  const AsyncClient* transport = client.UdpClient()->asyncClient();
+  for (std::uint64_t seen = ~0ULL; seen != transport->DatagramsReceived();) {
+    seen = transport->DatagramsReceived();
+    std::this_thread::sleep_for(300ms);
+  }
   Advance(0ms);
   Advance(9'999ms);
   EXPECT_FALSE(Called("reconnect dialog"));

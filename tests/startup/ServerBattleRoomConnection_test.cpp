@@ -6,6 +6,8 @@
 #include "net/pomelo/BattleRoomSeam.h"
 #include "net/push/NetWorkEventsListener.h"
 #include "net/push/PushServices.h"
+#include "serverbattle/AsyncClient.h"
+#include "serverbattle/PomeloUdpClient.h"
 #include "serverbattle/ServerBattleUDPClient.h"
 #include "startup/ServerBattleRoomConnection.h"
 
@@ -45,11 +47,23 @@ TEST_F(ServerBattleRoomConnection, ScriptsReadAndWriteTheStage) {
     local C = ZarnServerBattle.ServerBattleUDPClient
     C.CurrentUDPStage = ZarnServerBattle.BattleUDPStage.Connecting
     stage = C.CurrentUDPStage
-    open = C.HasUdpClient
+    closed = C.UdpClient == nil
   )");
   EXPECT_EQ(Global<int>("stage"), 1);
-  EXPECT_FALSE(Global<bool>("open"));
+  EXPECT_TRUE(Global<bool>("closed"));
   EXPECT_EQ(Room().CurrentUDPStage(), RoomStage::Connecting);
+}
+
+TEST_F(ServerBattleRoomConnection, ScriptsSendThroughTheOpenRoomAndSeeItClose) {
+  Room().CreatClient(7, "127.0.0.1", 9, "code", 0);
+  Run(R"(
+    room = ZarnServerBattle.ServerBattleUDPClient.UdpClient
+    room:send({act = 15})
+  )");
+  EXPECT_EQ(Room().UdpClient()->asyncClient()->sendMsgIndex(), 2u);  // after the connect request
+  Room().DisConnect();
+  Run("gone = ZarnServerBattle.ServerBattleUDPClient.UdpClient == nil and not pcall(function() room:send({act = 15}) end)");
+  EXPECT_TRUE(Global<bool>("gone"));
 }
 
 }  // namespace
