@@ -90,9 +90,10 @@ struct ServerBattleUDPClient::Impl : std::enable_shared_from_this<ServerBattleUD
   TimePoint Now() const { return clock ? clock() : std::chrono::steady_clock::now(); }
 
   void Keep(std::uint64_t fromRoom, Bytes body) {
-    if (fromRoom != room.load()) return;
     {
+      // Checked under the lock that CreatClient bumps the room under.
       std::lock_guard guard(buffersLock);
+      if (fromRoom != room.load()) return;
       buffers.push_back(std::move(body));
     }
     QueueDispatch();
@@ -232,6 +233,9 @@ ServerBattleUDPClient::ServerBattleUDPClient() : impl_(std::make_shared<Impl>())
 ServerBattleUDPClient::~ServerBattleUDPClient() {
   DisConnect();
   DisableUDPSignalCheck();
+  // An own I/O thread ends here, after the hand-over it may be running, so the
+  // last reference to the state is never dropped on that thread.
+  impl_->ownService.reset();
 }
 
 void ServerBattleUDPClient::SetHost(std::shared_ptr<ServerBattleRoomHost> host) {
@@ -244,9 +248,10 @@ void ServerBattleUDPClient::CreatClient(std::int64_t roomId, const std::string& 
                                         int missionId) {
   Impl& s = *impl_;
   s.stage = Stage::None;
-  const std::uint64_t room = ++s.room;
+  std::uint64_t room = 0;
   {
     std::lock_guard guard(s.buffersLock);
+    room = ++s.room;
     s.buffers.clear();
   }
   s.datagramsSeen = 0;
