@@ -38,6 +38,7 @@
 #include "startup/ClientBuffBattleServices.h"
 #include "startup/LowerFloorConnections.h"
 #include "startup/SceneFlowConnections.h"
+#include "startup/ServerBattleRoomConnection.h"
 
 namespace ZarnDaemon {
 
@@ -123,6 +124,7 @@ void Daemon::OnCreated() {
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
   ConnectLowerFloors(TimeManager, IsLowMemoryDevice);
+  ConnectServerBattleRoom();
   ScreenWidth = static_cast<float>(Application::ScreenWidth());
   ScreenHeight = static_cast<float>(Application::ScreenHeight());
   Disable60FPSMode();
@@ -263,6 +265,7 @@ void Daemon::ResetRegistry() {
   NetWorkConnection = {};
   Player = {};
   DisconnectLowerFloors();
+  DisconnectServerBattleRoom();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
   ZarnGamePlay::Audio::Situation = nullptr;
   ZarnGamePlay::Audio::GameLanguageType = nullptr;

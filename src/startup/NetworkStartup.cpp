@@ -10,6 +10,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/io/NetService.h"
+#include "serverbattle/ServerBattleUDPClient.h"
 #include "shell/SeamRegistry.h"
 #include "startup/ClientComposition.h"
 #include "startup/ClientGatewayDialogs.h"
@@ -17,6 +18,7 @@
 #include "startup/ClientPushHost.h"
 #include "startup/Daemon.h"
 #include "startup/OfflineSignIn.h"
+#include "startup/ServerBattleRoomConnection.h"
 
 #include <charconv>
 #include <fstream>
@@ -118,10 +120,13 @@ void NetworkStartup::StartOnLoginScene() {
   net->Locale = "en_us";
   zarn::io::HttpSettings http{caText_};
   net->SetHttpSettings(http);
+  // The battle room shares the I/O thread, and closes when the game connection ends.
+  ZarnServerBattle::ServerBattleUDPClient::Instance().SetNetService(service_.get());
   std::weak_ptr<NetworkStartup> weak = weak_from_this();
   net->SetPomeloClientFactory([weak]() -> std::shared_ptr<ZarnGamePlay::PomeloClient> {
     auto self = weak.lock();
-    return self ? std::make_shared<ZarnGamePlay::PomeloClient>(*self->service_) : nullptr;
+    if (!self) return nullptr;
+    return std::make_shared<ZarnGamePlay::PomeloClient>(*self->service_, ZarnGamePlay::PomeloSettings{}, ServerBattleRoom());
   });
   // Every new connection gets the push routes.
   net->SetOnConnected([](ZarnGamePlay::PomeloClient& client) { ZarnGamePlay::NetWorkEventsListener::RegisterListener(client); });
@@ -132,7 +137,8 @@ void NetworkStartup::StartOnLoginScene() {
   setup.http = http;
   setup.dialogs = dialogs;
   ZarnGamePlay::OvixHttpRequest::Setup(std::move(setup));
-  for (Seam seam : {Seam::NetWorkHost, Seam::ConnectionDialogs, Seam::ConnectionPlayer, Seam::GatewayDialogs, Seam::PushHost}) {
+  for (Seam seam : {Seam::NetWorkHost, Seam::ConnectionDialogs, Seam::ConnectionPlayer, Seam::GatewayDialogs, Seam::PushHost,
+                    Seam::PomeloBattleRoom}) {
     SeamRegistry::Connect(seam);
   }
   net->ShowSwitchNetworkPanel();
@@ -146,6 +152,9 @@ void NetworkStartup::Stop() {
   }
   ZarnGamePlay::NetWorkEventsListener::SetHost(nullptr);
   ZarnGamePlay::OvixHttpRequest::Shutdown();
+  // The room's socket lives on the service that goes now.
+  ZarnServerBattle::ServerBattleUDPClient::Instance().DisConnect();
+  ZarnServerBattle::ServerBattleUDPClient::Instance().SetNetService(nullptr);
   service_.reset();
 }
 
