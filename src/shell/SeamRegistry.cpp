@@ -1,6 +1,9 @@
 #include "shell/SeamRegistry.h"
 
 #include "platform/engine/Log.h"
+#include "shell/SceneFlowSeams.h"
+
+#include <fmt/format.h>
 
 #include <array>
 #include <cstddef>
@@ -42,6 +45,8 @@ void SeamRegistry::DefaultUsed(Seam seam) {
   if (S().connected[i] || S().reported[i]) return;
   S().reported[i] = true;
   const Entry& e = kEntries[i];
+  // The client switches its log off; the trace it prints shows the open seam.
+  SceneFlowSeams::TraceStep(fmt::format("seam {} is not connected", e.name));
   if (e.filler.empty()) {
     zarn::engine::Log::Message("seam {} ({}) is not connected: its implementation is not built yet", e.name, e.module);
   } else {

@@ -29,8 +29,8 @@ public:
   // The start-up library: the seam's filler is installed (or taken out again).
   static void Connect(Seam seam, bool connected = true);
   [[nodiscard]] static bool IsConnected(Seam seam);
-  // A default was used: logs, the first time only, that the seam is not
-  // connected. Nothing for a connected seam.
+  // A default was used: logs and traces (the scene flow's trace), the first
+  // time only, that the seam is not connected. Nothing for a connected seam.
   static void DefaultUsed(Seam seam);
   [[nodiscard]] static std::vector<SeamRow> Rows();
   // Seams whose filler is built but that are still on their default.

@@ -26,6 +26,7 @@ using ZarnDaemon::SceneFlowSeams;
 struct TraceFixture : testing::Test {
   void SetUp() override {
     SceneFlowSeams::Reset();
+    ZarnDaemon::SeamRegistry::Reset();
     SceneFlowSeams::Trace = [this](const std::string& step) { trace.push_back(step); };
   }
   void TearDown() override {
@@ -91,8 +92,9 @@ TEST_F(TraceFixture, TheSessionsDialogsAreTracedAndTheRetryWaitsForTheConfirmati
   dialogs.ShowConfirCancelPanel({"Retry?", [&] { ++retries; }, nullptr, "Retry", "", true});
   dialogs.ShowTipPanel("RequestErrorPanel", {zarn::io::Json(500), zarn::io::Json("busy")});
   dialogs.ShowStopServicePanel("maintenance");
-  EXPECT_EQ(trace, (std::vector<std::string>{"dialog: confirm \"Retry?\"", "dialog: RequestErrorPanel",
-                                             "dialog: StopServicesPanel"}));
+  // The confirm dialog is the panel manager's stand-in's, whose seam is open here.
+  EXPECT_EQ(trace, (std::vector<std::string>{"dialog: confirm \"Retry?\"", "seam SceneFlowPanels is not connected",
+                                             "dialog: RequestErrorPanel", "dialog: StopServicesPanel"}));
   EXPECT_EQ(retries, 0);
   SceneFlowSeams::Panels().Confirm();
   EXPECT_EQ(retries, 1);
