@@ -6,8 +6,12 @@
 #include "battle/actors/ActorBuffCarrier.h"
 #include "battle/heroes/HeroAttributes.h"
 #include "battle/heroes/buffs/BuffBattleServices.h"
+#include "battle/actors/ActorSkillCaster.h"
 #include "battle/heroes/buffs/BuffManager.h"
+#include "battle/skills/BuffGivingSkill.h"
+#include "battle/skills/Skill.h"
 #include "records/StaticConfigManager.h"
+#include "records/buffs/BuffItem.h"
 #include "shell/EventHandler.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
@@ -78,7 +82,14 @@ protected:
                                          Json{{"id", 12}, {"heroType", 2}, {"deathMode", Ints({2, 1})}},
                                          Json{{"id", 13}, {"heroType", 2}, {"deathMode", Ints({4})}}})},
          {"hero_base", Json::array({Json{{"id", 1}, {"cid", 10}, {"attackInterval", 1.0}}})},
-         {"buff_base", Json::array()},
+         {"skill_base", Json::array({Json{{"id", 900}, {"operateTypes", Ints({1})}}})},
+         {"skill_effect", Json::array()},
+         // 60 strikes at once with 50 spell damage; 61 lasts and ends with a broken shield.
+         {"buff_base", Json::array({Json{{"id", 60}, {"effects", records_test::FloatRows({{103, 0, 50}})},
+                                         {"chance", records_test::Floats({1, 0, 0, 0})}},
+                                    Json{{"id", 61}, {"effects", records_test::FloatRows({{600, 1, 0}})},
+                                         {"effectTimer", 1}, {"buffDuration", 9}, {"effectCount", 1},
+                                         {"interruptCon", Ints({3})}, {"chance", records_test::Floats({1, 0, 0, 0})}}})},
          {"buff_base_skin", Json::array()}});
     Cache().InitConfigData();
     hud = std::make_shared<RecordingHud>();
@@ -298,6 +309,65 @@ TEST_F(ActorDamageTest, TheHitReactionPlaysOnlyInTheAttackIntervalAloneAndWhenTh
   unit->SetIntervalTimecounter(0.3f);
   Hit(*unit, 10);
   EXPECT_FALSE(unit->IsBeHitting()) << "0.7 s of the interval left is too short";
+}
+
+// The skills' battle side as the battle gives it: a skill's caster is its actor.
+struct SkillsOfActors : SkillBattleServices {
+  std::map<int, Actor*> actors;
+  bool IsClientBattle() const override { return true; }
+  std::shared_ptr<SkillCaster> GetActorByActorId(int id) const override {
+    const auto found = actors.find(id);
+    return found == actors.end() ? nullptr : ActorSkillCaster::Of(found->second);
+  }
+};
+
+TEST_F(ActorDamageTest, ASkillsDamageBuffBreaksTheTargetsShieldAndKillsItByItsDeathMode) {
+  Actor* caster = Unit(BattleSide::Player, 10, "Player");
+  Actor* target = Unit(BattleSide::Enemy);
+  (*caster->GetHero()->BattleStartAttributes)[static_cast<int>(HeroAttributes::HitChancePercent)] = 1;
+  target->GetHero()->SetHP(20);
+  target->GetHero()->ShieldData = {30, 30, 1, 1};
+  auto skillBattle = std::make_shared<SkillsOfActors>();
+  skillBattle->actors[caster->ActorId] = caster;
+  Skill::SetBattleServices(skillBattle);
+  auto skill = InstanceDataObject::Create<Skill>(900);
+  skill->InitSkillData(caster->ActorId);
+  ASSERT_NE(skill->Caster(), nullptr);
+  ASSERT_EQ(ActorSkillCaster::ActorOf(*skill->Caster()), caster) << "the skill's caster is the actor";
+
+  BuffManager& buffs = *ActorBuffCarrier::Of(target)->Manager();
+  const auto give = [&](int buffId) {
+    buffs.HandleBuffEffect(SkillEffectTypes::Spell, StaticConfigManager::GetInstance().GetBuffItemByItemID(buffId),
+                           ActorBuffCarrier::Of(caster), BuffGivingSkill::Of(skill), 1, {}, 0);
+  };
+  give(61);
+  ASSERT_EQ(buffs.BuffCount(), 1u);
+  log.clear();
+  hud->calls.clear();
+  give(60);
+
+  EXPECT_FLOAT_EQ(target->GetHero()->ShieldData.ShieldValue, 0);
+  EXPECT_FLOAT_EQ(HP(*target), 0);
+  EXPECT_TRUE(target->IsDead());
+  EXPECT_EQ(target->State, Actor::States::Dying);
+  EXPECT_EQ(buffs.BuffCount(), 0u) << "the shield's buff ended, then the death cleared the rest";
+  const std::string a = std::to_string(caster->ActorId), t = std::to_string(target->ActorId);
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "interrupt " + t + " 1",   // a single hit
+                     "trigger " + t + " 10",    // damage taken
+                     "trigger " + t + " 16",    // spell damage taken
+                     "interrupt " + t + " 3",   // the shield breaks: 20 of 50 pass
+                     "trigger " + t + " 1001",  // buff 61 ends and takes back its attribute row
+                     "trigger " + t + " 4",     // the coming death
+                     "interrupt " + t + " 9",
+                     "trigger " + a + " 22",    // the kill
+                     "dead " + t,
+                     "trigger " + a + " 2", "interrupt " + a + " 5", "trigger " + t + " 5", "interrupt " + t + " 5",
+                     "trigger " + t + " 20",    // the hit points changed
+                 }));
+  EXPECT_EQ(hud->calls, (std::vector<std::string>{"absorbed " + t + " 30", "shield-bar " + t + " 0", "hp-bar " + t + " 0",
+                                                  "damage " + t + " 20"}));
+  Skill::SetBattleServices(nullptr);
 }
 
 }  // namespace

@@ -35,7 +35,15 @@ int IntAt(const EffectRow& row, std::size_t i) {
   return std::isfinite(value) && std::abs(value) < 2e9 ? static_cast<int>(value) : 0;
 }
 
-float Ceil(float value) { return std::ceil(value); }
+// The ceiling of an amount. Shares and bonuses are floats (0.3f is a little
+// above 0.3), so a product meant to be whole lies a hair above it; a value
+// within a ten-thousandth (relative) of a whole number counts as that number,
+// or 30 % of 100 would take 31.
+float Ceil(float value) {
+  const double whole = std::round(static_cast<double>(value));
+  if (std::abs(value - whole) <= 1e-4 * std::max(1.0, std::abs(whole))) return static_cast<float>(whole);
+  return std::ceil(value);
+}
 
 // Attack-side and carrier-side resistance of physical or spell damage.
 struct Resistance {

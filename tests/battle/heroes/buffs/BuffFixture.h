@@ -39,7 +39,10 @@ struct CountingBuff : SingleBuff {
   static inline int teamAdds = 0;
   static inline int teamUndos = 0;
   static inline std::function<void(SingleBuff&)> onDamage;
-  void HandleDamageEffect(const EffectRow&, int) override {
+  // The real damage application runs instead of the count.
+  static inline bool realDamage = false;
+  void HandleDamageEffect(const EffectRow& row, int index) override {
+    if (realDamage) return SingleBuff::HandleDamageEffect(row, index);
     ++damageCalls;
     if (onDamage) onDamage(*this);
   }
@@ -48,6 +51,7 @@ struct CountingBuff : SingleBuff {
   static void Reset() {
     damageCalls = shieldAdds = shieldUndos = teamAdds = teamUndos = 0;
     onDamage = nullptr;
+    realDamage = false;
   }
 };
 
