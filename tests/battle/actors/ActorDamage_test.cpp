@@ -279,6 +279,22 @@ TEST_F(ActorDamageTest, TheFloatingNumberShowsAZeroAndWhatPassedAShieldButNotAFu
       << "without a widget no number";
 }
 
+TEST_F(ActorDamageTest, TheImmunityHintNamesTheKindOfTheRefusedCode) {
+  Actor* unit = Unit(BattleSide::Enemy);
+  const std::string id = std::to_string(unit->ActorId);
+  const std::pair<int, ImmuneTextType> cases[] = {
+      {301, ImmuneTextType::Control},  {399, ImmuneTextType::Control}, {101, ImmuneTextType::Physical},
+      {102, ImmuneTextType::Physical}, {104, ImmuneTextType::Spell},   {109, ImmuneTextType::Interrupt},
+      {105, ImmuneTextType::Normal},   {400, ImmuneTextType::Normal},  {-1, ImmuneTextType::Normal},
+  };
+  for (const auto& [code, type] : cases) {
+    hud->calls.clear();
+    ActorBuffCarrier::Of(unit)->ShowImmuneBuffFloating(code);  // the way the buffs show it
+    EXPECT_EQ(hud->calls, std::vector<std::string>{"immune " + id + " " + std::to_string(static_cast<int>(type))})
+        << "code " << code;
+  }
+}
+
 TEST_F(ActorDamageTest, TheHitReactionPlaysOnlyInTheAttackIntervalAloneAndWhenTheIntervalLeavesTimeForIt) {
   const struct {
     Actor::InCheckPointBattleState bits;
