@@ -62,16 +62,6 @@ struct EventLog {
   void OnDead(const std::any*, ZarnEventArgs* e) { lines.push_back("dead " + std::to_string(*e->Data().Get(ArgKeys::actorId))); }
 };
 
-struct BattleOfActors : BuffBattleServices {
-  std::map<int, BuffCarrier*> actors;
-  int CurrentBattleType() const override { return 1; }
-  BuffCarrier* GetActorByActorId(int id) const override {
-    const auto found = actors.find(id);
-    return found == actors.end() ? nullptr : found->second;
-  }
-  float FrameDeltaTime() const override { return 0.5f; }
-};
-
 class ActorDamageTest : public ActorTest {
 protected:
   void SetUp() override {

@@ -28,12 +28,6 @@ struct Triggers {
   }
 };
 
-Json Lasting(int id, std::vector<std::vector<double>> effects, Json more = Json::object()) {
-  Json row{{"id", id}, {"effects", FloatRows(std::move(effects))}, {"effectTimer", 1}, {"buffDuration", 5}, {"effectCount", 1}};
-  row.update(more);
-  return row;
-}
-
 class BuffDamageTest : public BuffTest {
 protected:
   void SetUp() override {
@@ -240,6 +234,21 @@ TEST_F(BuffDamageTest, TheReactiveHooksRunOnAHitAndNotOnAMiss) {
   Apply({103, 0, 100});
   EXPECT_EQ(Live(*giver, *carrier, 40001), nullptr);
   EXPECT_TRUE(enemy.damages.empty());
+}
+
+TEST_F(BuffDamageTest, ANormalAttackRecordsItsDamageAndMayStrikeCriticallyByItsOwnChance) {
+  Set(*giver, HeroAttributes::NormalAttackCriticalChance, 1);
+  Set(*giver, HeroAttributes::CriticalEffectPercent, 1.5f);
+  auto normalAttack = Skill();
+  normalAttack->releaseType = 1;
+  carrier->manager->HandleBuffEffect(SkillEffectTypes::None, Item(70), giver, normalAttack, 1, {}, 0);
+  EXPECT_FLOAT_EQ(Apply({101, 0, 100}), 150);
+  EXPECT_FLOAT_EQ(giver->hero->JobSkillRealDamage, 150);
+  EXPECT_EQ(triggers->posted.back(), (std::pair{1, 6})) << "the attacker's after-normal-attack trigger comes last";
+
+  Live(*carrier, *giver, 70)->StopWork();
+  EXPECT_FLOAT_EQ(Apply({101, 0, 100}), 100) << "another skill neither strikes critically nor records";
+  EXPECT_FLOAT_EQ(giver->hero->JobSkillRealDamage, 150);
 }
 
 TEST_F(BuffDamageTest, LifeStealHealsByTheLastNormalAttack) {

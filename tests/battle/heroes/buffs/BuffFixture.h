@@ -140,7 +140,9 @@ struct FakeSkill : BuffSkill {
   int level = 1;
   int id = 900;
   bool canChoose = true;
+  int releaseType = 0;
   int Level() const override { return level; }
+  int ReleaseType() const override { return releaseType; }
   int ItemID() const override { return id; }
   bool CanChooseTarget() const override { return canChoose; }
 };
@@ -201,6 +203,13 @@ struct FakeActor : BuffCarrier {
   std::vector<Damage> damages;
   std::vector<BuffCarrier*> enemies;
 };
+
+// A buff record of 5 s with one timed application.
+inline Json Lasting(int id, std::vector<std::vector<double>> effects, Json more = Json::object()) {
+  Json row{{"id", id}, {"effects", FloatRows(std::move(effects))}, {"effectTimer", 1}, {"buffDuration", 5}, {"effectCount", 1}};
+  row.update(more);
+  return row;
+}
 
 // How many numbers the simulation stream drew since `before` (up to 8).
 inline int DrawsSince(zarn::engine::RandomStream before) {

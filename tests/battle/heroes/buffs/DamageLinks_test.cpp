@@ -8,12 +8,6 @@ namespace {
 
 using namespace buffs_test;
 
-Json Lasting(int id, std::vector<std::vector<double>> effects, Json more = Json::object()) {
-  Json row{{"id", id}, {"effects", FloatRows(std::move(effects))}, {"effectTimer", 1}, {"buffDuration", 5}, {"effectCount", 1}};
-  row.update(more);
-  return row;
-}
-
 // A giver whose buff 50 runs on two carriers under one key: a hit on the
 // first reaches the second through the link event.
 class DamageLinkTest : public BuffTest {
