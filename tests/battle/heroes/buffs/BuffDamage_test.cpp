@@ -251,6 +251,16 @@ TEST_F(BuffDamageTest, ANormalAttackRecordsItsDamageAndMayStrikeCriticallyByItsO
   EXPECT_FLOAT_EQ(giver->hero->JobSkillRealDamage, 150);
 }
 
+TEST_F(BuffDamageTest, AnImplicationLinkPassesItsShareOfTheFinalAmountToTheOtherCarriersOfTheCast) {
+  LoadBuffs({Lasting(70, {{600, 1, 0}}), Lasting(77, {{526, 0.5}})});
+  FakeActor& linked = Actor(3, 2);
+  Offer(*carrier, *giver, 77);
+  Offer(linked, *giver, 77);
+  carrier->hero->DamageTransferPercent = 0.25f;  // 100 -> 75
+  EXPECT_FLOAT_EQ(Apply({103, 0, 100}), 75);
+  EXPECT_EQ(linked.damages, (std::vector<FakeActor::Damage>{{37.5f, 1}})) << "half the amount the carrier takes";
+}
+
 TEST_F(BuffDamageTest, LifeStealHealsByTheLastNormalAttack) {
   carrier->hero->JobSkillRealDamage = 40;
   Offer(*carrier, *giver, 76);
