@@ -30,8 +30,8 @@ const std::optional<ShownDialog>& DialogRecorder::Open() { return TheRecorder().
 
 std::string DialogRecorder::Describe(const ShownDialog& dialog) {
   std::string out = "dialog";
-  if (!dialog.key.empty()) out += " \"" + dialog.key + "\":";
-  out += " \"" + dialog.text + "\"";
+  if (!dialog.key.empty()) out += " \"" + dialog.key + "\"" + (dialog.text.empty() ? "" : ":");
+  if (!dialog.text.empty() || dialog.key.empty()) out += " \"" + dialog.text + "\"";
   for (const auto& button : dialog.buttons) out += " [" + button + "]";
   return out;
 }

@@ -13,7 +13,7 @@ namespace zarn::ui {
 
 struct ShownDialog {
   std::string key;                   // the text key ("ui_reconnect_network"); empty for a literal text
-  std::string text;                  // the text as shown
+  std::string text;                  // the text as shown; may be empty when the key is set
   std::vector<std::string> buttons;  // the button captions, in panel order
 };
 
@@ -23,7 +23,8 @@ public:
   // The open dialog's button was pressed (or the panel was taken away).
   static void Closed();
   [[nodiscard]] static const std::optional<ShownDialog>& Open();
-  // dialog "key": "text" [Button] [Button]
+  // dialog "key": "text" [Button] [Button] (without the key, or the text,
+  // when it is empty)
   [[nodiscard]] static std::string Describe(const ShownDialog& dialog);
   // Told every dialog as it is shown; empty for none.
   static void SetListener(std::function<void(const ShownDialog&)> listener);
