@@ -14,7 +14,7 @@ ClientComposition::ClientComposition() = default;
 ClientComposition::~ClientComposition() { Stop(); }
 
 bool ClientComposition::Compose(const ClientSetup& setup, std::string& error) {
-  if (setup.gateway.empty()) {
+  if (setup.gatewayHost.empty()) {
     LoginHandOver::Install(std::make_shared<OfflineSignIn>());
   } else {
     network_ = NetworkStartup::Make(setup, error);

@@ -14,7 +14,11 @@
 namespace ZarnDaemon {
 
 struct ClientSetup {
-  std::string gateway;        // a host, or http(s)://host[:port]; empty: offline sign-in
+  // The gateway, as the program took its option apart: an empty host is the
+  // offline sign-in; port 0 keeps the addresses' own ports.
+  std::string gatewayScheme = "https";
+  std::string gatewayHost;
+  int gatewayPort = 0;
   std::string caFile;         // PEM certificate authorities trusted besides the system's
   std::string developerUser;  // signs in as this user once the start-up is through
   // Told every step of the scene flow in words.
@@ -30,9 +34,8 @@ public:
   ClientComposition(const ClientComposition&) = delete;
   ClientComposition& operator=(const ClientComposition&) = delete;
 
-  // Checks the gateway option and the certificate file and installs the
-  // login scene's hand-over. False, with the reason in error, for an unusable
-  // option or file; nothing is installed then.
+  // Installs the login scene's hand-over. False, with the reason in error,
+  // for a certificate file that cannot be read; nothing is installed then.
   bool Compose(const ClientSetup& setup, std::string& error);
   // Stops the connection and the gateway client before the engine goes.
   void Stop();

@@ -1,25 +1,9 @@
 #include "startup/ClientGatewayDialogs.h"
 
 #include "platform/engine/Log.h"
-#include "shell/SceneFlowSeams.h"
 #include "ui/UIManager.h"
 
 namespace ZarnDaemon {
-
-void ClientGatewayDialogs::ShowConfirCancelPanel(ZarnGamePlay::ConfirmDialog dialog) {
-  SceneFlowSeams::TraceStep("dialog: confirm \"" + dialog.message + "\"");
-  SceneFlowSeams::Panels().ShowConfirCancelPanel(dialog.message, std::move(dialog.confirm));
-}
-
-void ClientGatewayDialogs::ShowTipPanel(const std::string& name, const std::vector<zarn::io::Json>& param) {
-  SceneFlowSeams::TraceStep("dialog: " + name);
-  LoggedGatewayDialogs::ShowTipPanel(name, param);
-}
-
-void ClientGatewayDialogs::ShowStopServicePanel(const std::string& info) {
-  SceneFlowSeams::TraceStep("dialog: StopServicesPanel");
-  LoggedGatewayDialogs::ShowStopServicePanel(info);
-}
 
 void ClientGatewayDialogs::ShowSwitchNetworkPanel(int mode) {
   using Mode = ZarnGameUI::SwitchNetworkPanel::Mode;
@@ -27,7 +11,6 @@ void ClientGatewayDialogs::ShowSwitchNetworkPanel(int mode) {
     zarn::engine::Log::Error("gateway: no region panel mode {}", mode);
     return;
   }
-  SceneFlowSeams::TraceStep("dialog: SwitchNetworkPanel");
   ZarnGameUI::UIManager::ShowSwitchNetworkPanel(static_cast<Mode>(mode));
 }
 

@@ -1,17 +1,14 @@
 #include "startup/ClientNetWorkHost.h"
 
-#include "config/BinLoader.h"
-#include "config/GlobalSetting.h"
 #include "net/connection/NetWorkConnection.h"
 #include "platform/engine/Log.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/Audio.h"
-#include "shell/DiskManager.h"
 #include "shell/SceneFlowSeams.h"
 #include "startup/Daemon.h"
+#include "startup/ShippedTables.h"
 
 #include <charconv>
-#include <exception>
 #include <utility>
 
 namespace ZarnDaemon {
@@ -25,21 +22,6 @@ namespace {
 void ChangeScene(const std::string& scene) {
   if (auto* scenes = AsyncLoadSceneManager::Instance.Get()) scenes->AsyncLoadScene(scene);
   else zarn::engine::Log::Error("network: no scene change to load \"{}\" with", scene);
-}
-
-// The update's last step, for the tables the start-up extracted: the store
-// loaded from the "Binaries" folder, the battle modifiers cached, and the
-// connection told the tables are in. False (logged) when they cannot load.
-bool LoadTables(NetWorkConnection& net) {
-  try {
-    BinLoader::Instance().LoadBinaryFile(DiskManager::GetBinaryPath());
-    ZarnAux::GlobalSetting::GetInstance().InitBattleMod();
-  } catch (const std::exception& e) {
-    zarn::engine::Log::Error("network: the tables did not load: {}", e.what());
-    return false;
-  }
-  net.StaticConfigLoaded = true;
-  return true;
 }
 
 }  // namespace
@@ -78,7 +60,9 @@ void ClientNetWorkHost::ConfigFixClientButton(bool canFixClient) {
 void ClientNetWorkHost::ShowUpdatePanel(const std::string&, const std::string&, const std::string&, const std::string&,
                                         const zarn::io::Json&, const zarn::io::Json&) {
   auto* net = NetWorkConnection::Instance();
-  if (developerUser_.empty() || !net || !LoadTables(*net)) return;
+  // The update's last step, for the tables the start-up extracted.
+  if (developerUser_.empty() || !net || !LoadTables()) return;
+  net->StaticConfigLoaded = true;
   int uid = 0;
   std::from_chars(developerUser_.data(), developerUser_.data() + developerUser_.size(), uid);
   net->UserId = developerUser_;

@@ -2,7 +2,6 @@
 
 #include "config/GlobalConstants.h"
 #include "net/connection/NetWorkConnection.h"
-#include "net/connection/StartupReply.h"
 #include "net/data/Player.h"
 #include "net/gateway/OvixHttpRequest.h"
 #include "net/pomelo/PomeloClient.h"
@@ -20,10 +19,8 @@
 #include "startup/OfflineSignIn.h"
 #include "startup/ServerBattleRoomConnection.h"
 
-#include <charconv>
 #include <fstream>
 #include <sstream>
-#include <string_view>
 
 namespace ZarnDaemon {
 
@@ -31,32 +28,9 @@ using ZarnGamePlay::NetWorkConnection;
 using zarn::engine::Log;
 
 std::shared_ptr<NetworkStartup> NetworkStartup::Make(const ClientSetup& setup, std::string& error) {
-  std::string_view rest = setup.gateway;
-  std::string scheme = "https";
-  if (rest.rfind("https://", 0) == 0) {
-    rest.remove_prefix(8);
-  } else if (rest.rfind("http://", 0) == 0) {
-    // Only when asked for by name: the bodies are still enciphered, but the
-    // transport is not authenticated.
-    rest.remove_prefix(7);
-    scheme = "http";
-    Log::Warning("network: the gateway {} is plain HTTP, without TLS", setup.gateway);
-  }
-  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
-  int port = 0;
-  if (const auto colon = rest.rfind(':'); colon != std::string_view::npos) {
-    const auto digits = rest.substr(colon + 1);
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-    if (ec != std::errc() || end != digits.data() + digits.size() || port <= 0 || port > 65535) {
-      error = "--gateway: \"" + setup.gateway + "\" has no usable port";
-      return nullptr;
-    }
-    rest = rest.substr(0, colon);
-  }
-  if (!ZarnGamePlay::IsBareHost(rest)) {
-    error = "--gateway: \"" + setup.gateway + "\" is not a host or https://host[:port] (or http://host[:port])";
-    return nullptr;
-  }
+  // Only when asked for by name: the bodies are still enciphered, but the
+  // transport is not authenticated.
+  if (setup.gatewayScheme == "http") Log::Warning("network: the gateway {} is plain HTTP, without TLS", setup.gatewayHost);
   std::shared_ptr<NetworkStartup> startup(new NetworkStartup());
   startup->developerUser_ = setup.developerUser;
   if (!setup.caFile.empty()) {
@@ -69,9 +43,9 @@ std::shared_ptr<NetworkStartup> NetworkStartup::Make(const ClientSetup& setup, s
     }
     startup->caText_ = text.str();
   }
-  NetWorkConnection::GatewayHost = std::string(rest);
-  NetWorkConnection::GatewayPort = port;
-  NetWorkConnection::GatewayScheme = scheme;
+  NetWorkConnection::GatewayHost = setup.gatewayHost;
+  NetWorkConnection::GatewayPort = setup.gatewayPort;
+  NetWorkConnection::GatewayScheme = setup.gatewayScheme;
   startup->service_ = std::make_unique<zarn::io::NetService>([](std::function<void()> action) { action(); });
   return startup;
 }

@@ -20,9 +20,8 @@ struct ClientSetup;
 
 class NetworkStartup final : public LoginHandOver, public std::enable_shared_from_this<NetworkStartup> {
 public:
-  // Null, with the reason in error, for a gateway option that is not a host or
-  // http(s)://host[:port], or a certificate file that cannot be read; else the
-  // gateway addresses are set.
+  // Null, with the reason in error, for a certificate file that cannot be
+  // read; else the gateway addresses are set.
   static std::shared_ptr<NetworkStartup> Make(const ClientSetup& setup, std::string& error);
   ~NetworkStartup() override;
   NetworkStartup(const NetworkStartup&) = delete;

@@ -11,6 +11,7 @@
 #include "shell/SceneFlowSeams.h"
 #include "shell/SeamRegistry.h"
 #include "startup/Daemon.h"
+#include "startup/ShippedTables.h"
 
 #include <exception>
 #include <filesystem>
@@ -64,6 +65,8 @@ void OfflineSignIn::ShowSwitchNetworkPanel() {
       SceneFlowSeams::TraceStep("start-up: the asset loader did not start");
       return;
     }
+    // The tables as the hot update would leave them.
+    if (ExtractShippedTables()) LoadTables();
     signedIn_ = true;
     SceneFlowSeams::TraceStep("start-up: signed in");
     if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->AsyncLoadScene(std::string(kTargetScene));

@@ -317,7 +317,7 @@ TEST_F(DaemonFixture, TheRepairsRestartSendsTheStartUpRequestAgain) {
   std::vector<std::string> trace;
   ZarnDaemon::SceneFlowSeams::Trace = [&](const std::string& step) { trace.push_back(step); };
   ZarnDaemon::ClientSetup setup;
-  setup.gateway = "127.0.0.1";
+  setup.gatewayHost = "127.0.0.1";
   std::string error;
   auto startup = ZarnDaemon::NetworkStartup::Make(setup, error);
   ASSERT_TRUE(startup) << error;
