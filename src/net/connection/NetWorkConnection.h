@@ -171,6 +171,9 @@ public:
   void ClearRequestQueue() { queueRD_.clear(); }
   [[nodiscard]] std::size_t QueuedRequestCount() const noexcept { return queueRD_.size(); }
   [[nodiscard]] bool IsRequesting() const noexcept { return isRequesting_; }
+  // Merges the keys of a successful reply into the player data and the other
+  // holders, in their fixed order (the dispatcher calls it).
+  void MergeReply(const zarn::io::Json& reply);
 
   // One frame of dt unscaled seconds: reachability, the state machine, the waits.
   void Tick(double dt);
@@ -202,7 +205,6 @@ private:
   void AddStateHandler();
   void RemoveStateHandler();
   void Dispatch(const RequestData& request, std::int32_t sentTransId, bool needDequeue, const zarn::io::Json& reply);
-  void MergeReply(const zarn::io::Json& reply);
   void ShowRetryDialog(std::function<void()> retry);
   // Runs action on the main thread unless this component is gone by then.
   void OnMain(std::function<void()> action);
