@@ -52,6 +52,10 @@ public:
   void SetRequestTimingState(bool state);
   // Hides the circle while the panel stays active.
   void HideCircling();
+  // Bytes of the awaited reply arrived: the reconnect and time-out waits of a
+  // timed request count again from now (the count-down reads its full time
+  // less the circle's delay); the circle stays as it is.
+  void NoteReplyProgress();
   void OnActivated();
   void OnApplicationPause(bool paused);
   // One frame of unscaled time, in seconds.

@@ -102,15 +102,13 @@ TEST_F(PomeloClientTest, APackageOverTheLimitIsRefusedAndTheConnectionClosed) {
   Connections peers;
   RawPeer liar([&](auto socket) {
     Bytes bytes = HandshakeReply();
-    Bytes header = {4, 0x20, 0x00, 0x00};  // declares 2 MiB
+    Bytes header = {4, 0xFF, 0xFF, 0xFF};  // the largest length a header can declare
     bytes.insert(bytes.end(), header.begin(), header.end());
     bytes.resize(bytes.size() + 1000, 'x');
     Write(socket, std::move(bytes));
     peers.Drain(socket);
   });
-  PomeloSettings settings;
-  settings.maxPackageBody = 1 << 20;
-  auto client = MakeClient(settings);
+  auto client = MakeClient(PomeloSettings{});
   EXPECT_TRUE(Connect(*client, liar.Port()).is_object());
   ASSERT_TRUE(WaitFor([&] { return SocketDisconnectedEvents() == 1; }));
   EXPECT_TRUE(IsState(*client, NetWorkState::DISCONNECTED));
