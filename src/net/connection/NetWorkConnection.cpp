@@ -746,7 +746,7 @@ void NetWorkConnection::DoRequestJob(RequestData requestData, bool needDequeue) 
 #else
   Log::Message("Request: {} : {}", requestData.route, transId);
 #endif
-  if (!pomeloClient_) return;  // the watchdog's time-out takes over
+  if (!pomeloClient_) return;  // the waiting circle's time-out takes over
   const auto attempt = attempt_;
   const std::string route = requestData.route;  // read before the callback takes requestData
   pomeloClient_->request(route, body,

@@ -210,7 +210,7 @@ private:
   void AfterEnterGame(bool isRelogin);
   void WaitForLoadGuideScene();
   void WaitForReInitPomelo();
-  // The waiting circle for a connection or a request, with its watchdog.
+  // The waiting circle for a connection or a request, with its time-outs.
   void ShowWaitingCircle();
   void HideWaitingCircle();
   void AddStateHandler();
