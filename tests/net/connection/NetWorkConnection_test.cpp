@@ -13,6 +13,8 @@
 #include "net/data/DataCenterManager.h"
 #include "net/gateway/GatewaySettings.h"
 #include "net/pomelo/PomeloClient.h"
+#include "net/pomelo/PomeloMessage.h"
+#include "net/pomelo/PomeloPackage.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
@@ -483,6 +485,13 @@ protected:
   NetWorkConnection* net = nullptr;
 };
 
+// Reads and drops what a client sends until it closes.
+void Drain(const std::shared_ptr<asio::ip::tcp::socket>& socket, const std::shared_ptr<std::array<char, 4096>>& sink) {
+  socket->async_read_some(asio::buffer(*sink), [socket, sink](asio::error_code error, std::size_t) {
+    if (!error) Drain(socket, sink);
+  });
+}
+
 TEST_F(NetWorkConnectionClock, TheWaitsCountTheSessionsClockNotFrameTimeOrTheTimeScale) {
   for (const float scale : {0.0F, 1.0F, 2.0F}) {
     SCOPED_TRACE(scale);
@@ -526,6 +535,64 @@ TEST_F(NetWorkConnectionClock, AStalledFrameCountsAsOneSecond) {
   EXPECT_NEAR(net->GameTime(), 1.25, 1e-6);
   EXPECT_EQ(net->WaitingCircle().CountDownText(), "Waiting for ( 29s )");
   net->ClearRequestQueue();
+}
+
+TEST_F(NetWorkConnectionClock, AReplyArrivingSlowlyIsWaitedForFromItsLastByte) {
+  namespace pomelo = ZarnGamePlay::pomelo;
+  // A server that shakes hands and then answers the enter-game only as the
+  // test lets it, piece by piece.
+  std::mutex lock;
+  std::shared_ptr<asio::ip::tcp::socket> server;
+  zarn::test::RawPeer peer([&](std::shared_ptr<asio::ip::tcp::socket> socket) {
+    const auto hello = std::make_shared<zarn::io::Bytes>(
+        pomelo::EncodePackage(pomelo::PackageType::Handshake, zarn::io::AsBytes(R"({"code":200,"sys":{"heartbeat":0}})")));
+    asio::async_write(*socket, asio::buffer(*hello), [hello](asio::error_code, std::size_t) {});
+    Drain(socket, std::make_shared<std::array<char, 4096>>());
+    std::lock_guard guard(lock);
+    server = socket;
+  });
+  zarn::io::NetService service{[](std::function<void()> action) { action(); }};
+  net->SetPomeloClientFactory([&service] { return std::make_shared<ZarnGamePlay::PomeloClient>(service); });
+  net->Connector = Json{{"host", "127.0.0.1"}, {"port", peer.Port()}};
+  net->DoInitPomeloClientJob(true);
+  const auto frame = [this] {
+    ZarnDaemon::DoOnMainThread::RunQueuedActions();
+    engine.Frame(0.02);
+    return net->CurrentGameServerState() == State::Connected;
+  };
+  ASSERT_TRUE(zarn::test::WaitFor(frame, 20s));
+  const auto client = net->GetPomeloClient();
+  ASSERT_NE(client, nullptr);
+
+  zarn::io::Bytes message;
+  const Json reply{{"code", 500}, {"transId", 1}, {"data", std::string(8000, 'x')}};
+  pomelo::AppendMessage(message, pomelo::MessageType::Response, client->NextRequestId() - 1, {},
+                        zarn::io::AsBytes(reply.dump()));
+  const zarn::io::Bytes package = pomelo::EncodePackage(pomelo::PackageType::Data, message);
+  const auto send = [&](std::size_t from, std::size_t to) {
+    const auto piece = std::make_shared<zarn::io::Bytes>(package.begin() + static_cast<std::ptrdiff_t>(from),
+                                                         package.begin() + static_cast<std::ptrdiff_t>(to));
+    std::lock_guard guard(lock);
+    asio::post(server->get_executor(), [socket = server, piece] {
+      asio::async_write(*socket, asio::buffer(*piece), [piece](asio::error_code, std::size_t) {});
+    });
+  };
+  // Eight pieces, 5 s apart on the session's clock: 40 s in all, with never
+  // 10 s without a byte.
+  const std::size_t piece = package.size() / 9;
+  for (std::size_t i = 0; i < 8; ++i) {
+    send(i * piece, (i + 1) * piece);
+    const std::uint64_t body = (i + 1) * piece - 4;
+    ASSERT_TRUE(zarn::test::WaitFor([&] { return client->GetTransporter()->DataBytesReceived() >= body; }, 20s));
+    Frames(5.0);
+  }
+  EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
+  EXPECT_FALSE(log.Contains("no answer for 10 s"));
+  send(8 * piece, package.size());
+  EXPECT_TRUE(zarn::test::WaitFor([&] {
+    frame();
+    return log.Contains("CallBack: connector.playerHandler.enterGame");
+  }, 20s));
 }
 
 TEST_F(NetWorkConnectionClock, SigningOutDuringAReconnectWaitCancelsIt) {
