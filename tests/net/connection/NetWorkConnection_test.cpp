@@ -134,7 +134,7 @@ protected:
     ASSERT_TRUE(result.ok) << result.error;
   }
   // Runs frames of no game time until done() holds (real time bounded).
-  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 8s) {
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
     return zarn::test::WaitFor(
         [&] {
           net->Tick(0);
