@@ -158,7 +158,7 @@ TEST_F(UploadTest, AnErrorCodeOrAFailedStageOffersTheUploadAgain) {
   EXPECT_LT(took, 26s);
   EXPECT_EQ(answer.calls, 2);
   EXPECT_EQ(dialogs_->shown, (std::vector<std::string>{"circle (request)", "circle hidden",
-                                                       "dialog \"<ui_reconnect_network>\" [<ui_button_retry>|] one button"}));
+                                                       "dialog ui_reconnect_network: \"<ui_reconnect_network>\" [<ui_button_retry>|] one button"}));
   const int before = PeerCount();
   dialogs_->dialogs[0].confirm();
   ASSERT_TRUE(RunMainUntil([&] { return answer.calls == 3; }));
