@@ -88,6 +88,12 @@ public:
   virtual void DeleteSingleActorShadow(Actor& actor);
   // Plays a sound once (no loop, volume 1, music not paused).
   virtual void PlayAudioById(int audioId) {}
+  // The client battle's state is CheckPointBattle: skill effects deliver buffs.
+  [[nodiscard]] virtual bool IsCheckPointBattle() const { return false; }
+  // The player's choice between manual (1) and automatic (2) skill release; 0 none.
+  [[nodiscard]] virtual int CurrentOperationMode() const { return 0; }
+  // The actors a locked-target buff fixed for a skill effect id; null when none.
+  [[nodiscard]] virtual const ActorList* LockedSkillEffectTargets(int skillEffectId) const { return nullptr; }
 
 protected:
   static const ActorList& Empty() {
@@ -103,6 +109,12 @@ public:
   // Binds a status bar to the actor; `done` runs once it is ready.
   virtual void InitStatusInfoBar(Actor& actor, std::function<void()> done) { done(); }
   virtual void RemoveStatusInfoBar(Actor& actor) {}
+  // Shows the skill name and icon over the actor while it releases the skill.
+  virtual void ShowPerformingSkillName(Actor& actor, const Skill& skill) {}
+  // A boss's skill with its icon and the seconds until it is ready.
+  virtual void ShowBossSkillsTime(const std::string& icon, float seconds) {}
+  // A swapped big or small skill takes the old one's button.
+  virtual void ChangeSkillButton(int oldId, const std::shared_ptr<Skill>& skill) {}
 };
 
 // The actor's skill manager as the actor core uses it.
@@ -121,6 +133,30 @@ public:
   [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> Skills(const Actor& actor) const { return {}; }
   [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> BuffSkills(const Actor& actor) const { return {}; }
   [[nodiscard]] virtual std::shared_ptr<Skill> JobSkill(const Actor& actor) const { return nullptr; }
+};
+
+// The performances of skill actions: the behaviour that each action template
+// of a skill carries, bound to its actor. The default performs nothing and
+// logs that once.
+class ActorSkillPerformances {
+public:
+  virtual ~ActorSkillPerformances() = default;
+  virtual void Bind(zarn::engine::SceneObject& behaviour, Actor& actor) {}
+  // Starts the performance and its attack job at once (no casting phases).
+  virtual void PerformAtOnce(zarn::engine::SceneObject& behaviour, const std::shared_ptr<Skill>& skill, const ActorList& targets);
+  virtual void Reset(zarn::engine::SceneObject& behaviour) {}
+
+private:
+  bool _warned = false;
+};
+
+// The projectiles of the battle as skill effects see them.
+class ActorProjectiles {
+public:
+  virtual ~ActorProjectiles() = default;
+  // The projectile object is stopped by the first receivers it reaches.
+  [[nodiscard]] virtual bool IsCanBeBlocked(zarn::engine::SceneObject& projectile) const { return false; }
+  virtual void DestoryObj(zarn::engine::SceneObject& projectile) {}
 };
 
 // The unit's movement components (walking to a point, the arrival stop).
@@ -175,6 +211,8 @@ struct ActorServices {
   std::shared_ptr<ActorBattleServices> Battle = std::make_shared<ActorBattleServices>();
   std::shared_ptr<ActorHud> Hud = std::make_shared<ActorHud>();
   std::shared_ptr<ActorSkills> Skills = std::make_shared<ActorSkills>();
+  std::shared_ptr<ActorProjectiles> Projectiles = std::make_shared<ActorProjectiles>();
+  std::shared_ptr<ActorSkillPerformances> Performances = std::make_shared<ActorSkillPerformances>();
   std::shared_ptr<ActorLocomotion> Movement = std::make_shared<ActorLocomotion>();
   std::shared_ptr<ActorPanels> Panels = std::make_shared<ActorPanels>();
   std::shared_ptr<ActorAvatarSource> Avatars;  // unset: PoolAvatarSource
