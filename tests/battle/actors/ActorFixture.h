@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,16 @@ struct FakeBattle : ActorBattleServices {
     ActorBattleServices::DeleteSingleActorShadow(actor);
   }
   void PlayAudioById(int id) override { sounds.push_back(id); }
+  bool IsCheckPointBattle() const override { return checkPointBattle; }
+  int CurrentOperationMode() const override { return operationMode; }
+  const ActorList* LockedSkillEffectTargets(int effectId) const override {
+    const auto found = lockedEffectTargets.find(effectId);
+    return found == lockedEffectTargets.end() ? nullptr : &found->second;
+  }
+
+  bool checkPointBattle = true;
+  int operationMode = 2;
+  std::map<int, ActorList> lockedEffectTargets;
 };
 
 // Every call of the movement components, as text ("move 1 5.5", "stop 1").
