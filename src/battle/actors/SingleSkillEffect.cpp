@@ -61,10 +61,9 @@ bool SingleSkillEffect::IsAuraSkill() const {
 void SingleSkillEffect::StartWork(Actor* caster, int effectId, Actor* lockedTarget, std::shared_ptr<Skill> currentSkill,
                                   SceneObject* warHeadGo, const Vector3& locatorPosition, int attackCount) {
   ++_generation;
-  _actor = caster;
+  _casterId = caster ? caster->ActorId : 0;
   _actorHandle = caster;
   _effectId = effectId;
-  _lockedTarget = lockedTarget;
   _lockedHandle = lockedTarget;
   _currentSkill = std::move(currentSkill);
   _warHeadSceneObject = warHeadGo;
@@ -100,7 +99,7 @@ void SingleSkillEffect::ConfigSkillEffect() {
   }
   _effectDuration = _effectItem->EffectDuration;
   _effectCount = _effectItem->EffectCount;
-  if (const ActorBuffCarrier* carrier = ActorBuffCarrier::Of(_actor)) {
+  if (const ActorBuffCarrier* carrier = ActorBuffCarrier::Of(Caster())) {
     if (const auto* extra = carrier->Manager()->ExtraSkillEffectParamDic.Find(_effectId)) {
       _effectCount += extra->EffectCount;
       _effectDuration += static_cast<float>(extra->EffectDuration);
@@ -109,7 +108,7 @@ void SingleSkillEffect::ConfigSkillEffect() {
   _interval = _effectCount != 0 ? _effectDuration / static_cast<float>(_effectCount) : 0.0f;
   if (_effectItem->IsCheckEffectByActorMove) Subscribe();
 
-  const int skinId = _actor && _actor->GetHero() ? _actor->GetHero()->SkinId() : 0;
+  const int skinId = Caster() && Caster()->GetHero() ? Caster()->GetHero()->SkinId() : 0;
   const std::string url = _effectItem.ParticleURLBySkin(skinId);
   if (url.empty()) {
     if (!_effectItem->IsProgressEffectType) {
@@ -129,11 +128,11 @@ void SingleSkillEffect::PlaceParticle(const std::string& url) {
     rotation = Quaternion::YawOnly(warHead->GetTransform().Rotation());
   } else if (!(_locatorPosition == Vector3::Zero())) {
     position = _locatorPosition;
-  } else if (_currentSkill && _currentSkill->Item->EffectLocatorIsAttacker && _actor) {
-    const zarn::engine::Transform* foot = _actor->GetActorPartByIndex(static_cast<int>(Actor::Locators::Foot));
-    position = foot ? foot->Position() : _actor->GetTransform().Position();
+  } else if (_currentSkill && _currentSkill->Item->EffectLocatorIsAttacker && Caster()) {
+    const zarn::engine::Transform* foot = Caster()->GetActorPartByIndex(static_cast<int>(Actor::Locators::Foot));
+    position = foot ? foot->Position() : Caster()->GetTransform().Position();
     if (Actor* target = _lockedHandle.Get())
-      rotation = ZarnAux::CtrlUtilities::LookRotationForXZ(target->GetTransform().Position(), _actor->GetTransform().Position());
+      rotation = ZarnAux::CtrlUtilities::LookRotationForXZ(target->GetTransform().Position(), Caster()->GetTransform().Position());
   } else if (Actor* target = _lockedHandle.Get()) {
     const zarn::engine::Transform* foot = target->GetActorPartByIndex(static_cast<int>(Actor::Locators::Foot));
     position = foot ? foot->Position() : target->GetTransform().Position();
@@ -146,7 +145,7 @@ void SingleSkillEffect::PlaceParticle(const std::string& url) {
   }
   const std::weak_ptr<SingleSkillEffect> self = weak_from_this();
   const std::uint64_t generation = _generation;
-  source->Instantiate(url, position, rotation, nullptr, _actor ? _actor->CanBeRenderer() : true,
+  source->Instantiate(url, position, rotation, nullptr, Caster() ? Caster()->CanBeRenderer() : true,
                       [self, generation](SceneObject* particle) {
                         const auto effect = self.lock();
                         if (effect && effect->_generation == generation && !effect->_isStop) {
@@ -398,11 +397,11 @@ void SingleSkillEffect::CheckIsInEffectRange(int actorId) {
   BuffCarrier* found = BuffManager::BattleServices().GetActorByActorId(actorId);
   auto* carrier = dynamic_cast<ActorBuffCarrier*>(found);
   Actor* actor = carrier ? carrier->GetActor() : nullptr;
-  ActorBuffCarrier* attacker = ActorBuffCarrier::Of(_actor);
+  ActorBuffCarrier* attacker = ActorBuffCarrier::Of(Caster());
   if (!manager || !actor || !attacker) return;
   const bool inside = manager->CheckActorIsInEffectRange(*this, *actor);
   for (const int buffId : item.EffectBuffs) {
-    const int key = BuffManager::GenerateBuffKey(_actor->ActorId, buffId);
+    const int key = BuffManager::GenerateBuffKey(_casterId, buffId);
     SingleBuff* live = carrier->Manager()->FindBuffByKey(key);
     if (live) {
       const auto* giver = dynamic_cast<const BuffGivingSkill*>(live->Skill().get());
@@ -453,11 +452,11 @@ void SingleSkillEffect::StopWork() {
   _isReady = false;
   _isStop = true;
   _isEffectExcuted = false;
-  if (!_effectItem->IsCheckEffectByActorMove || !_actor) return;
+  if (!_effectItem->IsCheckEffectByActorMove) return;
   ZarnNotification::ZarnEventArgs args;
   for (const int buffId : _effectItem->EffectBuffs) {
     args.Data().Clear();
-    args.Data().Add(ArgKeys::buffKey, BuffManager::GenerateBuffKey(_actor->ActorId, buffId));
+    args.Data().Add(ArgKeys::buffKey, BuffManager::GenerateBuffKey(_casterId, buffId));
     args.Data().Add(ArgKeys::skillId, _currentSkill ? _currentSkill->Item->ItemID : 0);
     NotificationCenter::GetInstance().PostNotification(Events::DELETE_BUFF, nullptr, &args);
   }

@@ -77,8 +77,9 @@ public:
   // --- what the area and delivery read
   [[nodiscard]] int EffectId() const noexcept { return _effectId; }
   [[nodiscard]] const SkillEffectItem& EffectItem() const noexcept { return _effectItem; }
-  [[nodiscard]] Actor* Caster() const noexcept { return _actor; }
-  [[nodiscard]] Actor* LockedTarget() const noexcept { return _lockedTarget; }
+  // Null once the actor is gone.
+  [[nodiscard]] Actor* Caster() const noexcept { return _actorHandle.Get(); }
+  [[nodiscard]] Actor* LockedTarget() const noexcept { return _lockedHandle.Get(); }
   [[nodiscard]] const std::shared_ptr<Skill>& CurrentSkill() const noexcept { return _currentSkill; }
   // The projectile that started the effect, or its particle once placed.
   [[nodiscard]] zarn::engine::SceneObject* WarHeadObject() const;
@@ -115,10 +116,9 @@ private:
   void Unsubscribe();
   void OnCheckIsInEffectRange(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
 
-  Actor* _actor = nullptr;
   zarn::engine::Handle<Actor> _actorHandle;
+  int _casterId = 0;
   int _effectId = 0;
-  Actor* _lockedTarget = nullptr;
   zarn::engine::Handle<Actor> _lockedHandle;
   std::shared_ptr<Skill> _currentSkill;
   zarn::engine::Handle<zarn::engine::SceneObject> _warHeadSceneObject;
