@@ -10,17 +10,17 @@ namespace ZarnGamePlay {
 using ZarnAux::CtrlUtilities;
 using zarn::engine::Quaternion;
 
-bool EffectAreaShapes::InCircle(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& v) {
-  return CtrlUtilities::DistanceForXZ(origin.position, target) <= v(0);
+bool EffectAreaShapes::InCircle(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& s) {
+  return CtrlUtilities::DistanceForXZ(origin.position, target) <= s.v[0];
 }
 
-bool EffectAreaShapes::OutCircle(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& v) {
-  return CtrlUtilities::DistanceForXZ(origin.position, target) > v(0);
+bool EffectAreaShapes::OutCircle(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& s) {
+  return CtrlUtilities::DistanceForXZ(origin.position, target) > s.v[0];
 }
 
-bool EffectAreaShapes::InAnnulus(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& v) {
+bool EffectAreaShapes::InAnnulus(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& s) {
   const float d = CtrlUtilities::DistanceForXZ(origin.position, target);
-  return v(0) < d && d <= v(1);
+  return s.v[0] < d && d <= s.v[1];
 }
 
 Quaternion EffectAreaShapes::YawTurn(float degrees) noexcept {
@@ -28,23 +28,22 @@ Quaternion EffectAreaShapes::YawTurn(float degrees) noexcept {
   return {0, std::sin(half), 0, std::cos(half)};
 }
 
-bool EffectAreaShapes::InFan(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& v, const Sizes& rv) {
+bool EffectAreaShapes::InFan(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& s) {
   const float d = CtrlUtilities::DistanceForXZ(origin.position, target);
-  if (d < v(3) || d > v(1)) return false;
-  const Vector3 axis = YawTurn(rv(2)) * (origin.rotation * Vector3::Forward());
-  return CtrlUtilities::AngleForXZ(axis, target - origin.position) <= v(0) / 2.0f;
+  if (d < s.v[3] || d > s.v[1]) return false;
+  const Vector3 axis = YawTurn(s.rv[2]) * (origin.rotation * Vector3::Forward());
+  return CtrlUtilities::AngleForXZ(axis, target - origin.position) <= s.v[0] / 2.0f;
 }
 
-bool EffectAreaShapes::InRectangle(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& v, const Sizes& rv,
-                                   float length) {
-  const Quaternion q = YawTurn(rv(2));
+bool EffectAreaShapes::InRectangle(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& s) {
+  const Quaternion q = YawTurn(s.rv[2]);
   const Quaternion& r = origin.rotation;
   const Vector3 direction = r * q * Vector3::Forward();
-  const Vector3 nearCentre = origin.position + direction * v(3);
+  const Vector3 nearCentre = origin.position + direction * s.v[3];
   const Quaternion sideTurn = q * r;
-  const Vector3 leftCorner = nearCentre + sideTurn * Vector3::Left() * (v(0) / 2.0f);
-  const Vector3 rightCorner = nearCentre + sideTurn * Vector3::Right() * (v(0) / 2.0f);
-  const Vector3 farCentre = nearCentre + direction * length;
+  const Vector3 leftCorner = nearCentre + sideTurn * Vector3::Left() * (s.v[0] / 2.0f);
+  const Vector3 rightCorner = nearCentre + sideTurn * Vector3::Right() * (s.v[0] / 2.0f);
+  const Vector3 farCentre = nearCentre + direction * s.length;
   if (Vector3::Dot(direction, target - nearCentre) < 0) return false;
   return CtrlUtilities::AngleForXZ(target - leftCorner, nearCentre - leftCorner) <= 90.0f &&
          CtrlUtilities::AngleForXZ(target - rightCorner, nearCentre - rightCorner) <= 90.0f &&

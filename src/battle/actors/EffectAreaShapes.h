@@ -3,12 +3,12 @@
 // candidate position against an origin's position and rotation. Distances are
 // CtrlUtilities::DistanceForXZ (horizontal, cut down to one decimal, without
 // the actors' radii); angles are CtrlUtilities::AngleForXZ. The sizes are the
-// area's current values (V, which may spread) and its raw values (RV) by
-// index; a missing index reads 0.
+// area's current values (v, which may spread) and its raw record values (rv)
+// by index, read once per search; a missing index reads 0.
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
 
-#include <functional>
+#include <array>
 
 namespace ZarnGamePlay {
 
@@ -22,6 +22,13 @@ enum class BuffEffectRangeType : int {
   Annulus = 6,
 };
 
+struct EffectAreaSizes {
+  std::array<float, 4> v{};
+  std::array<float, 4> rv{};
+  // The rectangle's length: v[1], or the caster's distance to the origin when rv[1] is 0.
+  float length = 0;
+};
+
 struct EffectAreaOrigin {
   zarn::engine::Vector3 position;
   zarn::engine::Quaternion rotation = zarn::engine::Quaternion::Identity();
@@ -30,20 +37,18 @@ struct EffectAreaOrigin {
 class EffectAreaShapes {
 public:
   using Vector3 = zarn::engine::Vector3;
-  // The size at an index: its current value (V) or its raw record value (RV).
-  using Sizes = std::function<float(int index)>;
+  using Sizes = EffectAreaSizes;
 
-  // d <= V0.
-  [[nodiscard]] static bool InCircle(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& v);
-  // d > V0.
-  [[nodiscard]] static bool OutCircle(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& v);
-  // V0 < d <= V1.
-  [[nodiscard]] static bool InAnnulus(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& v);
-  // V3 <= d <= V1 and the angle to the axis (forward turned by RV2 degrees) at most V0 / 2.
-  [[nodiscard]] static bool InFan(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& v, const Sizes& rv);
-  // Width V0 and `length` from a near edge V3 ahead of the origin, turned by RV2 degrees.
-  [[nodiscard]] static bool InRectangle(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& v, const Sizes& rv,
-                                        float length);
+  // d <= v0.
+  [[nodiscard]] static bool InCircle(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& s);
+  // d > v0.
+  [[nodiscard]] static bool OutCircle(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& s);
+  // v0 < d <= v1.
+  [[nodiscard]] static bool InAnnulus(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& s);
+  // v3 <= d <= v1 and the angle to the axis (forward turned by rv2 degrees) at most v0 / 2.
+  [[nodiscard]] static bool InFan(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& s);
+  // Width v0 and s.length from a near edge v3 ahead of the origin, turned by rv2 degrees.
+  [[nodiscard]] static bool InRectangle(const EffectAreaOrigin& origin, const Vector3& target, const Sizes& s);
   // The turn about the vertical axis by `degrees`: (0, sin(a/2), 0, cos(a/2)).
   [[nodiscard]] static zarn::engine::Quaternion YawTurn(float degrees) noexcept;
 };

@@ -234,10 +234,10 @@ std::optional<EffectAreaOrigin> OriginOf(const SingleSkillEffect& effect) {
   const zarn::engine::Transform* t = nullptr;
   switch (effect.EffectItem()->RangePoint) {
     case 1:
-      if (effect.LockedTarget()) t = &effect.LockedTarget()->GetTransform();
+      if (Actor* locked = effect.LockedTarget()) t = &locked->GetTransform();
       break;
     case 2:
-      if (effect.Caster()) t = &effect.Caster()->GetTransform();
+      if (Actor* caster = effect.Caster()) t = &caster->GetTransform();
       break;
     case 3:
       if (SceneObject* object = effect.WarHeadObject()) t = &object->GetTransform();
@@ -248,39 +248,55 @@ std::optional<EffectAreaOrigin> OriginOf(const SingleSkillEffect& effect) {
   return EffectAreaOrigin{t->Position(), t->Rotation()};
 }
 
-}  // namespace
-
-bool SkillEffectManager::IsInShape(const SingleSkillEffect& effect, const Actor& candidate) const {
-  const auto type = static_cast<BuffEffectRangeType>(effect.EffectItem()->RangeType);
-  if (type == BuffEffectRangeType::EveryOne) return true;
-  const std::optional<EffectAreaOrigin> origin = OriginOf(effect);
-  if (!origin) return false;
-  const EffectAreaShapes::Sizes v = [&effect](int i) { return effect.GetRangeValue(i); };
-  const EffectAreaShapes::Sizes rv = [&effect](int i) { return effect.RawRangeValue(i); };
-  const Vector3 target = candidate.GetTransform().Position();
-  switch (type) {
-    case BuffEffectRangeType::Circle_InSide: return EffectAreaShapes::InCircle(*origin, target, v);
-    case BuffEffectRangeType::Circle_OutSide: return EffectAreaShapes::OutCircle(*origin, target, v);
-    case BuffEffectRangeType::Annulus: return EffectAreaShapes::InAnnulus(*origin, target, v);
-    case BuffEffectRangeType::FanShape: return EffectAreaShapes::InFan(*origin, target, v, rv);
-    case BuffEffectRangeType::Rectangle: {
-      float length = v(1);
-      if (rv(1) == 0 && effect.Caster())
-        length = ZarnAux::CtrlUtilities::DistanceForXZ(effect.Caster()->GetTransform().Position(), origin->position);
-      return EffectAreaShapes::InRectangle(*origin, target, v, rv, length);
-    }
-    default: return false;
-  }
+bool IsShaped(int rangeType) {
+  return rangeType >= static_cast<int>(BuffEffectRangeType::Circle_InSide) &&
+         rangeType <= static_cast<int>(BuffEffectRangeType::Annulus);
 }
 
+// One search's view of an effect's area: its shape, origin and sizes.
+struct Area {
+  BuffEffectRangeType type = BuffEffectRangeType::None;
+  std::optional<EffectAreaOrigin> origin;
+  EffectAreaSizes sizes;
+
+  explicit Area(const SingleSkillEffect& effect) : type(static_cast<BuffEffectRangeType>(effect.EffectItem()->RangeType)) {
+    if (type == BuffEffectRangeType::EveryOne) return;
+    origin = OriginOf(effect);
+    if (!origin) return;
+    for (int i = 0; i < 4; ++i) {
+      sizes.v[static_cast<std::size_t>(i)] = effect.GetRangeValue(i);
+      sizes.rv[static_cast<std::size_t>(i)] = effect.RawRangeValue(i);
+    }
+    sizes.length = sizes.v[1];
+    if (type == BuffEffectRangeType::Rectangle && sizes.rv[1] == 0 && effect.Caster())
+      sizes.length = ZarnAux::CtrlUtilities::DistanceForXZ(effect.Caster()->GetTransform().Position(), origin->position);
+  }
+
+  [[nodiscard]] bool Holds(const Actor& candidate) const {
+    if (type == BuffEffectRangeType::EveryOne) return true;
+    if (!origin) return false;
+    const Vector3 target = candidate.GetTransform().Position();
+    switch (type) {
+      case BuffEffectRangeType::Circle_InSide: return EffectAreaShapes::InCircle(*origin, target, sizes);
+      case BuffEffectRangeType::Circle_OutSide: return EffectAreaShapes::OutCircle(*origin, target, sizes);
+      case BuffEffectRangeType::Annulus: return EffectAreaShapes::InAnnulus(*origin, target, sizes);
+      case BuffEffectRangeType::FanShape: return EffectAreaShapes::InFan(*origin, target, sizes);
+      case BuffEffectRangeType::Rectangle: return EffectAreaShapes::InRectangle(*origin, target, sizes);
+      default: return false;
+    }
+  }
+};
+
+}  // namespace
+
 void SkillEffectManager::FilterByShape(ActorList& output, const ActorList& candidates, const SingleSkillEffect& effect) {
-  const int type = effect.EffectItem()->RangeType;
-  if (type < static_cast<int>(BuffEffectRangeType::Circle_InSide) || type > static_cast<int>(BuffEffectRangeType::Annulus)) {
+  if (!IsShaped(effect.EffectItem()->RangeType)) {
     if (!candidates.empty()) output.push_back(candidates.front());
     return;
   }
+  const Area area(effect);
   for (Actor* candidate : candidates)
-    if (candidate && IsInShape(effect, *candidate)) output.push_back(candidate);
+    if (candidate && area.Holds(*candidate)) output.push_back(candidate);
 }
 
 bool SkillEffectManager::CheckActorIsInEffectRange(const SingleSkillEffect& effect, Actor& actor) {
@@ -292,9 +308,7 @@ bool SkillEffectManager::CheckActorIsInEffectRange(const SingleSkillEffect& effe
       break;
     default: break;
   }
-  const int type = effect.EffectItem()->RangeType;
-  if (type < static_cast<int>(BuffEffectRangeType::Circle_InSide) || type > static_cast<int>(BuffEffectRangeType::Annulus)) return false;
-  return IsInShape(effect, actor);
+  return IsShaped(effect.EffectItem()->RangeType) && Area(effect).Holds(actor);
 }
 
 // --- delivery
@@ -325,17 +339,19 @@ void SkillEffectManager::HandleCommonBuffs(SingleSkillEffect& effect, const std:
     Actor::Services().Projectiles->DestoryObj(*object);
   const auto effectType = static_cast<SkillEffectTypes>(effect.EffectItem()->SkillEffectType);
   const int count = static_cast<int>(receivers.size());
+  std::vector<BuffItem> items;
+  items.reserve(buffs.size());
+  for (const int buffId : buffs)
+    if (std::optional<BuffItem> buff = ReadBuff(buffId, effect.EffectId())) items.push_back(std::move(*buff));
   bool served = false;
   for (Actor* receiver : receivers) {
     if (effect.IsStop()) break;
     if (!receiver || IsSkillEffectImmuned(*receiver, effectType)) continue;
-    for (const int buffId : buffs) {
-      const std::optional<BuffItem> buff = ReadBuff(buffId, effect.EffectId());
-      if (!buff) continue;
-      const int side = (*buff)->EffectSide;
-      const bool sameSide = _actor && receiver->Side == _actor->Side;
+    const bool sameSide = _actor && receiver->Side == _actor->Side;
+    for (const BuffItem& buff : items) {
+      const int side = buff->EffectSide;
       if ((side == 1 && sameSide) || (side == 2 && !sameSide)) continue;
-      OfferBuff(*receiver, *buff, effect, count);
+      OfferBuff(*receiver, buff, effect, count);
     }
     served = true;
   }

@@ -90,7 +90,6 @@ private:
   void FindTargetsInNoneRange(ActorList& output, int code, Actor* lockedTarget);
   // Keeps the candidates that the shape of RangeType holds around the origin.
   void FilterByShape(ActorList& output, const ActorList& candidates, const SingleSkillEffect& effect);
-  [[nodiscard]] bool IsInShape(const SingleSkillEffect& effect, const Actor& candidate) const;
   void StopAll();
   void OnStopAllEffects(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   void OnRemoveSkillEffect(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
