@@ -7,7 +7,8 @@
 // Actor::SetServices; these defaults describe no battle:
 // empty camps, module None, no HUD, skills ready at once, no movement, no
 // panels, avatars from the object pool, looks from the records; planar
-// shadows go to the engine's shadow recorder.
+// shadows go to the engine's shadow recorder; skills from the actor's own
+// skill manager component.
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/RandomStream.h"
 #include "platform/engine/Vector3.h"
@@ -117,22 +118,24 @@ public:
   virtual void ChangeSkillButton(int oldId, const std::shared_ptr<Skill>& skill) {}
 };
 
-// The actor's skill manager as the actor core uses it.
+// The actor's skill manager as the actor core uses it. The base forwards to
+// the ActorSkillManager on the actor's object; an actor without one has no
+// skills and its set-up completes at once.
 class ActorSkills {
 public:
   virtual ~ActorSkills() = default;
   // Prepares the skill behaviours of the actor; `done` runs once they are ready.
-  virtual void InitActorSkills(Actor& actor, std::function<void()> done) { done(); }
-  virtual void StoreSkillBehavioursToPool(Actor& actor) {}
-  virtual void DisableAuraSkills(Actor& actor) {}
+  virtual void InitActorSkills(Actor& actor, std::function<void()> done);
+  virtual void StoreSkillBehavioursToPool(Actor& actor);
+  virtual void DisableAuraSkills(Actor& actor);
   // Re-binds the skill behaviours to a replaced avatar.
-  virtual void ChangeActorAvatar(Actor& actor) {}
+  virtual void ChangeActorAvatar(Actor& actor);
   // Releases the skills that `condition` triggers.
-  virtual void CheckSkillByTriggerCondition(Actor& actor, SkillTriggerCondition condition) {}
+  virtual void CheckSkillByTriggerCondition(Actor& actor, SkillTriggerCondition condition);
   // The actor's skills, its buff-given skills and its job (normal attack) skill.
-  [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> Skills(const Actor& actor) const { return {}; }
-  [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> BuffSkills(const Actor& actor) const { return {}; }
-  [[nodiscard]] virtual std::shared_ptr<Skill> JobSkill(const Actor& actor) const { return nullptr; }
+  [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> Skills(const Actor& actor) const;
+  [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> BuffSkills(const Actor& actor) const;
+  [[nodiscard]] virtual std::shared_ptr<Skill> JobSkill(const Actor& actor) const;
 };
 
 // The performances of skill actions: the behaviour that each action template

@@ -38,6 +38,54 @@ void ActorSkillPerformances::PerformAtOnce(SceneObject&, const std::shared_ptr<S
 
 ActorSkillManager* ActorSkillManager::Of(const Actor& actor) { return actor.GetComponent<ActorSkillManager>(); }
 
+// --- the actor core's view (ActorServices.h)
+
+namespace {
+
+std::vector<std::shared_ptr<Skill>> Values(const ActorSkillManager::SkillTable& table) {
+  std::vector<std::shared_ptr<Skill>> skills;
+  for (const auto& [id, skill] : table) skills.push_back(skill);
+  return skills;
+}
+
+}  // namespace
+
+void ActorSkills::InitActorSkills(Actor& actor, std::function<void()> done) {
+  if (ActorSkillManager* manager = ActorSkillManager::Of(actor)) manager->InitActorSkills(std::move(done));
+  else if (done) done();
+}
+
+void ActorSkills::StoreSkillBehavioursToPool(Actor& actor) {
+  if (ActorSkillManager* manager = ActorSkillManager::Of(actor)) manager->StoreSkillBehavioursToPool();
+}
+
+void ActorSkills::DisableAuraSkills(Actor& actor) {
+  if (ActorSkillManager* manager = ActorSkillManager::Of(actor)) manager->DisableAuraSkills();
+}
+
+void ActorSkills::ChangeActorAvatar(Actor& actor) {
+  if (ActorSkillManager* manager = ActorSkillManager::Of(actor)) manager->ChangeActorAavatar();
+}
+
+void ActorSkills::CheckSkillByTriggerCondition(Actor& actor, SkillTriggerCondition condition) {
+  if (ActorSkillManager* manager = ActorSkillManager::Of(actor)) manager->ChecSkillByTriggerCondition(condition);
+}
+
+std::vector<std::shared_ptr<Skill>> ActorSkills::Skills(const Actor& actor) const {
+  const ActorSkillManager* manager = ActorSkillManager::Of(actor);
+  return manager ? Values(manager->Skills()) : std::vector<std::shared_ptr<Skill>>{};
+}
+
+std::vector<std::shared_ptr<Skill>> ActorSkills::BuffSkills(const Actor& actor) const {
+  const ActorSkillManager* manager = ActorSkillManager::Of(actor);
+  return manager ? Values(manager->BuffSkills()) : std::vector<std::shared_ptr<Skill>>{};
+}
+
+std::shared_ptr<Skill> ActorSkills::JobSkill(const Actor& actor) const {
+  const ActorSkillManager* manager = ActorSkillManager::Of(actor);
+  return manager ? manager->JobSkill() : nullptr;
+}
+
 void ActorSkillManager::OnCreated() {
   _actor = GetComponent<Actor>();
   _skillEffectManager = GetComponent<SkillEffectManager>();

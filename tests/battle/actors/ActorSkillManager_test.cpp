@@ -72,6 +72,8 @@ TEST_F(SkillManagerTest, SetUpSortsSkillsByKindAndAnAuraEntersNoTable) {
   EXPECT_EQ(m.BuffSkills().Keys(), (std::vector<int>{3}));
   EXPECT_EQ(m.AllSkills().Keys(), (std::vector<int>{1, 2, 3, 5}));
   EXPECT_FLOAT_EQ(me->PlayerAuraAttributes[3], 10) << "the aura was applied during the set-up";
+  EXPECT_EQ(me->GetSkillByID(5), *m.Skills().Find(5)) << "the actor core reads its manager's tables";
+  EXPECT_EQ(me->GetSkillByID(3), *m.BuffSkills().Find(3));
 }
 
 TEST_F(SkillManagerTest, SetUpCompletesOnceEverySkillIsCounted) {

@@ -2,6 +2,8 @@
 // actors, the joins of a list and who is looked at.
 #include "SkillFixture.h"
 
+#include "battle/actors/ActorBuffBattleServices.h"
+#include "battle/actors/ActorBuffCarrier.h"
 #include "battle/actors/SkillConditionChecker.h"
 #include "records/buffs/BuffItem.h"
 #include "records/skills/SkillCondition.h"
@@ -116,6 +118,12 @@ TEST_F(ConditionTest, ListsJoinByOrAndAndAndTheLookedAtActorsComeFromTheRule) {
   EXPECT_FALSE(SkillConditionChecker::IsBuffConditionReady(buff, *me, *me));
   buff.EffectConditions = {1};
   EXPECT_TRUE(SkillConditionChecker::IsBuffConditionReady(buff, *me, *me));
+
+  // The buff engine reaches the same checks through its services, between carriers.
+  const ActorBuffBattleServices services;
+  EXPECT_TRUE(services.IsBuffEffectReady(3, ActorBuffCarrier::Of(me), ActorBuffCarrier::Of(weak)));
+  EXPECT_FALSE(services.IsBuffEffectReady(3, ActorBuffCarrier::Of(me), ActorBuffCarrier::Of(healthy)));
+  EXPECT_FALSE(services.IsBuffEffectReady(3, nullptr, ActorBuffCarrier::Of(weak))) << "no giver";
 }
 
 }  // namespace
