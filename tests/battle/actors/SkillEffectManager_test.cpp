@@ -212,6 +212,36 @@ TEST_F(AreaDeliveryTest, ProgressAgainstOppositeActorsCountsDownAndEndsWithoutAc
   }
 }
 
+TEST_F(AreaDeliveryTest, SpreadingGrowsTheRadiusToItsLimitAndEndsWhenAsked) {
+  struct Case {
+    const char* name;
+    double limit;
+    int framesToEnd;  // -1: still running after 40 frames
+    float radiusAfterOneSecond;
+  };
+  const Case cases[] = {
+      {"grows 1 a second from 1 up to 3, then ends", 3, 21, 2.0f},
+      {"a limit of 0 is reached at once", 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadArea({{"rangeValue", records_test::Floats({1})},
+              {"effectDuration", 100},
+              {"specialArgs", records_test::FloatRows({{3, 0, 1, c.limit, 0, 1}})}});
+    Fire(*caster);
+    int frames = 0;
+    float radius = -1;
+    while (!Effects(*caster).TotalSkillEffects().empty() && frames < 40) {
+      Run(*caster, 1, 0.1f);
+      if (++frames == 10 && !Effects(*caster).TotalSkillEffects().empty()) {
+        radius = Effects(*caster).TotalSkillEffects()[0]->GetRangeValue(0);
+      }
+    }
+    EXPECT_EQ(frames, c.framesToEnd);
+    if (c.framesToEnd > 10) EXPECT_NEAR(radius, c.radiusAfterOneSecond, 1e-4f);
+  }
+}
+
 TEST_F(AreaDeliveryTest, AnEffectWhoseParticleNeverArrivesEndsAfterDelayAndDuration) {
   LoadArea({{"effectDuration", 1}, {"particleURL", "ZarnTemplates/Effect/Ring"}, {"specialArgs", records_test::FloatRows({{2, 0.5}})}});
   avatars->holdBack = true;
