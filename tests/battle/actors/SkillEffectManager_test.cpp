@@ -216,7 +216,7 @@ TEST_F(AreaDeliveryTest, SpreadingGrowsTheRadiusToItsLimitAndEndsWhenAsked) {
   struct Case {
     const char* name;
     double limit;
-    int framesToEnd;  // -1: still running after 40 frames
+    int framesToEnd;
     float radiusAfterOneSecond;
   };
   const Case cases[] = {
@@ -238,7 +238,9 @@ TEST_F(AreaDeliveryTest, SpreadingGrowsTheRadiusToItsLimitAndEndsWhenAsked) {
       }
     }
     EXPECT_EQ(frames, c.framesToEnd);
-    if (c.framesToEnd > 10) EXPECT_NEAR(radius, c.radiusAfterOneSecond, 1e-4f);
+    if (c.framesToEnd > 10) {
+      EXPECT_NEAR(radius, c.radiusAfterOneSecond, 1e-4f);
+    }
   }
 }
 
