@@ -3,6 +3,7 @@
 #include "SkillFixture.h"
 
 #include "battle/actors/ActorBuffCarrier.h"
+#include "battle/heroes/buffs/BuffBattleServices.h"
 #include "battle/heroes/buffs/BuffManager.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
@@ -255,6 +256,68 @@ TEST_F(AreaDeliveryTest, AnEffectWhoseParticleNeverArrivesEndsAfterDelayAndDurat
   EXPECT_TRUE(Effects(*caster).offers.empty());
   avatars->Release();
   EXPECT_EQ(avatars->stored.size(), 1u) << "a late particle goes back to the pool";
+}
+
+// Buff services that find the fixture's actors by id.
+struct ActorsById : BuffBattleServices {
+  std::vector<Actor*> actors;
+  int CurrentBattleType() const override { return 1; }
+  BuffCarrier* GetActorByActorId(int id) const override {
+    for (Actor* a : actors)
+      if (a->ActorId == id) return ActorBuffCarrier::Of(a);
+    return nullptr;
+  }
+};
+
+TEST_F(AreaDeliveryTest, MovementTrackedBuffsFollowActorsInAndOutOfTheArea) {
+  records_test::LoadTables({{"skill_base", Skill1()},
+                            {"skill_effect", Json::array({Json{{"id", 10}, {"targetSide", 1}, {"targetType", records_test::IntRows({{3}})},
+                                                               {"rangeType", 1}, {"rangePoint", 2}, {"rangeValue", records_test::Floats({3})},
+                                                               {"effectDuration", 100}, {"effectBuffs", records_test::Ints({104})},
+                                                               {"specialArgs", records_test::FloatRows({{6}})}}})},
+                            {"buff_base", Json::array({Json{{"id", 104}, {"effects", records_test::FloatRows({{301}})}, {"buffDuration", 1e6},
+                                                            {"chance", records_test::Floats({1, 0, 0, 0})}}})},
+                            {"hero_character", Json::array({Json{{"id", 10}, {"heroType", 2}}})}});
+  Cache().InitConfigData();
+  auto services = std::make_shared<ActorsById>();
+  services->actors = {caster, e1, e2};
+  BuffManager::SetBattleServices(services);
+  e2->GetTransform().SetPosition({10, 0, 0});
+  std::vector<int> deleted;
+  struct Listener {
+    std::vector<int>* keys;
+    void On(const std::any*, ZarnNotification::ZarnEventArgs* e) {
+      if (const int* key = e->Data().Get(ZarnNotification::ArgKeys::buffKey)) keys->push_back(*key);
+    }
+  };
+  auto listener = std::make_shared<Listener>(Listener{&deleted});
+  auto& center = ZarnNotification::NotificationCenter::GetInstance();
+  center.AddEventHandler(ZarnNotification::Events::DELETE_BUFF, ZarnNotification::EventHandler::Bind<&Listener::On>(listener));
+  auto check = [&](Actor* a) {
+    ZarnNotification::ZarnEventArgs args;
+    args.Data().Add(ZarnNotification::ArgKeys::actorId, a->ActorId);
+    center.PostNotification(ZarnNotification::Events::CHECK_IS_IN_EFFECT_RANGE, nullptr, &args);
+  };
+  auto carries = [](Actor* a) { return ActorBuffCarrier::Of(a)->Manager()->BuffCount(); };
+
+  Fire(*caster);
+  EXPECT_EQ(Effects(*caster).Receivers(), (std::vector<int>{e1->ActorId})) << "the first delivery goes to the area";
+  Run(*caster, 3, 0.1f);
+  EXPECT_EQ(Effects(*caster).offers.size(), 1u) << "later deliveries follow the movement checks only";
+  check(e1);
+  EXPECT_EQ(carries(e1), 1u) << "inside without the buff: it is applied";
+  check(e2);
+  EXPECT_EQ(carries(e2), 0u) << "outside: nothing";
+  e1->GetTransform().SetPosition({10, 0, 0});
+  check(e1);
+  EXPECT_EQ(carries(e1), 0u) << "left the area: the buff of this effect's skill stops";
+
+  Effects(*caster).TotalSkillEffects()[0]->DoDestroyJob();
+  EXPECT_EQ(deleted, (std::vector<int>{BuffManager::GenerateBuffKey(caster->ActorId, 104)}));
+  Effects(*caster).TotalSkillEffects()[0]->DoDestroyJob();
+  EXPECT_EQ(deleted.size(), 1u) << "stopping twice does nothing more";
+  center.RemoveEventHandler(ZarnNotification::Events::DELETE_BUFF, ZarnNotification::EventHandler::Bind<&Listener::On>(listener));
+  BuffManager::SetBattleServices(nullptr);
 }
 
 }  // namespace
