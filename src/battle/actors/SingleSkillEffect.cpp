@@ -397,27 +397,16 @@ void SingleSkillEffect::CheckIsInEffectRange(int actorId) {
   BuffCarrier* found = BuffManager::BattleServices().GetActorByActorId(actorId);
   auto* carrier = dynamic_cast<ActorBuffCarrier*>(found);
   Actor* actor = carrier ? carrier->GetActor() : nullptr;
-  ActorBuffCarrier* attacker = ActorBuffCarrier::Of(Caster());
-  if (!manager || !actor || !attacker) return;
+  if (!manager || !actor || !Caster()) return;
   const bool inside = manager->CheckActorIsInEffectRange(*this, *actor);
   for (const int buffId : item.EffectBuffs) {
-    const int key = BuffManager::GenerateBuffKey(_casterId, buffId);
-    SingleBuff* live = carrier->Manager()->FindBuffByKey(key);
+    SingleBuff* live = carrier->Manager()->FindBuffByKey(BuffManager::GenerateBuffKey(_casterId, buffId));
     if (live) {
       const auto* giver = dynamic_cast<const BuffGivingSkill*>(live->Skill().get());
       if (!inside && giver && giver->GetSkill() == _currentSkill) live->StopWork();
     } else if (inside) {
-      BuffItem buff;
-      try {
-        buff = StaticConfigManager::GetInstance().GetBuffItemByItemID(buffId);
-      } catch (const std::exception& error) {
-        Log::Error("skill effect {} lists buff {}, which cannot be read ({})", _effectId, buffId, error.what());
-        continue;
-      }
-      SceneObject* object = WarHeadObject();
-      carrier->Manager()->HandleBuffEffect(static_cast<SkillEffectTypes>(item.SkillEffectType), buff, attacker,
-                                           BuffGivingSkill::Of(_currentSkill), 1,
-                                           object ? object->GetTransform().Position() : Vector3::Zero(), _attackCount);
+      if (const std::optional<BuffItem> buff = SkillEffectManager::ReadBuffItem(buffId, _effectId))
+        manager->OfferBuff(*actor, *buff, *this, 1);
     }
   }
 }

@@ -12,7 +12,6 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "records/StaticConfigManager.h"
-#include "records/buffs/BuffItem.h"
 #include "shell/CtrlUtilities.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
@@ -43,7 +42,9 @@ int FirstRuleCode(const SkillEffectItemData& item) {
   return rule.empty() ? 0 : rule.front();
 }
 
-std::optional<BuffItem> ReadBuff(int buffId, int effectId) {
+}  // namespace
+
+std::optional<BuffItem> SkillEffectManager::ReadBuffItem(int buffId, int effectId) {
   try {
     return StaticConfigManager::GetInstance().GetBuffItemByItemID(buffId);
   } catch (const std::exception& error) {
@@ -51,8 +52,6 @@ std::optional<BuffItem> ReadBuff(int buffId, int effectId) {
     return std::nullopt;
   }
 }
-
-}  // namespace
 
 void SkillEffectManager::OnCreated() {
   _actor = GetComponent<Actor>();
@@ -342,7 +341,7 @@ void SkillEffectManager::HandleCommonBuffs(SingleSkillEffect& effect, const std:
   std::vector<BuffItem> items;
   items.reserve(buffs.size());
   for (const int buffId : buffs)
-    if (std::optional<BuffItem> buff = ReadBuff(buffId, effect.EffectId())) items.push_back(std::move(*buff));
+    if (std::optional<BuffItem> buff = ReadBuffItem(buffId, effect.EffectId())) items.push_back(std::move(*buff));
   bool served = false;
   for (Actor* receiver : receivers) {
     if (effect.IsStop()) break;
@@ -369,7 +368,7 @@ int SkillEffectManager::SkillEffectSide(int targetSide) const {
 
 void SkillEffectManager::HandleAuraSkillEffect(int buffId, int targetSide, int level, bool isAdd) {
   if (!_actor) return;
-  const std::optional<BuffItem> buff = ReadBuff(buffId, 0);
+  const std::optional<BuffItem> buff = ReadBuffItem(buffId, 0);
   if (!buff) return;
   std::vector<float>& bonus = SkillEffectSide(targetSide) == 1 ? _actor->EnemyAuraAttributes : _actor->PlayerAuraAttributes;
   const float sign = isAdd ? 1.0f : -1.0f;

@@ -15,9 +15,11 @@
 #include "battle/heroes/buffs/BuffKey.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector3.h"
+#include "records/buffs/BuffItem.h"
 
 #include <any>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zarn::engine {
@@ -30,7 +32,6 @@ class ZarnEventArgs;
 
 namespace ZarnGamePlay {
 
-class BuffItem;
 class Skill;
 
 class SkillEffectManager : public zarn::engine::Component {
@@ -64,6 +65,8 @@ public:
   void HandleCommonBuffs(SingleSkillEffect& effect, const std::vector<int>& buffs, bool isEffectBuff);
   // The receiver takes one buff of the effect (its buff manager's admission).
   virtual void OfferBuff(Actor& receiver, const BuffItem& buff, SingleSkillEffect& effect, int targetCount);
+  // The buff record an effect lists; none (an error logged) when it cannot be read.
+  [[nodiscard]] static std::optional<BuffItem> ReadBuffItem(int buffId, int effectId);
   [[nodiscard]] virtual bool IsSkillEffectImmuned(const Actor& receiver, SkillEffectTypes type) const;
 
   // --- auras

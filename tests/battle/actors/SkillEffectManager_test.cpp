@@ -304,8 +304,11 @@ TEST_F(AreaDeliveryTest, MovementTrackedBuffsFollowActorsInAndOutOfTheArea) {
   EXPECT_EQ(Effects(*caster).Receivers(), (std::vector<int>{e1->ActorId})) << "the first delivery goes to the area";
   Run(*caster, 3, 0.1f);
   EXPECT_EQ(Effects(*caster).offers.size(), 1u) << "later deliveries follow the movement checks only";
+  Effects(*caster).alsoOffer = true;
   check(e1);
   EXPECT_EQ(carries(e1), 1u) << "inside without the buff: it is applied";
+  check(e1);
+  EXPECT_EQ(Effects(*caster).offers.size(), 2u) << "once";
   check(e2);
   EXPECT_EQ(carries(e2), 0u) << "outside: nothing";
   e1->GetTransform().SetPosition({10, 0, 0});

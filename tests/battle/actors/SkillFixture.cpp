@@ -6,8 +6,9 @@
 
 namespace actors_test {
 
-void RecordingEffects::OfferBuff(Actor& receiver, const BuffItem& buff, SingleSkillEffect&, int) {
+void RecordingEffects::OfferBuff(Actor& receiver, const BuffItem& buff, SingleSkillEffect& effect, int targetCount) {
   offers.push_back({clock ? *clock : 0, receiver.ActorId, buff->ItemID});
+  if (alsoOffer) SkillEffectManager::OfferBuff(receiver, buff, effect, targetCount);
 }
 
 std::vector<int> RecordingEffects::Receivers() const {

@@ -27,6 +27,7 @@ struct Offer {
 
 struct RecordingEffects : SkillEffectManager {
   float* clock = nullptr;
+  bool alsoOffer = false;  // the offers reach the receivers' buff managers too
   std::vector<Offer> offers;
   void OfferBuff(Actor& receiver, const BuffItem& buff, SingleSkillEffect& effect, int targetCount) override;
   [[nodiscard]] std::vector<int> Receivers() const;
