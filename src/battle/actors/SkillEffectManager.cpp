@@ -17,6 +17,7 @@
 #include "shell/NotificationCenter.h"
 #include "shell/ZarnEventArgs.h"
 
+#include <algorithm>
 #include <span>
 
 namespace ZarnGamePlay {
@@ -106,18 +107,21 @@ void SkillEffectManager::Step(float dt) {
   for (std::size_t i = 0; i < _effects.size();) {
     const std::shared_ptr<SingleSkillEffect> effect = _effects[i];
     if (!effect->IsStop()) effect->OnFrame(dt);
-    if (effect->IsStop()) {
-      // The list may have changed while the effect stepped; remove this one.
-      for (std::size_t j = 0; j < _effects.size(); ++j) {
-        if (_effects[j] == effect) {
-          _effects.erase(_effects.begin() + static_cast<std::ptrdiff_t>(j));
-          break;
-        }
-      }
-      StoreEffect(effect);
+    // A step may start, end or remove effects (events of its deliveries):
+    // find this one again; one removed meanwhile was already given back.
+    std::size_t at = i;
+    if (at >= _effects.size() || _effects[at] != effect) {
+      const auto found = std::find(_effects.begin(), _effects.end(), effect);
+      if (found == _effects.end()) continue;
+      at = static_cast<std::size_t>(found - _effects.begin());
+    }
+    if (!effect->IsStop()) {
+      i = at + 1;
       continue;
     }
-    ++i;
+    _effects.erase(_effects.begin() + static_cast<std::ptrdiff_t>(at));
+    StoreEffect(effect);
+    i = at;
   }
 }
 

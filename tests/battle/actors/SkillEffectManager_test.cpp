@@ -106,6 +106,27 @@ TEST_F(SkillEffectTest, StartAndEndBuffsWaitForTheDelayAndNothingIsDeliveredOuts
   EXPECT_TRUE(Effects(*caster).TotalSkillEffects().empty()) << "no effect outside a client battle";
 }
 
+TEST_F(SkillEffectTest, ClearingEveryEffectDuringAStepGivesEachBackToThePoolOnce) {
+  LoadSelfEffect({{"effectTimer", 2}, {"effectDuration", 2}, {"effectCount", 4}});
+  Actor* caster = Caster(BattleSide::Player, 0);
+  Fire(*caster);
+  Fire(*caster);
+  Effects(*caster).onOffer = [] {
+    ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::CLEAR_ALL_BATTLE_EFFECT);
+  };
+  Run(*caster, 5, 0.125f);  // the first delivery clears both
+  EXPECT_TRUE(Effects(*caster).TotalSkillEffects().empty());
+  Effects(*caster).onOffer = nullptr;
+  Fire(*caster);
+  Fire(*caster);
+  Fire(*caster);
+  const auto& live = Effects(*caster).TotalSkillEffects();
+  ASSERT_EQ(live.size(), 3u);
+  EXPECT_NE(live[0], live[1]);
+  EXPECT_NE(live[1], live[2]);
+  EXPECT_NE(live[0], live[2]);
+}
+
 TEST_F(SkillEffectTest, ExplosionIndexPastTheListUsesTheFirstEntry) {
   LoadSelfEffect({{"effectTimer", 1}, {"effectDuration", 1}, {"effectCount", 1}});
   Actor* caster = Caster(BattleSide::Player, 0);

@@ -9,6 +9,7 @@ namespace actors_test {
 void RecordingEffects::OfferBuff(Actor& receiver, const BuffItem& buff, SingleSkillEffect& effect, int targetCount) {
   offers.push_back({clock ? *clock : 0, receiver.ActorId, buff->ItemID});
   if (alsoOffer) SkillEffectManager::OfferBuff(receiver, buff, effect, targetCount);
+  if (onOffer) onOffer();
 }
 
 std::vector<int> RecordingEffects::Receivers() const {

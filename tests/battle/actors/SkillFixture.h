@@ -9,6 +9,7 @@
 #include "battle/actors/SkillEffectManager.h"
 #include "battle/skills/Skill.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct Offer {
 struct RecordingEffects : SkillEffectManager {
   float* clock = nullptr;
   bool alsoOffer = false;  // the offers reach the receivers' buff managers too
+  std::function<void()> onOffer;  // runs after each offer is recorded
   std::vector<Offer> offers;
   void OfferBuff(Actor& receiver, const BuffItem& buff, SingleSkillEffect& effect, int targetCount) override;
   [[nodiscard]] std::vector<int> Receivers() const;
