@@ -247,4 +247,42 @@ TEST_F(SkillManagerTest, SwapKeepingTheCoolDownGoesOnWithTheOldSkillsTimeLeft) {
   EXPECT_FALSE(done) << "an old id the hero does not use changes nothing";
 }
 
+// The HUD calls, as text.
+struct FakeHud : ActorHud {
+  std::vector<std::string> calls;
+  void ShowPerformingSkillName(Actor&, const Skill& skill) override { calls.push_back("name " + std::to_string(skill.ItemID())); }
+  void ShowBossSkillsTime(const std::string& icon, float seconds) override {
+    calls.push_back("boss " + icon + " " + std::to_string(static_cast<int>(seconds)));
+  }
+  void ChangeSkillButton(int oldId, const std::shared_ptr<Skill>& skill) override {
+    calls.push_back("button " + std::to_string(oldId) + " " + std::to_string(skill->ItemID()));
+  }
+};
+
+TEST_F(SkillManagerTest, HudShowsBossTimersSkillNamesAndSwappedButtons) {
+  Load(Json::array({SkillRow(1, 2, {{"icon", "fire"}, {"initTime", 8}, {"cdTime", 20}}),
+                    SkillRow(2, 2, {{"icon", "ice"}, {"condition", IntRows({{2}, {5}})}}), SkillRow(3, 3, {{"icon", "bolt"}}),
+                    SkillRow(4, 5)}),
+       EffectRows());
+  auto hud = std::make_shared<FakeHud>();
+  Actor::Services().Hud = hud;
+  Actor* boss = Caster(BattleSide::Enemy, 5, 0, "Boss");
+  auto fire = GiveSkill(*boss, 1);
+  GiveSkill(*boss, 2);
+  auto buffSkill = GiveSkill(*boss, 4);
+  Skills(*boss).InitActorSkills(nullptr);
+  Skills(*boss).StartUpSkills();
+  Skills(*boss).RefreshBossSkillTimer(nullptr);  // initial cool-downs, skills with conditions left out
+  fire->SetToCDState(false);
+  Skills(*boss).RefreshBossSkillTimer(fire);  // the running cool-down
+  Skills(*me).RefreshBossSkillTimer(nullptr);  // not a boss
+  Skills(*boss).ReleaseBuffSkill(fire, nullptr, 1);
+  Skills(*boss).ReleaseBuffSkill(buffSkill, nullptr, 1);  // no icon: no name
+
+  GiveSkill(*me, 2);
+  Init();
+  Skills(*me).ChangeActorSkill(2, 3, false, -1, false, nullptr);
+  EXPECT_EQ(hud->calls, (std::vector<std::string>{"boss fire 8", "boss fire 20", "name 1", "button 2 3"}));
+}
+
 }  // namespace
