@@ -97,9 +97,10 @@ void SingleSkillEffect::ConfigSkillEffect() {
     StopWork();
     return;
   }
+  Actor* caster = Caster();
   _effectDuration = _effectItem->EffectDuration;
   _effectCount = _effectItem->EffectCount;
-  if (const ActorBuffCarrier* carrier = ActorBuffCarrier::Of(Caster())) {
+  if (const ActorBuffCarrier* carrier = ActorBuffCarrier::Of(caster)) {
     if (const auto* extra = carrier->Manager()->ExtraSkillEffectParamDic.Find(_effectId)) {
       _effectCount += extra->EffectCount;
       _effectDuration += static_cast<float>(extra->EffectDuration);
@@ -108,7 +109,7 @@ void SingleSkillEffect::ConfigSkillEffect() {
   _interval = _effectCount != 0 ? _effectDuration / static_cast<float>(_effectCount) : 0.0f;
   if (_effectItem->IsCheckEffectByActorMove) Subscribe();
 
-  const int skinId = Caster() && Caster()->GetHero() ? Caster()->GetHero()->SkinId() : 0;
+  const int skinId = caster && caster->GetHero() ? caster->GetHero()->SkinId() : 0;
   const std::string url = _effectItem.ParticleURLBySkin(skinId);
   if (url.empty()) {
     if (!_effectItem->IsProgressEffectType) {
@@ -121,6 +122,7 @@ void SingleSkillEffect::ConfigSkillEffect() {
 }
 
 void SingleSkillEffect::PlaceParticle(const std::string& url) {
+  Actor* caster = Caster();
   Vector3 position;
   Quaternion rotation = Quaternion::Identity();
   if (SceneObject* warHead = WarHeadObject()) {
@@ -128,11 +130,11 @@ void SingleSkillEffect::PlaceParticle(const std::string& url) {
     rotation = Quaternion::YawOnly(warHead->GetTransform().Rotation());
   } else if (!(_locatorPosition == Vector3::Zero())) {
     position = _locatorPosition;
-  } else if (_currentSkill && _currentSkill->Item->EffectLocatorIsAttacker && Caster()) {
-    const zarn::engine::Transform* foot = Caster()->GetActorPartByIndex(static_cast<int>(Actor::Locators::Foot));
-    position = foot ? foot->Position() : Caster()->GetTransform().Position();
+  } else if (_currentSkill && _currentSkill->Item->EffectLocatorIsAttacker && caster) {
+    const zarn::engine::Transform* foot = caster->GetActorPartByIndex(static_cast<int>(Actor::Locators::Foot));
+    position = foot ? foot->Position() : caster->GetTransform().Position();
     if (Actor* target = _lockedHandle.Get())
-      rotation = ZarnAux::CtrlUtilities::LookRotationForXZ(target->GetTransform().Position(), Caster()->GetTransform().Position());
+      rotation = ZarnAux::CtrlUtilities::LookRotationForXZ(target->GetTransform().Position(), caster->GetTransform().Position());
   } else if (Actor* target = _lockedHandle.Get()) {
     const zarn::engine::Transform* foot = target->GetActorPartByIndex(static_cast<int>(Actor::Locators::Foot));
     position = foot ? foot->Position() : target->GetTransform().Position();
@@ -145,7 +147,7 @@ void SingleSkillEffect::PlaceParticle(const std::string& url) {
   }
   const std::weak_ptr<SingleSkillEffect> self = weak_from_this();
   const std::uint64_t generation = _generation;
-  source->Instantiate(url, position, rotation, nullptr, Caster() ? Caster()->CanBeRenderer() : true,
+  source->Instantiate(url, position, rotation, nullptr, caster ? caster->CanBeRenderer() : true,
                       [self, generation](SceneObject* particle) {
                         const auto effect = self.lock();
                         if (effect && effect->_generation == generation && !effect->_isStop) {
