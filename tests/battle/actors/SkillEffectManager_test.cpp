@@ -277,6 +277,18 @@ TEST_F(AreaDeliveryTest, AnEffectWhoseParticleNeverArrivesEndsAfterDelayAndDurat
   EXPECT_TRUE(Effects(*caster).offers.empty());
   avatars->Release();
   EXPECT_EQ(avatars->stored.size(), 1u) << "a late particle goes back to the pool";
+
+  avatars->holdBack = false;
+  avatars->stored.clear();
+  Fire(*caster);
+  EXPECT_EQ(Effects(*caster).offers.size(), 0u) << "placed at once, but still waiting out its delay";
+  Run(*caster, 15, 0.1f);
+  const int a = e1->ActorId, b = e2->ActorId;
+  EXPECT_EQ(Effects(*caster).Receivers(), (std::vector<int>{a, b, a, b, a, b})) << "three deliveries after the delay";
+  Run(*caster, 2, 0.1f);
+  ASSERT_TRUE(Effects(*caster).TotalSkillEffects().empty());
+  ASSERT_EQ(avatars->stored.size(), 1u) << "its particle goes back at the end";
+  EXPECT_EQ(avatars->urls.back(), "ZarnTemplates/Effect/Ring");
 }
 
 // Buff services that find the fixture's actors by id.
