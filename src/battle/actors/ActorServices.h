@@ -9,9 +9,11 @@
 // panels, avatars from the object pool, looks from the records; planar
 // shadows go to the engine's shadow recorder; skills from the actor's own
 // skill manager component.
+#include "battle/actors/ActorDamageTypes.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/RandomStream.h"
 #include "platform/engine/Vector3.h"
+#include "records/vocabulary/BuffEnum.h"
 #include "records/vocabulary/HeroEnum.h"
 #include "records/vocabulary/SkillEnum.h"
 
@@ -95,6 +97,11 @@ public:
   [[nodiscard]] virtual int CurrentOperationMode() const { return 0; }
   // The actors a locked-target buff fixed for a skill effect id; null when none.
   [[nodiscard]] virtual const ActorList* LockedSkillEffectTargets(int skillEffectId) const { return nullptr; }
+  // The battle's floating-number table lets a hit of `attacker` (may be
+  // null) on `target` show its number.
+  [[nodiscard]] virtual bool CanShowFloating(const Actor* attacker, const Actor& target) const { return true; }
+  // Re-evaluates the level's star rules of a BattleStarRuleTypes value.
+  virtual void RefreshBattleStarByRuleType(int ruleType) {}
 
 protected:
   static const ActorList& Empty() {
@@ -116,6 +123,18 @@ public:
   virtual void ShowBossSkillsTime(const std::string& icon, float seconds) {}
   // A swapped big or small skill takes the old one's button.
   virtual void ChangeSkillButton(int oldId, const std::shared_ptr<Skill>& skill) {}
+  // The actor holds a status bar; its hit-point and shield sliders.
+  [[nodiscard]] virtual bool HasStatusInfoBar(const Actor& actor) const { return false; }
+  virtual void SetHPProgressValue(Actor& actor) {}
+  virtual void SetSheildProgressValue(Actor& actor) {}
+  // The actor holds a floating-number widget; its numbers and hints.
+  [[nodiscard]] virtual bool HasNumberFloating(const Actor& actor) const { return false; }
+  virtual void DamageShow(Actor& actor, float damage, BattleSide side, DamageResultTypes resultType,
+                          BuffEffectType effectType) {}
+  virtual void BlockDamageShow(Actor& actor, float damage) {}
+  virtual void ShieldAbsorbDamageShow(Actor& actor, int damage) {}
+  virtual void ShowImmuneHint(Actor& actor, ImmuneTextType type) {}
+  virtual void ShowBuffHint(Actor& actor, const std::string& text) {}
 };
 
 // The actor's skill manager as the actor core uses it. The base forwards to
@@ -136,6 +155,13 @@ public:
   [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> Skills(const Actor& actor) const;
   [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> BuffSkills(const Actor& actor) const;
   [[nodiscard]] virtual std::shared_ptr<Skill> JobSkill(const Actor& actor) const;
+  // What a skill asks of its caster's skill manager and skill effects (the
+  // defaults, without a skill manager, log once and do nothing).
+  virtual void SetSkillCastCount(Actor& actor, int count);
+  // The start effects of `skill` on one target.
+  virtual void SendStartSkillBuff(Actor& actor, Skill& skill, Actor& target);
+  // Effect ids started with the caster as locked target.
+  virtual void HandleEffectItems(Actor& actor, const std::vector<int>& effectIds, Skill& skill);
 };
 
 // The performances of skill actions: the behaviour that each action template

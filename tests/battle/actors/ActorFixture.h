@@ -7,6 +7,7 @@
 #include "battle/actors/FindAttackTargetsAI.h"
 #include "battle/actors/LocatingActor.h"
 #include "battle/heroes/Hero.h"
+#include "battle/heroes/buffs/BuffBattleServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 
@@ -75,6 +76,17 @@ struct FakeBattle : ActorBattleServices {
   bool checkPointBattle = true;
   int operationMode = 2;
   std::map<int, ActorList> lockedEffectTargets;
+};
+
+// The buff engine's battle: a client battle whose actors are found by id.
+struct BattleOfActors : BuffBattleServices {
+  std::map<int, BuffCarrier*> actors;
+  int CurrentBattleType() const override { return 1; }
+  BuffCarrier* GetActorByActorId(int id) const override {
+    const auto found = actors.find(id);
+    return found == actors.end() ? nullptr : found->second;
+  }
+  float FrameDeltaTime() const override { return 0.5f; }
 };
 
 // Every call of the movement components, as text ("move 1 5.5", "stop 1").

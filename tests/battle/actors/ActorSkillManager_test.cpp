@@ -74,6 +74,13 @@ TEST_F(SkillManagerTest, SetUpSortsSkillsByKindAndAnAuraEntersNoTable) {
   EXPECT_FLOAT_EQ(me->PlayerAuraAttributes[3], 10) << "the aura was applied during the set-up";
   EXPECT_EQ(me->GetSkillByID(5), *m.Skills().Find(5)) << "the actor core reads its manager's tables";
   EXPECT_EQ(me->GetSkillByID(3), *m.BuffSkills().Find(3));
+  ActorSkills& skills = *Actor::Services().Skills;
+  skills.SetSkillCastCount(*me, 3);
+  EXPECT_EQ(m.SkillCastCount, 3);
+  const std::size_t before = Effects(*me).TotalSkillEffects().size();
+  skills.HandleEffectItems(*me, {10}, **m.Skills().Find(2));
+  ASSERT_EQ(Effects(*me).TotalSkillEffects().size(), before + 1) << "a skill's effect list starts on the actor's effects";
+  EXPECT_EQ(Effects(*me).TotalSkillEffects().back()->LockedTarget(), me);
 }
 
 TEST_F(SkillManagerTest, SetUpCompletesOnceEverySkillIsCounted) {
