@@ -66,6 +66,16 @@ struct FakeBattle : ActorBattleServices {
     ActorBattleServices::DeleteSingleActorShadow(actor);
   }
   void PlayAudioById(int id) override { sounds.push_back(id); }
+  bool IsCheckPointBattle() const override { return checkPointBattle; }
+  int CurrentOperationMode() const override { return operationMode; }
+  const ActorList* LockedSkillEffectTargets(int effectId) const override {
+    const auto found = lockedEffectTargets.find(effectId);
+    return found == lockedEffectTargets.end() ? nullptr : &found->second;
+  }
+
+  bool checkPointBattle = true;
+  int operationMode = 2;
+  std::map<int, ActorList> lockedEffectTargets;
 };
 
 // The buff engine's battle: a client battle whose actors are found by id.
