@@ -114,7 +114,8 @@ void Daemon::OnCreated() {
   ZarnGamePlay::DataCenterManager::GetInstance().SetServices(std::make_shared<ZarnGamePlay::HeroTeamAttributeServices>(
       std::make_shared<ZarnGamePlay::ConnectionPlayerDataServices>()));
   // Buff instances and their effect objects come from the object pool, their
-  // sounds from the audio component.
+  // sounds from the audio component; buff conditions are the actors' skill
+  // conditions.
   ZarnGamePlay::BuffManager::SetBattleServices(std::make_shared<ClientBuffBattleServices>());
   for (Seam seam : {Seam::TimedActionsConnection, Seam::WidgetHitTest, Seam::HeroSkillSets, Seam::HeroInstances,
                     Seam::PlayerDataServices, Seam::BuffBattleServices}) {
