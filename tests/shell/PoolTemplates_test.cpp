@@ -1,9 +1,11 @@
 #include "AssetFixture.h"
 
+#include "platform/engine/Animator.h"
 #include "platform/engine/Asset.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MeshRenderer.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/TrailRenderer.h"
@@ -30,6 +32,9 @@ using ZarnGamePlay::SceneObjectProperties;
 
 constexpr const char* kSpark = R"({"name": "spark", "components": [{"type": "ParticleSystem"}, {"type": "Collider"}, {"type": "Blinker"},
   {"type": "TrailRenderer"}], "children": [{"name": "glow", "components": [{"type": "ParticleSystem"}]}]})";
+constexpr const char* kDancer = R"({"name": "dancer", "components": [{"type": "ParticleSystem", "fields": {"simulationSpeed": 2}},
+  {"type": "Animator", "fields": {"speed": 3, "defaultState": "Spin", "clips": [{"state": "Idle", "loop": true}, {"state": "Spin", "loop": true}]}},
+  {"type": "MeshRenderer"}]})";
 constexpr const char* kOtherSpark = R"({"name": "spark", "children": [{"name": "other"}]})";
 constexpr const char* kPanel = R"({"name": "panel", "layer": 8})";
 
@@ -39,10 +44,11 @@ protected:
     engine::testing::WriteBundle(ShippedFolder() / "fx", {{"assets/aboriginalresources/fx/a/spark.prefab", kSpark},
                                                           {"assets/aboriginalresources/fx/b/spark.prefab", kOtherSpark},
                                                           {"assets/aboriginalresources/fx/panel.prefab", kPanel},
+                                                          {"assets/aboriginalresources/fx/dancer.prefab", kDancer},
                                                           {"assets/aboriginalresources/fx/white.png", engine::testing::RedPixelPng()},
                                                           {"assets/aboriginalresources/fx/click.wav", engine::testing::Wave(100, 50)}});
     Manifest({{"fx", nlohmann::json::array()}});
-    Map("fx", {"a/spark.prefab", "b/spark.prefab", "panel.prefab", "white.png", "click.wav"});
+    Map("fx", {"a/spark.prefab", "b/spark.prefab", "panel.prefab", "dancer.prefab", "white.png", "click.wav"});
     uiPool = &SceneObject::Create("ui_pool");
     engine::SceneObject::DontDestroyOnLoad(*uiPool);
     pool->UIPool = Handle<SceneObject>(uiPool);
@@ -111,6 +117,26 @@ TEST_F(PoolTemplatesTest, ParkingAndBringingBack) {
   auto& stranger = SceneObject::Create("stranger");
   pool->Store(&stranger, 0);
   EXPECT_EQ(stranger.Parent(), nullptr);
+}
+
+TEST_F(PoolTemplatesTest, AnimatorsFollowTheParticleSpeedAndReplayTheirRecordedState) {
+  SceneObject* dancer = Take("fx/dancer.prefab");
+  ASSERT_NE(dancer, nullptr);
+  auto* props = dancer->GetComponent<SceneObjectProperties>();
+  auto* animator = dancer->GetComponent<engine::Animator>();
+  auto* particles = dancer->GetComponent<engine::ParticleSystem>();
+  props->SetParticleSpeed(0.5f);
+  EXPECT_FLOAT_EQ(particles->simulationSpeed, 1.0f) << "the recorded speed, scaled";
+  EXPECT_FLOAT_EQ(animator->Speed(), 0.5f) << "the animator takes the speed itself";
+
+  animator->Play("Idle");
+  pool->Store(dancer, 0);
+  EXPECT_FALSE(animator->Enabled());
+  EXPECT_TRUE(dancer->GetComponent<engine::MeshRenderer>()->Enabled()) << "renderers are not the game's components";
+  ASSERT_EQ(Take("fx/dancer.prefab"), dancer);
+  EXPECT_TRUE(animator->Enabled());
+  EXPECT_TRUE(animator->IsInState("Spin")) << "the state recorded at creation";
+  EXPECT_FLOAT_EQ(animator->GetCurrentState().normalizedTime, 0.0f);
 }
 
 TEST_F(PoolTemplatesTest, OverlappingFirstLoadsKeepWhatWasReturnedInBetween) {
