@@ -15,6 +15,8 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/io/NetService.h"
+#include "shell/Events.h"
+#include "shell/LoadingScenePanel.h"
 #include "shell/NotificationCenter.h"
 
 #include <algorithm>
@@ -46,6 +48,13 @@ struct RecordingHost : ZarnGamePlay::NetWorkHost {
     updatePanels.push_back(localeVer);
   }
   void ShowVersionCheckPanel(const std::string&, const std::string&, const std::string&) override { ++versionChecks; }
+  void LoadLoginScene() override { steps.push_back("LoadLoginScene"); }
+  void PlayBgMusic() override { steps.push_back("PlayBgMusic"); }
+  void StopBgMusic() override { steps.push_back("StopBgMusic"); }
+  void LoadMaterialPresets() override { steps.push_back("LoadMaterialPresets"); }
+  void ResumeBattleEnterForeground() override { steps.push_back("ResumeBattleEnterForeground"); }
+  void ClearCameraUI() override { steps.push_back("ClearCameraUI"); }
+  std::vector<std::string> steps;  // the steps above, in order
   std::string scene = "LoginScene";
   int battleType = 0;
   int mainSceneLoads = 0;
@@ -245,6 +254,8 @@ TEST_F(NetWorkConnectionTest, SignInEntersTheGameFillsTheStoreAndLoadsTheMainSce
   EXPECT_EQ(net->QueuedRequestCount(), 2u);
   EnterTheGame();
   EXPECT_EQ(host->mainSceneLoads, 1);
+  // The presets load when the after-enter goes out, the music plays on its reply.
+  EXPECT_EQ(host->steps, (std::vector<std::string>{"LoadMaterialPresets", "PlayBgMusic"}));
   EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
   EXPECT_FALSE(net->IsRelogin());
   auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
@@ -392,6 +403,7 @@ TEST_F(NetWorkConnectionTest, TwentyNineSecondsInTheBackgroundKeepTheConnectionT
   EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
   EXPECT_NEAR(net->GameInBackendDuration, 29.0, 1e-3);
   EXPECT_FALSE(log.Contains("in the background"));
+  EXPECT_EQ(std::count(host->steps.begin(), host->steps.end(), "ResumeBattleEnterForeground"), 1);
 
   // 30 s away: dropped while away; the return reconnects as a re-entry.
   net->OnApplicationPause(true);
@@ -406,6 +418,31 @@ TEST_F(NetWorkConnectionTest, TwentyNineSecondsInTheBackgroundKeepTheConnectionT
   const Json peer = PeerLog();
   EXPECT_EQ(Entries(peer, 1), 1);
   EXPECT_EQ(Entries(peer, 0), 1);
+}
+
+TEST_F(NetWorkConnectionTest, SigningOutLeavesOrRestartsTheLoginSceneAndStopsTheMusic) {
+  EnterTheGame();
+  host->steps.clear();
+  auto& bus = ZarnNotification::NotificationCenter::GetInstance();
+  int logouts = 0;
+  const ZarnNotification::EventHandler counter({&logouts, nullptr}, [&](const std::any*, auto*) { ++logouts; });
+  bus.AddEventHandler(ZarnNotification::Events::LOG_OUT_GAME, counter);
+  ZarnDaemon::LoadingScenePanel::IsLogOut = false;
+  net->LogoutGame();
+  bus.RemoveEventHandler(ZarnNotification::Events::LOG_OUT_GAME, counter);
+  EXPECT_EQ(logouts, 1);
+  EXPECT_TRUE(ZarnDaemon::LoadingScenePanel::IsLogOut);
+  EXPECT_EQ(host->steps, (std::vector<std::string>{"LoadLoginScene", "StopBgMusic"}));
+  EXPECT_EQ(net->GetPomeloClient(), nullptr);
+  EXPECT_FALSE(net->IsInGame);
+  ZarnDaemon::LoadingScenePanel::IsLogOut = false;
+
+  // In the login scene: the panels go and the start-up runs again, music first.
+  host->scene = "LoginScene";
+  host->steps.clear();
+  net->LogoutGame();
+  EXPECT_EQ(host->steps, (std::vector<std::string>{"ClearCameraUI", "PlayBgMusic", "StopBgMusic"}));
+  EXPECT_FALSE(ZarnDaemon::LoadingScenePanel::IsLogOut);
 }
 
 TEST_F(NetWorkConnectionTest, TheSessionsOwnEnterGameIsWatchedLikeAQueuedRequest) {
