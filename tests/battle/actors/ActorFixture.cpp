@@ -15,7 +15,7 @@ void FakeAvatars::Instantiate(const std::string& url, const Vector3&, const zarn
                               Ready ready) {
   urls.push_back(url);
   SceneObject& avatar = SceneObject::Create(url, parent);
-  avatar.AddComponent<zarn::engine::Animator>();
+  if (withAnimator) avatar.AddComponent<zarn::engine::Animator>();
   avatar.AddComponent<zarn::engine::CapsuleVolume>()->radius = capsuleRadius;
   auto* locator = avatar.AddComponent<ComponentLocator>();
   avatar.AddComponent<ActorFramesEvents>();

@@ -51,6 +51,8 @@ struct FakeBattle : ActorBattleServices {
   bool IsBattleModeB() const override { return modeB; }
   bool InBattle() const override { return inBattle; }
   bool IsTeachMap() const override { return teach; }
+  bool bossIntroduce = false;
+  bool NeedBossIntroduce() const override { return bossIntroduce; }
   zarn::engine::RandomStream& Random() override { return random; }
   void OnActorSetToDead(Actor&) override { ++deaths; }
   bool IsClientBattle() const override { return clientBattle; }
@@ -89,6 +91,7 @@ struct FakePanels : ActorPanels {
 struct FakeAvatars : ActorAvatarSource {
   float capsuleRadius = 0.5f;
   bool holdBack = false;
+  bool withAnimator = true;
   std::vector<std::pair<Ready, SceneObject*>> pending;
   std::vector<SceneObject*> stored;
   std::vector<std::string> urls;  // every request

@@ -125,6 +125,28 @@ TEST_F(ActorTest, AvatarBirthRadiusAndChange) {
   EXPECT_EQ(bare->GetActorPartByIndex(4), &bare->GetTransform());
 }
 
+TEST_F(ActorTest, TheBossIntroductionHidesOrTriggersByTheInitialState) {
+  struct Case {
+    int initialState;
+    bool animator;
+    bool hidden;
+    bool triggered;
+  };
+  battle->bossIntroduce = true;
+  for (const Case& c : {Case{2, true, true, false}, Case{2, false, true, false}, Case{3, true, false, true},
+                        Case{3, false, false, false}, Case{0, true, false, false}}) {
+    SCOPED_TRACE(testing::Message() << "state " << c.initialState << (c.animator ? " with" : " without") << " animator");
+    look.InitialState = c.initialState;
+    avatars->withAnimator = c.animator;
+    Actor* a = Make(BattleSide::Enemy, 0);
+    a->InstantiateAvatar(1, true, nullptr, false);
+    ASSERT_NE(a->Avatar(), nullptr);
+    EXPECT_EQ(a->Avatar()->GetTransform().LocalPosition().y < -1000, c.hidden);
+    auto* animator = a->Avatar()->GetComponent<zarn::engine::Animator>();
+    EXPECT_EQ(animator && animator->IsTriggerSet("Initial"), c.triggered);
+  }
+}
+
 TEST_F(ActorTest, AnActorThatDiesWhileItsAvatarLoadsReturnsItAtOnce) {
   avatars->holdBack = true;
   Actor* a = Make(BattleSide::Enemy, 0);
