@@ -149,6 +149,28 @@ TEST_F(MapHeroesTest, SummonOfAnEnemyOrMissingOwnerUsesItsOwnValues) {
   }
 }
 
+TEST_F(MapHeroesTest, OnlyAnEnemysSummonTakesTheUltimateChallengeLevel) {
+  SetUserData("RaceChallengeData", Json{{"level", 52}, {"skill", Ints({502})}});
+  facts->module = BattleModules::PVE_UltimateChallenge;
+  auto enemyOwner = InstanceDataObject::Create<EnemyHero>(50);
+  enemyOwner->InitHeroInfo(BattleSide::Enemy, false);
+  auto neutralOwner = InstanceDataObject::Create<EnemyHero>(50);
+  neutralOwner->InitHeroInfo(BattleSide::AllSide, false);
+  battle->actors.push_back({4, enemyOwner});
+  battle->actors.push_back({5, neutralOwner});
+  struct Case {
+    const char* name;
+    int ownerId;
+    int level;
+  };
+  for (const Case c : {Case{"enemy owner", 4, 52}, Case{"owner on neither side", 5, 6}, Case{"missing owner", 99, 6}}) {
+    auto summon = InstanceDataObject::Create<SummonHero>(50);
+    summon->OwnerActorID = c.ownerId;
+    summon->InitHeroInfo(BattleSide::Enemy, false);
+    EXPECT_EQ(summon->Level(), c.level) << c.name;
+  }
+}
+
 TEST_F(MapHeroesTest, PlotUnitTakesRecordSkillsAndBonus) {
   auto plot = InstanceDataObject::Create<PlotHero>(50);
   EXPECT_EQ(plot->Level(), 6);
