@@ -151,6 +151,29 @@ TEST_F(BuffTest, BuffsAreKeyedByTheExactPairAndACollidingHashIsLogged) {
   EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "equals that of giver"));
 }
 
+TEST_F(BuffTest, ABuffWithoutItsMainIconStillShowsItsIconList) {
+  FakeActor& giver = Actor(1);
+  FakeActor& carrier = Actor(2, 2);
+  LoadBuffs({Lasting(11, {{101}}, {{"buffIconArray", records_test::Texts({"a", "b"})}})});
+  Offer(carrier, giver, 11);
+  EXPECT_EQ(services->Calls("icon"), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(BuffTest, ABuffStartedWhileSomeBuffsAreDispelledIsNotInTheirSnapshot) {
+  FakeActor& giver = Actor(1);
+  FakeActor& carrier = Actor(2, 2);
+  LoadBuffs({Lasting(60, {{101}}, {{"buffIcon", "x"}}), Lasting(61, {{101}})});
+  Offer(carrier, giver, 60);
+  // Ending 60 starts 61 on the same carrier.
+  services->onPresent = [&](const BuffPresentationCall& call) {
+    if (call.what == "icon-remove") Offer(carrier, giver, 61);
+  };
+  carrier.manager->DispelSomeBuffs({122, 60, 61});
+  services->onPresent = nullptr;
+  EXPECT_EQ(Live(carrier, giver, 60), nullptr);
+  EXPECT_NE(Live(carrier, giver, 61), nullptr);
+}
+
 TEST_F(BuffTest, DispelsWalkTheLiveBuffsInDictionaryOrder) {
   FakeActor& giver = Actor(1);
   FakeActor& carrier = Actor(2, 2);
