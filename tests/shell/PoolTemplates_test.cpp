@@ -182,6 +182,42 @@ TEST_F(PoolTemplatesTest, PreloadingFillsUpToFiveIdleCopies) {
   EXPECT_EQ(oldest[0]->GetTransform().Position(), (Vector3{9999, 9999, 9999}));
 }
 
+TEST_F(PoolTemplatesTest, ALowMemoryDeviceLoadsPreloadedTemplatesForNormalUnloading) {
+  struct Case {
+    bool lowMemory;
+    bool special;
+    Mode expected;
+  };
+  // Low memory first: unloading all bundles keeps a resident one.
+  for (const Case& c : {Case{true, false, Mode::Normal}, Case{true, true, Mode::Normal}, Case{false, false, Mode::Resident},
+                        Case{false, true, Mode::Resident}}) {
+    SCOPED_TRACE(::testing::Message() << (c.lowMemory ? "low memory" : "normal") << (c.special ? " special" : " battle"));
+    AssetBundleManagement::AssetLoader::UnloadAllLoadedBundles(true, false);
+    ZarnGamePlay::PoolManager::LowMemoryDevice = c.lowMemory;
+    if (c.special) pool->PreLoadingSpecialBattleTemplate("fx/a/spark.prefab", Mode::Resident, 1);
+    else pool->PreLoadingBattleTemplate("fx/a/spark.prefab", 1, nullptr, Mode::Resident);
+    Frames(3);
+    const auto* bundle = AssetBundleManagement::ABManager::GetLoadedAssetBundle("fx");
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->UnloadMode, c.expected);
+  }
+  ZarnGamePlay::PoolManager::LowMemoryDevice = false;
+}
+
+TEST_F(PoolTemplatesTest, ChangeLayersSkipsAnObjectAlreadyOnTheLayer) {
+  SceneObject& root = SceneObject::Create("root");
+  SceneObject& child = SceneObject::Create("child", &root);
+  SceneObject& hidden = SceneObject::Create("hidden", &root);
+  hidden.SetActive(false);
+  ZarnGamePlay::PoolManager::ChangeLayers(&root, 5);
+  EXPECT_EQ(std::vector<int>({root.Layer(), child.Layer(), hidden.Layer()}), std::vector<int>({5, 5, 0}))
+      << "active descendants only";
+  child.SetLayer(3);
+  ZarnGamePlay::PoolManager::ChangeLayers(&root, 5);
+  EXPECT_EQ(child.Layer(), 3) << "the root already had the layer";
+  ZarnGamePlay::PoolManager::ChangeLayers(nullptr, 5);
+}
+
 TEST_F(PoolTemplatesTest, ADelayedReturnParksAfterItsGameTime) {
   SceneObject* spark = Take("fx/a/spark.prefab");
   auto* collider = spark->GetComponent<engine::Collider>();
