@@ -238,6 +238,25 @@ TEST_F(DispatcherTest, TheBattleTypeOfTheLoadedSceneChoosesTheSteps) {
   bus.SetScriptEventSink(nullptr);
 }
 
+TEST_F(DispatcherTest, AResourceMilestoneBeforeTheSceneLiftsTheCapButKeepsTheSceneRate) {
+  SceneFlowSeams::Battle().CurrentBattleType = ZarnDaemon::BattleTypes::PVE;
+  manager->InitData();
+  EXPECT_FLOAT_EQ(manager->CurrentMaxProgress(), 0.5f);
+  manager->EndingResourcesLoaded();
+  EXPECT_FLOAT_EQ(manager->CurrentMaxProgress(), 1.0f);
+  const auto step = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      engine->Frame(0.1);
+      manager->RefreshLoadingProgress();
+    }
+  };
+  step(20);  // 2 s at 1/3 per second, past the half a battle's bar stops at
+  EXPECT_NEAR(manager->CurrentProgress, 2.0f / 3.0f, 1e-4);
+  manager->EndingSceneLoaded();
+  step(1);  // then 1/0.3 per second
+  EXPECT_NEAR(manager->CurrentProgress, 1.0f, 1e-4);
+}
+
 TEST_F(DispatcherTest, AChosenScreenWinsOverTheGameModesAndIsUsedOnce) {
   LevelFinishedLoading::ShowingPanelName = "FriendPanel";
   SceneFlowSeams::Battle().CurrentBattleModule = 13;

@@ -103,7 +103,7 @@ struct SlowLoadTest : SceneFlowFixture {
   SlowLoadTest() { asyncLoadFrames = 40 * 60; }
 };
 
-TEST_F(SlowLoadTest, ASlowSceneLoadThatKeepsMovingIsNotAbandoned) {
+TEST_F(SlowLoadTest, ASlowButMovingSceneLoadCompletesAndReleasesWhatItLeft) {
   StartClient();
   ASSERT_GT(40.0f, AsyncLoadSceneManager::MILESTONE_TIMEOUT + 3.0f);
   EXPECT_TRUE(RunUntil([] { return engine::SceneManager::ActiveSceneName() == "MainScene" && Panel() && !Panel()->IsShown(); },
@@ -111,6 +111,9 @@ TEST_F(SlowLoadTest, ASlowSceneLoadThatKeepsMovingIsNotAbandoned) {
   EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "did not report loaded"));
   // What the engine was asked to release, in the order of the change's steps.
   EXPECT_EQ(engine::Resources::HousekeepingRequests(), (std::vector<std::string>{"UnloadUnusedAssets", "CollectGarbage"}));
+  // The scenes' bundles are released once they are in, the start-up scenes' kept.
+  for (const char* released : {"scenes/loadingscene", "scenes/mainscene"})
+    EXPECT_EQ(AssetBundleManagement::ABManager::GetLoadedAssetBundle(released), nullptr) << released;
 }
 
 TEST_F(FlowTest, ABattleBarWaitsForBothMilestonesAndThenStartsTheBattle) {
