@@ -300,6 +300,42 @@ TEST_F(NetWorkConnectionTest, ALateReplyAfterATimeOutAndItsRepeatNeverSkipAnothe
   EXPECT_EQ(net->QueuedRequestCount(), 0u);
 }
 
+TEST_F(NetWorkConnectionTest, ALateReplyWhileAnotherRequestWaitsLeavesThatRequestAtTheHead) {
+  EnterTheGame();
+  SetFault("getInfo", "delay", 1500, 1);
+  SetFault("levelUp", "delay", 4000, 1);
+  Calls a, b;
+  net->Request("connector.playerHandler.getInfo", Json{{"n", "a"}}, a.Callback());
+  net->RequestTimeOut();
+  // a is sent again and answered at once; b then waits 4 s, and a's first
+  // reply comes in while b is the head.
+  net->Request("connector.playerHandler.levelUp", Json::object(), b.Callback());
+  ASSERT_TRUE(RunUntil([&] { return log.Contains("answers no waiting request"); })) << Shown();
+  EXPECT_EQ(a.got.size(), 1u);
+  EXPECT_TRUE(b.got.empty());
+  EXPECT_EQ(net->QueuedRequestCount(), 1u) << "b still waits for its own reply";
+  ASSERT_TRUE(RunUntil([&] { return !b.got.empty(); })) << Shown();
+  EXPECT_TRUE(b.got[0].first);
+  EXPECT_EQ(net->QueuedRequestCount(), 0u);
+}
+
+TEST_F(NetWorkConnectionTest, AReplyThatArrivesForAClosedConnectionIsNotDispatched) {
+  EnterTheGame();
+  ASSERT_EQ(ZarnDaemon::DoOnMainThread::PendingCount(), 0u);
+  Calls a;
+  net->Request("connector.playerHandler.getInfo", Json{{"n", "a"}}, a.Callback());
+  // The reply is in the main thread's queue before the connection closes.
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (ZarnDaemon::DoOnMainThread::PendingCount() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(2ms);
+  ASSERT_GT(ZarnDaemon::DoOnMainThread::PendingCount(), 0u);
+  net->DisConnectNetWork();
+  ZarnDaemon::DoOnMainThread::RunQueuedActions();
+  EXPECT_TRUE(log.Contains("from a closed connection ignored"));
+  EXPECT_TRUE(a.got.empty());
+  EXPECT_EQ(net->QueuedRequestCount(), 1u) << "the request waits for the next connection";
+}
+
 TEST_F(NetWorkConnectionTest, ThirtySecondsWithoutAReplyTimeOutOnceWhileNoReconnectionMayRun) {
   EnterTheGame();
   SetFault("getInfo", "drop", 0, 1);
