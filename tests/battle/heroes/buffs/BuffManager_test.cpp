@@ -131,6 +131,23 @@ TEST_F(BuffTest, HeadCountTriggersFireInTheirOrderAndOncePerBirthOrDeath) {
   EXPECT_EQ(applied, (std::vector<int>{30, 31})) << "after a death: enemies, then team members, once";
 }
 
+TEST_F(BuffTest, SkillEffectImmunityFollowsTheEffectsKindAndItsOwnCounter) {
+  FakeActor& carrier = Actor(2, 2);
+  struct Case {
+    SkillEffectTypes type;
+    int physical, spell;
+    bool immune;
+  };
+  for (const Case& c : {Case{SkillEffectTypes::Physical, 1, 0, true}, Case{SkillEffectTypes::Physical, 0, 1, false},
+                        Case{SkillEffectTypes::Spell, 0, 1, true}, Case{SkillEffectTypes::Spell, 1, 0, false},
+                        Case{SkillEffectTypes::Physical, 0, 0, false}}) {
+    carrier.manager->ImmunePhysical_Counter = c.physical;
+    carrier.manager->ImmuneSpell_Counter = c.spell;
+    EXPECT_EQ(carrier.manager->IsSkillEffectImmuned(c.type), c.immune)
+        << static_cast<int>(c.type) << " " << c.physical << c.spell;
+  }
+}
+
 TEST_F(BuffTest, TheSameGiverStacksUpToMaxLayersAndTwoGiversRunSideBySide) {
   FakeActor& giver = Actor(1);
   FakeActor& other = Actor(3);
