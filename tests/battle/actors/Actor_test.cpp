@@ -125,6 +125,26 @@ TEST_F(ActorTest, AvatarBirthRadiusAndChange) {
   EXPECT_EQ(bare->GetActorPartByIndex(4), &bare->GetTransform());
 }
 
+TEST_F(ActorTest, AlliedAvatarsMoveBetweenTheUnitsAndThePoolLayersOnTheirEvent) {
+  Actor* ally = Make(BattleSide::Player, 0);
+  Actor* own = Make(BattleSide::Player, 1);
+  ally->IsAlliance = true;
+  ally->InstantiateAvatar(1, true, nullptr, false);
+  own->InstantiateAvatar(1, true, nullptr, false);
+  const int ownLayer = own->Avatar()->Layer();
+  const auto post = [](bool shown) {
+    ZarnNotification::ZarnEventArgs e;
+    e.Data().Add(ZarnNotification::ArgKeys::isRenderer, shown);
+    ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::CHANGE_ALLIANCE_RENDERER_STATE,
+                                                                         nullptr, &e);
+  };
+  post(false);
+  EXPECT_EQ(ally->Avatar()->Layer(), 26);
+  EXPECT_EQ(own->Avatar()->Layer(), ownLayer) << "only allied units react";
+  post(true);
+  EXPECT_EQ(ally->Avatar()->Layer(), 12);
+}
+
 TEST_F(ActorTest, TheBossIntroductionHidesOrTriggersByTheInitialState) {
   struct Case {
     int initialState;
