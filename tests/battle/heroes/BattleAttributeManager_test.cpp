@@ -75,6 +75,7 @@ TEST_F(ManagerTest, MapLevelScalingThatCannotBeComputedLeavesTheValues) {
       {"exponent divisor 0", kExample, 1000, 0, true},
       {"p2 + f is 0", {1000, 1, -1, 0, 0, 0.5, 2, 1, 1, 0.1, 10}, 1000, 1, true},
       {"base 0 or less", {1000, 1, 1, 0, -5, -2, -1, 1, 1, 0.1, 10}, 1000, 1, true},
+      {"base exactly 0, whose powers are finite", {1000, 1, 1, 0, 0, 0, 0, 1, 1, 0.1, 10}, 1000, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
