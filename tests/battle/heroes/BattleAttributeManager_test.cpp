@@ -107,6 +107,16 @@ TEST_F(ManagerTest, TrainingAndDifficultyAuras) {
   Manager().DoSecretAttributesJob(8);
   EXPECT_EQ((*Manager().EnemyTeamAttributes)[3], 50);
   EXPECT_EQ(Manager().EnemyTeamSkills[2], (std::vector<int>{1001, 2, 1002}));
+
+  // The big secret: floor 1's aura, then aura 501.
+  LoadTables({{"difficulty_aura", Json::array({Json{{"id", 7}, {"type", 1}, {"effect", records_test::FloatRows({{3, 50}})}},
+                                               Json{{"id", 501}, {"type", 1}, {"effect", records_test::FloatRows({{4, 9}})}}})},
+              {"secret_floor", Json::array({Json{{"id", 1}, {"normalAuraId", 7}}})}});
+  std::fill(Manager().EnemyTeamAttributes->begin(), Manager().EnemyTeamAttributes->end(), 0.0f);
+  facts->module = BattleModules::PVE_BIG_SECRET;
+  Manager().CalculateBattleTeamAttributes();
+  EXPECT_EQ((*Manager().EnemyTeamAttributes)[3], 50);
+  EXPECT_EQ((*Manager().EnemyTeamAttributes)[4], 9);
 }
 
 TEST_F(ManagerTest, CrusadeBuffsAndFloorBonus) {
