@@ -559,4 +559,35 @@ TEST(NetWorkConnectionClock, TheWaitsOfTheComponentCountUnscaledTimeAtAnyTimeSca
   zarn::engine::Time::SetTimeScale(1.0F);
 }
 
+
+TEST(NetWorkConnectionReplies, AReplyIsGoodOnlyWithCode200AndTheTransIdItAnswers) {
+  struct Case {
+    const char* name;
+    Json reply;
+    bool ok;
+    const char* shown;  // "" when nothing is shown
+  };
+  const Case cases[] = {
+      {"its own id", Json{{"code", 200}, {"transId", 7}}, true, ""},
+      {"numbers as text or floats", Json{{"code", "200"}, {"transId", 7.0}}, true, ""},
+      {"another request's id", Json{{"code", 200}, {"transId", 8}, {"data", "late"}}, false,
+       "tip RequestErrorPanel [200,\"late\"]"},
+      {"no id", Json{{"code", 200}}, false, "tip RequestErrorPanel [200,\"\"]"},
+      {"stopped service", Json{{"code", 1024}, {"transId", 7}, {"data", "maintenance"}}, false,
+       "stop service \"maintenance\""},
+      {"an error code", Json{{"code", 500}, {"transId", 7}}, false, "tip RequestErrorPanel [500,\"\"]"},
+  };
+  zarn::engine::Engine engine;
+  auto dialogs = std::make_shared<RecordingDialogs>();
+  NetWorkConnection net;
+  net.SetDialogs(dialogs);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs->shown.clear();
+    EXPECT_EQ(net.CheckRequestCallBackState(c.reply, 7), c.ok);
+    ZarnDaemon::DoOnMainThread::RunQueuedActions();
+    EXPECT_EQ(dialogs->shown.empty() ? "" : dialogs->shown.front(), std::string(c.shown));
+  }
+}
+
 }  // namespace
