@@ -97,4 +97,22 @@ TEST_F(HeroBindingsTest, ScriptsReadAndWriteTheShieldsShareAndEquipmentAsCopies)
   EXPECT_EQ(Global<std::vector<float>>("written"), (std::vector<float>{40, 2, 1.5f, 9, 70, 0.3f, 501}));
 }
 
+TEST_F(HeroBindingsTest, ScriptsReadBattlePointsAndRunPreviews) {
+  Run(R"(
+    local hero = ZarnGamePlay.Hero.New(8)
+    hero:CalculateNextLevelAttributes(5)
+    hero:CalculateNextStarAttributes(0)
+    nextStar = hero.IsCalculateNextStar
+    hero:CalculateNextQualityAttributes(0)
+    hero:RefreshFutureAttributes()
+    points = hero.BattlePoint + hero.FutureBattlePoint + hero.BaseBattlePoint + hero.BattlePointForAlliance
+      + hero:GetHolyStoneBattlePoint()
+    local manager = ZarnGamePlay.BattleAttributeManager.GetInstance()
+    worth = manager:GetHeroSupportBattlePoint() + manager:GetHandBookBattlePoint() + manager:GetMagicAcademyBattlePoint()
+  )");
+  EXPECT_TRUE(Global<bool>("nextStar")) << "an unknown star form still turns the next-star rating on";
+  EXPECT_EQ(Global<int>("points"), 0);
+  EXPECT_EQ(Global<int>("worth"), 0);
+}
+
 }  // namespace
