@@ -4,11 +4,13 @@
 #include "../gateway/GatewayPeer.h"
 #include "../pomelo/ManualBackgroundTimer.h"
 #include "../pomelo/PomeloPeer.h"
+#include "RecordTables.h"
 
 #include "net/connection/ConnectionPlayerDataServices.h"
 #include "net/connection/NetWorkConnection.h"
 #include "net/connection/NetWorkHost.h"
 #include "net/data/DataCenterManager.h"
+#include "net/data/InstanceDataManager.h"
 #include "net/gateway/GatewaySettings.h"
 #include "net/pomelo/PomeloClient.h"
 #include "platform/engine/Engine.h"
@@ -54,6 +56,8 @@ struct RecordingHost : ZarnGamePlay::NetWorkHost {
   void LoadMaterialPresets() override { steps.push_back("LoadMaterialPresets"); }
   void ResumeBattleEnterForeground() override { steps.push_back("ResumeBattleEnterForeground"); }
   void ClearCameraUI() override { steps.push_back("ClearCameraUI"); }
+  void SetHeroBattleAttributes(const Json& value) override { heroBattleAttributes.push_back(value); }
+  std::vector<Json> heroBattleAttributes;
   std::vector<std::string> steps;  // the steps above, in order
   std::string scene = "LoginScene";
   int battleType = 0;
@@ -334,6 +338,81 @@ TEST_F(NetWorkConnectionTest, AReplyThatArrivesForAClosedConnectionIsNotDispatch
   EXPECT_TRUE(log.Contains("from a closed connection ignored"));
   EXPECT_TRUE(a.got.empty());
   EXPECT_EQ(net->QueuedRequestCount(), 1u) << "the request waits for the next connection";
+}
+
+TEST_F(NetWorkConnectionTest, EveryMergedKeyOfAReplyReachesItsHolderInTheFixedOrder) {
+  // The daily score moves the camp score once mission 100 and level 5 are reached.
+  records_test::LoadTables({{"module_list", Json::array({Json{{"id", 78}, {"level", 5}, {"missionId", 100}}})}});
+  EnterTheGame();
+  auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
+  auto& instances = ZarnGamePlay::InstanceDataManager::GetInstance();
+  // Whether hero 901 of the reply has been taken in as a new hero.
+  const auto NewHero = [](const ZarnGamePlay::InstanceDataManager& heroes) {
+    return std::find(heroes.TempNewHeros.begin(), heroes.TempNewHeros.end(), 901) != heroes.TempNewHeros.end();
+  };
+  // What the player-info step sees of the heroes step: the hero is not in yet.
+  std::optional<bool> heroBeforePlayerInfo;
+  const ZarnNotification::EventHandler header({&heroBeforePlayerInfo, nullptr}, [&](const std::any*, auto*) {
+    if (!heroBeforePlayerInfo) heroBeforePlayerInfo = NewHero(instances);
+  });
+  auto& bus = ZarnNotification::NotificationCenter::GetInstance();
+  bus.AddEventHandler(ZarnNotification::Events::REFRESH_HEADER_ASSETS, header);
+  // Every merged key but "ts", which goes to a server clock this fixture has none of.
+  const Json reply{
+      {"new_data", {{"player_info", {{"coin", 1}, {"diamond", 7}}}}},
+      {"items", Json::array({{{"itemId", 1000}, {"count", 5}}})},
+      {"player_info", {{"coin", 2}}},
+      {"heros", Json::array({{{"_id", 9001}, {"cid", 901}, {"level", 3}, {"star", 1}, {"quality", 1}, {"exp", 0},
+                              {"skills", Json::array()}, {"equips", Json::object()}, {"skin", 0}}})},
+      {"dailyScore", 45},
+      {"task", {{"3", {{"progress", 6}}}}},
+      {"heroBattleAttributes", {{"9001", 1}}},
+      {"suit", {{"update", {{"s1", {{"id", 1}}}}}}},
+      {"alliance", {{"name", "A"}}},
+      {"darkAreaTime", 99},
+      {"stone", {{"update", {{"600", {{"id", 600}, {"level", 1}}}}}}},
+      {"luckyHouse", {{"7", 123}}},
+      {"camp", {{"energy", 8}, {"weeklyEnergyConsume", 2}}},
+      {"avatarFrame", {{"1", {{"avatarFrame", 3}, {"time", 50}}}}},
+      {"heroCard", {{"update", {{"c", 1}}}}},
+  };
+  Calls a;
+  net->Request("connector.playerHandler.getInfo", Json{{"reply", reply}}, a.Callback());
+  ASSERT_TRUE(RunUntil([&] { return !a.got.empty(); })) << Shown();
+  bus.RemoveEventHandler(ZarnNotification::Events::REFRESH_HEADER_ASSETS, header);
+  ASSERT_TRUE(a.got[0].first);
+  EXPECT_FALSE(log.Contains("merging the reply"));
+
+  const auto at = [&](const char* path) { return store.GetUserDataByKey(path).ToJson(); };
+  struct Row {
+    const char* key;
+    Json actual;
+    Json expected;
+  };
+  const Row rows[] = {
+      {"new_data first, so player_info wins", at("player_info&&coin"), 2},
+      {"new_data", at("player_info&&diamond"), 7},
+      {"items", Json(instances.GetInventoryCount(1000)), 5},
+      {"player_info before heros", Json(heroBeforePlayerInfo.value_or(true)), false},
+      {"heros", Json(NewHero(instances)), true},
+      {"dailyScore", at("user_task&&dailyScore"), 45},
+      {"dailyScore moves the camp score by new - old", at("user_camp&&score"), 10 + 45 - 30},
+      {"task", at("user_task&&3&&progress"), 6},
+      {"heroBattleAttributes", host->heroBattleAttributes.empty() ? Json() : host->heroBattleAttributes[0], {{"9001", 1}}},
+      {"suit", at("user_suit&&s1&&id"), 1},
+      {"alliance", at("user_alliance&&name"), "A"},
+      {"darkAreaTime", at("user_mission&&darkAreaTime"), 99},
+      {"darkAreaTime resets the mission", at("user_mission&&darkAreaMission"), 0},
+      {"darkAreaTime is coming", Json(store.IsDarkAreaComing), 1},
+      {"stone", at("user_stone&&600&&level"), 1},
+      {"stone's last id", Json(store.LastHolyStoneId), 600},
+      {"luckyHouse", at("extra_data&&luckyHouse&&7&&startTime"), 123},
+      {"camp", at("user_camp&&energy"), 8},
+      {"camp", at("user_camp&&weeklyEnergyConsume"), 2},
+      {"avatarFrame", at("extra_data&&avatarFrame&&3"), 50},
+      {"heroCard", at("user_hero_card&&c"), 1},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.actual, row.expected) << row.key;
 }
 
 TEST_F(NetWorkConnectionTest, ThirtySecondsWithoutAReplyTimeOutOnceWhileNoReconnectionMayRun) {
