@@ -214,7 +214,7 @@ TEST_F(DispatcherTest, TheBattleTypeOfTheLoadedSceneChoosesTheSteps) {
       {BattleTypes::None, FunGameTypes::RunningHero, {}, "RunningHeroBattleUI"},
       {BattleTypes::None, FunGameTypes::None, {"event 995 +"}, ""},
   };
-  Steps steps{manager};
+  Steps steps{manager, {}};
   auto battle = std::make_shared<StepBattle>(steps);
   SceneFlowSeams::InstallBattle(battle);
   SceneFlowSeams::InstallRender(std::make_shared<StepRender>(steps));
