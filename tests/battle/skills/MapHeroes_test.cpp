@@ -78,6 +78,43 @@ TEST_F(MapHeroesTest, EnemyLoadsItsRecordAndRebuildsItsBonusEachPreparation) {
   EXPECT_FLOAT_EQ((*enemy->EquipmentsAttributes)[1], 5);
 }
 
+TEST_F(MapHeroesTest, TheChallengeBonusGoesOnlyToPlayerSideNpcsOfTheTwoChallenges) {
+  auto& bonus = BattleAttributeManager::GetInstance().NPCAttributesBonus;
+  bonus[0] = 10;
+  bonus[1] = 20;
+  bonus[2] = 300;
+  const auto prepared = [&](BattleModules module, BattleSide side, bool superHero) {
+    facts->module = module;
+    auto unit = InstanceDataObject::Create<EnemyHero>(50);
+    unit->IsProfessionSuperHero = superHero;
+    unit->InitHeroInfo(side, false);
+    return unit;
+  };
+  const auto plain = prepared(BattleModules::None, BattleSide::Player, false);
+  const float attack = (*plain->BattleStartAttributes)[1];
+  const float maxHp = plain->MaxHP();
+  struct Case {
+    const char* name;
+    BattleModules module;
+    BattleSide side;
+    bool superHero;
+    bool bonused;
+  };
+  for (const Case& c : {Case{"ultimate challenge", BattleModules::PVE_UltimateChallenge, BattleSide::Player, false, true},
+                        Case{"profession challenge", BattleModules::PVE_ProfessionChallenge, BattleSide::Player, false, true},
+                        Case{"enemy side", BattleModules::PVE_ProfessionChallenge, BattleSide::Enemy, false, false},
+                        Case{"experience card", BattleModules::PVE_UltimateChallenge, BattleSide::Player, true, false},
+                        Case{"another module", BattleModules::PVE_Crusade_Monster, BattleSide::Player, false, false}}) {
+    const auto unit = prepared(c.module, c.side, c.superHero);
+    EXPECT_FLOAT_EQ((*unit->BattleStartAttributes)[1], attack + (c.bonused ? 10 : 0)) << c.name;
+    EXPECT_FLOAT_EQ(unit->MaxHP(), maxHp + (c.bonused ? 300 : 0)) << c.name;
+    if (c.bonused) {
+      EXPECT_FLOAT_EQ(unit->HP(), unit->MaxHP() * 0.4f) << c.name << ": the HP follows the raised maximum";
+    }
+  }
+  bonus = {};
+}
+
 TEST_F(MapHeroesTest, EnemyLevelByModule) {
   SetUserData("crusadeData&&monsterLevel", 41);
   SetUserData("RaceChallengeData", Json{{"level", 52}, {"skill", Ints({502})}});
