@@ -670,8 +670,8 @@ void SingleBuff::Present(const char* what, std::string asset, int number, bool f
 void SingleBuff::ShowBuffIcon() {
   const bool boss = _actor && _actor->CompareTag("Boss");
   const char* what = boss ? "boss-icon" : "icon";
-  if (_buffItem->BuffIcon.empty()) return;
-  Present(what, _buffItem->BuffIcon, _layerCount);
+  // The main icon when there is one; the icon list either way.
+  if (!_buffItem->BuffIcon.empty()) Present(what, _buffItem->BuffIcon, _layerCount);
   const auto& icons = _buffItem->BuffIconArray;
   for (std::size_t i = 0; i < icons.size(); ++i) {
     BuffPresentationCall call{what, _buffKey, icons[i], _layerCount, static_cast<int>(i), false};
