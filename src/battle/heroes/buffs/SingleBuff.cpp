@@ -60,6 +60,7 @@ bool RefreshesOnEachApplication(int code) {
   switch (code) {
     case 501: case 502: case 519: case 546:  // shields are set to their value
     case 521: case 541: case 543:            // they take back what they gave before
+    case 550:                                // a new point to walk to each time
       return true;
     default: return false;
   }

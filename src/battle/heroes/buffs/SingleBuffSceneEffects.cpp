@@ -271,10 +271,9 @@ void SingleBuff::HandleLockedTarget(const EffectRow& row, bool isAdd) {
   for (std::size_t i = 1; i < row.size(); ++i) {
     const int effectId = IntAt(row, i);
     if (isAdd) {
-      // Listed once however many buffs lock it; each buff's undo is guarded
-      // by its own applied flag, so the first end unlocks the carrier.
-      auto& list = (*locked)[effectId];
-      if (std::find(list.begin(), list.end(), _actor) == list.end()) list.push_back(_actor);
+      // Listed once per buff that locks it, so it stays locked until the
+      // last of them ends (each buff undoes its row once).
+      (*locked)[effectId].push_back(_actor);
       continue;
     }
     const auto found = locked->find(effectId);
