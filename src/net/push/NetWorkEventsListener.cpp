@@ -110,14 +110,14 @@ void OnUpdateCacheEvent(const Json& message) {
 }
 
 void OnNewFriend(const Json& message) {
-  Log::Message("OnNewFriend: {}", message.dump());
+  Log::Debug("OnNewFriend: {}", message.dump());
   AppendTo("user_sns&&friendList", message);
   Post(73, message);
   S().host->SendChannelCustomEventToLua(kFriendsCount);
 }
 
 void OnSecretMissionEvent(const Json& message) {
-  Log::Message("OnSecretMissionEvent: {}", message.dump());
+  Log::Debug("OnSecretMissionEvent: {}", message.dump());
   JsonNode room = ObjectAt(DataCenterManager::IZ_ROOM_INFO);
   auto member = [&]() {
     JsonNode members = ObjectMember(room, "membersInfo");
@@ -148,7 +148,7 @@ void OnRoomInfoChange(const Json& message) {
 }
 
 void OnNewData(const Json& message) {
-  Log::Message("OnNewData: {}", message.dump());
+  Log::Debug("OnNewData: {}", message.dump());
   if (!message.is_object()) return;
   if (auto it = message.find("user_msg"); it != message.end()) {
     if (it->is_array())
@@ -176,7 +176,7 @@ void OnNewData(const Json& message) {
     PostNone(30);
   }
   if (auto it = message.find("applyFriend"); it != message.end()) {
-    Log::Message("applyFriend: {}", message.dump());
+    Log::Debug("applyFriend: {}", message.dump());
     ScriptArgs args;
     args.elements.emplace_back(Json(6));
     args.elements.emplace_back(*it);
@@ -210,13 +210,13 @@ void OnPrivateChat(const Json& message) {
     entry.Set("avatar", JsonNode::FromJson(Field(message, "avatar")));
     privateChat.Set(sender, entry);
   }
-  Log::Message("chat: {}", chat.ToJson().dump());
+  Log::Debug("chat: {}", chat.ToJson().dump());
   Store().UpdateUserDataByKey("chat", chat);
   Store().UpdateUserDataByKey("chat&&private_chat", privateChat);
 }
 
 void OnChat(const Json& message) {
-  Log::Message("OnChat: {}", message.dump());
+  Log::Debug("OnChat: {}", message.dump());
   switch (IntOf(Field(message, "channelType")).value_or(0)) {
     case 1:
       AppendTo("chat&&system_chat", message);
@@ -238,7 +238,7 @@ void OnChat(const Json& message) {
 }
 
 void OnTeamEvent(const Json& message) {
-  Log::Message("OnTeamEvent: {}", message.dump());
+  Log::Debug("OnTeamEvent: {}", message.dump());
   switch (EventTypeText(message).value_or(0)) {
     case 1:
       Store().UpdateUserDataByKey("team&&info", message);
@@ -319,7 +319,7 @@ void OnBattleEvent(const Json& message) {
 }
 
 void OnAllianceChange(const Json& message) {
-  Log::Message("OnAllianceChange:  {}", message.dump());
+  Log::Debug("OnAllianceChange:  {}", message.dump());
   const Json& alliance = Field(message, "user_alliance");
   if (message.is_object() && message.contains("user_alliance")) {
     if (alliance.is_object())
@@ -331,7 +331,7 @@ void OnAllianceChange(const Json& message) {
     PostNone(87);
   }
   const JsonNode stored = Store().GetUserDataByKey("user_alliance");
-  Log::Message("user_alliance: {}", stored ? stored.ToJson().dump() : "null");
+  Log::Debug("user_alliance: {}", stored ? stored.ToJson().dump() : "null");
 }
 
 void OnAreaAchievement(const Json& message) {
@@ -343,7 +343,7 @@ void OnAreaAchievement(const Json& message) {
     for (const Json& id : ids)
       if (id.is_number_integer()) mission.Set(id.dump(), JsonNode::Scalar(Json(1)));
   Store().UpdateUserDataByKey(path, achievements);
-  Log::Message("user_mission: {}", achievements.ToJson().dump());
+  Log::Debug("user_mission: {}", achievements.ToJson().dump());
 }
 
 using Handler = void (*)(const Json&);
@@ -388,14 +388,11 @@ bool IsHeldRoute(std::string_view route) { return route == kRankMatch || route =
 
 void Hold(const std::string& route, const Json& message) {
   auto& held = S().held;
-  auto it = std::find_if(held.begin(), held.end(), [&](const auto& entry) { return entry.first == route; });
-  if (it == held.end()) it = held.insert(held.end(), {route, {}});
-  if (it->second.size() >= NetWorkEventsListener::kMaxHeldPerRoute) {
-    Log::Warning("push: {} already holds {} pushes during the scene change; this one is dropped: {}", route,
-                 it->second.size(), message.dump());
+  if (std::any_of(held.begin(), held.end(), [&](const auto& entry) { return entry.first == route; })) {
+    Log::Warning("push: {} already holds a push during the scene change; this one is dropped: {}", route, message.dump());
     return;
   }
-  it->second.push_back(message);
+  held.emplace_back(route, message);
 }
 
 // Runs a route's handler, holding the match pushes while a scene change is
@@ -418,12 +415,11 @@ void ReleaseHeld() {
   // Taken out first: a handler may hold again or register anew.
   NetWorkEventsListener::HeldList held;
   held.swap(S().held);
-  for (const auto& [route, messages] : held)
-    for (const Json& message : messages) try {
-        if (Handler handler = HandlerOf(route)) handler(message);
-      } catch (const std::exception& e) {
-        Log::Error("push: the held push of {} failed: {}", route, e.what());
-      }
+  for (const auto& [route, message] : held) try {
+      if (Handler handler = HandlerOf(route)) handler(message);
+    } catch (const std::exception& e) {
+      Log::Error("push: the held push of {} failed: {}", route, e.what());
+    }
 }
 
 std::shared_ptr<PomeloClient> CurrentClient() {
@@ -462,9 +458,8 @@ void NetWorkEventsListener::RegisterListener() {
 }
 
 void NetWorkEventsListener::RegisterListener(PomeloClient& client) {
-  for (const auto& [route, messages] : S().held)
-    for (const Json& message : messages)
-      Log::Warning("push: a new connection discards the held push of {}: {}", route, message.dump());
+  for (const auto& [route, message] : S().held)
+    Log::Warning("push: a new connection discards the held push of {}: {}", route, message.dump());
   S().held.clear();
   client.onCommon([](const Json& message) {
     ZarnDaemon::DoOnMainThread::EnqueueToMainThread([message] { OnUpdateCacheEvent(message); });
@@ -517,19 +512,14 @@ const NetWorkEventsListener::HeldList& NetWorkEventsListener::DelayExcuteListene
 
 Json NetWorkEventsListener::DelayExcuteListenersJson() {
   Json held = Json::object();
-  for (const auto& [route, messages] : S().held) held[route] = messages;
+  for (const auto& [route, message] : S().held) held[route] = message;
   return held;
 }
 
 void NetWorkEventsListener::SetDelayExcuteListeners(const Json& held) {
   S().held.clear();
   if (!held.is_object()) return;
-  for (const auto& [route, value] : held.items()) {
-    if (value.is_array())
-      for (const Json& message : value) Hold(route, message);
-    else
-      Hold(route, value);
-  }
+  for (const auto& [route, message] : held.items()) Hold(route, message);
 }
 
 void NetWorkEventsListener::Dispatch(const std::string& route, const Json& message) {

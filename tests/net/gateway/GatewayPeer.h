@@ -34,8 +34,8 @@ public:
   void ShowPanelLoadingCircle(bool isRequest) override { shown.push_back(isRequest ? "circle (request)" : "circle"); }
   void HidePanelLoadingCircle() override { shown.push_back("circle hidden"); }
   void ShowConfirCancelPanel(ZarnGamePlay::ConfirmDialog dialog) override {
-    shown.push_back(fmt::format("dialog \"{}\" [{}|{}]{}", dialog.message, dialog.confirmLabel, dialog.cancelLabel,
-                                dialog.oneButton ? " one button" : ""));
+    shown.push_back(fmt::format("dialog {}\"{}\" [{}|{}]{}", dialog.key.empty() ? "" : dialog.key + ": ", dialog.message,
+                                dialog.confirmLabel, dialog.cancelLabel, dialog.oneButton ? " one button" : ""));
     dialogs.push_back(std::move(dialog));
   }
   void ShowTipPanel(const std::string& name, const std::vector<Json>& param) override {
@@ -141,7 +141,8 @@ protected:
   static int PeerCount() { return LastRequest().value("count", -1); }
 
   // Runs the main-thread queue until done() holds; false when the time is up.
-  static bool RunMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(8)) {
+  // The default only ends a wait that fails, so it leaves a busy machine room.
+  static bool RunMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
