@@ -1,23 +1,16 @@
 #include "battle/heroes/buffs/BuffBattleServices.h"
 
+#include "battle/heroes/buffs/SeamNotice.h"
 #include "battle/heroes/buffs/SingleBuff.h"
 #include "config/DescriptionFormatter.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 
-#include <set>
 #include <string_view>
 
 namespace ZarnGamePlay {
 namespace {
 
-// Main thread only, like every buff row.
-void NotServed(std::string_view what) {
-  static std::set<std::string, std::less<>> told;
-  if (told.find(what) != told.end()) return;
-  told.emplace(what);
-  zarn::engine::Log::Warning("buff battle services: {} is not served; nothing is done", what);
-}
+void NotServed(std::string_view what) { NotServedOnce("buff battle services", what); }
 
 }  // namespace
 

@@ -1,21 +1,14 @@
 #include "battle/heroes/buffs/BuffCarrier.h"
 
 #include "battle/heroes/buffs/BuffSkill.h"
-#include "platform/engine/Log.h"
+#include "battle/heroes/buffs/SeamNotice.h"
 
-#include <set>
 #include <string_view>
 
 namespace ZarnGamePlay {
 namespace {
 
-// Main thread only, like every buff row.
-void NotServed(std::string_view what) {
-  static std::set<std::string, std::less<>> told;
-  if (told.find(what) != told.end()) return;
-  told.emplace(what);
-  zarn::engine::Log::Warning("buff carrier: {} is not served by this actor; nothing is done", what);
-}
+void NotServed(std::string_view what) { NotServedOnce("buff carrier", what); }
 
 }  // namespace
 

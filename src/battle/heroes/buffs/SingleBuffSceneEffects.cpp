@@ -11,6 +11,7 @@
 #include "battle/heroes/buffs/BuffBattleServices.h"
 #include "battle/heroes/buffs/BuffCarrier.h"
 #include "battle/heroes/buffs/BuffManager.h"
+#include "battle/heroes/buffs/EffectRowValues.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Random.h"
 #include "shell/Events.h"
@@ -32,13 +33,6 @@ using ZarnNotification::NotificationCenter;
 using ZarnNotification::ZarnEventArgs;
 
 BuffBattleServices& Services() { return BuffManager::BattleServices(); }
-
-double At(const EffectRow& row, std::size_t i) { return i < row.size() ? row[i] : 0.0; }
-float FloatAt(const EffectRow& row, std::size_t i) { return static_cast<float>(At(row, i)); }
-int IntAt(const EffectRow& row, std::size_t i) {
-  const double v = std::trunc(At(row, i));
-  return std::isfinite(v) && std::abs(v) < 2.0e9 ? static_cast<int>(v) : 0;
-}
 
 // Actor.InCheckPointBattleState bits the rows use.
 constexpr int kNormalAttacking = 64;
@@ -73,7 +67,7 @@ void SingleBuff::HandleNPCMove(const EffectRow& row, bool isAdd) {
   if (!_actor || !MayCircle(*_actor)) return;
   if (isAdd) {
     _buffManager->Moving_Around_Target_Counter += 1;
-    _actor->StartAroundTargetBySpeed(static_cast<float>(IntAt(row, 1)) * FloatAt(row, 2));
+    _actor->StartAroundTargetBySpeed(static_cast<float>(RowInt(row, 1)) * RowFloat(row, 2));
     return;
   }
   if (!_isChangeLayer) {
@@ -90,13 +84,13 @@ void SingleBuff::HandleMoveToTargetPos(const EffectRow& row, bool isAdd) {
     return;
   }
   Vector3 direction = Vector3::Forward();
-  if (IntAt(row, 1) != 0) {
+  if (RowInt(row, 1) != 0) {
     if (const BuffCarrier* boss = Services().CurrentBoss()) {
       const Vector3 toBoss = boss->Position() - _actor->Position();
       if (toBoss.SqrMagnitude() > 0) direction = toBoss.Normalized();
     }
   }
-  _actor->SetMoveToTargetPos(_actor->Position() + Turned(direction, FloatAt(row, 2)) * FloatAt(row, 3));
+  _actor->SetMoveToTargetPos(_actor->Position() + Turned(direction, RowFloat(row, 2)) * RowFloat(row, 3));
   _actor->TurnOnBattleState(kMovingToTargetPosition);
   _buffManager->Moving_To_Target_Pos_Counter += 1;
 }
@@ -109,7 +103,7 @@ void SingleBuff::HandleMoveWithinBounds(const EffectRow& row, bool isAdd) {
   }
   auto& random = zarn::engine::Random::Simulation();
   const float angle = random.Range(0.0f, 360.0f);
-  const float distance = random.Range(0.0f, FloatAt(row, 1));
+  const float distance = random.Range(0.0f, RowFloat(row, 1));
   _actor->SetMoveToTargetPos(_actorStartWorkPos + Turned(Vector3::Forward(), angle) * distance);
   _actor->TurnOnBattleState(kMovingToTargetPosition);
 }
@@ -122,16 +116,16 @@ void SingleBuff::HandleChargeEffect(const EffectRow&) {
 }
 
 void SingleBuff::HandleTelesportEffect(const EffectRow& row) {
-  if (_actor) _actor->SetActorToTeleSport(FloatAt(row, 1), _attacker);
+  if (_actor) _actor->SetActorToTeleSport(RowFloat(row, 1), _attacker);
 }
 
 void SingleBuff::HandleBeatBackEffect(const EffectRow& row) {
-  if (_actor) _actor->SetActorBeatBackState(FloatAt(row, 1));
+  if (_actor) _actor->SetActorBeatBackState(RowFloat(row, 1));
 }
 
 void SingleBuff::HandleTransferSingle(const EffectRow& row) {
   if (!_actor) return;
-  Services().TransferSingle(IntAt(row, 1), FloatAt(row, 2), _actor->Node());
+  Services().TransferSingle(RowInt(row, 1), RowFloat(row, 2), _actor->Node());
   _actor->NotifySingleEffectCheckSelf();
   _actor->ForcetRefreshDefaultAttackTarget();
   _actor->SetInTeamFormation(false);
@@ -141,11 +135,11 @@ void SingleBuff::HandleTransferTeam(const EffectRow& row) {
   BuffBattleServices& services = Services();
   for (BuffCarrier* member : services.PlayerTeam()) {
     if (!member || member->IsDead() || member->ActorTypeCode() != 1) continue;  // heroes only (ActorType.Actor)
-    services.TransferSingle(IntAt(row, 1), FloatAt(row, 2), member->Node());
+    services.TransferSingle(RowInt(row, 1), RowFloat(row, 2), member->Node());
     member->NotifySingleEffectCheckSelf();
     member->ForcetRefreshDefaultAttackTarget();
   }
-  services.TransferSingle(IntAt(row, 1), FloatAt(row, 2), services.TeamCenterLocator());
+  services.TransferSingle(RowInt(row, 1), RowFloat(row, 2), services.TeamCenterLocator());
   services.UpdateCameraForTransfer();
 }
 
@@ -164,18 +158,18 @@ void SingleBuff::HandleSummonTrapEffect(const EffectRow& row) { Services().Insta
 // --- looks, fall and death
 
 void SingleBuff::HandleChangeActorStage(const EffectRow& row, int) {
-  if (_actor) _actor->SetAvatarStage(IntAt(row, 1));
+  if (_actor) _actor->SetAvatarStage(RowInt(row, 1));
 }
 
 void SingleBuff::HandleChangeAavatar(const EffectRow& row, bool isAdd) {
-  if (_actor) _actor->ChangeActorAvatar(isAdd ? IntAt(row, 1) : 0);
+  if (_actor) _actor->ChangeActorAvatar(isAdd ? RowInt(row, 1) : 0);
 }
 
 void SingleBuff::HandleChangeAvatarScale(const EffectRow& row, bool isAdd) {
   if (!_actor || !_actor->HasAvatar()) return;
   // The factor per layer to the power of the layer count: an undo takes back
   // exactly what the application of the same layer count gave.
-  float factor = std::pow(FloatAt(row, 1), static_cast<float>(_layerCount));
+  float factor = std::pow(RowFloat(row, 1), static_cast<float>(_layerCount));
   if (!std::isfinite(factor) || factor == 0) return;
   Vector3 from = _actor->OldLocalScale();
   if (!isAdd) {
@@ -191,8 +185,8 @@ void SingleBuff::HandleChangeColor(const EffectRow& row, bool isAdd) {
   if (!_actor) return;
   const bool withEffect = row.size() > 2;
   if (isAdd) {
-    _actor->ChangeActorColor(IntAt(row, 1));
-    if (withEffect) _actor->ChangeActorSpecialEffect(IntAt(row, 2));
+    _actor->ChangeActorColor(RowInt(row, 1));
+    if (withEffect) _actor->ChangeActorSpecialEffect(RowInt(row, 2));
   } else {
     _actor->ResetActorColor();
     if (withEffect) _actor->ResetSpecialEffect();
@@ -200,11 +194,11 @@ void SingleBuff::HandleChangeColor(const EffectRow& row, bool isAdd) {
 }
 
 void SingleBuff::HandlePlayDeadFXToggle(const EffectRow& row) {
-  if (_actor) _actor->SetIsDisplayDeadFx(IntAt(row, 1) == 1);
+  if (_actor) _actor->SetIsDisplayDeadFx(RowInt(row, 1) == 1);
 }
 
 void SingleBuff::HandleUseAttackRangeInModeB(const EffectRow& row) {
-  if (_actor) _actor->SetUseAttackRangeInModeB(IntAt(row, 1) == 1);
+  if (_actor) _actor->SetUseAttackRangeInModeB(RowInt(row, 1) == 1);
 }
 
 void SingleBuff::HandleActorDrop(const EffectRow&, int) {
@@ -220,7 +214,7 @@ void SingleBuff::HandleActorToBeDie(const EffectRow&, int) {
 void SingleBuff::HandleChatBubble(const EffectRow& row, bool isAdd) {
   if (!_actor) return;
   if (isAdd) {
-    _actor->ShowChatBubble(Services().LocaleText("chat_bubble_" + std::to_string(IntAt(row, 2))), IntAt(row, 1) == 1);
+    _actor->ShowChatBubble(Services().LocaleText("chat_bubble_" + std::to_string(RowInt(row, 2))), RowInt(row, 1) == 1);
   } else {
     _actor->DisableChatBubble();
   }
@@ -237,14 +231,14 @@ void SingleBuff::HandleShowHpBarAndFloating(const EffectRow&, bool) {
   (void)_actor->SetNumberFloatingAlpha(1);
 }
 
-void SingleBuff::HandleBeMarked(const EffectRow& row, bool isAdd) { (void)Services().SetMarkdeEffect(isAdd, IntAt(row, 1)); }
+void SingleBuff::HandleBeMarked(const EffectRow& row, bool isAdd) { (void)Services().SetMarkdeEffect(isAdd, RowInt(row, 1)); }
 
 void SingleBuff::HandleClearEnergyBall(const EffectRow&, int) { Services().ClearEnergyBall(); }
 
-void SingleBuff::HandleShowEnergyBall(const EffectRow& row, int) { Services().ConfigEnergyBallContainer(IntAt(row, 1)); }
+void SingleBuff::HandleShowEnergyBall(const EffectRow& row, int) { Services().ConfigEnergyBallContainer(RowInt(row, 1)); }
 
 void SingleBuff::HandleItemFlyToUI(const EffectRow& row, int) {
-  for (std::size_t i = 1; i < row.size(); ++i) Services().FlyToUIByTypeID(IntAt(row, i), _warHeadPos);
+  for (std::size_t i = 1; i < row.size(); ++i) Services().FlyToUIByTypeID(RowInt(row, i), _warHeadPos);
 }
 
 void SingleBuff::HandlePlayViolentEffect(const EffectRow&, bool isAdd) {
@@ -255,13 +249,13 @@ void SingleBuff::HandlePlayViolentEffect(const EffectRow&, bool isAdd) {
 
 // --- battle flow and sound
 
-void SingleBuff::HandleTriggerStoryLineEffect(const EffectRow& row) { Services().ExcuteStoryLine(IntAt(row, 1)); }
+void SingleBuff::HandleTriggerStoryLineEffect(const EffectRow& row) { Services().ExcuteStoryLine(RowInt(row, 1)); }
 
 void SingleBuff::HandleChangeBattleSurvivalScore(const EffectRow& row) {
-  Services().SubtractBattleSurvivalScore(FloatAt(row, 1));
+  Services().SubtractBattleSurvivalScore(RowFloat(row, 1));
 }
 
-void SingleBuff::HandlePalyAudio(const EffectRow& row) { Services().PlayActorDubById(IntAt(row, 1)); }
+void SingleBuff::HandlePalyAudio(const EffectRow& row) { Services().PlayActorDubById(RowInt(row, 1)); }
 
 // --- locked skill-effect targets, ray bullets
 
@@ -269,7 +263,7 @@ void SingleBuff::HandleLockedTarget(const EffectRow& row, bool isAdd) {
   auto* locked = Services().LockedSkillEffectTargets();
   if (!locked || !_actor) return;
   for (std::size_t i = 1; i < row.size(); ++i) {
-    const int effectId = IntAt(row, i);
+    const int effectId = RowInt(row, i);
     if (isAdd) {
       // Listed once per buff that locks it, so it stays locked until the
       // last of them ends (each buff undoes its row once).
@@ -288,8 +282,8 @@ void SingleBuff::HandleRotationBulletAngle(const EffectRow& row) {
   if (!_actor) return;
   ZarnEventArgs e;
   e.Data().Add(ArgKeys::actorId, _actor->ActorId());
-  e.Data().Add(ArgKeys::angle, FloatAt(row, 1));
-  e.Data().Add(ArgKeys::duration, FloatAt(row, 2));
+  e.Data().Add(ArgKeys::angle, RowFloat(row, 1));
+  e.Data().Add(ArgKeys::duration, RowFloat(row, 2));
   NotificationCenter::GetInstance().PostNotification(Events::ROTATE_BULLET_BASE_ANGLE, nullptr, &e);
 }
 

@@ -8,6 +8,7 @@
 #include "battle/heroes/buffs/BuffBattleServices.h"
 #include "battle/heroes/buffs/BuffCarrier.h"
 #include "battle/heroes/buffs/BuffManager.h"
+#include "battle/heroes/buffs/EffectRowValues.h"
 #include "battle/heroes/buffs/BuffSkill.h"
 #include "platform/engine/Log.h"
 #include "records/StaticConfigManager.h"
@@ -28,14 +29,6 @@ using ZarnNotification::NotificationCenter;
 using ZarnNotification::ZarnEventArgs;
 
 BuffBattleServices& Services() { return BuffManager::BattleServices(); }
-
-double At(const EffectRow& row, std::size_t i) { return i < row.size() ? row[i] : 0.0; }
-
-// Element i truncated toward zero; 0 past the end or out of the int range.
-int IntAt(const EffectRow& row, std::size_t i) {
-  const double v = std::trunc(At(row, i));
-  return std::isfinite(v) && std::abs(v) < 2.0e9 ? static_cast<int>(v) : 0;
-}
 
 // The battle value of an attribute index through the hero's getter for it;
 // nothing for MaxHp, AttackRange and indices out of 1 to 41.
@@ -78,7 +71,7 @@ void SingleBuff::HandleResetSkillCD(const EffectRow& row, int) {
   for (const auto list : {BuffCarrier::SkillList::HeroSkills, BuffCarrier::SkillList::HeroExtraSkills}) {
     const auto skills = _actor->SkillsOf(list);
     for (std::size_t i = 1; i < row.size(); ++i) {
-      const int id = IntAt(row, i);
+      const int id = RowInt(row, i);
       for (const auto& skill : skills) {
         if (skill && skill->ItemID() == id) skill->SetSkillToReady();
       }
@@ -88,8 +81,8 @@ void SingleBuff::HandleResetSkillCD(const EffectRow& row, int) {
 
 void SingleBuff::HandleChangeSkillCD(const EffectRow& row, int) {
   if (!_actor) return;
-  const float value = static_cast<float>(At(row, 3) * (SkillLevel() - 1) + At(row, 2));
-  const int valueType = IntAt(row, 1);
+  const float value = static_cast<float>(RowValue(row, 3) * (SkillLevel() - 1) + RowValue(row, 2));
+  const int valueType = RowInt(row, 1);
   const auto table = _actor->SkillsOf(BuffCarrier::SkillList::SkillTable);
   const auto change = [&](const std::shared_ptr<BuffSkill>& skill) {
     if (skill && !skill->IsReady()) skill->ChangeSkillLeftCD(valueType, value);
@@ -99,7 +92,7 @@ void SingleBuff::HandleChangeSkillCD(const EffectRow& row, int) {
     return;
   }
   for (std::size_t i = 4; i < row.size(); ++i) {
-    const int id = IntAt(row, i);
+    const int id = RowInt(row, i);
     for (const auto& skill : table) {
       if (skill && skill->ItemID() == id) change(skill);
     }
@@ -108,29 +101,29 @@ void SingleBuff::HandleChangeSkillCD(const EffectRow& row, int) {
 
 void SingleBuff::HandleChangeSkillCDByType(const EffectRow& row, int) {
   if (!_actor) return;
-  const float value = static_cast<float>(At(row, 4) * (SkillLevel() - 1) + At(row, 2));
-  const int releaseType = IntAt(row, 3);
+  const float value = static_cast<float>(RowValue(row, 4) * (SkillLevel() - 1) + RowValue(row, 2));
+  const int releaseType = RowInt(row, 3);
   for (const auto& skill : _actor->SkillsOf(BuffCarrier::SkillList::SkillTable)) {
-    if (skill && !skill->IsReady() && skill->ReleaseType() == releaseType) skill->ChangeSkillLeftCD(IntAt(row, 1), value);
+    if (skill && !skill->IsReady() && skill->ReleaseType() == releaseType) skill->ChangeSkillLeftCD(RowInt(row, 1), value);
   }
 }
 
 void SingleBuff::HandleSkillCastCount(const EffectRow& row, int) {
   if (!_actor) return;
-  const int id = IntAt(row, 1);
+  const int id = RowInt(row, 1);
   for (const auto& skill : _actor->SkillsOf(BuffCarrier::SkillList::HeroSkills)) {
-    if (skill && skill->ItemID() == id) skill->SetCastCount(IntAt(row, 2));
+    if (skill && skill->ItemID() == id) skill->SetCastCount(RowInt(row, 2));
   }
 }
 
 void SingleBuff::HandleChangeSkill(const EffectRow& row, bool isAdd) {
   if (!_actor) return;
-  const int level = row.size() >= 5 && IntAt(row, 4) == 1 ? SkillLevel() : -1;
-  const bool keepCd = IntAt(row, 3) == 1;
+  const int level = row.size() >= 5 && RowInt(row, 4) == 1 ? SkillLevel() : -1;
+  const bool keepCd = RowInt(row, 3) == 1;
   if (isAdd) {
-    _actor->ChangeActorSkill(IntAt(row, 1), IntAt(row, 2), keepCd, level, false);
+    _actor->ChangeActorSkill(RowInt(row, 1), RowInt(row, 2), keepCd, level, false);
   } else {
-    _actor->ChangeActorSkill(IntAt(row, 2), IntAt(row, 1), keepCd, level, true);
+    _actor->ChangeActorSkill(RowInt(row, 2), RowInt(row, 1), keepCd, level, true);
   }
 }
 
@@ -141,12 +134,12 @@ void SingleBuff::HandleChangeSkillParam(const EffectRow& row, bool isAdd) {
 }
 
 void SingleBuff::HandleExtraSkillEffectParam(const EffectRow& row, bool isAdd) {
-  const int key = IntAt(row, 1);
+  const int key = RowInt(row, 1);
   auto& dic = _buffManager->ExtraSkillEffectParamDic;
   const BuffManager::ExtraSkillEffectParam* found = dic.Find(key);
   BuffManager::ExtraSkillEffectParam param = found ? *found : BuffManager::ExtraSkillEffectParam{};
-  const double amount = (isAdd ? 1.0 : -1.0) * At(row, 3) * _layerCount;
-  switch (IntAt(row, 2)) {
+  const double amount = (isAdd ? 1.0 : -1.0) * RowValue(row, 3) * _layerCount;
+  switch (RowInt(row, 2)) {
     case 2: {
       const double count = std::trunc(amount);
       if (std::isfinite(count) && std::abs(count) < 2.0e9) param.EffectCount += static_cast<int>(count);
@@ -195,16 +188,16 @@ void CutLayers(const std::vector<std::shared_ptr<SingleBuff>>& held, int layers)
 }  // namespace
 
 void SingleBuff::HandleCutDownBuffLayer(const EffectRow& row, int) {
-  CutLayers(HeldBuffs(*_buffManager, IntAt(row, 1)), IntAt(row, 2));
+  CutLayers(HeldBuffs(*_buffManager, RowInt(row, 1)), RowInt(row, 2));
 }
 
 void SingleBuff::HandleCutDownBuffLayerAndAddBuff(const EffectRow& row, int) {
-  const auto held = HeldBuffs(*_buffManager, IntAt(row, 1));
+  const auto held = HeldBuffs(*_buffManager, RowInt(row, 1));
   if (!held.empty()) {
     CutLayers(held, 1);
     return;
   }
-  if (const auto item = BuffRecord(IntAt(row, 2), _buffItem->ItemID)) {
+  if (const auto item = BuffRecord(RowInt(row, 2), _buffItem->ItemID)) {
     _buffManager->HandleBuffEffect(_skillEffectType, *item, _attacker, _skill, _skillTargetsCount, _warHeadPos, 0);
   }
 }
@@ -212,10 +205,10 @@ void SingleBuff::HandleCutDownBuffLayerAndAddBuff(const EffectRow& row, int) {
 void SingleBuff::HandleChangeBuffLayerLayerByAttr(const EffectRow& row, int) {
   const auto hero = _actor ? _actor->GetHero() : nullptr;
   if (!hero) return;
-  const auto attribute = AttributeOf(*hero, IntAt(row, 1));
+  const auto attribute = AttributeOf(*hero, RowInt(row, 1));
   if (!attribute) return;
-  const int buffId = IntAt(row, 2);
-  const double perLayer = At(row, 3) + At(row, 4) * (SkillLevel() - 1);
+  const int buffId = RowInt(row, 2);
+  const double perLayer = RowValue(row, 3) + RowValue(row, 4) * (SkillLevel() - 1);
   const auto held = HeldBuffs(*_buffManager, buffId);
   // A divisor of 0 or less gives no layers rather than an infinite or negative count.
   const double layers = perLayer > 0 ? std::floor(static_cast<double>(*attribute) / perLayer) : 0.0;
@@ -248,7 +241,7 @@ void SingleBuff::HandleDevour(const EffectRow& row, int) {
   if (!_actor) return;
   ZarnEventArgs e;
   e.Data().Add(ArgKeys::actorId, _actor->ActorId());
-  e.Data().Add(ArgKeys::buffType, IntAt(row, 1));
+  e.Data().Add(ArgKeys::buffType, RowInt(row, 1));
   NotificationCenter::GetInstance().PostNotification(Events::DEVOUR_EFFET, nullptr, &e);
 }
 
@@ -256,8 +249,8 @@ void SingleBuff::HandleExtendBuffTime(const EffectRow& row) {
   if (!_actor) return;
   ZarnEventArgs e;
   e.Data().Add(ArgKeys::actorId, _actor->ActorId());
-  e.Data().Add(ArgKeys::time, static_cast<float>(At(row, 1)));
-  e.Data().Add(ArgKeys::extendType, IntAt(row, 2));
+  e.Data().Add(ArgKeys::time, static_cast<float>(RowValue(row, 1)));
+  e.Data().Add(ArgKeys::extendType, RowInt(row, 2));
   NotificationCenter::GetInstance().PostNotification(Events::EXTEND_BUFF_TIME, nullptr, &e);
 }
 
@@ -265,20 +258,20 @@ void SingleBuff::HandleRemoveSkillEffect(const EffectRow& row, int) {
   if (!_actor || !Services().IsClientBattle()) return;
   ZarnEventArgs e;
   e.Data().Add(ArgKeys::actorId, _actor->ActorId());
-  e.Data().Add(ArgKeys::effectId, IntAt(row, 1));
-  e.Data().Add(ArgKeys::isNeedEffect, row.size() > 2 && IntAt(row, 2) == 1);
+  e.Data().Add(ArgKeys::effectId, RowInt(row, 1));
+  e.Data().Add(ArgKeys::isNeedEffect, row.size() > 2 && RowInt(row, 2) == 1);
   NotificationCenter::GetInstance().PostNotification(Events::REMOVE_SKILL_EFFECT, nullptr, &e);
 }
 
 void SingleBuff::HandleTriggerNewEffect(const EffectRow& row) {
-  BuffCarrier* caster = row.size() > 2 && IntAt(row, 2) != 0 ? _actor : _attacker;
-  if (caster) caster->HandleEffectItems({IntAt(row, 1)}, _actor, _skill, _warHeadPos);
+  BuffCarrier* caster = row.size() > 2 && RowInt(row, 2) != 0 ? _actor : _attacker;
+  if (caster) caster->HandleEffectItems({RowInt(row, 1)}, _actor, _skill, _warHeadPos);
 }
 
 void SingleBuff::HandleTriggerNewEffectByType(const EffectRow& row) {
-  if (!_buffManager->CheckHaveBuffType(IntAt(row, 1))) return;
-  BuffCarrier* caster = row.size() > 3 && IntAt(row, 3) != 0 ? _actor : _attacker;
-  if (caster) caster->HandleEffectItems({IntAt(row, 2)}, _actor, _skill, _warHeadPos);
+  if (!_buffManager->CheckHaveBuffType(RowInt(row, 1))) return;
+  BuffCarrier* caster = row.size() > 3 && RowInt(row, 3) != 0 ? _actor : _attacker;
+  if (caster) caster->HandleEffectItems({RowInt(row, 2)}, _actor, _skill, _warHeadPos);
 }
 
 }  // namespace ZarnGamePlay
