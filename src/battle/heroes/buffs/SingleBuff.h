@@ -75,8 +75,6 @@ public:
   [[nodiscard]] int SkillLevel() const;
   [[nodiscard]] bool IsStarting() const noexcept { return _isStarting; }
   [[nodiscard]] bool IsOnFrameHook() const noexcept { return _isAddUpdate; }
-  // A restack (layer change) is undoing and reapplying the rows now.
-  [[nodiscard]] bool IsChangingLayer() const noexcept { return _isChangeLayer; }
   [[nodiscard]] int EffectiveCount() const noexcept { return _effectiveCount; }
   [[nodiscard]] int EffectIndex() const noexcept { return _effectIndex; }
   [[nodiscard]] float EffectDuration() const noexcept { return _effectDuration; }

@@ -38,6 +38,8 @@ BuffBattleServices& Services() { return BuffManager::BattleServices(); }
 constexpr int kNormalAttacking = 64;
 constexpr int kSkillAttacking = 128;
 constexpr int kMovingToTargetPosition = 1024;
+// ActorType codes.
+constexpr int kHeroType = 1;    // ActorType.Actor
 constexpr int kSummonType = 2;  // ActorType.Summon
 
 constexpr float kScaleTweenSeconds = 0.5f;
@@ -134,7 +136,7 @@ void SingleBuff::HandleTransferSingle(const EffectRow& row) {
 void SingleBuff::HandleTransferTeam(const EffectRow& row) {
   BuffBattleServices& services = Services();
   for (BuffCarrier* member : services.PlayerTeam()) {
-    if (!member || member->IsDead() || member->ActorTypeCode() != 1) continue;  // heroes only (ActorType.Actor)
+    if (!member || member->IsDead() || member->ActorTypeCode() != kHeroType) continue;
     services.TransferSingle(RowInt(row, 1), RowFloat(row, 2), member->Node());
     member->NotifySingleEffectCheckSelf();
     member->ForcetRefreshDefaultAttackTarget();
