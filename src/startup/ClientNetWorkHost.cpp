@@ -7,6 +7,7 @@
 #include "shell/SceneFlowSeams.h"
 #include "startup/Daemon.h"
 #include "startup/ShippedTables.h"
+#include "ui/UIManager.h"
 
 #include <charconv>
 #include <utility>
@@ -50,6 +51,12 @@ int ClientNetWorkHost::ResourceVersion() { return Daemon::ResourceVersion; }
 void ClientNetWorkHost::PlayBgMusic() {
   if (auto* audio = Daemon::Audio.Get()) audio->PlayBgMusic();
 }
+
+void ClientNetWorkHost::StopBgMusic() {
+  if (auto* audio = Daemon::Audio.Get()) audio->StopBgMusic();
+}
+
+void ClientNetWorkHost::ClearCameraUI() { ZarnGameUI::UIManager::ClearCameraUI(false); }
 
 void ClientNetWorkHost::ConfigFixClientButton(bool canFixClient) {
   Daemon::CanFixClient = canFixClient;

@@ -26,6 +26,9 @@ public:
   int CurrentBattleType() override;
   int ResourceVersion() override;
   void PlayBgMusic() override;
+  void StopBgMusic() override;
+  // The panels of a sign-out in "LoginScene", through the panel manager.
+  void ClearCameraUI() override;
   // CanFixClient = canFixClient, then the button shown or hidden accordingly.
   void ConfigFixClientButton(bool canFixClient) override;
   void ShowUpdatePanel(const std::string& addonList, const std::string& assetsList, const std::string& patchUrl,
