@@ -10,6 +10,7 @@
 #include "net/gateway/GatewayBindings.h"
 #include "net/push/PushBindings.h"
 #include "records/RecordScriptAccess.h"
+#include "serverbattle/ServerBattleBindings.h"
 #include "shell/bindings/AssetBindings.h"
 #include "shell/SceneFlowBindings.h"
 #include "shell/bindings/HelperBindings.h"
@@ -35,6 +36,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGamePlay::RegisterBuffBindings(L);
   RegisterSkillBindings(L);
   ZarnGamePlay::RegisterActorBindings(L);
+  ZarnServerBattle::RegisterServerBattleBindings(L);
   ZarnGameUI::RegisterUiBindings(L);
   RegisterDaemonBindings(L);
 }

@@ -35,6 +35,7 @@
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
 #include "startup/LowerFloorConnections.h"
+#include "startup/ServerBattleRoomConnection.h"
 
 namespace ZarnDaemon {
 
@@ -112,6 +113,7 @@ void Daemon::OnCreated() {
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
   ConnectLowerFloors(TimeManager, IsLowMemoryDevice);
+  ConnectServerBattleRoom();
   ScreenWidth = static_cast<float>(Application::ScreenWidth());
   ScreenHeight = static_cast<float>(Application::ScreenHeight());
   Disable60FPSMode();
@@ -252,6 +254,7 @@ void Daemon::ResetRegistry() {
   NetWorkConnection = {};
   Player = {};
   DisconnectLowerFloors();
+  DisconnectServerBattleRoom();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
 }
 
