@@ -4,6 +4,7 @@
 #include "battle/actors/FindAttackTargetsAI.h"
 #include "battle/heroes/buffs/BuffManager.h"
 #include "battle/heroes/buffs/SingleBuff.h"
+#include "battle/skills/Skill.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 
@@ -110,6 +111,58 @@ std::vector<BuffCarrier*> ActorBuffCarrier::LivingEnemies() {
     if (ActorBuffCarrier* carrier = Of(enemy)) out.push_back(carrier);
   }
   return out;
+}
+
+// --- the state, control and shield rows
+
+bool ActorBuffCarrier::IsPlayerSide() const { return _actor && _actor->Side == BattleSide::Player; }
+
+bool ActorBuffCarrier::CanNotCastSkill() const { return _actor && _actor->CanNotCastSkill; }
+
+void ActorBuffCarrier::SetCanNotCastSkill(bool state) {
+  if (_actor) _actor->CanNotCastSkill = state;
+}
+
+void ActorBuffCarrier::ChangeActorColor(int preset) {
+  if (_actor) _actor->ChangeActorColor(preset);
+}
+
+void ActorBuffCarrier::ResetActorColor() {
+  if (_actor) _actor->ResetActorColor();
+}
+
+void ActorBuffCarrier::Wind(int addCount) {
+  if (_actor) _actor->Wind(addCount);
+}
+
+void ActorBuffCarrier::SoarInAir(float seconds) {
+  if (_actor) _actor->SoarInAir(seconds);
+}
+
+void ActorBuffCarrier::ConfirmDefaultAttackTarget() {
+  if (_actor) _actor->ConfirmDefaultAttackTarget();
+}
+
+void ActorBuffCarrier::SetActorDefaultTarget(BuffCarrier* target) {
+  if (_actor) _actor->SetActorDefaultTarget(ActorOf(target));
+}
+
+int ActorBuffCarrier::CurrentSkillItemId() const {
+  return _actor && _actor->CurrentSkill ? _actor->CurrentSkill->ItemID() : 0;
+}
+
+void ActorBuffCarrier::InterruptCurrentSkill(bool force) {
+  if (!_actor || !_actor->CurrentSkill) return;
+  _actor->CurrentSkill->AddInterruptCount(-1);
+  BuffCarrier::InterruptCurrentSkill(force);
+}
+
+void ActorBuffCarrier::SetProgressValue() {
+  if (_actor) _actor->SetProgressValue();
+}
+
+void ActorBuffCarrier::SetHpProgressValue() {
+  if (_actor) _actor->SetHpProgressValue();
 }
 
 }  // namespace ZarnGamePlay
