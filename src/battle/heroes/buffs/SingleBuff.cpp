@@ -543,6 +543,7 @@ void SingleBuff::ResetData(bool isClearTime) {
   // What a row took back already, or a retired carrier kept, is no debt of the next life.
   _teamAttributeApplied.Clear();
   _bulletRotationApplied = 0;
+  _clickButtonShown = false;
   _lastActorHp = _attrChangeValue = 0;
   _lastHpOrCKLValue = _aggregateAttrChangeValue = 0;
   _timingApplied.assign(_buffItem->Effects.size(), false);

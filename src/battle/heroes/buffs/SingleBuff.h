@@ -336,6 +336,8 @@ private:
   zarn::engine::OrderedDictionary<int, float> _teamAttributeApplied;
   // Bullet rotation speed the rotation rows added.
   float _bulletRotationApplied = 0;
+  // The click-shield button shows for this buff (a shield set again shows no second one).
+  bool _clickButtonShown = false;
   std::array<float, 8> _formulaAttr{};  // by FormulaTerm
   int _particleCount = 0;       // lasting particles asked for
   // Lasting particle objects and the body-part index of each, same order.

@@ -243,10 +243,12 @@ void SingleBuff::HandleClickShield(const EffectRow& row, bool isAdd) {
   if (isAdd) {
     shield.ShieldValue = shield.MaxShieldValue = IntElementOf(row, 1);
     shield.ClickDamage = static_cast<float>(ElementOf(row, 2));
-    _actor->ShowClickSkillButton(_attacker);
+    if (!_clickButtonShown) _actor->ShowClickSkillButton(_attacker);
+    _clickButtonShown = true;
   } else {
     shield.ShieldValue = 0;
-    _actor->DestroyClickSkillButton();
+    if (_clickButtonShown) _actor->DestroyClickSkillButton();
+    _clickButtonShown = false;
   }
 }
 
