@@ -31,7 +31,8 @@ protected:
     records_test::LoadTables({{"hero_character", Json::array({Json{{"id", 10}, {"heroType", 2}}})},
                               {"skill_base", Json::array({Json{{"id", 900}, {"operateTypes", records_test::Ints({1})}}})},
                               {"skill_effect", Json::array()},
-                              {"buff_base", Json::array({stun})},
+                              {"buff_base", Json::array({stun, Json{{"id", 31}, {"effects", records_test::FloatRows({{141, 900}, {121}})},
+                                                                    {"chance", records_test::Floats({1, 0, 0, 0})}}})},
                               {"buff_base_skin", Json::array()}});
     Cache().InitConfigData();
     services = std::make_shared<BattleOfActors>();
@@ -60,9 +61,9 @@ protected:
     services->actors[actor->ActorId] = ActorBuffCarrier::Of(actor);
     return actor;
   }
-  void Offer(Actor& carrier, Actor& giver) {
+  void Offer(Actor& carrier, Actor& giver, int buffId = 30) {
     ActorBuffCarrier::Of(&carrier)->Manager()->HandleBuffEffect(
-        SkillEffectTypes::Spell, StaticConfigManager::GetInstance().GetBuffItemByItemID(30), ActorBuffCarrier::Of(&giver),
+        SkillEffectTypes::Spell, StaticConfigManager::GetInstance().GetBuffItemByItemID(buffId), ActorBuffCarrier::Of(&giver),
         BuffGivingSkill::Of(skill), 1, {}, 0);
   }
   static int Stuns(const BuffManager& m) {
@@ -97,12 +98,24 @@ TEST_F(ActorBuffTest, AStunRaisesTheActorsCounterUntilItEnds) {
   EXPECT_EQ(stun->SkillLevel(), 2) << "the giving skill's level";
   EXPECT_EQ(stun->Skill()->ItemID(), 900);
   EXPECT_TRUE(stun->Skill()->CanChooseTarget());
+  EXPECT_TRUE(carrier->CanNotCastSkill) << "the actor's silence flag follows the cast counter";
 
   BuffFrames(4);  // 0, 0.5, 1, 1.5 s
   EXPECT_EQ(Stuns(manager), 1);
   BuffFrames(1);  // 2 s: the end
   EXPECT_EQ(Stuns(manager), 0);
   EXPECT_EQ(manager.BuffCount(), 0u);
+  EXPECT_FALSE(carrier->CanNotCastSkill);
+}
+
+TEST_F(ActorBuffTest, AnInterruptionLowersTheCurrentSkillsCountAndATauntTurnsTheActorToTheGiver) {
+  Actor* giver = MakeCarrier(BattleSide::Player, 0);
+  Actor* carrier = MakeCarrier(BattleSide::Enemy, 2);
+  carrier->CurrentSkill = skill;
+  skill->InterruptCount = 2;
+  Offer(*carrier, *giver, 31);
+  EXPECT_EQ(skill->InterruptCount, 1);
+  EXPECT_EQ(carrier->GetDefaultAttackTarget(), giver);
 }
 
 TEST_F(ActorBuffTest, TheManagerListensWhileTheActorIsActive) {
