@@ -77,7 +77,7 @@ protected:
          // 60 strikes at once with 50 spell damage; 61 lasts and ends with a broken shield.
          {"buff_base", Json::array({Json{{"id", 60}, {"effects", records_test::FloatRows({{103, 0, 50}})},
                                          {"chance", records_test::Floats({1, 0, 0, 0})}},
-                                    Json{{"id", 61}, {"effects", records_test::FloatRows({{600, 1, 0}})},
+                                    Json{{"id", 61}, {"effects", records_test::FloatRows({{528}})},
                                          {"effectTimer", 1}, {"buffDuration", 9}, {"effectCount", 1},
                                          {"interruptCon", Ints({3})}, {"chance", records_test::Floats({1, 0, 0, 0})}}})},
          {"buff_base_skin", Json::array()}});
@@ -363,7 +363,6 @@ TEST_F(ActorDamageTest, ASkillsDamageBuffBreaksTheTargetsShieldAndKillsItByItsDe
                      "trigger " + t + " 10",    // damage taken
                      "trigger " + t + " 16",    // spell damage taken
                      "interrupt " + t + " 3",   // the shield breaks: 20 of 50 pass
-                     "trigger " + t + " 1001",  // buff 61 ends and takes back its attribute row
                      "trigger " + t + " 4",     // the coming death
                      "interrupt " + t + " 9",
                      "trigger " + a + " 22",    // the kill
