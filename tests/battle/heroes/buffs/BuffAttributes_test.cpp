@@ -124,11 +124,10 @@ TEST_F(BuffAttributesTest, AnHpChangeRowFiresOncePerThresholdCrossed) {
       {-0.1, {750, 1000}, 2},
       {0, {750}, 0},
   };
+  std::vector<std::vector<double>> rows;
+  for (const Case& c : cases) rows.push_back({543, 1, 1, c.threshold, 4242});
+  LoadOnePerRow(rows);
   int id = 100;
-  std::vector<Json> rows;
-  for (const Case& c : cases) rows.push_back(Lasting(id++, {{543, 1, 1, c.threshold, 4242}}));
-  LoadBuffs(rows);
-  id = 100;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.hps));
     carrier->hero->SetHP(1000);

@@ -107,11 +107,10 @@ TEST_F(BuffControlTest, EachStateRaisesItsCountersAndAsksTheActorForItsLook) {
       {{402}, 0, 0, 0, 0, 0, {}},
       {{403}, 0, 0, 0, 0, 1, {}},
   };
-  std::vector<Json> rows;
+  std::vector<std::vector<double>> rows;
+  for (const Case& c : cases) rows.push_back(c.row);
+  LoadOnePerRow(rows);
   int id = 100;
-  for (const Case& c : cases) rows.push_back(Lasting(id++, {c.row}));
-  LoadBuffs(rows);
-  id = 100;
   for (const Case& c : cases) {
     const int code = static_cast<int>(c.row[0]);
     SCOPED_TRACE(code);
@@ -229,11 +228,10 @@ TEST_F(BuffControlTest, SelectionBlocksAndSkillFiltersPickTheirCounterByElementO
                                      &B::CanNot_BeSelected_By_Enemy_Counter,    &B::CanNot_BeSelected_Counter,
                                      &B::Filter_Initiative_Skill_Counter,       &B::Filter_Passivity_Skill_Counter,
                                      &B::CanNot_Selected_By_Auto_Release,       &B::CanNot_BeSelected_By_Random_Counter};
-  std::vector<Json> rows;
+  std::vector<std::vector<double>> rows;
+  for (const Case& c : cases) rows.push_back(c.row);
+  LoadOnePerRow(rows);
   int id = 100;
-  for (const Case& c : cases) rows.push_back(Lasting(id++, {c.row}));
-  LoadBuffs(rows);
-  id = 100;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.row));
     Offer(*carrier, *giver, id);

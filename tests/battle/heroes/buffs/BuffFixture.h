@@ -321,6 +321,12 @@ protected:
     }
     records_test::LoadTables({{"buff_base", table}, {"buff_base_skin", Json::array()}});
   }
+  // One buff of Lasting(id, {row}) per row, with ids from `firstId` on.
+  static void LoadOnePerRow(const std::vector<std::vector<double>>& rows, int firstId = 100) {
+    std::vector<Json> records;
+    for (const auto& row : rows) records.push_back(Lasting(firstId++, {row}));
+    LoadBuffs(std::move(records));
+  }
   static BuffItem Item(int id) { return StaticConfigManager::GetInstance().GetBuffItemByItemID(id); }
 
   std::shared_ptr<FakeSkill> Skill(int level = 1) {
