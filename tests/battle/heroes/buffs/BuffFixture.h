@@ -31,7 +31,8 @@ using records_test::FloatRows;
 using records_test::Floats;
 using records_test::Ints;
 
-// Counts the virtual handlers a test needs to watch.
+// Counts the virtual handlers a test needs to watch; the damage handler may
+// be replaced by the count, the shield and team handlers still run.
 struct CountingBuff : SingleBuff {
   static inline int damageCalls = 0;
   static inline int shieldAdds = 0;
