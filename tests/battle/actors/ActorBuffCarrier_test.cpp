@@ -3,6 +3,7 @@
 // counters; a real skill gives the buff.
 #include "ActorFixture.h"
 
+#include "battle/actors/ActorBuffBattleServices.h"
 #include "battle/actors/ActorBuffCarrier.h"
 #include "battle/heroes/buffs/BuffBattleServices.h"
 #include "battle/heroes/buffs/BuffManager.h"
@@ -106,6 +107,21 @@ TEST_F(ActorBuffTest, AStunRaisesTheActorsCounterUntilItEnds) {
   EXPECT_EQ(Stuns(manager), 0);
   EXPECT_EQ(manager.BuffCount(), 0u);
   EXPECT_FALSE(carrier->CanNotCastSkill);
+}
+
+TEST_F(ActorBuffTest, TheBuffServicesOfActorsReadTheCampsAndTheModeOfTheActorsBattle) {
+  Actor* giver = MakeCarrier(BattleSide::Player, 0);
+  Actor* carrier = MakeCarrier(BattleSide::Enemy, 2);
+  Actor* ally = MakeCarrier(BattleSide::Enemy, 3);
+  const ActorBuffBattleServices actorServices;
+  const auto camp = [&](bool enemies) {
+    return actorServices.GetBattleCampTargetsBySide(*ActorBuffCarrier::Of(carrier), enemies);
+  };
+  EXPECT_EQ(camp(true), (std::vector<BuffCarrier*>{ActorBuffCarrier::Of(giver)}));
+  EXPECT_EQ(camp(false), (std::vector<BuffCarrier*>{ActorBuffCarrier::Of(carrier), ActorBuffCarrier::Of(ally)}));
+  EXPECT_FALSE(actorServices.IsBattleModeB());
+  battle->modeB = true;
+  EXPECT_TRUE(actorServices.IsBattleModeB());
 }
 
 TEST_F(ActorBuffTest, AnInterruptionLowersTheCurrentSkillsCountAndATauntTurnsTheActorToTheGiver) {
