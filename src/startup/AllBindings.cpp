@@ -1,6 +1,7 @@
 #include "startup/AllBindings.h"
 
 #include "battle/actors/ActorBindings.h"
+#include "battle/flow/BattleFlowBindings.h"
 #include "battle/heroes/HeroBindings.h"
 #include "battle/heroes/buffs/BuffBindings.h"
 #include "battle/skills/SkillBindings.h"
@@ -35,6 +36,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGamePlay::RegisterBuffBindings(L);
   RegisterSkillBindings(L);
   ZarnGamePlay::RegisterActorBindings(L);
+  ZarnGamePlay::RegisterBattleFlowBindings(L);
   ZarnGameUI::RegisterUiBindings(L);
   RegisterDaemonBindings(L);
 }

@@ -34,6 +34,7 @@
 #include "shell/SceneFlowSeams.h"
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
+#include "startup/BattleConnections.h"
 #include "startup/LowerFloorConnections.h"
 
 namespace ZarnDaemon {
@@ -108,6 +109,8 @@ void Daemon::OnCreated() {
   ZarnGamePlay::DataCenterManager::GetInstance().SetServices(std::make_shared<ZarnGamePlay::HeroTeamAttributeServices>(nullptr));
   // Buff instances and their effect objects come from the object pool.
   ZarnGamePlay::BuffManager::SetBattleServices(std::make_shared<ZarnGamePlay::PoolBuffBattleServices>());
+  // The battle coordinator, and the battle core's seams answered by it.
+  ConnectBattle(Object());
 
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
@@ -252,6 +255,7 @@ void Daemon::ResetRegistry() {
   NetWorkConnection = {};
   Player = {};
   DisconnectLowerFloors();
+  DisconnectBattle();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/RandomStream.h"
 #include "platform/engine/Vector3.h"
+#include "records/vocabulary/BattleFlowTypes.h"
 #include "records/vocabulary/HeroEnum.h"
 #include "records/vocabulary/SkillEnum.h"
 
@@ -80,6 +81,8 @@ public:
   virtual void OnActorSetToDead(Actor& actor) {}
   // The teaching battle's reaction to a death.
   virtual void OnActorDead() {}
+  // One event of a star rule (boss damage: Boss_HP_Limited).
+  virtual void RefreshBattleStarByRuleType(BattleStarRuleTypes ruleType) {}
   // Registers one planar shadow per active caster of the actor's avatar
   // (SkinMeshRenders), replacing the ids in PlanarShadowCasterIDs.
   virtual void AddShadowToSingleActor(Actor& actor);
