@@ -11,6 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/io/Json.h"
+#include "platform/ui/UICamera.h"
 #include "records/StaticConfigManager.h"
 #include "records/buffs/ModeBuffRecords.h"
 #include "records/heroes/HeroGrowthRecords.h"
@@ -44,6 +45,7 @@ void ClientBattleRunner::MissionAccomplished(bool) { Unconnected("ClientBattleMa
 void ClientBattleRunner::BattleTimeOut() { Unconnected("ClientBattleManager.BattleTimeOut"); }
 void ClientBattleRunner::ReviveActor(Actor&) { Unconnected("ClientBattleManager.ReviveActor"); }
 void ClientBattleRunner::SetCurrentOperationMode(OperationModes) {}
+void ClientBattleRunner::SetCurrentLevelId(int) { Unconnected("ClientBattleManager.CurrentLevelId"); }
 void ClientBattleRunner::ReadyToBattle() { Unconnected("ClientBattleManager.ReadyToBattle"); }
 void ClientBattleRunner::EndBattle() { Unconnected("ClientBattleManager.EndBattle"); }
 void ClientBattleRunner::ClearBattleData(bool) {}
@@ -70,7 +72,11 @@ std::shared_ptr<BattleMainUI> BattleFlowEnvironment::FindBattlePanel() { return 
 void BattleFlowEnvironment::DestroyBattlePanel() { recordedPanel_.reset(); }
 
 void BattleFlowEnvironment::SetPingSignal(bool) { Unconnected("the gateway ping signal"); }
-void BattleFlowEnvironment::SetMultiTouch(bool) { Unconnected("the UI camera's multi-touch switch"); }
+void BattleFlowEnvironment::SetMultiTouch(bool on) {
+  zarn::engine::SceneObject* camera = zarn::engine::SceneObject::FindByPath("camera_ui/Camera");
+  auto* input = camera ? camera->GetComponent<zarn::ui::UICamera>() : nullptr;
+  if (input) input->allowMultiTouch = on;
+}
 int BattleFlowEnvironment::GraphicsQualityTier() const { return 0; }
 bool BattleFlowEnvironment::HasSceneRenderConsole() const {
   return zarn::engine::SceneObject::Find("SceneRenderingControllerContainer") != nullptr;

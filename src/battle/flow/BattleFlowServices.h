@@ -34,6 +34,8 @@ public:
   virtual void BattleTimeOut();
   virtual void ReviveActor(Actor& actor);
   virtual void SetCurrentOperationMode(OperationModes mode);
+  // The level of the next endless battle.
+  virtual void SetCurrentLevelId(int levelId);
   virtual void ReadyToBattle();
   virtual void EndBattle();
   virtual void ClearBattleData(bool isRePlay);
@@ -72,6 +74,7 @@ public:
 
   // --- devices, rendering, story, scripts
   virtual void SetPingSignal(bool on);
+  // The multi-touch switch of the UI camera's input ("camera_ui/Camera").
   virtual void SetMultiTouch(bool on);
   // Daemon's graphics quality tier: TierBest 0, Tier0 1, Tier1 2, Tier2 3.
   [[nodiscard]] virtual int GraphicsQualityTier() const;

@@ -279,7 +279,7 @@ void BattleManager::RestartBattle() {
 
 void BattleManager::StartNextEndlessBattle(int nextLevelId) {
   ResetBattleState();
-  // The client battle's level id joins with the client battle itself.
+  services_.Client->SetCurrentLevelId(nextLevelId);
   services_.Environment->LoadLevelScene(nextLevelId);
 }
 
