@@ -21,7 +21,6 @@
 #include "shell/QXUtilities.h"
 
 #include <exception>
-#include <mutex>
 #include <set>
 
 namespace ZarnGamePlay {

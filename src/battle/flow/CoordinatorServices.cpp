@@ -11,37 +11,38 @@ namespace {
 
 BattleManager* Coordinator() { return BattleManager::Instance.Get(); }
 
-bool InStoryMode(const BattleManager* manager) {
-  return manager && manager->Services().Client->CurrentState() == BattleStates::StoryMode;
+// `ask` of the living coordinator, else the no-battle answer `none`.
+template <class T, class F> T Ask(T none, F ask) {
+  const BattleManager* manager = Coordinator();
+  return manager ? static_cast<T>(ask(*manager)) : none;
+}
+
+bool InStoryMode() {
+  return Ask(false, [](const BattleManager& m) { return m.Services().Client->CurrentState() == BattleStates::StoryMode; });
 }
 
 }  // namespace
 
 BattleModules CoordinatorHeroFacts::CurrentBattleModule() const {
-  const BattleManager* manager = Coordinator();
-  return manager ? manager->CurrentBattleModule() : BattleModules::None;
+  return Ask(BattleModules::None, [](const BattleManager& m) { return m.CurrentBattleModule(); });
 }
 MapLevelItem CoordinatorHeroFacts::CurrentMapLevelItem() const {
-  const BattleManager* manager = Coordinator();
-  return manager ? manager->CurrentMapLevelItem() : MapLevelItem();
+  return Ask(MapLevelItem(), [](const BattleManager& m) { return m.CurrentMapLevelItem(); });
 }
 zarn::io::JsonNode CoordinatorHeroFacts::BattleHeroAttributes() const {
-  const BattleManager* manager = Coordinator();
-  return manager ? manager->BattleHeroAttributes : zarn::io::JsonNode::Missing();
+  return Ask(zarn::io::JsonNode::Missing(), [](const BattleManager& m) { return m.BattleHeroAttributes; });
 }
 void CoordinatorHeroFacts::SetBattleTimingSpeed(float speed) {
   if (BattleManager* manager = Coordinator()) manager->BattleTimingSpeed = speed;
 }
 
 BattleModules CoordinatorSkillServices::CurrentBattleModule() const {
-  const BattleManager* manager = Coordinator();
-  return manager ? manager->CurrentBattleModule() : BattleModules::None;
+  return Ask(BattleModules::None, [](const BattleManager& m) { return m.CurrentBattleModule(); });
 }
 bool CoordinatorSkillServices::IsClientBattle() const {
-  const BattleManager* manager = Coordinator();
-  return manager && manager->IsClientBattle();
+  return Ask(false, [](const BattleManager& m) { return m.IsClientBattle(); });
 }
-bool CoordinatorSkillServices::IsStoryMode() const { return InStoryMode(Coordinator()); }
+bool CoordinatorSkillServices::IsStoryMode() const { return InStoryMode(); }
 
 const ActorList& CoordinatorActorServices::GetBattleCampTargetsBySide(BattleSide view, BattleSide side) const {
   const BattleManager* manager = Coordinator();
@@ -52,48 +53,37 @@ const ActorList& CoordinatorActorServices::PlayerTeam() const {
   return manager ? manager->PlayerTeam : Empty();
 }
 Actor* CoordinatorActorServices::CurrentBossActor() const {
-  const BattleManager* manager = Coordinator();
-  return manager ? manager->CurrentBossActor() : nullptr;
+  return Ask<Actor*>(nullptr, [](const BattleManager& m) { return m.CurrentBossActor(); });
 }
 int CoordinatorActorServices::CurrentBattleModule() const {
-  const BattleManager* manager = Coordinator();
-  return manager ? static_cast<int>(manager->CurrentBattleModule()) : 0;
+  return Ask(0, [](const BattleManager& m) { return m.CurrentBattleModule(); });
 }
 bool CoordinatorActorServices::IsBattleModeB() const {
-  const BattleManager* manager = Coordinator();
-  return manager && manager->CurrentBattleMode == BattleModes::BattleMode_B;
+  return Ask(false, [](const BattleManager& m) { return m.CurrentBattleMode == BattleModes::BattleMode_B; });
 }
 bool CoordinatorActorServices::InBattle() const {
-  const BattleManager* manager = Coordinator();
-  return manager && manager->CurrentBattleType() != BattleTypes::None;
+  return Ask(false, [](const BattleManager& m) { return m.CurrentBattleType() != BattleTypes::None; });
 }
 bool CoordinatorActorServices::CanRendererAlliance() const {
-  const BattleManager* manager = Coordinator();
-  return !manager || manager->CanRendererAlliance;
+  return Ask(true, [](const BattleManager& m) { return m.CanRendererAlliance; });
 }
 bool CoordinatorActorServices::IsTeachMap() const {
-  const BattleManager* manager = Coordinator();
-  return manager && manager->CurrentMapLevelItem()->MapType == MapLevelTypes::Map_Teach;
+  return Ask(false, [](const BattleManager& m) { return m.CurrentMapLevelItem()->MapType == MapLevelTypes::Map_Teach; });
 }
 bool CoordinatorActorServices::IsClientBattle() const {
-  const BattleManager* manager = Coordinator();
-  return manager && manager->IsClientBattle();
+  return Ask(false, [](const BattleManager& m) { return m.IsClientBattle(); });
 }
 bool CoordinatorActorServices::BattleStateRuns() const {
-  const BattleManager* manager = Coordinator();
-  return manager && manager->Services().Client->CurrentState() != BattleStates::None;
+  return Ask(false, [](const BattleManager& m) { return m.Services().Client->CurrentState() != BattleStates::None; });
 }
 bool CoordinatorActorServices::IsChoosingTarget() const {
-  const BattleManager* manager = Coordinator();
-  return manager && manager->IsChoosingTarget;
+  return Ask(false, [](const BattleManager& m) { return m.IsChoosingTarget; });
 }
 bool CoordinatorActorServices::IsInChooseTargetGuide() const {
-  const BattleManager* manager = Coordinator();
-  return manager && manager->IsInChooseTargetGuide;
+  return Ask(false, [](const BattleManager& m) { return m.IsInChooseTargetGuide; });
 }
 bool CoordinatorActorServices::NeedBossIntroduce() const {
-  const BattleManager* manager = Coordinator();
-  return manager && manager->CurrentMapLevelItem()->NeedBossIntroduce;
+  return Ask(false, [](const BattleManager& m) { return m.CurrentMapLevelItem()->NeedBossIntroduce; });
 }
 zarn::engine::RandomStream& CoordinatorActorServices::Random() {
   if (BattleManager* manager = Coordinator()) return manager->SimulationRandom();
@@ -111,23 +101,20 @@ void CoordinatorActorServices::RefreshBattleStarByRuleType(BattleStarRuleTypes r
 }
 
 int CoordinatorBuffServices::CurrentBattleType() const {
-  const BattleManager* manager = Coordinator();
-  return manager ? static_cast<int>(manager->CurrentBattleType()) : 0;
+  return Ask(0, [](const BattleManager& m) { return m.CurrentBattleType(); });
 }
 BattleModules CoordinatorBuffServices::CurrentBattleModule() const {
-  const BattleManager* manager = Coordinator();
-  return manager ? manager->CurrentBattleModule() : BattleModules::None;
+  return Ask(BattleModules::None, [](const BattleManager& m) { return m.CurrentBattleModule(); });
 }
-bool CoordinatorBuffServices::IsStoryMode() const { return InStoryMode(Coordinator()); }
+bool CoordinatorBuffServices::IsStoryMode() const { return InStoryMode(); }
 BuffCarrier* CoordinatorBuffServices::GetActorByActorId(int actorId) const {
-  const BattleManager* manager = Coordinator();
-  return manager ? ActorBuffCarrier::Of(manager->GetActorByActorId(actorId)) : nullptr;
+  return Ask<BuffCarrier*>(nullptr, [actorId](const BattleManager& m) { return ActorBuffCarrier::Of(m.GetActorByActorId(actorId)); });
 }
 int CoordinatorBuffServices::GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const {
-  const BattleManager* manager = Coordinator();
-  if (!manager) return 0;
-  auto it = manager->AverageDamageLinkedCount.find(buffKey);
-  return it == manager->AverageDamageLinkedCount.end() ? 0 : it->second;
+  return Ask(0, [buffKey](const BattleManager& m) {
+    auto it = m.AverageDamageLinkedCount.find(buffKey);
+    return it == m.AverageDamageLinkedCount.end() ? 0 : it->second;
+  });
 }
 
 }  // namespace ZarnGamePlay
