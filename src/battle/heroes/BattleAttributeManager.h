@@ -84,6 +84,19 @@ public:
   void CalculateSingleHeroHieronAttrbuteByHeroCid(int cid);
   // The level of one holy stone from its player data and the stone upgrade table.
   [[nodiscard]] int GetHolyStoneLevel(const zarn::io::JsonNode& userStone) const;
+  // How much of the player's battle power a source is worth: the power minus
+  // the main formation's future battle points without the source, 0 when
+  // negative. The formation heroes' future attributes stay as computed then.
+  [[nodiscard]] int GetHeroSupportBattlePoint();
+  [[nodiscard]] int GetHandBookBattlePoint();
+  [[nodiscard]] int GetMagicAcademyBattlePoint();
+
+  // Arrays with their contents, to put back after a preview.
+  using SavedArrays = std::vector<std::pair<AttributeArray, std::vector<float>>>;
+  // What recomputing a character's hieron writes: the super array and the
+  // HieronAttributes of the hieron's owned members.
+  [[nodiscard]] SavedArrays SaveHieronArraysOf(int cid) const;
+  static void RestoreArrays(const SavedArrays& saved);
 
   // Artifacts and suit parts (BattleAttributeManagerArtifacts.cpp). Missing
   // player data ends the step that reads it; an artifact or suit part whose
@@ -171,6 +184,7 @@ private:
   };
   [[nodiscard]] std::optional<HandBookScore> HandBookScoreOf(int heroId) const;
   void FillHandBookAttributes(int profession);
+  [[nodiscard]] int SourceBattlePointWorth(const std::vector<const AttributeArray*>& source);
 
   std::shared_ptr<HeroBattleFacts> facts_;
   AttributeArray _singleStarSoulAttr;  // preview scratch, created on first use

@@ -295,6 +295,49 @@ void BattleAttributeManager::CalculateSingleHeroHieronAttrbute(int id) {
   }
 }
 
+BattleAttributeManager::SavedArrays BattleAttributeManager::SaveHieronArraysOf(int cid) const {
+  SavedArrays saved{{HieronSuperAttributes, *HieronSuperAttributes}};
+  const auto hieronId = HieronCidDic.find(cid);
+  if (hieronId == HieronCidDic.end()) return saved;
+  const auto hieron = FindRecord<HeroHieronItem>(&StaticConfigManager::GetHeroHieronItemByItemID, hieronId->second, "hieron");
+  if (!hieron) return saved;
+  for (const int heroId : (*hieron)->Heros)
+    if (auto hero = OwnedHero(heroId)) saved.emplace_back(hero->HieronAttributes, *hero->HieronAttributes);
+  return saved;
+}
+
+void BattleAttributeManager::RestoreArrays(const SavedArrays& saved) {
+  for (const auto& [array, values] : saved) *array = values;
+}
+
+// --- what a source is worth in battle points
+
+int BattleAttributeManager::SourceBattlePointWorth(const std::vector<const AttributeArray*>& source) {
+  for (const AttributeArray* array : source) AddArray(*PanelTeamAttributes, **array, -1.0f);
+  float sum = 0;
+  for (const JsonNode& entry : JsonEntries(ReadUserData("user_formation&&d1&&heros"))) {
+    const auto cid = JsonInt(entry);
+    if (const auto hero = cid ? OwnedHero(*cid) : nullptr) {
+      hero->RefreshFutureAttributes();
+      sum += static_cast<float>(hero->FutureBattlePoint());
+    }
+  }
+  for (const AttributeArray* array : source) AddArray(*PanelTeamAttributes, **array);
+  // The player's battle power (Player.BattlePower reads the same value).
+  const float power = static_cast<float>(JsonInt(ReadUserData("player_info&&battlePoint")).value_or(0));
+  return power > sum ? static_cast<int>(power - sum) : 0;
+}
+
+int BattleAttributeManager::GetHeroSupportBattlePoint() { return SourceBattlePointWorth({&HeroSupportAttributes}); }
+
+int BattleAttributeManager::GetMagicAcademyBattlePoint() { return SourceBattlePointWorth({&MagicAcademyAttributes}); }
+
+int BattleAttributeManager::GetHandBookBattlePoint() {
+  std::vector<const AttributeArray*> arrays;
+  for (const auto& [profession, array] : HandBookAttributes) arrays.push_back(&array);
+  return SourceBattlePointWorth(arrays);
+}
+
 // --- holy stones
 
 int BattleAttributeManager::GetHolyStoneLevel(const JsonNode& userStone) const {

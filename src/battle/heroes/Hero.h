@@ -183,6 +183,28 @@ public:
   [[nodiscard]] float GetPanelTeamAttribute(int index) const;
   [[nodiscard]] float GetTeamAttributesMod(int index) const;
 
+  // --- battle point and previews (HeroBattlePoint.cpp)
+  // The server's value for a hero of the player; for any other hero the
+  // formula on Attributes with the own unlocked skills' points.
+  [[nodiscard]] int BattlePoint() const;
+  // The formula on FutureAttributes: the own unlocked skills' points, or while
+  // a next-star preview is on, the points of the skills the next star unlocks.
+  [[nodiscard]] int FutureBattlePoint() const;
+  // The rating as if the hero were not the player's (no panel team values).
+  [[nodiscard]] int BaseBattlePoint();
+  // The rating with the main formation's attack and health shares added.
+  [[nodiscard]] int BattlePointForAlliance();
+  // How much of BattlePoint the holy stones are worth.
+  [[nodiscard]] int GetHolyStoneBattlePoint();
+  void RefreshFutureAttributes();
+  // Previews into FutureAttributes; the hero's level, star record, quality and
+  // every other array stay as they were. The next-star preview leaves the
+  // next-star rating of FutureBattlePoint on until another preview runs.
+  void CalculateNextLevelAttributes(int level);
+  void CalculateNextStarAttributes(int starItemId);
+  void CalculateNextQualityAttributes(int qualityId);
+  [[nodiscard]] bool IsCalculateNextStar() const noexcept { return _isCalculateNextStar; }
+
   // --- growth sources
   void SetHeroQuality(int id);
   void CalculateQualityAttributes(const HeroUpgradeItem& item);
@@ -209,7 +231,6 @@ public:
   [[nodiscard]] bool IsMyHero() const noexcept { return _isMyHero; }
   [[nodiscard]] int SkinId() const noexcept { return _skinId; }
   void SetSkinId(int skinId) noexcept { _skinId = skinId; }
-  [[nodiscard]] int BattlePoint() const noexcept { return _battlePoint; }
   void SetBattlePoint(int value) noexcept { _battlePoint = value; }
   [[nodiscard]] float TalentBattlePoint() const noexcept { return _talentBattlePoint; }
   [[nodiscard]] bool NeedHolyStoneAttr() const noexcept { return _needHolyStoneAttr; }
@@ -291,6 +312,9 @@ protected:
   bool _isMyHero = false;
 
 private:
+  struct PreviewBackup;  // the state a preview changes for its time, put back after it
+
+  [[nodiscard]] int RateAttributes(const std::vector<float>& attrs, bool nextStarSkills) const;
   void DoRefreshAttributesJob(std::vector<float>& attrs);
   void ConfigMapLevelDebuffAttributes();
   [[nodiscard]] float HandleMapLevelAttrModEffect(float totalValue, int index) const;
@@ -314,6 +338,7 @@ private:
   int _battlePoint = 0;
   float _talentBattlePoint = 0;
   bool _needHolyStoneAttr = true;
+  bool _isCalculateNextStar = false;
   float _baseAttackDamage = 0, _baseAbilityPower = 0, _baseArmorClass = 0, _baseSpellResist = 0, _baseHP = 0;
   float _levelMapAttackerRatio = 0, _levelMapAbilityRatio = 0, _levelMapHPRatio = 0;
   float _hp = 0;

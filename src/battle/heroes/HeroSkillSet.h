@@ -40,6 +40,9 @@ public:
   [[nodiscard]] virtual const std::vector<int>& UnLockSkillIds() const = 0;
   [[nodiscard]] virtual int CurrentSmallSkillId() const = 0;
   [[nodiscard]] virtual int CurrentBigSkillId() const = 0;
+  // The battle points of the own skills that are unlocked now, or with
+  // nextStar, the next-star points of those the next star unlocks.
+  [[nodiscard]] virtual float OwnSkillBattlePoints(bool nextStar) const = 0;
 
   static void SetMaker(Maker maker);
   // The skill set of a new hero; null without a maker.

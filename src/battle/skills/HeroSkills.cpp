@@ -258,6 +258,14 @@ void HeroSkills::IntensiveExtraSkill(std::vector<int>& list, const std::vector<s
 
 // --- lookups
 
+float HeroSkills::OwnSkillBattlePoints(bool nextStar) const {
+  float sum = 0;
+  for (const auto& [id, skill] : Skills) {
+    if (nextStar ? skill->IsUnlockByNextStarLeve() : skill->IsUnlock()) sum += nextStar ? skill->BattleFuturePoint() : skill->BattlePoint();
+  }
+  return sum;
+}
+
 std::shared_ptr<Skill> HeroSkills::GetSkillByItemId(int itemId) const {
   if (const auto* skill = Skills.Find(itemId)) return *skill;
   if (const auto* skill = ExtraSkills.Find(itemId)) return *skill;

@@ -53,6 +53,7 @@ public:
   [[nodiscard]] const std::vector<int>& UnLockSkillIds() const override { return _unLockSkillIds; }
   [[nodiscard]] int CurrentSmallSkillId() const override { return _currentSmallSkillId; }
   [[nodiscard]] int CurrentBigSkillId() const override { return _currentBigSkillId; }
+  [[nodiscard]] float OwnSkillBattlePoints(bool nextStar) const override;
 
   // --- building
   // Rebuilds Skills and ShowSkills only (levels from skillData, 1 where absent).

@@ -61,4 +61,22 @@ TEST_F(HeroBindingsTest, ScriptsPrepareAHeroAndReadItsValues) {
   EXPECT_EQ(Manager().MapLevelDebuffHpPercent, 0.25f);
 }
 
+TEST_F(HeroBindingsTest, ScriptsReadBattlePointsAndRunPreviews) {
+  Run(R"(
+    local hero = ZarnGamePlay.Hero.New(8)
+    hero:CalculateNextLevelAttributes(5)
+    hero:CalculateNextStarAttributes(0)
+    nextStar = hero.IsCalculateNextStar
+    hero:CalculateNextQualityAttributes(0)
+    hero:RefreshFutureAttributes()
+    points = hero.BattlePoint + hero.FutureBattlePoint + hero.BaseBattlePoint + hero.BattlePointForAlliance
+      + hero:GetHolyStoneBattlePoint()
+    local manager = ZarnGamePlay.BattleAttributeManager.GetInstance()
+    worth = manager:GetHeroSupportBattlePoint() + manager:GetHandBookBattlePoint() + manager:GetMagicAcademyBattlePoint()
+  )");
+  EXPECT_TRUE(Global<bool>("nextStar")) << "an unknown star form still turns the next-star rating on";
+  EXPECT_EQ(Global<int>("points"), 0);
+  EXPECT_EQ(Global<int>("worth"), 0);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
-// No getter of a hero gives NaN or infinity, whatever zero or extreme values
-// its arrays and the team arrays hold.
+// No getter of a hero gives NaN or infinity, and no battle point or preview
+// NaN or a negative rating, whatever zero or extreme values its arrays and the
+// team arrays hold.
 #include "HeroFixture.h"
 
 #include <cmath>
@@ -55,6 +56,13 @@ TEST_F(HeroTest, NoGetterGivesNaNOrInfinityOverZeroAndExtremeAttributes) {
         EXPECT_TRUE(std::isfinite(value)) << "panel " << i << " = " << value;
       }
     }
+    for (float& value : *hero->Attributes) value = values[next() % std::size(values)];
+    hero->JobSkillActionDuration = values[next() % std::size(values)];
+    EXPECT_GE(hero->BattlePoint(), 0);
+    hero->CalculateNextLevelAttributes(static_cast<int>(next() % 100));
+    for (float value : *hero->FutureAttributes) EXPECT_TRUE(std::isfinite(value)) << "a level preview gives " << value;
+    EXPECT_GE(hero->FutureBattlePoint(), 0);
+    EXPECT_GE(hero->BaseBattlePoint(), 0);
   }
 }
 

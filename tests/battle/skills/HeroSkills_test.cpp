@@ -266,4 +266,14 @@ TEST_F(HeroSkillsTest, DuplicateSkillIdIsLoggedAndKeptOnce) {
   EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "listed twice"));
 }
 
+
+TEST_F(HeroSkillsTest, BattlePointsCountTheUnlockedSkillsOrThoseTheNextStarUnlocks) {
+  LoadHero();
+  auto hero = Display(3);
+  HeroSkills& set = Set(*hero);
+  for (const auto& [id, skill] : set.Skills) skill->SkillMod = std::vector<float>{static_cast<float>(id), 0};
+  EXPECT_FLOAT_EQ(set.OwnSkillBattlePoints(false), 100 + 101 + 103);
+  EXPECT_FLOAT_EQ(set.OwnSkillBattlePoints(true), 100 + 101 + 102 + 103) << "the big skill unlocks at star 4";
+}
+
 }  // namespace
