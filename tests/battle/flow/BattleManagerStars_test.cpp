@@ -2,6 +2,8 @@
 // per-battle rules.
 #include "FlowFixture.h"
 
+#include "battle/flow/CoordinatorServices.h"
+
 #include <gtest/gtest.h>
 
 namespace flow_test {
@@ -51,6 +53,33 @@ TEST_F(BattleStarsTest, StarMaskOfMissionDeathAndTimeRules) {
   const int redraws = static_cast<int>(env->panel->Calls.size());
   engine->Frame(kDt);
   EXPECT_EQ(env->panel->Calls.size(), static_cast<std::size_t>(redraws));
+}
+
+TEST_F(BattleStarsTest, DeathsOfHeroesAndHostagesCountAgainstTheirRules) {
+  env->starRules[5] = {BattleStarRuleTypes::Hostage_Death_Count_Limited, 1};
+  LoadLevels({{8, 1, 100, {kDeaths, 5}}});
+  struct Case {
+    const char* tag;
+    ActorType type;
+    int mask;  // hero deaths limit 2 (bit 0), hostage deaths limit 1 (bit 1)
+  };
+  const Case cases[] = {{"Player", ActorType::Actor, 3},
+                        {"Hostage", ActorType::Actor, 1},
+                        {"Player", ActorType::Summon, 3},
+                        {"Enemy", ActorType::Actor, 3}};
+  CoordinatorActorServices seam;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    Start(BattleTypes::PVE, BattleModules::PVE_Normal, 8);
+    Actor* dead = MakeActor(c.tag, BattleSide::Player);
+    dead->Type = c.type;
+    seam.OnActorSetToDead(*dead);
+    EXPECT_EQ(manager->GetBattleStarLevel(false), c.mask);
+  }
+  Actor* hero = MakeActor("Player", BattleSide::Player);
+  seam.OnActorSetToDead(*hero);
+  seam.OnActorSetToDead(*hero);
+  EXPECT_EQ(manager->GetBattleStarLevel(false), 2) << "the second hero death loses the star";
 }
 
 TEST_F(BattleStarsTest, LostBattleHasNoStarsUnlessTheResultIsIgnored) {
