@@ -88,7 +88,7 @@ public:
   [[nodiscard]] std::shared_ptr<BattleMainUI> BattleUI();
   void SetBattleUI(std::shared_ptr<BattleMainUI> panel) { battleMainUI_ = panel; }
 
-  // --- per-battle data (8.101)
+  // --- per-battle data
   void InitBattleData();
   void ClearBattleData(bool isRePlay);
   [[nodiscard]] Actor* GetActorByActorId(int id) const;
@@ -109,7 +109,7 @@ public:
   void SetAllianceRendererState();
   void ConfigAllianceRendererState(bool isRenderer);
 
-  // --- start, clock, speed and end (8.102)
+  // --- start, clock, speed and end
   void StartBattle();
   void SetBattleDuration();
   void ConfigBattleSceneRender();
@@ -140,7 +140,7 @@ public:
   void StartNextInstanceZoneBattle();
   void StartAllianceBossBattle(const zarn::io::Json& data, int battleLevelId);
 
-  // --- stars, survival score and per-battle rules (8.103)
+  // --- stars, survival score and per-battle rules
   void InitBattleStarLevel();
   void RefreshBattleStarByRuleType(BattleStarRuleTypes ruleType);
   [[nodiscard]] int GetBattleStarLevel(bool ignoreResult) const;
