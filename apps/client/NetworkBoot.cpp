@@ -6,6 +6,7 @@
 #include "shell/LoginHandOver.h"
 #include "startup/ClientGatewayDialogs.h"
 #include "startup/OfflineSignIn.h"
+#include "startup/ServerBattleRoomConnection.h"
 
 #include "config/GlobalConstants.h"
 #include "net/connection/NetWorkConnection.h"
@@ -17,6 +18,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/io/NetService.h"
+#include "serverbattle/ServerBattleUDPClient.h"
 #include "shell/TimeManager.h"
 #include "startup/Daemon.h"
 
@@ -99,7 +101,11 @@ void StartOnLoginScene() {
   net->Locale = "en_us";
   zarn::io::HttpSettings http{boot->caText};
   net->SetHttpSettings(http);
-  net->SetPomeloClientFactory([] { return std::make_shared<ZarnGamePlay::PomeloClient>(*boot->service); });
+  // The battle room shares the I/O thread, and closes when the game connection ends.
+  ZarnServerBattle::ServerBattleUDPClient::Instance().SetNetService(boot->service.get());
+  net->SetPomeloClientFactory([] {
+    return std::make_shared<ZarnGamePlay::PomeloClient>(*boot->service, ZarnGamePlay::PomeloSettings{}, ZarnDaemon::ServerBattleRoom());
+  });
   // Every new connection gets the push routes.
   net->SetOnConnected([](ZarnGamePlay::PomeloClient& client) { ZarnGamePlay::NetWorkEventsListener::RegisterListener(client); });
   ZarnGamePlay::OvixHttpRequestSetup setup;
@@ -184,6 +190,9 @@ void StopNetwork() {
   SceneManager::UnsubscribeSceneLoaded(boot->token);
   if (auto* net = NetWorkConnection::Instance()) net->DisConnectNetWork();
   ZarnGamePlay::OvixHttpRequest::Shutdown();
+  // The room's socket lives on the service that goes now.
+  ZarnServerBattle::ServerBattleUDPClient::Instance().DisConnect();
+  ZarnServerBattle::ServerBattleUDPClient::Instance().SetNetService(nullptr);
   boot.reset();
 }
 

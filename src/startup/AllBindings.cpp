@@ -11,6 +11,7 @@
 #include "net/gateway/GatewayBindings.h"
 #include "net/push/PushBindings.h"
 #include "records/RecordScriptAccess.h"
+#include "serverbattle/ServerBattleBindings.h"
 #include "shell/bindings/AssetBindings.h"
 #include "shell/SceneFlowBindings.h"
 #include "shell/bindings/HelperBindings.h"
@@ -37,6 +38,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterSkillBindings(L);
   ZarnGamePlay::RegisterActorBindings(L);
   ZarnGamePlay::RegisterBattleFlowBindings(L);
+  ZarnServerBattle::RegisterServerBattleBindings(L);
   ZarnGameUI::RegisterUiBindings(L);
   RegisterDaemonBindings(L);
 }

@@ -36,6 +36,7 @@
 #include "shell/TimingActionManager.h"
 #include "startup/BattleConnections.h"
 #include "startup/LowerFloorConnections.h"
+#include "startup/ServerBattleRoomConnection.h"
 
 namespace ZarnDaemon {
 
@@ -115,6 +116,7 @@ void Daemon::OnCreated() {
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
   ConnectLowerFloors(TimeManager, IsLowMemoryDevice);
+  ConnectServerBattleRoom();
   ScreenWidth = static_cast<float>(Application::ScreenWidth());
   ScreenHeight = static_cast<float>(Application::ScreenHeight());
   Disable60FPSMode();
@@ -256,6 +258,7 @@ void Daemon::ResetRegistry() {
   Player = {};
   DisconnectLowerFloors();
   DisconnectBattle();
+  DisconnectServerBattleRoom();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
 }
 

@@ -1,0 +1,141 @@
+// The room client against the battle room peer: the signed connect request as
+// message 1, refusals and silence ending in the connect time-out, a connected
+// room that falls silent, and a second room replacing the first. Time is the
+// test's clock; only the peer's answers take real time.
+#include "BattleRoomPeer.h"
+#include "RecordingRoomHost.h"
+#include "serverbattle/AsyncClient.h"
+#include "serverbattle/PomeloUdpClient.h"
+#include "serverbattle/ServerBattleUDPClient.h"
+#include "shell/SceneBehaviourSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ZarnServerBattle {
+namespace {
+
+using testing::RecordingRoomHost;
+using Lines = std::vector<std::string>;
+using Stage = ServerBattleUDPClient::BattleUDPStage;
+using namespace std::chrono_literals;
+
+class RoomClientPeer : public ::testing::Test {
+protected:
+  RoomClientPeer() {
+    client.SetHost(host);
+    client.SetClock([this] { return now; });
+  }
+  ~RoomClientPeer() override { client.DisConnect(); }
+
+  void Open(int port, const std::string& code = "c0de") { client.CreatClient(7, "127.0.0.1", port, code, 0); }
+  void Advance(std::chrono::milliseconds by) {
+    now += by;
+    ZarnDaemon::SceneBehaviourSimulator::InvokeHandlers();
+  }
+  bool Called(const std::string& line) {
+    const auto calls = host->Calls();
+    return std::find(calls.begin(), calls.end(), line) != calls.end();
+  }
+
+  std::chrono::steady_clock::time_point now{};
+  std::shared_ptr<RecordingRoomHost> host = std::make_shared<RecordingRoomHost>();
+  ServerBattleUDPClient client;
+};
+
+TEST_F(RoomClientPeer, ASignedConnectRequestIsAccepted) {
+  testing::BattleRoomPeer peer({"--code", "c0de"});
+  ASSERT_GT(peer.Port(), 0);
+  Open(peer.Port());
+  EXPECT_EQ(client.CurrentUDPStage(), Stage::Connecting);
+  EXPECT_EQ(host->calls.front(), "circle on");
+  ASSERT_TRUE(testing::WaitFor([&] { return Called("accepted 1"); }));
+  EXPECT_EQ(client.CurrentUDPStage(), Stage::Connected);
+  EXPECT_EQ(host->calls.back(), "accepted 1");
+  // The room got the request as message 1 and acknowledged it.
+  ASSERT_TRUE(testing::WaitFor([&] { return client.UdpClient()->asyncClient()->targetReciveMsgIndex() >= 1; }));
+}
+
+TEST_F(RoomClientPeer, RefusalsAndSilenceEndInTheConnectTimeOut) {
+  struct Case {
+    std::vector<std::string> peer;
+    std::string code;
+    const char* tip;  // null: the room says nothing
+    bool inTeam;
+  };
+  const std::vector<Case> cases = {
+      {{"--mode", "refuse:3", "--code", "c0de"}, "c0de", "tip TextTipsPanel startupConnectUDPResult3", false},
+      {{"--mode", "no-area-stage", "--code", "c0de"}, "c0de", "tip TextTipsPanel startupConnectUDPResult1", true},
+      {{"--code", "c0de"}, "wrong", "tip TextTipsPanel startupConnectUDPResult2", false},
+      {{"--mode", "silent"}, "", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.peer[1]);
+    testing::BattleRoomPeer peer(c.peer);
+    ASSERT_GT(peer.Port(), 0);
+    host->calls.clear();
+    host->inTeam = c.inTeam;
+    Open(peer.Port(), c.code);
+    if (c.tip) {
+      ASSERT_TRUE(testing::WaitFor([&] { return Called(c.tip); }));
+    }
+    Advance(19'999ms);
+    EXPECT_EQ(client.CurrentUDPStage(), Stage::Connecting);
+    ASSERT_NE(client.UdpClient(), nullptr);
+    Advance(1ms);
+    EXPECT_EQ(client.UdpClient(), nullptr);
+    Lines expected;
+    if (c.tip) expected.push_back(c.tip);
+    expected.push_back("Request connector.battleHandler.leaveRoom");
+    if (c.inTeam) expected.push_back("Request connector.teamHandler.leaveTeam");
+    expected.push_back("confirm server_battle_timeout");
+    EXPECT_EQ(host->Calls(), expected);
+    host->confirmAction();
+    EXPECT_EQ(host->Calls().back(), "back");
+    Advance(30s);  // the check stopped with the room
+    EXPECT_EQ(host->Calls().size(), expected.size() + 1);
+  }
+}
+
+TEST_F(RoomClientPeer, AConnectedRoomSilentForTenSecondsOffersTheReconnectDialog) {
+  testing::BattleRoomPeer peer({"--code", "c0de"});
+  ASSERT_GT(peer.Port(), 0);
+  Open(peer.Port());
+  ASSERT_TRUE(testing::WaitFor([&] { return Called("accepted 1"); }));
+  // Once the room has its acknowledgement it has nothing more to say.
+  ASSERT_TRUE(testing::WaitFor([&] { return client.UdpClient()->asyncClient()->targetReciveMsgIndex() >= 1; }));
+  const AsyncClient* transport = client.UdpClient()->asyncClient();
+  for (std::uint64_t seen = ~0ULL; seen != transport->DatagramsReceived();) {
+    seen = transport->DatagramsReceived();
+    std::this_thread::sleep_for(300ms);
+  }
+  Advance(0ms);
+  Advance(9'999ms);
+  EXPECT_FALSE(Called("reconnect dialog"));
+  Advance(1ms);
+  EXPECT_EQ(host->Calls().back(), "reconnect dialog");
+  EXPECT_EQ(client.UdpClient(), nullptr);
+}
+
+TEST_F(RoomClientPeer, ASecondRoomClosesTheFirstAndStartsAgainAtMessageOne) {
+  testing::BattleRoomPeer first({"--code", "c0de"});
+  testing::BattleRoomPeer second({"--code", "c0de"});
+  ASSERT_GT(first.Port(), 0);
+  ASSERT_GT(second.Port(), 0);
+  Open(first.Port());
+  ASSERT_TRUE(testing::WaitFor([&] { return Called("accepted 1"); }));
+  const AsyncClient* old = client.UdpClient()->asyncClient();
+  EXPECT_GE(old->sendMsgIndex(), 1u);
+  host->calls.clear();
+  Open(second.Port());
+  EXPECT_EQ(client.UdpClient()->asyncClient()->sendMsgIndex(), 1u);
+  EXPECT_EQ(client.CurrentUDPStage(), Stage::Connecting);
+  ASSERT_TRUE(testing::WaitFor([&] { return Called("accepted 1"); }));
+}
+
+}  // namespace
+}  // namespace ZarnServerBattle

@@ -1,0 +1,293 @@
+#!/usr/bin/env python3
+"""A battle room for the client's tests: the room's side of the UDP transport
+(24-bit big-endian ack and payload length, then messages of index, body length
+and JSON body; every datagram repeats the unacknowledged tail) with the
+connect handshake and a few test commands.
+
+It listens on 127.0.0.1 only, on a port the system chooses, and prints
+"PORT <n>" on its first line of output; diagnostics go to stderr. It stops
+when its standard input closes or after --max-seconds.
+
+Faults, drawn from --seed, hit datagrams both ways: loss, bursts of lost
+datagrams, duplicates, delays and reordering. --literal reads datagrams by the
+original room's rule, which does not read a trailing message whose body is
+empty (the position is compared with the payload length without the header).
+
+Room behaviour (--mode): "accept" answers the connect request with res 0,
+"refuse:N" with res N, "no-area-stage" accepts without "areaStage", "silent"
+never answers. A connect request whose "sig" is not the MD5 of
+"uid::id::code" (--code) is refused with res 2. After accepting, the room
+sends --soak messages {"act":12,"n":i}, i from 1. Client commands: act 7
+{"cid": n} is counted (in order from 1); act 13 is answered with act 13
+{"got": count, "inOrder": bool}.
+"""
+import argparse
+import hashlib
+import heapq
+import json
+import os
+import random
+import select
+import signal
+import socket
+import sys
+import time
+
+MAX_DATAGRAM = 1200
+
+
+def u24(data, at):
+    return (data[at] << 16) | (data[at + 1] << 8) | data[at + 2]
+
+
+def p24(value):
+    return bytes(((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF))
+
+
+def decode(data, literal):
+    """(ack, [(index, body)]) of one datagram, or None when it is too short."""
+    if len(data) < 6:
+        return None
+    ack, plen = u24(data, 0), u24(data, 3)
+    messages = []
+    if literal:
+        if plen < 7 or len(data) < 7:
+            return ack, messages
+        pos, first = 6, True
+        while first or (pos < plen and pos < len(data)):
+            first = False
+            if len(data) - pos < 6:
+                break
+            index, length = u24(data, pos), u24(data, pos + 3)
+            if len(data) - pos - 6 < length:
+                break
+            messages.append((index, data[pos + 6:pos + 6 + length]))
+            pos += 6 + length
+        return ack, messages
+    end = 6 + min(plen, len(data) - 6)
+    pos = 6
+    while pos < end:
+        if end - pos < 6:
+            break
+        index, length = u24(data, pos), u24(data, pos + 3)
+        if end - pos - 6 < length:
+            break
+        messages.append((index, data[pos + 6:pos + 6 + length]))
+        pos += 6 + length
+    return ack, messages
+
+
+class Faults:
+    def __init__(self, args, rng):
+        self.args, self.rng, self.burst_left = args, rng, 0
+        self.seen = self.lost = self.doubled = 0
+
+    def schedule(self, now):
+        """The delivery times of one datagram: none (lost), one or two."""
+        a, r = self.args, self.rng
+        self.seen += 1
+        times = self._schedule(now, a, r)
+        self.lost += not times
+        self.doubled += len(times) > 1
+        return times
+
+    def _schedule(self, now, a, r):
+        if self.burst_left > 0:
+            self.burst_left -= 1
+            return []
+        if a.burst > 0 and r.random() < a.burst_chance:
+            self.burst_left = a.burst - 1
+            return []
+        if r.random() < a.loss:
+            return []
+        copies = 2 if r.random() < a.dup else 1
+        times = []
+        for _ in range(copies):
+            delay = r.random() * a.delay_ms / 1000.0
+            if r.random() < a.reorder:
+                delay += a.reorder_ms / 1000.0
+            times.append(now + delay)
+        return times
+
+
+class Room:
+    def __init__(self, args):
+        self.args = args
+        self.recv_index = 0
+        self.send_index = 0
+        self.target_ack = 0
+        self.queue = []  # [(index, encoded)], ascending
+        self.client = None
+        self.accepted = False
+        self.soak_next = 1
+        self.commands = []
+        self.in_order = True
+
+    def queue_message(self, body):
+        self.send_index += 1
+        data = body.encode("utf-8")
+        self.queue.append((self.send_index, p24(self.send_index) + p24(len(data)) + data))
+
+    def package(self):
+        self.queue = [m for m in self.queue if m[0] > self.target_ack]
+        out, size = [], 6
+        for _, encoded in self.queue:
+            if size + len(encoded) > MAX_DATAGRAM:
+                break
+            out.append(encoded)
+            size += len(encoded)
+        return p24(self.recv_index) + p24(size - 6) + b"".join(out)
+
+    def on_datagram(self, data):
+        """Decodes one datagram; gives True when a reply should go out now."""
+        decoded = decode(data, self.args.literal)
+        if decoded is None:
+            return False
+        ack, messages = decoded
+        if self.target_ack < ack <= self.send_index:
+            self.target_ack = ack
+        fresh = False
+        for index, body in messages:
+            if index != self.recv_index + 1:
+                if index > self.recv_index + 1:
+                    break
+                continue
+            self.recv_index = index
+            if body:
+                fresh = True
+                self.on_body(body)
+        if fresh:
+            self.queue_message("")
+        return fresh
+
+    def on_body(self, body):
+        try:
+            message = json.loads(body.decode("utf-8"))
+        except (UnicodeDecodeError, ValueError):
+            print("peer: a body that is not JSON", file=sys.stderr)
+            return
+        act = message.get("act") if isinstance(message, dict) else None
+        if act == 1:
+            self.on_connect(message)
+        elif act == 7:
+            cid = message.get("cid")
+            if cid != len(self.commands) + 1:
+                self.in_order = False
+            self.commands.append(cid)
+        elif act == 13:
+            self.queue_message(json.dumps({"act": 13, "got": len(self.commands), "inOrder": self.in_order},
+                                          separators=(",", ":")))
+
+    def on_connect(self, message):
+        mode = self.args.mode
+        if mode == "silent":
+            return
+        text = "%s::%s::%s" % (message.get("uid"), message.get("id"), self.args.code)
+        if message.get("sig") != hashlib.md5(text.encode("utf-8")).hexdigest():
+            reply = {"act": 1, "res": 2}
+        elif mode.startswith("refuse:"):
+            reply = {"act": 1, "res": int(mode.split(":", 1)[1])}
+        elif mode == "no-area-stage":
+            reply = {"act": 1, "res": 0, "report": {}}
+        else:
+            reply = {"act": 1, "res": 0, "areaStage": 1, "report": {}}
+            self.accepted = True
+        self.queue_message(json.dumps(reply, separators=(",", ":")))
+
+    def soak_due(self):
+        if not self.accepted or self.soak_next > self.args.soak or len(self.queue) >= 64:
+            return False
+        self.queue_message(json.dumps({"act": 12, "n": self.soak_next}, separators=(",", ":")))
+        self.soak_next += 1
+        return True
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--loss", type=float, default=0.0)
+    parser.add_argument("--dup", type=float, default=0.0)
+    parser.add_argument("--reorder", type=float, default=0.0)
+    parser.add_argument("--reorder-ms", type=float, default=30.0)
+    parser.add_argument("--delay-ms", type=float, default=0.0)
+    parser.add_argument("--burst", type=int, default=0)
+    parser.add_argument("--burst-chance", type=float, default=0.0)
+    parser.add_argument("--literal", action="store_true")
+    parser.add_argument("--mode", default="accept")
+    parser.add_argument("--code", default="")
+    parser.add_argument("--soak", type=int, default=0)
+    parser.add_argument("--resend-ms", type=float, default=100.0)
+    parser.add_argument("--max-seconds", type=float, default=120.0)
+    args = parser.parse_args()
+
+    rng = random.Random(args.seed)
+    faults = Faults(args, rng)
+    room = Room(args)
+    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sock.bind(("127.0.0.1", 0))
+    sock.setblocking(False)
+    print("PORT %d" % sock.getsockname()[1], flush=True)
+
+    events = []  # (time, seq, kind, data)
+    start = time.monotonic()
+    stdin = sys.stdin.fileno()
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    try:
+        serve(args, room, faults, sock, events, start, stdin)
+    finally:
+        sock.close()
+        print("peer: %d datagrams, %d lost, %d doubled" % (faults.seen, faults.lost, faults.doubled), file=sys.stderr)
+
+
+def serve(args, room, faults, sock, events, start, stdin):
+    seq = 0
+    next_resend = start
+
+    def emit(now):
+        nonlocal seq
+        if room.client is None:
+            return
+        data = room.package()
+        for at in faults.schedule(now):
+            seq += 1
+            heapq.heappush(events, (at, seq, "out", data))
+
+    while time.monotonic() - start < args.max_seconds:
+        now = time.monotonic()
+        wait = min(next_resend, events[0][0] if events else next_resend) - now
+        readable, _, _ = select.select([sock, stdin], [], [], max(0.0, min(wait, 0.05)))
+        now = time.monotonic()
+        if stdin in readable and not os.read(stdin, 4096):
+            break
+        if sock in readable:
+            for _ in range(256):
+                try:
+                    data, address = sock.recvfrom(65536)
+                except BlockingIOError:
+                    break
+                if room.client is None:
+                    room.client = address
+                if address != room.client:
+                    continue
+                for at in faults.schedule(now):
+                    seq += 1
+                    heapq.heappush(events, (at, seq, "in", data))
+        while events and events[0][0] <= now:
+            _, _, kind, data = heapq.heappop(events)
+            if kind == "out":
+                try:
+                    sock.sendto(data, room.client)
+                except OSError:
+                    pass
+            elif room.on_datagram(data):
+                emit(now)
+        if sum(1 for _ in range(8) if room.soak_due()):
+            emit(now)
+        if now >= next_resend:
+            next_resend = now + args.resend_ms / 1000.0
+            if room.queue:
+                emit(now)
+
+
+if __name__ == "__main__":
+    main()
