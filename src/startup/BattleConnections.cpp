@@ -40,6 +40,10 @@ public:
   [[nodiscard]] int InventoryCount(int itemId) const override {
     return ZarnGamePlay::InstanceDataManager::GetInstance().GetInventoryCount(itemId);
   }
+  [[nodiscard]] std::vector<int> PlayerTeamIds() const override {
+    const ZarnGamePlay::Player* player = Daemon::Player.Get();
+    return player ? player->PlayerTeamIds : std::vector<int>{};
+  }
   [[nodiscard]] std::int64_t ServerTime() const override {
     const ZarnGamePlay::TimeManager* clock = Daemon::TimeManager.Get();
     return clock ? clock->GetServerTimeStamp() : BattleFlowEnvironment::ServerTime();

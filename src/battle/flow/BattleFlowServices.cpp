@@ -96,6 +96,7 @@ int BattleFlowEnvironment::PlayerDiamonds() const { return 0; }
 int BattleFlowEnvironment::PlayerXP() const { return 0; }
 int BattleFlowEnvironment::PlayerLevel() const { return 0; }
 int BattleFlowEnvironment::InventoryCount(int) const { return 0; }
+std::vector<int> BattleFlowEnvironment::PlayerTeamIds() const { return {}; }
 std::int64_t BattleFlowEnvironment::ServerTime() const {
   Unconnected("the server clock");
   return 0;

@@ -98,6 +98,8 @@ public:
   [[nodiscard]] virtual int PlayerXP() const;
   [[nodiscard]] virtual int PlayerLevel() const;
   [[nodiscard]] virtual int InventoryCount(int itemId) const;
+  // The "cid" of each hero of the player's current team.
+  [[nodiscard]] virtual std::vector<int> PlayerTeamIds() const;
   [[nodiscard]] virtual std::int64_t ServerTime() const;
   // Server time of `hour`:00 of the current server day.
   [[nodiscard]] virtual std::int64_t TimeStampOfHourToday(int hour) const;

@@ -36,6 +36,10 @@ void CoordinatorHeroFacts::SetBattleTimingSpeed(float speed) {
   if (BattleManager* manager = Coordinator()) manager->BattleTimingSpeed = speed;
 }
 
+std::vector<int> CoordinatorHeroFacts::PlayerTeamIds() const {
+  return Ask(std::vector<int>{}, [](const BattleManager& m) { return m.Services().Environment->PlayerTeamIds(); });
+}
+
 BattleModules CoordinatorSkillServices::CurrentBattleModule() const {
   return Ask(BattleModules::None, [](const BattleManager& m) { return m.CurrentBattleModule(); });
 }

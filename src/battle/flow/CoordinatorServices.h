@@ -17,6 +17,7 @@ public:
   [[nodiscard]] MapLevelItem CurrentMapLevelItem() const override;
   [[nodiscard]] zarn::io::JsonNode BattleHeroAttributes() const override;
   void SetBattleTimingSpeed(float speed) override;
+  [[nodiscard]] std::vector<int> PlayerTeamIds() const override;
 };
 
 class CoordinatorSkillServices final : public SkillBattleServices {
