@@ -258,6 +258,34 @@ public:
   // Seconds the unit waits in Dying for the death animation's event.
   [[nodiscard]] float DeathFallbackSeconds() const;
 
+  // --- damage, shields and death (ActorDamage.cpp)
+  // Takes `damage` (positive hurts, negative heals) from `attacker` (may be
+  // null): the shields absorb, the pre-death triggers fire, NotDie keeps the
+  // unit at 1, the hit points, bar and number change, then the unit dies by
+  // its death modes or plays its hit reaction. On return `damage` holds what
+  // reached the hit points. Ignored without hero, while the unit cannot be
+  // attacked (a unit without character never can) and once it is dead.
+  virtual void GetDamage(float& damage, Actor* attacker, DamageResultTypes damageResultType, BuffEffectType buffEffectType);
+  // Dies by the first of the character record's death modes that holds.
+  void CheckActorDeadState(Actor* attacker);
+  void ActorBeHit();
+  [[nodiscard]] bool IsBeHitting() const noexcept { return _isBeHitting; }
+  [[nodiscard]] bool CanShowFloating(const Actor* attacker) const;
+  void ShowDamageFloatingNumber(float damage, DamageResultTypes damageResultType, Actor* attacker,
+                                BuffEffectType buffEffectType);
+  void ShowShieldAbsorbDamage(float damage, const Actor* attacker);
+  void ShowBlockDamageFloatingNumber(float damage);
+  void ShowImmuneBuffFloating(int effectId);
+  void ShowBuffEffectFloating(const std::string& effectName);
+  // The status bar's shield and hit-point sliders.
+  void SetProgressValue();
+  void SetHpProgressValue();
+  // Seconds a summon or trap has left; the battle ended for the unit.
+  void SetLeftSurvivalTime(float seconds) noexcept { _leftSurvivalTime = seconds; }
+  void SetCurrentBattleEnd(bool ended) noexcept { _isCurrentBattleEnd = ended; }
+  // Seconds since the last attack of the running attack interval.
+  void SetIntervalTimecounter(float seconds) noexcept { _intervalTimecounter = seconds; }
+
 protected:
   void OnCreated() override;
   void OnActivated() override;
@@ -273,6 +301,11 @@ protected:
   zarn::engine::Routine WaitForShowIntroducePanel();
   zarn::engine::Routine DropAvatar();
   zarn::engine::Routine StartWind();
+  zarn::engine::Routine OnActorBeHitEnd();
+  // The shields of the hero take their part of `damage` (ActorDamage.cpp).
+  void RefreshSheildData(float& damage, BuffEffectType buffEffectType, const Actor* attacker);
+  void GetSheildDamage(float& damage, const Actor* attacker);
+  void GetCountSheildDamage(float& damage);
 
   zarn::engine::Animator* _animator = nullptr;
   int _animatorHitRunLayerIndex = 0;
@@ -324,6 +357,10 @@ protected:
   AvatarLook _look;
   zarn::engine::RoutineHandle _deathFallback;
   bool _deathEventSeen = false;
+  float _beHitTime = 0.8f;
+  float _intervalTimecounter = 0;
+  float _leftSurvivalTime = 0;
+  bool _isCurrentBattleEnd = false;
 };
 
 constexpr Actor::InCheckPointBattleState operator|(Actor::InCheckPointBattleState a, Actor::InCheckPointBattleState b) noexcept {

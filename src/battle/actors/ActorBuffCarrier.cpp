@@ -70,6 +70,30 @@ zarn::engine::Vector3 ActorBuffCarrier::Position() const {
   return _actor ? _actor->GetTransform().Position() : zarn::engine::Vector3{};
 }
 
+void ActorBuffCarrier::ShowImmuneBuffFloating(int effectCode) {
+  if (_actor) _actor->ShowImmuneBuffFloating(effectCode);
+}
+
+void ActorBuffCarrier::ShowBuffEffectFloating(const std::string& text) {
+  if (_actor) _actor->ShowBuffEffectFloating(text);
+}
+
+void ActorBuffCarrier::ShowBlockDamageFloatingNumber(float damage) {
+  if (_actor) _actor->ShowBlockDamageFloatingNumber(damage);
+}
+
+void ActorBuffCarrier::GetDamage(float& damage, BuffCarrier* attacker, int resultType, int effectCode) {
+  if (_actor) {
+    _actor->GetDamage(damage, ActorOf(attacker), static_cast<DamageResultTypes>(resultType),
+                      static_cast<BuffEffectType>(effectCode));
+  }
+}
+
+Actor* ActorBuffCarrier::ActorOf(BuffCarrier* carrier) {
+  auto* own = dynamic_cast<ActorBuffCarrier*>(carrier);
+  return own ? own->_actor : nullptr;
+}
+
 zarn::engine::Transform* ActorBuffCarrier::GetActorPartByIndex(int index) const {
   return _actor ? _actor->GetActorPartByIndex(index) : nullptr;
 }

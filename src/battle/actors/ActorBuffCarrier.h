@@ -54,9 +54,13 @@ public:
   [[nodiscard]] int OwnerActorId() const override;
   [[nodiscard]] bool IsSameSide(const BuffCarrier& other) const override;
   [[nodiscard]] zarn::engine::Vector3 Position() const override;
-  // The overhead floating texts are not built yet; both hints show nothing.
-  void ShowImmuneBuffFloating(int effectCode) override {}
-  void ShowBuffEffectFloating(const std::string& text) override {}
+  void ShowImmuneBuffFloating(int effectCode) override;
+  void ShowBuffEffectFloating(const std::string& text) override;
+  void ShowBlockDamageFloatingNumber(float damage) override;
+  // The actor's own intake; a giver that is no actor's carrier counts as none.
+  void GetDamage(float& damage, BuffCarrier* attacker, int resultType, int effectCode) override;
+  // The actor of a carrier; null for none or a carrier of no actor.
+  [[nodiscard]] static Actor* ActorOf(BuffCarrier* carrier);
   [[nodiscard]] zarn::engine::Transform* GetActorPartByIndex(int index) const override;
   [[nodiscard]] float ActorRadius() const override;
   [[nodiscard]] bool CanBeRenderer() const override;

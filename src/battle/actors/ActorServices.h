@@ -8,10 +8,11 @@
 // empty camps, module None, no HUD, skills ready at once, no movement, no
 // panels, avatars from the object pool, looks from the records; planar
 // shadows go to the engine's shadow recorder.
+#include "battle/actors/ActorDamageTypes.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/RandomStream.h"
 #include "platform/engine/Vector3.h"
-#include "records/vocabulary/BattleFlowTypes.h"
+#include "records/vocabulary/BuffEnum.h"
 #include "records/vocabulary/HeroEnum.h"
 #include "records/vocabulary/SkillEnum.h"
 
@@ -81,8 +82,6 @@ public:
   virtual void OnActorSetToDead(Actor& actor) {}
   // The teaching battle's reaction to a death.
   virtual void OnActorDead() {}
-  // One event of a star rule (boss damage: Boss_HP_Limited).
-  virtual void RefreshBattleStarByRuleType(BattleStarRuleTypes ruleType) {}
   // Registers one planar shadow per active caster of the actor's avatar
   // (SkinMeshRenders), replacing the ids in PlanarShadowCasterIDs.
   virtual void AddShadowToSingleActor(Actor& actor);
@@ -91,6 +90,11 @@ public:
   virtual void DeleteSingleActorShadow(Actor& actor);
   // Plays a sound once (no loop, volume 1, music not paused).
   virtual void PlayAudioById(int audioId) {}
+  // The battle's floating-number table lets a hit of `attacker` (may be
+  // null) on `target` show its number.
+  [[nodiscard]] virtual bool CanShowFloating(const Actor* attacker, const Actor& target) const { return true; }
+  // Re-evaluates the level's star rules of a BattleStarRuleTypes value.
+  virtual void RefreshBattleStarByRuleType(int ruleType) {}
 
 protected:
   static const ActorList& Empty() {
@@ -106,6 +110,18 @@ public:
   // Binds a status bar to the actor; `done` runs once it is ready.
   virtual void InitStatusInfoBar(Actor& actor, std::function<void()> done) { done(); }
   virtual void RemoveStatusInfoBar(Actor& actor) {}
+  // The actor holds a status bar; its hit-point and shield sliders.
+  [[nodiscard]] virtual bool HasStatusInfoBar(const Actor& actor) const { return false; }
+  virtual void SetHPProgressValue(Actor& actor) {}
+  virtual void SetSheildProgressValue(Actor& actor) {}
+  // The actor holds a floating-number widget; its numbers and hints.
+  [[nodiscard]] virtual bool HasNumberFloating(const Actor& actor) const { return false; }
+  virtual void DamageShow(Actor& actor, float damage, BattleSide side, DamageResultTypes resultType,
+                          BuffEffectType effectType) {}
+  virtual void BlockDamageShow(Actor& actor, float damage) {}
+  virtual void ShieldAbsorbDamageShow(Actor& actor, int damage) {}
+  virtual void ShowImmuneHint(Actor& actor, ImmuneTextType type) {}
+  virtual void ShowBuffHint(Actor& actor, const std::string& text) {}
 };
 
 // The actor's skill manager as the actor core uses it.
@@ -124,6 +140,13 @@ public:
   [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> Skills(const Actor& actor) const { return {}; }
   [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> BuffSkills(const Actor& actor) const { return {}; }
   [[nodiscard]] virtual std::shared_ptr<Skill> JobSkill(const Actor& actor) const { return nullptr; }
+  // What a skill asks of its caster's skill manager and skill effects (the
+  // defaults, without a skill manager, log once and do nothing).
+  virtual void SetSkillCastCount(Actor& actor, int count);
+  // The start effects of `skill` on one target.
+  virtual void SendStartSkillBuff(Actor& actor, Skill& skill, Actor& target);
+  // Effect ids started with the caster as locked target.
+  virtual void HandleEffectItems(Actor& actor, const std::vector<int>& effectIds, Skill& skill);
 };
 
 // The unit's movement components (walking to a point, the arrival stop).

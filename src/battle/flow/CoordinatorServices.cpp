@@ -100,8 +100,11 @@ void CoordinatorActorServices::OnActorSetToDead(Actor& actor) {
   if (tag == "Player") manager->RefreshBattleStarByRuleType(BattleStarRuleTypes::Hero_Death_Count_Limited);
   else if (tag == "Hostage") manager->RefreshBattleStarByRuleType(BattleStarRuleTypes::Hostage_Death_Count_Limited);
 }
-void CoordinatorActorServices::RefreshBattleStarByRuleType(BattleStarRuleTypes ruleType) {
-  if (BattleManager* manager = Coordinator()) manager->RefreshBattleStarByRuleType(ruleType);
+bool CoordinatorActorServices::CanShowFloating(const Actor* attacker, const Actor& target) const {
+  return Ask(true, [attacker, &target](const BattleManager& m) { return m.CanShowFloating(attacker, target); });
+}
+void CoordinatorActorServices::RefreshBattleStarByRuleType(int ruleType) {
+  if (BattleManager* manager = Coordinator()) manager->RefreshBattleStarByRuleType(static_cast<BattleStarRuleTypes>(ruleType));
 }
 
 int CoordinatorBuffServices::CurrentBattleType() const {

@@ -46,7 +46,8 @@ public:
   [[nodiscard]] zarn::engine::RandomStream& Random() override;
   // A unit's death counts against the hero and hostage star rules.
   void OnActorSetToDead(Actor& actor) override;
-  void RefreshBattleStarByRuleType(BattleStarRuleTypes ruleType) override;
+  [[nodiscard]] bool CanShowFloating(const Actor* attacker, const Actor& target) const override;
+  void RefreshBattleStarByRuleType(int ruleType) override;
 };
 
 // The buff engine's battle side; instances and effect objects still come from

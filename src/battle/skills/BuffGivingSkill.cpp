@@ -14,4 +14,6 @@ int BuffGivingSkill::ItemID() const { return _skill ? _skill->Item->ItemID : 0; 
 
 bool BuffGivingSkill::CanChooseTarget() const { return _skill && _skill->Item->CanChooseTarget; }
 
+int BuffGivingSkill::ReleaseType() const { return _skill ? static_cast<int>(_skill->Item->ReleaseType) : 0; }
+
 }  // namespace ZarnGamePlay

@@ -18,6 +18,7 @@ public:
   [[nodiscard]] int Level() const override;
   [[nodiscard]] int ItemID() const override;
   [[nodiscard]] bool CanChooseTarget() const override;
+  [[nodiscard]] int ReleaseType() const override;
   [[nodiscard]] const std::shared_ptr<Skill>& GetSkill() const noexcept { return _skill; }
 
 private:

@@ -22,16 +22,6 @@ namespace {
 
 using records_test::Json;
 
-struct BattleOfActors : BuffBattleServices {
-  std::map<int, BuffCarrier*> actors;
-  int CurrentBattleType() const override { return 1; }
-  BuffCarrier* GetActorByActorId(int id) const override {
-    const auto found = actors.find(id);
-    return found == actors.end() ? nullptr : found->second;
-  }
-  float FrameDeltaTime() const override { return 0.5f; }
-};
-
 class ActorBuffTest : public ActorTest {
 protected:
   void SetUp() override {

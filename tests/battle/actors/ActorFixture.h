@@ -7,9 +7,11 @@
 #include "battle/actors/FindAttackTargetsAI.h"
 #include "battle/actors/LocatingActor.h"
 #include "battle/heroes/Hero.h"
+#include "battle/heroes/buffs/BuffBattleServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +66,17 @@ struct FakeBattle : ActorBattleServices {
     ActorBattleServices::DeleteSingleActorShadow(actor);
   }
   void PlayAudioById(int id) override { sounds.push_back(id); }
+};
+
+// The buff engine's battle: a client battle whose actors are found by id.
+struct BattleOfActors : BuffBattleServices {
+  std::map<int, BuffCarrier*> actors;
+  int CurrentBattleType() const override { return 1; }
+  BuffCarrier* GetActorByActorId(int id) const override {
+    const auto found = actors.find(id);
+    return found == actors.end() ? nullptr : found->second;
+  }
+  float FrameDeltaTime() const override { return 0.5f; }
 };
 
 // Every call of the movement components, as text ("move 1 5.5", "stop 1").

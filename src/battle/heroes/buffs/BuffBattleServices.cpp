@@ -18,6 +18,19 @@ void BuffBattleServices::StoreSingleBuff(std::shared_ptr<SingleBuff> buff) {
   if (buff) _pool.push_back(std::move(buff));
 }
 
+void BuffBattleServices::AddAverageDamageLinkByKey(int buffKey) { ++_averageLinks[buffKey]; }
+
+void BuffBattleServices::RemoveAverageDamageLinkByKey(int buffKey) {
+  // An undo without its application (a buff ended twice) leaves no negative count.
+  const auto found = _averageLinks.find(buffKey);
+  if (found != _averageLinks.end() && --found->second < 1) _averageLinks.erase(found);
+}
+
+int BuffBattleServices::GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const {
+  const auto found = _averageLinks.find(buffKey);
+  return found == _averageLinks.end() ? 0 : found->second;
+}
+
 std::shared_ptr<SingleBuff> BuffBattleServices::NewSingleBuff() { return std::make_shared<SingleBuff>(); }
 
 }  // namespace ZarnGamePlay

@@ -57,8 +57,11 @@ public:
   // The global setting "MaxCKLValue".
   [[nodiscard]] virtual float MaxCKLValue() const { return 0; }
 
-  // The number of actors linked under an average-damage-link key; 0 when none.
-  [[nodiscard]] virtual int GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const { return 0; }
+  // The actors linked under an average-damage-link key: one more, one fewer
+  // (never below 0), and how many; 0 when none.
+  virtual void AddAverageDamageLinkByKey(int buffKey);
+  virtual void RemoveAverageDamageLinkByKey(int buffKey);
+  [[nodiscard]] virtual int GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const;
 
   // --- skill conditions: the buff's EffectConditions hold between giver and carrier
   [[nodiscard]] virtual bool IsBuffConditionReady(const BuffItem& item, BuffCarrier* attacker, BuffCarrier* carrier) const {
@@ -97,6 +100,7 @@ protected:
 
 private:
   std::deque<std::shared_ptr<SingleBuff>> _pool;
+  std::map<int, int> _averageLinks;  // buff key -> actors linked (above 0)
 };
 
 }  // namespace ZarnGamePlay

@@ -52,6 +52,8 @@ public:
   // with a DamageResultTypes value and an effect code; the intake may change
   // the amount (shields).
   virtual void GetDamage(float& damage, BuffCarrier* attacker, int resultType, int effectCode) {}
+  // The number of a blocked part of a hit over the actor.
+  virtual void ShowBlockDamageFloatingNumber(float damage) {}
   // The living enemies as the actor's target search sees them (a charmed
   // actor sees the sides swapped), without range limit and without traps.
   [[nodiscard]] virtual std::vector<BuffCarrier*> LivingEnemies() { return {}; }

@@ -297,15 +297,49 @@ void BuffManager::AddAttackBuffKey(int key) {
 
 void BuffManager::RemoveAttackBuffKey(int key) { std::erase(_extraAttackBuffKeys, key); }
 
-void BuffManager::RemoveChangeAllDamageAttrEffectCount(const EffectRow& effects) {
-  const auto found = std::find(ChangeAllDamageAttrEffects.begin(), ChangeAllDamageAttrEffects.end(), effects);
-  if (found != ChangeAllDamageAttrEffects.end()) ChangeAllDamageAttrEffects.erase(found);
+void BuffManager::AddChangeAllDamageAttrEffectCount(int buffKey, int rowIndex, const EffectRow& effects) {
+  ChangeAllDamageAttrEffects[{buffKey, rowIndex}] = effects;
+}
+
+void BuffManager::RemoveChangeAllDamageAttrEffectCount(int buffKey, int rowIndex) {
+  ChangeAllDamageAttrEffects.Remove({buffKey, rowIndex});
+}
+
+void BuffManager::AddDamageShare(int buffKey, float percent) {
+  std::erase_if(_damageShares, [buffKey](const auto& share) { return share.first == buffKey; });
+  _damageShares.emplace_back(buffKey, percent);
+  MirrorDamageShare();
+}
+
+void BuffManager::RemoveDamageShare(int buffKey) {
+  std::erase_if(_damageShares, [buffKey](const auto& share) { return share.first == buffKey; });
+  MirrorDamageShare();
+}
+
+std::optional<BuffManager::DamageShareInForce> BuffManager::CurrentDamageShare() const {
+  for (auto share = _damageShares.rbegin(); share != _damageShares.rend(); ++share) {
+    if (share->second <= 0) continue;
+    const SingleBuff* buff = FindBuffByKey(share->first);
+    BuffCarrier* protector = buff ? buff->Attacker() : nullptr;
+    if (protector && !protector->IsDead()) return DamageShareInForce{share->second, protector};
+  }
+  return std::nullopt;
+}
+
+void BuffManager::MirrorDamageShare() const {
+  const auto hero = _actor ? _actor->GetHero() : nullptr;
+  if (!hero) return;
+  const auto share = CurrentDamageShare();
+  hero->DamageShare.PercentValue = share ? share->percent : 0;
+  hero->DamageShare.Attacker = share ? share->protector->ActorId() : 0;
 }
 
 void BuffManager::TargetGetDamageToChangeAttr(BuffCarrier* targetActor, SingleBuff& singleBuff) {
   const BuffBattleServices& services = BattleServices();
-  for (std::size_t r = 0; r < ChangeAllDamageAttrEffects.size(); ++r) {
-    const EffectRow row = ChangeAllDamageAttrEffects[r];  // a condition check may add rows
+  for (const StoredRowKey& stored : ChangeAllDamageAttrEffects.Keys()) {  // a condition check may add rows
+    const EffectRow* found = ChangeAllDamageAttrEffects.Find(stored);
+    if (!found) continue;
+    const EffectRow row = *found;
     const std::size_t length = row.size();
     if (length <= 5) continue;
     const int level = static_cast<int>(std::trunc(row[length - 1]));
@@ -491,6 +525,12 @@ void BuffManager::ResetData() {
   _extraAttackBuffKeys.clear();
   ExtraSkillEffectParamDic.Clear();
   _averageLinkBuffKey = -1;
+  // Stored 124 rows belong to one battle; they would raise the next one's damage.
+  ChangeAllDamageAttrEffects.Clear();
+  if (!_damageShares.empty()) {
+    _damageShares.clear();
+    MirrorDamageShare();
+  }
   AttackEnemyBeCured.reset();
   CureEnemyBeAttacked.reset();
 }

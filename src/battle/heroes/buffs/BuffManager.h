@@ -127,11 +127,23 @@ public:
   void RemoveReboundBuffKey(int key);
   void AddAttackBuffKey(int key);
   void RemoveAttackBuffKey(int key);
-  void AddChangeAllDamageAttrEffectCount(const EffectRow& effects) { ChangeAllDamageAttrEffects.push_back(effects); }
-  // Removes one stored row equal to `effects`, if any.
-  void RemoveChangeAllDamageAttrEffectCount(const EffectRow& effects);
+  // One stored row of code 124 per (buff key, row index): a buff applied
+  // again replaces its row instead of adding one more.
+  void AddChangeAllDamageAttrEffectCount(int buffKey, int rowIndex, const EffectRow& effects);
+  void RemoveChangeAllDamageAttrEffectCount(int buffKey, int rowIndex);
   void AddChangeFormulaAttrByBuffType(int key, const EffectRow& effect) { ChangeFormulaAttrByBuffType[key].push_back(effect); }
   void RemoveChangeFormulaAttrByBuffType(int key) { ChangeFormulaAttrByBuffType.Remove(key); }
+  // Damage shares (code 515) by the key of the buff that gave each: the
+  // giver of that buff takes the share. Several may be in force; the end of
+  // one leaves the others.
+  void AddDamageShare(int buffKey, float percent);
+  void RemoveDamageShare(int buffKey);
+  struct DamageShareInForce {
+    float percent = 0;
+    BuffCarrier* protector = nullptr;
+  };
+  // The share added last whose protector lives; none without one.
+  [[nodiscard]] std::optional<DamageShareInForce> CurrentDamageShare() const;
   [[nodiscard]] const std::vector<int>& ReboundBuffKeys() const noexcept { return _reboundBuffKeys; }
   [[nodiscard]] const std::vector<int>& ExtraAttackBuffKeys() const noexcept { return _extraAttackBuffKeys; }
 
@@ -197,8 +209,13 @@ public:
   zarn::engine::OrderedDictionary<int, ExtraSkillEffectParam> ExtraSkillEffectParamDic;
   // Buff key -> the effect row of a running implication-link buff.
   zarn::engine::OrderedDictionary<int, EffectRow> ImplicationLinkBuffsDic;
-  // Rows of code 124 with the giving skill's level appended; one per application.
-  std::vector<EffectRow> ChangeAllDamageAttrEffects;
+  struct StoredRowKey {
+    int buffKey = 0;
+    int rowIndex = 0;
+    friend bool operator==(const StoredRowKey&, const StoredRowKey&) = default;
+  };
+  // Rows of code 124 with the giving skill's level appended, by (buff key, row index).
+  zarn::engine::OrderedDictionary<StoredRowKey, EffectRow> ChangeAllDamageAttrEffects;
   // Buff key -> rows of code 544 with the skill level and the layer count appended.
   zarn::engine::OrderedDictionary<int, std::vector<EffectRow>> ChangeFormulaAttrByBuffType;
   std::optional<EffectRow> AttackEnemyBeCured;
@@ -209,6 +226,8 @@ private:
   void OfferListedBuffs(const std::vector<int>& keys, int code, BuffCarrier* receiver);
   void StrikeTaggedEnemy(const std::optional<EffectRow>& row, float damage);
   void PostLinkEffect(int buffKey, float damage);
+  // Copies the share in force to the hero's DamageShare.
+  void MirrorDamageShare() const;
 
   // Ends every live buff that `ends` picks, walking a snapshot of the keys.
   template <class Pick> void StopBuffs(Pick&& ends, int count);
@@ -218,6 +237,7 @@ private:
   int _averageLinkBuffKey = -1;
   std::vector<int> _reboundBuffKeys;
   std::vector<int> _extraAttackBuffKeys;
+  std::vector<std::pair<int, float>> _damageShares;  // buff key and share, oldest first
   bool _isNeedCheckBuffTriggerByHeroNum = false;
   bool _listening = false;
   std::array<ZarnNotification::EventHandler, 3> _handlers;  // death, birth, debuff clearing

@@ -11,6 +11,8 @@ public:
   [[nodiscard]] virtual int ItemID() const = 0;
   // The skill's record lets it choose its target (an initiative skill).
   [[nodiscard]] virtual bool CanChooseTarget() const = 0;
+  // The skill's release type (1 the normal attack); 0 when unknown.
+  [[nodiscard]] virtual int ReleaseType() const { return 0; }
 };
 
 }  // namespace ZarnGamePlay

@@ -106,6 +106,9 @@ SingleBuff::DirectHandler SingleBuff::DirectHandlerOf(int code) noexcept {
     HandlerTable<DirectHandler> t;
     t.Fill(BuffTypes::DirectType, &SingleBuff::EmptyDirect);
     t.Set({101, 102, 103, 104, 105, 106, 107, 108}, &SingleBuff::HandleDamageEffect);
+    t.Set({114}, &SingleBuff::HandleLifeSteal);
+    t.Set({124}, &SingleBuff::HandleChangeAllDamageAttr);
+    t.Set({125}, &SingleBuff::HandleChangeCurrentDamageAttr);
     t.Set({109}, &SingleBuff::HandleSkillInterrupt);
     t.Set({117}, &SingleBuff::HandleCKLEffect);
     t.Set({119}, &SingleBuff::HandleResetSkillCD);
@@ -139,6 +142,16 @@ SingleBuff::LastingHandler SingleBuff::TimingHandlerOf(int code) noexcept {
     HandlerTable<LastingHandler> t;
     t.Fill(BuffTypes::TimingType, &SingleBuff::EmptyLasting);
     t.Set({501}, &SingleBuff::HandleShieldEffect);
+    t.Set({513}, &SingleBuff::HandleDamageRebounce);
+    t.Set({514}, &SingleBuff::HandleDamageTransfer);
+    t.Set({515}, &SingleBuff::HandleDamageShare);
+    t.Set({526}, &SingleBuff::HandleImplicationDamageLink);
+    t.Set({527}, &SingleBuff::HandleAverageDamageLink);
+    t.Set({528}, &SingleBuff::HandleReboundBuff);
+    t.Set({529}, &SingleBuff::HandleExtraAttackBuff);
+    t.Set({544}, &SingleBuff::HandleChangeFormulaAttrByBuffType);
+    t.Set({547}, &SingleBuff::HandleAttackEnemyByCure);
+    t.Set({548}, &SingleBuff::HandleCureEnemyByGetDamage);
     t.Set({532}, &SingleBuff::HandleChangeTeamAttributes);
     t.Set({535}, &SingleBuff::HandleNPCMove);
     t.Set({540}, &SingleBuff::HandleMoveToTargetPos);

@@ -147,9 +147,33 @@ public:
   void PlayEffectAudio(int id, bool isBuffStartAudio);
   void StopPlayingAudioes();
 
+  // --- damage and healing (SingleBuffDamage.cpp). The damage application of
+  // codes 101 to 108 passes the amount, in a fixed order, through the formula
+  // terms, the hit rolls, life steal and the reactive buffs, the carrier's
+  // damage share, transfer, average link and reflection, the triggers, the
+  // implication links and finally the carrier's own intake (its shields).
+  virtual void HandleDamageEffect(const EffectRow& row, int index);
+  // The final signed amount of a damage or healing row (negative heals) and
+  // its DamageResultTypes value (0 normal, 2 miss, 3 block, 4 critical).
+  [[nodiscard]] float CalculateSkillDamage(const EffectRow& row, int& resultType);
+  // A final amount to the carrier's hooks that strike or heal an enemy.
+  void CheckAttackEnemy(int effectType, float damage);
+  void HandleLifeSteal(const EffectRow& row, int index);
+  void HandleChangeAllDamageAttr(const EffectRow& row, int index);
+  void HandleChangeCurrentDamageAttr(const EffectRow& row, int index);
+  void HandleDamageRebounce(const EffectRow& row, bool isAdd);
+  void HandleDamageTransfer(const EffectRow& row, bool isAdd);
+  void HandleDamageShare(const EffectRow& row, bool isAdd);
+  void HandleImplicationDamageLink(const EffectRow& row, bool isAdd);
+  void HandleAverageDamageLink(const EffectRow& row, bool isAdd);
+  void HandleReboundBuff(const EffectRow& row, bool isAdd);
+  void HandleExtraAttackBuff(const EffectRow& row, bool isAdd);
+  void HandleChangeFormulaAttrByBuffType(const EffectRow& row, bool isAdd);
+  void HandleAttackEnemyByCure(const EffectRow& row, bool isAdd);
+  void HandleCureEnemyByGetDamage(const EffectRow& row, bool isAdd);
+
   // --- virtual handlers a server-driven buff overrides (empty here; the
   // handler families fill them)
-  virtual void HandleDamageEffect(const EffectRow& row, int index) {}
   virtual void HandleSkillInterrupt(const EffectRow& row, int index) {}
   virtual void HandleSkillInterruptForce(const EffectRow& row, int index) {}
   virtual void HandleSkillInterruptById(const EffectRow& row, int index) {}

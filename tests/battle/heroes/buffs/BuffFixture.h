@@ -39,7 +39,10 @@ struct CountingBuff : SingleBuff {
   static inline int teamAdds = 0;
   static inline int teamUndos = 0;
   static inline std::function<void(SingleBuff&)> onDamage;
-  void HandleDamageEffect(const EffectRow&, int) override {
+  // The real damage application runs instead of the count.
+  static inline bool realDamage = false;
+  void HandleDamageEffect(const EffectRow& row, int index) override {
+    if (realDamage) return SingleBuff::HandleDamageEffect(row, index);
     ++damageCalls;
     if (onDamage) onDamage(*this);
   }
@@ -48,6 +51,7 @@ struct CountingBuff : SingleBuff {
   static void Reset() {
     damageCalls = shieldAdds = shieldUndos = teamAdds = teamUndos = 0;
     onDamage = nullptr;
+    realDamage = false;
   }
 };
 
@@ -136,7 +140,9 @@ struct FakeSkill : BuffSkill {
   int level = 1;
   int id = 900;
   bool canChoose = true;
+  int releaseType = 0;
   int Level() const override { return level; }
+  int ReleaseType() const override { return releaseType; }
   int ItemID() const override { return id; }
   bool CanChooseTarget() const override { return canChoose; }
 };
@@ -197,6 +203,13 @@ struct FakeActor : BuffCarrier {
   std::vector<Damage> damages;
   std::vector<BuffCarrier*> enemies;
 };
+
+// A buff record of 5 s with one timed application.
+inline Json Lasting(int id, std::vector<std::vector<double>> effects, Json more = Json::object()) {
+  Json row{{"id", id}, {"effects", FloatRows(std::move(effects))}, {"effectTimer", 1}, {"buffDuration", 5}, {"effectCount", 1}};
+  row.update(more);
+  return row;
+}
 
 // How many numbers the simulation stream drew since `before` (up to 8).
 inline int DrawsSince(zarn::engine::RandomStream before) {

@@ -14,12 +14,6 @@ using A = HeroAttributes;
 using zarn::engine::Random;
 using zarn::engine::RandomStream;
 
-Json Lasting(int id, std::vector<std::vector<double>> effects, Json more = Json::object()) {
-  Json row{{"id", id}, {"effects", FloatRows(std::move(effects))}, {"effectTimer", 1}, {"buffDuration", 5}, {"effectCount", 1}};
-  row.update(more);
-  return row;
-}
-
 TEST_F(BuffTest, ChanceGrowsWithLevelAndAddsHitAndResist) {
   FakeActor& giver = Actor(1);
   FakeActor& carrier = Actor(2, 2);

@@ -8,12 +8,6 @@ namespace {
 
 using namespace buffs_test;
 
-Json Lasting(int id, std::vector<std::vector<double>> effects, Json more = Json::object()) {
-  Json row{{"id", id}, {"effects", FloatRows(std::move(effects))}, {"effectTimer", 1}, {"buffDuration", 5}, {"effectCount", 1}};
-  row.update(more);
-  return row;
-}
-
 // A giver whose buff 50 runs on two carriers under one key: a hit on the
 // first reaches the second through the link event.
 class DamageLinkTest : public BuffTest {
@@ -124,8 +118,8 @@ TEST_F(DamageLinkTest, StoredFormulaRowsRaiseTheDamagingBuffsTerms) {
   SingleBuff& damaging = *Live(*hit, *giver, 50);
   services->conditionsHolding = {11, 12};
   // term 3 (damage bonus), base 0.1, growth 0.05, conditions 11 and 12, level 3.
-  giver->manager->AddChangeAllDamageAttrEffectCount({124, 3, 0.1, 0.05, 11, 12, 3});
-  giver->manager->AddChangeAllDamageAttrEffectCount({124, 3, 0.1, 0.05, 3});  // no condition: too short
+  giver->manager->AddChangeAllDamageAttrEffectCount(key, 0, {124, 3, 0.1, 0.05, 11, 12, 3});
+  giver->manager->AddChangeAllDamageAttrEffectCount(key, 1, {124, 3, 0.1, 0.05, 3});  // no condition: too short
   giver->manager->TargetGetDamageToChangeAttr(hit, damaging);
   EXPECT_FLOAT_EQ(damaging.FormulaAttr(Term::DamageBonus), 0.4f) << "both conditions hold: twice 0.2";
 
@@ -133,7 +127,7 @@ TEST_F(DamageLinkTest, StoredFormulaRowsRaiseTheDamagingBuffsTerms) {
   services->conditionsHolding = {12};
   giver->manager->TargetGetDamageToChangeAttr(hit, damaging);
   EXPECT_FLOAT_EQ(damaging.FormulaAttr(Term::DamageBonus), 0.2f);
-  giver->manager->RemoveChangeAllDamageAttrEffectCount({124, 3, 0.1, 0.05, 11, 12, 3});
+  giver->manager->RemoveChangeAllDamageAttrEffectCount(key, 0);
   EXPECT_EQ(giver->manager->ChangeAllDamageAttrEffects.size(), 1u);
 
   // 544 rows under two keys: tag, term, base, growth, level, layers.
@@ -175,7 +169,7 @@ TEST_F(DamageLinkTest, AHealingStrikesAndAHitHealsOneTaggedEnemy) {
   EXPECT_EQ(DrawsSince(before), 0) << "no tagged enemy: no draw";
 }
 
-TEST_F(DamageLinkTest, ResettingDropsTheRegistriesButKeepsTheStoredFormulaRows) {
+TEST_F(DamageLinkTest, ResettingDropsTheRegistriesAndTheStoredFormulaRows) {
   BuffManager& m = *hit->manager;
   m.SetAverageDamageLinkBuffKey(key);
   m.AddImplicationDamageLinkBuffData(key, {526, 0.5});
@@ -183,7 +177,7 @@ TEST_F(DamageLinkTest, ResettingDropsTheRegistriesButKeepsTheStoredFormulaRows) 
   m.AddAttackBuffKey(key);
   m.AttackEnemyBeCured = EffectRow{547, 9, 0.5};
   m.CureEnemyBeAttacked = EffectRow{548, 9, 0.5};
-  m.AddChangeAllDamageAttrEffectCount({124, 3, 0.1, 0.05, 11, 3});
+  m.AddChangeAllDamageAttrEffectCount(key, 0, {124, 3, 0.1, 0.05, 11, 3});
   m.AddChangeFormulaAttrByBuffType(key, {544, 9, 1, 0.1, 0, 1, 1});
   m.OnBattleModeQuit();
   EXPECT_EQ(m.AverageDamageLinkBuffKey(), -1);
@@ -191,7 +185,7 @@ TEST_F(DamageLinkTest, ResettingDropsTheRegistriesButKeepsTheStoredFormulaRows) 
   EXPECT_TRUE(m.ReboundBuffKeys().empty());
   EXPECT_TRUE(m.ExtraAttackBuffKeys().empty());
   EXPECT_FALSE(m.AttackEnemyBeCured || m.CureEnemyBeAttacked);
-  EXPECT_EQ(m.ChangeAllDamageAttrEffects.size(), 1u);
+  EXPECT_TRUE(m.ChangeAllDamageAttrEffects.empty()) << "stored 124 rows would raise the next battle's damage";
   EXPECT_EQ(m.ChangeFormulaAttrByBuffType.size(), 1u);
 }
 

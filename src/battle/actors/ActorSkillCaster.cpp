@@ -1,0 +1,83 @@
+#include "battle/actors/ActorSkillCaster.h"
+
+#include "battle/actors/Actor.h"
+#include "battle/actors/ActorBuffCarrier.h"
+#include "battle/heroes/buffs/BuffManager.h"
+#include "platform/engine/Log.h"
+
+namespace ZarnGamePlay {
+namespace {
+
+void LogNoSkillManager(const char* what) {
+  static bool logged = false;
+  if (logged) return;
+  logged = true;
+  zarn::engine::Log::Warning("actor skills: no skill manager is connected; {} does nothing", what);
+}
+
+}  // namespace
+
+void ActorSkills::SetSkillCastCount(Actor&, int) { LogNoSkillManager("the cast count"); }
+
+void ActorSkills::SendStartSkillBuff(Actor&, Skill&, Actor&) { LogNoSkillManager("a skill's start effects"); }
+
+void ActorSkills::HandleEffectItems(Actor&, const std::vector<int>&, Skill&) { LogNoSkillManager("a skill's effect list"); }
+
+ActorSkillCaster::ActorSkillCaster(Actor& actor) : _actor(&actor) {}
+
+std::shared_ptr<SkillCaster> ActorSkillCaster::Of(Actor* actor) {
+  return actor ? std::make_shared<ActorSkillCaster>(*actor) : nullptr;
+}
+
+Actor* ActorSkillCaster::ActorOf(SkillCaster& caster) {
+  auto* own = dynamic_cast<ActorSkillCaster*>(&caster);
+  return own ? own->_actor.Get() : nullptr;
+}
+
+int ActorSkillCaster::ActorId() const {
+  const Actor* actor = _actor.Get();
+  return actor ? actor->ActorId : 0;
+}
+
+bool ActorSkillCaster::CanNotCast() const {
+  const ActorBuffCarrier* buffs = ActorBuffCarrier::Of(_actor.Get());
+  return buffs && buffs->Manager()->CanNotCast();
+}
+
+void ActorSkillCaster::StopSkillAttack() {
+  if (Actor* actor = _actor.Get()) actor->StopSkillAttack();
+}
+
+void ActorSkillCaster::SetCurrentSkill(const std::shared_ptr<Skill>& skill) {
+  if (Actor* actor = _actor.Get()) actor->CurrentSkill = skill;
+}
+
+float ActorSkillCaster::GetAttackSpeed() const {
+  const Actor* actor = _actor.Get();
+  return actor ? actor->GetAttackSpeed() : Actor::kMinAttackSpeed;
+}
+
+bool ActorSkillCaster::IsInCheckPointBattle() const {
+  const Actor* actor = _actor.Get();
+  return actor && actor->State == Actor::States::InCheckPointBattle;
+}
+
+void ActorSkillCaster::SetSkillCastCount(int count) {
+  if (Actor* actor = _actor.Get()) Actor::Services().Skills->SetSkillCastCount(*actor, count);
+}
+
+void ActorSkillCaster::TurnOnFindTarget() {
+  if (Actor* actor = _actor.Get()) actor->TurnOnBattleState(Actor::InCheckPointBattleState::FindTarget);
+}
+
+void ActorSkillCaster::SendStartSkillBuff(Skill& skill, SkillCaster& target) {
+  Actor* actor = _actor.Get();
+  Actor* targetActor = ActorOf(target);
+  if (actor && targetActor) Actor::Services().Skills->SendStartSkillBuff(*actor, skill, *targetActor);
+}
+
+void ActorSkillCaster::HandleEffectItems(const std::vector<int>& effectIds, Skill& skill) {
+  if (Actor* actor = _actor.Get()) Actor::Services().Skills->HandleEffectItems(*actor, effectIds, skill);
+}
+
+}  // namespace ZarnGamePlay
