@@ -174,7 +174,11 @@ void BindManager(lua_State* L) {
       .Property("ReviveCoinBeforeBattle", &M::ReviveCoinBeforeBattle)
       .Property("IsCanRevive", &M::IsCanRevive)
       .Property("AverageDamageLinkedCount", &M::AverageDamageLinkedCount)
-      .Property("TeamBuffAffectAttributes", &M::TeamBuffAffectAttributes);
+      .Property("TeamBuffAffectAttributes", &M::TeamBuffAffectAttributes)
+      // Whole numbers from 0 to 2^53 cross as Lua numbers; others are cut to them.
+      .Property(
+          "BattleSeed", [](M& m) { return static_cast<double>(m.BattleSeed); },
+          [](M& m, double seed) { m.BattleSeed = seed > 0 && seed < 9007199254740992.0 ? static_cast<std::uint64_t>(seed) : 0; });
 }
 
 }  // namespace

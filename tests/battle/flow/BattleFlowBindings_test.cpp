@@ -57,6 +57,8 @@ TEST_F(BattleFlowBindingsTest, ScriptsSetUpABattleAndReadItsStars) {
     stars = #bm.CurrentBattleStar
     firstDone = bm.CurrentBattleStar[1].IsCompleted
     bm.BattleTimingSpeed = 0.5
+    bm.BattleSeed = 12345
+    seed = bm.BattleSeed
     bm:SetAutoBattleStateOnDisk(true)
     auto = bm.AutoBattleOnDisk
   )"));
@@ -64,6 +66,8 @@ TEST_F(BattleFlowBindingsTest, ScriptsSetUpABattleAndReadItsStars) {
   EXPECT_EQ(Global<int>("stars"), 2);
   EXPECT_TRUE(Global<bool>("firstDone"));
   EXPECT_EQ(manager->BattleTimingSpeed, 0.5f);
+  EXPECT_EQ(manager->BattleSeed, 12345u);
+  EXPECT_EQ(Global<int>("seed"), 12345);
   EXPECT_TRUE(Global<bool>("auto"));
 }
 
