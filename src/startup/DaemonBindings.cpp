@@ -3,6 +3,7 @@
 // only the camera operations change; the cut-scene camera stays private.
 #include "startup/DaemonBindings.h"
 
+#include "battle/flow/BattleManager.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/script/Class.h"
@@ -26,6 +27,7 @@ void RegisterDaemonBindings(lua_State* L) {
       .StaticField("FirstSceneIndex", &Daemon::FirstSceneIndex)
       .StaticProperty("CurrentActiveCameras", &Daemon::CurrentActiveCameras)
       .StaticField("MainCamera", &Daemon::MainCamera)
+      .StaticProperty("BattleManager", [] { return ZarnGamePlay::BattleManager::Instance.Get(); })
       .StaticField("MainCameraComponent", &Daemon::MainCameraComponent)
       .StaticField("UiCamera", &Daemon::UiCamera)
       .StaticField("WidgetCamera", &Daemon::WidgetCamera)
