@@ -6,7 +6,7 @@
 // call while no coordinator lives gets the seam's no-battle answer.
 #include "battle/actors/ActorServices.h"
 #include "battle/heroes/HeroBattleFacts.h"
-#include "battle/heroes/buffs/PoolBuffBattleServices.h"
+#include "battle/actors/ActorBuffBattleServices.h"
 #include "battle/skills/SkillBattleServices.h"
 
 namespace ZarnGamePlay {
@@ -52,7 +52,7 @@ public:
 
 // The buff engine's battle side; instances and effect objects still come from
 // the object pool.
-class CoordinatorBuffServices final : public PoolBuffBattleServices {
+class CoordinatorBuffServices final : public ActorBuffBattleServices {
 public:
   [[nodiscard]] int CurrentBattleType() const override;
   [[nodiscard]] BattleModules CurrentBattleModule() const override;

@@ -66,6 +66,16 @@ struct FakeBattle : ActorBattleServices {
     ActorBattleServices::DeleteSingleActorShadow(actor);
   }
   void PlayAudioById(int id) override { sounds.push_back(id); }
+  bool IsCheckPointBattle() const override { return checkPointBattle; }
+  int CurrentOperationMode() const override { return operationMode; }
+  const ActorList* LockedSkillEffectTargets(int effectId) const override {
+    const auto found = lockedEffectTargets.find(effectId);
+    return found == lockedEffectTargets.end() ? nullptr : &found->second;
+  }
+
+  bool checkPointBattle = true;
+  int operationMode = 2;
+  std::map<int, ActorList> lockedEffectTargets;
 };
 
 // The buff engine's battle: a client battle whose actors are found by id.
@@ -102,7 +112,12 @@ struct FakePanels : ActorPanels {
 struct FakeAvatars : ActorAvatarSource {
   float capsuleRadius = 0.5f;
   bool holdBack = false;
-  std::vector<std::pair<Ready, SceneObject*>> pending;
+  struct Pending {
+    Ready ready;
+    SceneObject* avatar;
+    zarn::engine::Handle<SceneObject> parent;
+  };
+  std::vector<Pending> pending;
   std::vector<SceneObject*> stored;
   std::vector<std::string> urls;  // every request
 
@@ -111,7 +126,10 @@ struct FakeAvatars : ActorAvatarSource {
   void Store(SceneObject* object, float) override { stored.push_back(object); }
   void Release() {
     auto waiting = std::move(pending);
-    for (auto& [ready, avatar] : waiting) ready(avatar);
+    for (auto& [ready, avatar, parent] : waiting) {
+      if (parent) avatar->SetParent(parent.Get());
+      ready(avatar);
+    }
   }
 };
 
