@@ -53,6 +53,8 @@ struct FakeBattle : ActorBattleServices {
   bool IsBattleModeB() const override { return modeB; }
   bool InBattle() const override { return inBattle; }
   bool IsTeachMap() const override { return teach; }
+  bool bossIntroduce = false;
+  bool NeedBossIntroduce() const override { return bossIntroduce; }
   zarn::engine::RandomStream& Random() override { return random; }
   void OnActorSetToDead(Actor&) override { ++deaths; }
   bool IsClientBattle() const override { return clientBattle; }
@@ -112,6 +114,7 @@ struct FakePanels : ActorPanels {
 struct FakeAvatars : ActorAvatarSource {
   float capsuleRadius = 0.5f;
   bool holdBack = false;
+  bool withAnimator = true;
   struct Pending {
     Ready ready;
     SceneObject* avatar;
