@@ -1,5 +1,6 @@
 // The client battle's members that the scripts can use, as far as they are built.
 #include "battle/flow/BattleFlowBindings.h"
+
 #include "battle/actors/Actor.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/heroes/Hero.h"
