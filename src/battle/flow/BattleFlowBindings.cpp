@@ -187,6 +187,7 @@ void RegisterBattleFlowBindings(lua_State* L) {
   BindEnums(L);
   BindStarState(L);
   BindManager(L);
+  BindClientBattleManager(L);
 }
 
 }  // namespace ZarnGamePlay
