@@ -1,6 +1,8 @@
 #include "startup/ClientNetWorkHost.h"
 
+#include "battle/flow/BattleManager.h"
 #include "net/connection/NetWorkConnection.h"
+#include "platform/io/JsonNode.h"
 #include "platform/engine/Log.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/Audio.h"
@@ -44,7 +46,15 @@ void ClientNetWorkHost::LoadMainScene(std::function<void()> loaded) {
 
 void ClientNetWorkHost::LoadLoginScene() { ChangeScene("LoginScene"); }
 
-int ClientNetWorkHost::CurrentBattleType() { return static_cast<int>(SceneFlowSeams::Battle().CurrentBattleType); }
+int ClientNetWorkHost::CurrentBattleType() {
+  const auto* battle = ZarnGamePlay::BattleManager::Instance.Get();
+  return battle ? static_cast<int>(battle->CurrentBattleType()) : 0;
+}
+
+void ClientNetWorkHost::SetHeroBattleAttributes(const zarn::io::Json& value) {
+  if (auto* battle = ZarnGamePlay::BattleManager::Instance.Get())
+    battle->SetHeroBattleAttributes(zarn::io::JsonNode::FromJson(value));
+}
 
 int ClientNetWorkHost::ResourceVersion() { return Daemon::ResourceVersion; }
 

@@ -24,6 +24,7 @@ public:
   void LoadMainScene(std::function<void()> loaded) override;
   void LoadLoginScene() override;
   int CurrentBattleType() override;
+  void SetHeroBattleAttributes(const zarn::io::Json& value) override;
   int ResourceVersion() override;
   void PlayBgMusic() override;
   void StopBgMusic() override;

@@ -35,6 +35,7 @@
 #include "shell/SeamRegistry.h"
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
+#include "startup/BattleConnections.h"
 #include "startup/ClientBuffBattleServices.h"
 #include "startup/LowerFloorConnections.h"
 #include "startup/SceneFlowConnections.h"
@@ -121,6 +122,11 @@ void Daemon::OnCreated() {
                     Seam::PlayerDataServices, Seam::BuffBattleServices}) {
     SeamRegistry::Connect(seam);
   }
+  // The battle coordinator, and the battle core's seams answered by it (its
+  // buff services take the place of the ones above).
+  ConnectBattle(Object());
+  SeamRegistry::Connect(Seam::SceneFlowBattle);
+  SeamRegistry::Connect(Seam::SkillBattleServices);
 
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
@@ -266,6 +272,7 @@ void Daemon::ResetRegistry() {
   NetWorkConnection = {};
   Player = {};
   DisconnectLowerFloors();
+  DisconnectBattle();
   DisconnectServerBattleRoom();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
   ZarnGamePlay::Audio::Situation = nullptr;
