@@ -1,6 +1,16 @@
 #include "apps/client/ClientOptions.h"
 
+#include "net/connection/StartupReply.h"
+#include "platform/io/Files.h"
+#include "platform/io/HttpClient.h"
+
+#include <fmt/core.h>
+
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 
@@ -14,11 +24,14 @@ drives frames until the game quits or a stop condition is met.
   --content DIR        streaming-assets folder with the built content (default build/sample-content)
   --persistent DIR     persistent-data folder (default $XDG_DATA_HOME/zarn-client)
   --scene NAME         first scene (default Startup)
-  --dt SECONDS         frame length (default 1/60)
+  --dt SECONDS         frame length in game time, above 0 and at most 1 (default 1/60)
   --realtime           pace frames by the wall clock instead of running them back to back
-  --frames N           stop after N frames
-  --seconds S          stop after S seconds of game time
+  --frames N           stop after N frames (a whole number, at most 2147483647)
+  --seconds S          stop after S seconds of game time (the sum of the frame lengths)
   --until-scene NAME   stop a few frames after scene NAME is in; exit 1 if it never is
+  --timeout S          stop after S seconds of wall-clock time; exit 3
+  --log-level LEVEL    lowest log level written to standard error: debug, info, warning
+                       (default) or error
   --dump-ui            print the widget tree when the run ends
   --gateway-settings FILE
                        JSON file with "gatewayKey", "developerToken" and "appId"; read after
@@ -31,6 +44,17 @@ drives frames until the game quits or a stop condition is met.
   --developer-user ID  sign in through the developer route as user ID once the start-up is through
                        (the gateway key only ever comes from --gateway-settings or config.local.json)
   --help               show this text
+
+--frames and --seconds count game time: a run without --realtime goes as fast as
+the machine allows, so only --timeout bounds the time it takes.
+
+Exit codes:
+  0    the run ended as asked (its frame or time limit, its scene, or the game quit)
+  1    the run failed: content or settings unusable, or --until-scene not reached;
+       the last line says what it was waiting for
+  2    the command line was refused
+  3    --timeout ran out
+  130  stopped by SIGINT;  143  stopped by SIGTERM
 )";
 }
 
@@ -50,10 +74,15 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
       if (i + 1 >= argc) throw std::invalid_argument("option " + std::string(arg) + " needs a value");
       return argv[++i];
     };
-    auto number = [&](const char* text) {
+    // A finite number in (0, most], or [0, most] when zero is allowed.
+    auto number = [&](const char* text, double most, bool zeroAllowed = false) {
       char* end = nullptr;
       const double v = std::strtod(text, &end);
-      if (end == text || *end != '\0' || !(v >= 0)) throw std::invalid_argument("option " + std::string(arg) + ": \"" + text + "\" is not a non-negative number");
+      if (end == text || *end != '\0' || !std::isfinite(v))
+        throw std::invalid_argument("option " + std::string(arg) + ": \"" + text + "\" is not a finite number");
+      if (v < 0 || (v == 0 && !zeroAllowed) || v > most)
+        throw std::invalid_argument("option " + std::string(arg) + ": " + text + " is out of range (" +
+                                    (zeroAllowed ? "0" : "above 0") + " to " + fmt::format("{}", most) + ")");
       return v;
     };
     try {
@@ -68,20 +97,86 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
       else if (arg == "--developer-user") o.developerUser = value();
       else if (arg == "--gateway-key")
         throw std::invalid_argument("--gateway-key: the key is a secret; put \"gatewayKey\" into --gateway-settings FILE");
-      else if (arg == "--dt") {
-        o.dt = number(value());
-        if (o.dt <= 0) throw std::invalid_argument("--dt must be positive");
-      } else if (arg == "--realtime") o.realtime = true;
+      else if (arg == "--dt") o.dt = number(value(), kMaxFrameSeconds);
+      else if (arg == "--realtime") o.realtime = true;
       else if (arg == "--dump-ui") o.dumpUi = true;
-      else if (arg == "--frames") o.maxFrames = static_cast<long>(number(value()));
-      else if (arg == "--seconds") o.maxSeconds = number(value());
+      else if (arg == "--frames") {
+        const char* text = value();
+        const double frames = number(text, INT_MAX, true);
+        if (frames != std::floor(frames))
+          throw std::invalid_argument("option --frames: \"" + std::string(text) + "\" is not a whole number");
+        o.maxFrames = static_cast<long>(frames);
+      } else if (arg == "--seconds") o.maxSeconds = number(value(), kMaxRunSeconds);
+      else if (arg == "--timeout") o.timeoutSeconds = number(value(), kMaxRunSeconds);
+      else if (arg == "--log-level") {
+        const std::string_view name = value();
+        const auto level = zarn::engine::Log::ParseLevel(name);
+        if (!level)
+          throw std::invalid_argument("option --log-level: \"" + std::string(name) +
+                                      "\" is not debug, info, warning or error");
+        o.logLevel = *level;
+      }
       else throw std::invalid_argument("unknown option " + std::string(arg));
     } catch (const std::invalid_argument& e) {
       parsed.error = e.what();
       return parsed;
     }
   }
+  GatewayAddress address;
+  if (!o.gateway.empty()) (void)ParseGatewayAddress(o.gateway, address, parsed.error);
   return parsed;
+}
+
+bool ParseGatewayAddress(const std::string& text, GatewayAddress& address, std::string& error) {
+  std::string_view rest = text;
+  address = {};
+  if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) {
+    address.scheme = std::string(rest.substr(0, scheme));
+    if (address.scheme != "https" && address.scheme != "http") {
+      error = "--gateway: \"" + text + "\": the scheme \"" + address.scheme + "\" is not https or http";
+      return false;
+    }
+    rest.remove_prefix(scheme + 3);
+  }
+  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  if (const auto slash = rest.find_first_of("/?#"); slash != std::string_view::npos) {
+    error = "--gateway: \"" + text + "\" has a path (\"" + std::string(rest.substr(slash)) +
+            "\"); give the gateway's host and port only, the routes are the client's own";
+    return false;
+  }
+  if (const auto colon = rest.rfind(':'); colon != std::string_view::npos) {
+    const auto digits = rest.substr(colon + 1);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), address.port);
+    if (ec != std::errc() || end != digits.data() + digits.size() || address.port <= 0 || address.port > 65535) {
+      error = "--gateway: \"" + text + "\" has no usable port (1 to 65535)";
+      return false;
+    }
+    rest = rest.substr(0, colon);
+  }
+  if (!ZarnGamePlay::IsBareHost(rest)) {
+    error = "--gateway: \"" + text + "\" is not a host or https://host[:port] (or http://host[:port])";
+    return false;
+  }
+  address.host = std::string(rest);
+  return true;
+}
+
+std::string CheckNamedFiles(const ClientOptions& options) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::exists(options.contentFolder, ec))
+    return "content folder \"" + options.contentFolder + "\" does not exist (build it with scripts/run)";
+  if (!fs::is_directory(options.contentFolder, ec))
+    return "--content: \"" + options.contentFolder + "\" is a file, not a folder";
+  if (!options.gatewaySettings.empty() && !fs::exists(options.gatewaySettings, ec))
+    return "--gateway-settings: \"" + options.gatewaySettings + "\" does not exist";
+  if (!options.caFile.empty()) {
+    auto text = zarn::io::Files::ReadText(options.caFile);
+    if (!text) return "--ca-file: " + text.error().message;
+    if (zarn::io::CountPemCertificates(*text) == 0)
+      return "--ca-file: \"" + options.caFile + "\" holds no PEM certificate";
+  }
+  return {};
 }
 
 }  // namespace zarn::client

@@ -1,5 +1,8 @@
 #pragma once
-// Command-line options of the headless client.
+// Command-line options of the headless client, and the checks of what they
+// name (folders, files, the gateway address) that run before the engine starts.
+#include "platform/engine/Log.h"
+
 #include <string>
 
 namespace zarn::client {
@@ -7,6 +10,9 @@ namespace zarn::client {
 // Frames the client keeps running after the --until-scene scene is in (enough
 // for the loading panel to close after a scene change).
 inline constexpr int kFramesAfterTargetScene = 30;
+// The longest frame --dt accepts, and the longest --seconds and --timeout.
+inline constexpr double kMaxFrameSeconds = 1.0;
+inline constexpr double kMaxRunSeconds = 1e7;
 
 struct ClientOptions {
   std::string contentFolder = "build/sample-content";
@@ -18,6 +24,8 @@ struct ClientOptions {
   bool dumpUi = false;           // print the widget tree when the run ends
   long maxFrames = -1;           // -1: no limit
   double maxSeconds = -1.0;      // game seconds; -1: no limit
+  double timeoutSeconds = -1.0;  // wall-clock seconds; -1: no limit
+  zarn::engine::LogLevel logLevel = zarn::engine::LogLevel::Warning;
   std::string gatewaySettings;   // a JSON file with the gateway key, developer token and application id
   std::string gateway;           // the gateway: a host, or https://host[:port]; empty: no network start-up
   std::string caFile;            // PEM certificate authorities trusted for the gateway besides the system's
@@ -30,10 +38,24 @@ struct ParsedOptions {
   std::string error;  // empty when the command line was understood
 };
 
+// The gateway option taken apart: "https" or "http", the host, the port (0:
+// the addresses' own ports).
+struct GatewayAddress {
+  std::string scheme = "https";
+  std::string host;
+  int port = 0;
+};
+
 [[nodiscard]] ParsedOptions ParseClientOptions(int argc, const char* const* argv);
 [[nodiscard]] std::string ClientUsage();
 // The default persistent folder: $XDG_DATA_HOME/zarn-client, else
 // $HOME/.local/share/zarn-client, else ./zarn-persistent.
 [[nodiscard]] std::string DefaultPersistentFolder();
+// A bare host, or http(s)://host[:port] with nothing after but one slash;
+// false with the reason in error.
+[[nodiscard]] bool ParseGatewayAddress(const std::string& text, GatewayAddress& address, std::string& error);
+// What the options name on disk: the content folder, the gateway settings
+// file, the certificate file. The first fault, or "".
+[[nodiscard]] std::string CheckNamedFiles(const ClientOptions& options);
 
 }  // namespace zarn::client

@@ -129,32 +129,11 @@ public:
 
 bool ArmNetworkStartup(const ClientOptions& options, std::string& error) {
   if (options.gateway.empty()) return true;
-  std::string_view rest = options.gateway;
-  std::string scheme = "https";
-  if (rest.rfind("https://", 0) == 0) {
-    rest.remove_prefix(8);
-  } else if (rest.rfind("http://", 0) == 0) {
-    // Only when asked for by name: the bodies are still enciphered, but the
-    // transport is not authenticated.
-    rest.remove_prefix(7);
-    scheme = "http";
-    zarn::engine::Log::Warning("network: the gateway {} is plain HTTP, without TLS", options.gateway);
-  }
-  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
-  int port = 0;
-  if (const auto colon = rest.rfind(':'); colon != std::string_view::npos) {
-    const auto digits = rest.substr(colon + 1);
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-    if (ec != std::errc() || end != digits.data() + digits.size() || port <= 0 || port > 65535) {
-      error = "--gateway: \"" + options.gateway + "\" has no usable port";
-      return false;
-    }
-    rest = rest.substr(0, colon);
-  }
-  if (!ZarnGamePlay::IsBareHost(rest)) {
-    error = "--gateway: \"" + options.gateway + "\" is not a host or https://host[:port] (or http://host[:port])";
-    return false;
-  }
+  GatewayAddress address;
+  if (!ParseGatewayAddress(options.gateway, address, error)) return false;
+  // Plain HTTP only when asked for by name: the bodies are still enciphered,
+  // but the transport is not authenticated.
+  if (address.scheme == "http") zarn::engine::Log::Warning("network: the gateway {} is plain HTTP, without TLS", options.gateway);
   boot = std::make_unique<Boot>();
   boot->options = options;
   if (!options.caFile.empty()) {
@@ -168,9 +147,9 @@ bool ArmNetworkStartup(const ClientOptions& options, std::string& error) {
     }
     boot->caText = text.str();
   }
-  NetWorkConnection::GatewayHost = std::string(rest);
-  NetWorkConnection::GatewayPort = port;
-  NetWorkConnection::GatewayScheme = scheme;
+  NetWorkConnection::GatewayHost = address.host;
+  NetWorkConnection::GatewayPort = address.port;
+  NetWorkConnection::GatewayScheme = address.scheme;
   boot->service = std::make_unique<zarn::io::NetService>([](std::function<void()> action) { action(); });
   ZarnDaemon::LoginHandOver::Install(std::make_shared<NetworkHandOver>());
   return true;

@@ -1,12 +1,13 @@
 #include "config/ClientBuildingConfigs.h"
 
 #include "platform/engine/Log.h"
+#include "platform/io/Files.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <filesystem>
 
 namespace {
 
@@ -44,9 +45,15 @@ const std::string& ClientBuildingConfigs::CrashReportAppId() noexcept { return T
 const std::string& ClientBuildingConfigs::CrashReportAppKey() noexcept { return TheCredentials().key; }
 
 bool ClientBuildingConfigs::LoadLocalOverrides(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const auto doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return false;
+  // Read whole first: a folder or an unreadable file is refused by name.
+  const auto file = zarn::io::Files::ReadText(path);
+  if (!file) {
+    zarn::engine::Log::Warning("local configuration: {}; built-in credentials kept", file.error().message);
+    return false;
+  }
+  const auto doc = nlohmann::json::parse(*file, nullptr, /*allow_exceptions=*/false);
   if (!doc.is_object()) {
     zarn::engine::Log::Warning("local configuration \"{}\" is not a JSON object; built-in credentials kept", path);
     return false;

@@ -1,6 +1,7 @@
 #include "serverbattle/ServerBattleRoomHost.h"
 
 #include "platform/engine/Log.h"
+#include "platform/ui/DialogRecorder.h"
 
 #include <mutex>
 #include <set>
@@ -30,11 +31,15 @@ bool ServerBattleRoomHost::InTeam() {
   return false;
 }
 void ServerBattleRoomHost::SetLoadingCircle(bool) { NotConnected("the waiting circle"); }
+// The dialogs are recorded all the same, so a headless run shows what the
+// player was asked.
 void ServerBattleRoomHost::ShowConfirmDialog(const std::string& textKey, std::function<void()>) {
   NotConnected("the confirm dialog \"" + textKey + "\"");
+  zarn::ui::DialogRecorder::Shown({textKey, "", {"Confirm"}});
 }
-void ServerBattleRoomHost::ShowTipPanel(const std::string& panel, const std::string&) {
+void ServerBattleRoomHost::ShowTipPanel(const std::string& panel, const std::string& textKey) {
   NotConnected("the tip panel \"" + panel + "\"");
+  zarn::ui::DialogRecorder::Shown({panel, textKey, {}});
 }
 void ServerBattleRoomHost::BackUIPanel() { NotConnected("the panel stack"); }
 void ServerBattleRoomHost::PostScriptEvent(int id, const zarn::io::Json&) {

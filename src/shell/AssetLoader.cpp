@@ -116,7 +116,7 @@ void AssetLoader::LoadAdditionalMappers(const std::string& folder, AssetMapper& 
   if (ec) throw std::runtime_error(fmt::format("cannot list the mapper folder \"{}\": {}", maps, ec.message()));
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
-    Log::Message("addition mapper path {}", file.string());
+    Log::Debug("addition mapper path {}", file.string());
     if (file.extension() == ABUtility::EXTENTION_META) continue;
     AddAdditionMapper(ABExtractItemBuilder::BuildAssetMapper(file.string()), table);
   }
@@ -240,7 +240,7 @@ void AssetLoader::ReportMissing(const std::string& key) {
 const std::set<std::string, std::less<>>& AssetLoader::ReportedMissingPaths() { return Reported(); }
 
 void AssetLoader::LoadResourcesAsync(std::string_view assetPath, AssetCallback callback) {
-  Log::Message("desire asset : \"{0}\"", assetPath);
+  Log::Debug("desire asset : \"{0}\"", assetPath);
   const fs::path path{std::string(assetPath)};
   std::string resource = path.parent_path().generic_string();
   if (!resource.empty()) resource += "/";

@@ -187,7 +187,11 @@ int DiskManager::GetSwitchedNetworkId() {
 
 void DiskManager::ClearPersistentData() {
   for (const char* name : {"Configures", "Binaries", "Locales", "DebugTempData", "AssetBundles", "Lua", "TempImage"}) {
-    if (auto removed = io::Files::RemoveTree(Persistent(name)); !removed) Log::Error("{}", removed.error().message);
+    const auto path = Persistent(name);
+    // The name is the folder's; a file standing there would only make later
+    // writes into the folder fail, so it goes too, but not unnoticed.
+    if (io::Files::IsFile(path)) Log::Warning("\"{}\" is a file where a data folder belongs; removing it", path);
+    if (auto removed = io::Files::RemoveTree(path); !removed) Log::Error("{}", removed.error().message);
   }
   WriteTempDataToDisk("isLanguageDownLoaded", false);
 }

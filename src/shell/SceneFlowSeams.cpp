@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/DialogRecorder.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/LevelFinishedLoading.h"
 #include "shell/LoadingScenePanel.h"
@@ -71,11 +72,12 @@ void PanelManagerSeam::ShowUIPanel(const std::string& name, bool, const PanelPar
 }
 
 void PanelManagerSeam::ShowConfirCancelPanel(const std::string& text, std::function<void()> onConfirm) {
-  Log::Message("confirm: {}", text);
+  zarn::ui::DialogRecorder::Shown({"", text, {"Confirm", "Cancel"}});
   pendingConfirm_ = std::move(onConfirm);
 }
 
 void PanelManagerSeam::Confirm() {
+  zarn::ui::DialogRecorder::Closed();
   if (auto action = std::exchange(pendingConfirm_, nullptr)) action();
 }
 

@@ -71,8 +71,8 @@ public:
   // for it gets the scene milestone; the stand-in has nothing to show and
   // reports at once.
   virtual void ShowUIPanel(const std::string& name, bool canBeDestroyed, const PanelParams& params);
-  // The confirm-cancel dialog. The stand-in logs the text and keeps the action
-  // until Confirm() is called.
+  // The confirm-cancel dialog. The stand-in records it as shown
+  // (zarn::ui::DialogRecorder) and keeps the action until Confirm() is called.
   virtual void ShowConfirCancelPanel(const std::string& text, std::function<void()> onConfirm);
   // Destroys the destroyable panels and hides the resident ones except the
   // loading panel.

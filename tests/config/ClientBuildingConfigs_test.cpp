@@ -54,3 +54,11 @@ TEST_F(LocalConfig, BadFilesKeepTheDefaults) {
   }
   EXPECT_FALSE(ClientBuildingConfigs::LoadLocalOverrides((file.string() + ".missing")));
 }
+
+TEST_F(LocalConfig, AFolderInPlaceOfTheFileIsRefusedWithItsName) {
+  fs::create_directories(file);
+  zarn::engine::LogCapture log;
+  EXPECT_FALSE(ClientBuildingConfigs::LoadLocalOverrides(file.string()));
+  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Warning, file.string()));
+  fs::remove(file);
+}

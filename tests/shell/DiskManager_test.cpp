@@ -207,6 +207,15 @@ TEST_F(DiskManagerTest, ClearPersistentDataKeepsTheStoreAndTheKeptFolders) {
   EXPECT_EQ(ReadText(store), R"({"Settings":{"isSoundOn":1},"isLanguageDownLoaded":false})");
 }
 
+TEST_F(DiskManagerTest, ClearPersistentDataSaysSoWhenAFileStandsForAFolder) {
+  WriteText(persistent / "Binaries", "not a folder");
+  WriteText(persistent / "Lua" / "main.lua", "data");
+  DiskManager::ClearPersistentData();
+  EXPECT_FALSE(std::filesystem::exists(persistent / "Binaries"));
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Binaries\" is a file where a data folder belongs"));
+  EXPECT_FALSE(log.Contains("Lua"));  // an ordinary folder goes quietly
+}
+
 TEST_F(DiskManagerTest, ClearAvatarBufferKeepsOnlyTheCounters) {
   ASSERT_TRUE(DiskManager::WriteAvatarDataToDisk("bufferCount", 12));
   ASSERT_TRUE(DiskManager::WriteAvatarDataToDisk("todayDownloadCount", 5));

@@ -301,7 +301,8 @@ void NetWorkConnection::ShowRetryDialog(std::function<void()> retry) {
   const auto localise = [this](std::string_view key) {
     return localise_ ? localise_(key) : DescriptionFormatter::Instance().DescFormat(key);
   };
-  dialog.message = localise("ui_reconnect_network");
+  dialog.key = "ui_reconnect_network";
+  dialog.message = localise(dialog.key);
   dialog.confirmLabel = localise("ui_button_retry");
   dialog.oneButton = true;
   dialog.confirm = [life = std::weak_ptr<int>(life_), retry = std::move(retry)] {
@@ -702,7 +703,7 @@ void NetWorkConnection::DoRequestJob(RequestData requestData, bool needDequeue) 
   const auto transId = requestData.transId;
   body["transId"] = transId;
 #ifndef NDEBUG
-  Log::Message("Request: {} : {}\n{}", requestData.route, transId, LogText(body));
+  Log::Debug("Request: {} : {}\n{}", requestData.route, transId, LogText(body));
 #else
   Log::Message("Request: {} : {}", requestData.route, transId);
 #endif
@@ -746,7 +747,7 @@ void NetWorkConnection::Dispatch(const RequestData& request, std::int32_t sentTr
     NotificationCenter::GetInstance().IsIGBBlocking = true;
     const auto code = zarn::io::JsonMemberLooseAs<std::int64_t>(reply, "code");
 #ifndef NDEBUG
-    Log::Message("CallBack: {} : {} : {}\n{}", request.route, sentTransId, code.value_or(0), LogText(reply));
+    Log::Debug("CallBack: {} : {} : {}\n{}", request.route, sentTransId, code.value_or(0), LogText(reply));
 #else
     Log::Message("CallBack: {} : {} : {}", request.route, sentTransId, code.value_or(0));
 #endif

@@ -63,7 +63,7 @@ void MergeLuckyHouse(DataCenterManager& store, const Json& value) {
   if (value.is_object())
     for (const auto& [key, start] : value.items())
       houses.Set(key, JsonNode::FromJson(Json{{"startTime", start}, {"freeReward", 0}, {"buyReward", 0}, {"isNew", 0}}));
-  Log::Message("luckyHouse: {}", zarn::io::DumpJson(houses.ToJson()));
+  Log::Debug("luckyHouse: {}", zarn::io::DumpJson(houses.ToJson()));
   store.UpdateUserDataByKey("extra_data&&luckyHouse", houses);
 }
 

@@ -3,8 +3,8 @@
 // the waiting circle, the confirm dialog, the script-driven tip panels, the
 // stop-service notice and the server-switch panel. The panel manager is built
 // above this module; it implements this interface and the start-up installs
-// it (OvixHttpRequest::Setup). Until then the calls are only logged. Every
-// call comes on the main thread.
+// it (OvixHttpRequest::Setup). Until then the calls are recorded as shown
+// dialogs (zarn::ui::DialogRecorder). Every call comes on the main thread.
 #include "platform/io/JsonFwd.h"
 
 #include <functional>
@@ -23,6 +23,7 @@ struct ConfirmDialog {
   std::string confirmLabel;
   std::string cancelLabel;
   bool oneButton = false;
+  std::string key;  // the message's text key; empty for a literal message
 };
 
 class GatewayDialogs {
@@ -38,7 +39,8 @@ public:
 };
 
 // Stands in for the panels until the panel manager offers them: what the
-// player would be shown goes to the log. A client with some of the panels
+// player would be shown is recorded (and so printed) with its text key, text
+// and buttons; no button can be pressed. A client with some of the panels
 // overrides those.
 class LoggedGatewayDialogs : public GatewayDialogs {
 public:

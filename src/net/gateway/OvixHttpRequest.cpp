@@ -6,6 +6,7 @@
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
 #include "platform/io/JsonLoose.h"
+#include "platform/ui/DialogRecorder.h"
 #include "shell/DiskManager.h"
 #include "shell/DoOnMainThread.h"
 
@@ -81,7 +82,8 @@ void QueueRetryDialog(const std::shared_ptr<RequestState>& state) {
     auto& services = Services();
     services.dialogs->HidePanelLoadingCircle();
     services.dialogs->ShowConfirCancelPanel({services.localise("ui_reconnect_network"), [state] { Resend(*state); },
-                                             nullptr, services.localise("ui_button_retry"), "", true});
+                                             nullptr, services.localise("ui_button_retry"), "", true,
+                                             "ui_reconnect_network"});
   });
 }
 
@@ -258,19 +260,20 @@ bool OvixHttpRequest::CheckHttpCallBackState(const Json& result, const std::shar
       services.setSwitchedNetworkId(0);
       services.dialogs->ShowConfirCancelPanel({"The selected region is currently unavailable.",
                                                [] { Services().dialogs->ShowSwitchNetworkPanel(2); }, nullptr,
-                                               "Confirm", "", true});
+                                               "Confirm", "", true, ""});
     });
   } else if (*code == 1012 || urlType != 1) {
     OnMain([code = *code, text] { Services().dialogs->ShowTipPanel("RequestErrorPanel", {Json(code), Json(text)}); });
   } else {
     OnMain([code = *code, myRequest] {
       auto& services = Services();
-      std::string message = services.localise(fmt::format("request_error_{}", code));
-      if (message.empty()) message = services.localise("request_error_common");
+      std::string key = fmt::format("request_error_{}", code);
+      std::string message = services.localise(key);
+      if (message.empty()) message = services.localise(key = "request_error_common");
       std::function<void()> retry;
       if (myRequest) retry = [myRequest] { Resend(*myRequest); };
-      services.dialogs->ShowConfirCancelPanel(
-          {std::move(message), std::move(retry), nullptr, services.localise("ui_button_retry"), "", false});
+      services.dialogs->ShowConfirCancelPanel({std::move(message), std::move(retry), nullptr,
+                                               services.localise("ui_button_retry"), "", false, std::move(key)});
     });
   }
   return false;
@@ -334,14 +337,21 @@ std::optional<io::Bytes> OvixHttpRequest::MultipartBody(std::string_view boundar
 }
 
 void LoggedGatewayDialogs::ShowConfirCancelPanel(ConfirmDialog dialog) {
-  Log::Warning("gateway dialog: {}", dialog.message);
+  // An empty caption is the panel's own default one.
+  std::vector<std::string> buttons{dialog.confirmLabel.empty() ? "Confirm" : dialog.confirmLabel};
+  if (!dialog.oneButton) buttons.push_back(dialog.cancelLabel.empty() ? "Cancel" : dialog.cancelLabel);
+  zarn::ui::DialogRecorder::Shown({std::move(dialog.key), std::move(dialog.message), std::move(buttons)});
 }
 void LoggedGatewayDialogs::ShowTipPanel(const std::string& name, const std::vector<Json>& param) {
-  Log::Warning("gateway tip panel {}: {}", name, io::DumpJson(Json(param)));
+  std::string text;
+  for (const auto& value : param) text += (text.empty() ? "" : " ") + DataText(value);
+  zarn::ui::DialogRecorder::Shown({name, std::move(text), {}});
 }
 void LoggedGatewayDialogs::ShowStopServicePanel(const std::string& info) {
-  Log::Warning("gateway stop-service notice: {}", info);
+  zarn::ui::DialogRecorder::Shown({"StopServicePanel", info, {}});
 }
-void LoggedGatewayDialogs::ShowSwitchNetworkPanel(int mode) { Log::Warning("gateway server-switch panel, mode {}", mode); }
+void LoggedGatewayDialogs::ShowSwitchNetworkPanel(int mode) {
+  zarn::ui::DialogRecorder::Shown({"SwitchNetworkPanel", fmt::format("mode {}", mode), {}});
+}
 
 }  // namespace ZarnGamePlay

@@ -110,14 +110,14 @@ void OnUpdateCacheEvent(const Json& message) {
 }
 
 void OnNewFriend(const Json& message) {
-  Log::Message("OnNewFriend: {}", message.dump());
+  Log::Debug("OnNewFriend: {}", message.dump());
   AppendTo("user_sns&&friendList", message);
   Post(73, message);
   S().host->SendChannelCustomEventToLua(kFriendsCount);
 }
 
 void OnSecretMissionEvent(const Json& message) {
-  Log::Message("OnSecretMissionEvent: {}", message.dump());
+  Log::Debug("OnSecretMissionEvent: {}", message.dump());
   JsonNode room = ObjectAt(DataCenterManager::IZ_ROOM_INFO);
   auto member = [&]() {
     JsonNode members = ObjectMember(room, "membersInfo");
@@ -148,7 +148,7 @@ void OnRoomInfoChange(const Json& message) {
 }
 
 void OnNewData(const Json& message) {
-  Log::Message("OnNewData: {}", message.dump());
+  Log::Debug("OnNewData: {}", message.dump());
   if (!message.is_object()) return;
   if (auto it = message.find("user_msg"); it != message.end()) {
     if (it->is_array())
@@ -176,7 +176,7 @@ void OnNewData(const Json& message) {
     PostNone(30);
   }
   if (auto it = message.find("applyFriend"); it != message.end()) {
-    Log::Message("applyFriend: {}", message.dump());
+    Log::Debug("applyFriend: {}", message.dump());
     ScriptArgs args;
     args.elements.emplace_back(Json(6));
     args.elements.emplace_back(*it);
@@ -210,13 +210,13 @@ void OnPrivateChat(const Json& message) {
     entry.Set("avatar", JsonNode::FromJson(Field(message, "avatar")));
     privateChat.Set(sender, entry);
   }
-  Log::Message("chat: {}", chat.ToJson().dump());
+  Log::Debug("chat: {}", chat.ToJson().dump());
   Store().UpdateUserDataByKey("chat", chat);
   Store().UpdateUserDataByKey("chat&&private_chat", privateChat);
 }
 
 void OnChat(const Json& message) {
-  Log::Message("OnChat: {}", message.dump());
+  Log::Debug("OnChat: {}", message.dump());
   switch (IntOf(Field(message, "channelType")).value_or(0)) {
     case 1:
       AppendTo("chat&&system_chat", message);
@@ -238,7 +238,7 @@ void OnChat(const Json& message) {
 }
 
 void OnTeamEvent(const Json& message) {
-  Log::Message("OnTeamEvent: {}", message.dump());
+  Log::Debug("OnTeamEvent: {}", message.dump());
   switch (EventTypeText(message).value_or(0)) {
     case 1:
       Store().UpdateUserDataByKey("team&&info", message);
@@ -319,7 +319,7 @@ void OnBattleEvent(const Json& message) {
 }
 
 void OnAllianceChange(const Json& message) {
-  Log::Message("OnAllianceChange:  {}", message.dump());
+  Log::Debug("OnAllianceChange:  {}", message.dump());
   const Json& alliance = Field(message, "user_alliance");
   if (message.is_object() && message.contains("user_alliance")) {
     if (alliance.is_object())
@@ -331,7 +331,7 @@ void OnAllianceChange(const Json& message) {
     PostNone(87);
   }
   const JsonNode stored = Store().GetUserDataByKey("user_alliance");
-  Log::Message("user_alliance: {}", stored ? stored.ToJson().dump() : "null");
+  Log::Debug("user_alliance: {}", stored ? stored.ToJson().dump() : "null");
 }
 
 void OnAreaAchievement(const Json& message) {
@@ -343,7 +343,7 @@ void OnAreaAchievement(const Json& message) {
     for (const Json& id : ids)
       if (id.is_number_integer()) mission.Set(id.dump(), JsonNode::Scalar(Json(1)));
   Store().UpdateUserDataByKey(path, achievements);
-  Log::Message("user_mission: {}", achievements.ToJson().dump());
+  Log::Debug("user_mission: {}", achievements.ToJson().dump());
 }
 
 using Handler = void (*)(const Json&);

@@ -10,9 +10,11 @@
 namespace zarn::engine {
 namespace {
 
-// While the output is switched off, captures still see every line, so the
-// messages are formatted only when someone listens.
+// While a level is not written, captures still see every line, so the lines
+// are formatted only when someone listens.
 std::atomic<bool> g_enabled{true};
+constexpr int kNoOperatorLevel = -1;
+std::atomic<int> g_operatorLevel{kNoOperatorLevel};
 std::atomic<int> g_captures{0};
 
 struct Sinks {
@@ -23,7 +25,7 @@ struct Sinks {
   Sinks() {
     logger = spdlog::stderr_color_mt("engine");
     logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
-    logger->set_level(spdlog::level::info);
+    logger->set_level(spdlog::level::debug);
   }
 };
 
@@ -41,8 +43,9 @@ struct LogCapture::Impl {
 
 void Log::Write(LogLevel level, std::string_view text) {
   auto& sinks = GetSinks();
-  if (g_enabled.load(std::memory_order_relaxed)) {
+  if (level >= Log::Threshold()) {
     switch (level) {
+      case LogLevel::Debug: sinks.logger->debug("{}", text); break;
       case LogLevel::Message: sinks.logger->info("{}", text); break;
       case LogLevel::Warning: sinks.logger->warn("{}", text); break;
       case LogLevel::Error: sinks.logger->error("{}", text); break;
@@ -56,8 +59,28 @@ void Log::Write(LogLevel level, std::string_view text) {
 
 void Log::SetEnabled(bool on) noexcept { g_enabled.store(on, std::memory_order_relaxed); }
 
-bool Log::Enabled() noexcept {
-  return g_enabled.load(std::memory_order_relaxed) || g_captures.load(std::memory_order_relaxed) > 0;
+bool Log::Enabled() noexcept { return g_enabled.load(std::memory_order_relaxed); }
+
+void Log::SetLevel(std::optional<LogLevel> lowest) noexcept {
+  g_operatorLevel.store(lowest ? static_cast<int>(*lowest) : kNoOperatorLevel, std::memory_order_relaxed);
+}
+
+LogLevel Log::Threshold() noexcept {
+  if (const int chosen = g_operatorLevel.load(std::memory_order_relaxed); chosen != kNoOperatorLevel)
+    return static_cast<LogLevel>(chosen);
+  return g_enabled.load(std::memory_order_relaxed) ? LogLevel::Message : LogLevel::Warning;
+}
+
+bool Log::Wants(LogLevel level) noexcept {
+  return level >= Threshold() || g_captures.load(std::memory_order_relaxed) > 0;
+}
+
+std::optional<LogLevel> Log::ParseLevel(std::string_view name) noexcept {
+  if (name == "debug") return LogLevel::Debug;
+  if (name == "message" || name == "info") return LogLevel::Message;
+  if (name == "warning") return LogLevel::Warning;
+  if (name == "error") return LogLevel::Error;
+  return std::nullopt;
 }
 
 LogCapture::LogCapture() : impl_(new Impl) {

@@ -1,34 +1,52 @@
 #pragma once
-// The engine log: three levels, switchable off at run time, written through
-// spdlog to standard error. Tests attach a LogCapture to read what was logged.
+// The engine log: four levels written through spdlog to standard error. Debug
+// carries bulk detail (whole server replies, path listings); the application's
+// output switch silences the debug and message lines only, so warnings and
+// errors always reach standard error. An operator's level (SetLevel) replaces
+// that rule: from then on exactly the lines at or above it are written,
+// whatever the switch. Tests attach a LogCapture to read what was logged.
 #include <fmt/core.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zarn::engine {
 
-enum class LogLevel { Message, Warning, Error };
+enum class LogLevel { Debug, Message, Warning, Error };
 
 class Log {
 public:
   static void Write(LogLevel level, std::string_view text);
 
+  template <class... Args> static void Debug(fmt::format_string<Args...> f, Args&&... args) {
+    if (Wants(LogLevel::Debug)) Write(LogLevel::Debug, fmt::format(f, std::forward<Args>(args)...));
+  }
   template <class... Args> static void Message(fmt::format_string<Args...> f, Args&&... args) {
-    if (Enabled()) Write(LogLevel::Message, fmt::format(f, std::forward<Args>(args)...));
+    if (Wants(LogLevel::Message)) Write(LogLevel::Message, fmt::format(f, std::forward<Args>(args)...));
   }
   template <class... Args> static void Warning(fmt::format_string<Args...> f, Args&&... args) {
-    if (Enabled()) Write(LogLevel::Warning, fmt::format(f, std::forward<Args>(args)...));
+    if (Wants(LogLevel::Warning)) Write(LogLevel::Warning, fmt::format(f, std::forward<Args>(args)...));
   }
   template <class... Args> static void Error(fmt::format_string<Args...> f, Args&&... args) {
-    if (Enabled()) Write(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
+    if (Wants(LogLevel::Error)) Write(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
   }
 
-  // The application's "log output" switch. Captures still see every line, so a
-  // test can check what a quiet client would have logged.
+  // The application's "log output" switch (debug and message lines). Captures
+  // still see every line, so a test can check what a quiet client would have
+  // logged.
   static void SetEnabled(bool on) noexcept;
   [[nodiscard]] static bool Enabled() noexcept;
+  // The operator's choice: the lowest level written from now on; nothing
+  // returns to the switch's rule.
+  static void SetLevel(std::optional<LogLevel> lowest) noexcept;
+  // The lowest level written to standard error at this moment.
+  [[nodiscard]] static LogLevel Threshold() noexcept;
+  // Whether a line of the level is written or captured (worth formatting).
+  [[nodiscard]] static bool Wants(LogLevel level) noexcept;
+  // "debug", "message" (or "info"), "warning", "error"; nothing for another text.
+  [[nodiscard]] static std::optional<LogLevel> ParseLevel(std::string_view name) noexcept;
 };
 
 struct LogLine {

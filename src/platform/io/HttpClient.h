@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,9 @@ struct HttpResult {
 struct HttpSettings {
   std::string extraCaPem;  // PEM certificates trusted in addition to the system's
 };
+
+// The number of certificates a PEM text holds that OpenSSL can read.
+[[nodiscard]] int CountPemCertificates(std::string_view pem);
 
 class HttpClient {
 public:

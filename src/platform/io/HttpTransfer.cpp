@@ -39,6 +39,23 @@ CURLcode AddCertificates(CURL*, void* sslContext, void* pemText) {
   return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
+}  // namespace
+
+int CountPemCertificates(std::string_view pem) {
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  if (!bio) return 0;
+  int count = 0;
+  while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+    ++count;
+    X509_free(cert);
+  }
+  BIO_free(bio);
+  ERR_clear_error();
+  return count;
+}
+
+namespace {
+
 HttpResult Failed(HttpFailure failure, std::string error) {
   HttpResult result;
   result.failure = failure;

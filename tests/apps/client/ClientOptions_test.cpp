@@ -1,10 +1,13 @@
 #include "apps/client/ClientOptions.h"
 
+#include "../../platform/io/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using zarn::client::ParseClientOptions;
+using zarn::engine::LogLevel;
 
 namespace {
 
@@ -33,10 +36,127 @@ TEST(ClientOptions, ReadsEveryOption) {
   EXPECT_FALSE(Parse({}).options.dumpUi);
 }
 
+TEST(ClientOptions, ReadsTheRunLimitsAtTheirEdges) {
+  const auto p = Parse({"--frames", "0", "--dt", "1", "--seconds", "1e7", "--timeout", "0.5", "--log-level", "debug"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.maxFrames, 0);
+  EXPECT_EQ(p.options.dt, 1.0);
+  EXPECT_EQ(p.options.maxSeconds, 1e7);
+  EXPECT_EQ(p.options.timeoutSeconds, 0.5);
+  EXPECT_EQ(p.options.logLevel, LogLevel::Debug);
+  EXPECT_EQ(Parse({}).options.logLevel, LogLevel::Warning);
+  EXPECT_EQ(Parse({"--frames", "2147483647"}).options.maxFrames, 2147483647);
+}
+
+// Each refusal names the option and what is wrong with the value.
 TEST(ClientOptions, RejectsBadCommandLines) {
-  for (const auto& args : std::vector<std::vector<const char*>>{
-           {"--frames"}, {"--dt", "0"}, {"--dt", "x"}, {"--seconds", "-1"}, {"--what"}, {"--gateway-settings"}}) {
-    EXPECT_NE(Parse(args).error, "") << args.front();
+  struct Case {
+    std::vector<const char*> args;
+    const char* says;
+  } cases[] = {
+      {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "inf"}, "not a finite number"},
+      {{"--frames", "nan"}, "not a finite number"},
+      {{"--frames", "1e30"}, "out of range (0 to 2147483647)"},
+      {{"--frames", "2147483648"}, "out of range"},
+      {{"--frames", "-1"}, "out of range"},
+      {{"--frames", "2.5"}, "not a whole number"},
+      {{"--seconds", "inf"}, "not a finite number"},
+      {{"--seconds", "-1"}, "out of range"},
+      {{"--seconds", "0"}, "out of range (above 0"},
+      {{"--seconds", "1e8"}, "out of range"},
+      {{"--dt", "0"}, "out of range"},
+      {{"--dt", "x"}, "not a finite number"},
+      {{"--dt", "infinity"}, "not a finite number"},
+      {{"--dt", "1.01"}, "out of range (above 0 to 1)"},
+      {{"--timeout", "0"}, "out of range"},
+      {{"--timeout", "nan"}, "not a finite number"},
+      {{"--log-level", "verbose"}, "is not debug, info, warning or error"},
+      {{"--what"}, "unknown option --what"},
+      {{"--gateway-settings"}, "needs a value"},
+      {{"--gateway-key", "k"}, "the key is a secret"},
+      {{"--gateway", "ftp://h"}, "the scheme \"ftp\" is not https or http"},
+      {{"--gateway", "https://h:1/api/x"}, "has a path (\"/api/x\")"},
+  };
+  for (const auto& c : cases) {
+    const auto error = Parse(c.args).error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.args.front() << ": " << error;
   }
   EXPECT_TRUE(Parse({"--help"}).options.help);
+}
+
+TEST(ClientOptions, UsageListsTheExitCodesAndSaysLimitsCountGameTime) {
+  const auto usage = zarn::client::ClientUsage();
+  for (const char* part : {"--timeout", "--log-level", "count game time", "Exit codes", "130", "143"})
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+}
+
+TEST(GatewayAddress, TakesAHostOrAnAddressWithSchemeAndPort) {
+  struct Case {
+    const char* text;
+    const char* scheme;
+    const char* host;
+    int port;
+    const char* error;  // part of the refusal, or nullptr
+  } cases[] = {
+      {"example.org", "https", "example.org", 0, nullptr},
+      {"https://127.0.0.1:3001/", "https", "127.0.0.1", 3001, nullptr},
+      {"http://h:80", "http", "h", 80, nullptr},
+      {"ftp://h", "", "", 0, "the scheme \"ftp\""},
+      {"HTTPS://h", "", "", 0, "the scheme \"HTTPS\""},
+      {"https://h/api", "", "", 0, "has a path (\"/api\")"},
+      {"https://h:1?x=1", "", "", 0, "has a path (\"?x=1\")"},
+      {"https://h:0", "", "", 0, "no usable port"},
+      {"h:65536", "", "", 0, "no usable port"},
+      {"h:", "", "", 0, "no usable port"},
+      {"https://", "", "", 0, "is not a host"},
+      {"user@h", "", "", 0, "is not a host"},
+  };
+  for (const auto& c : cases) {
+    zarn::client::GatewayAddress address;
+    std::string error;
+    const bool ok = zarn::client::ParseGatewayAddress(c.text, address, error);
+    if (!c.error) {
+      ASSERT_TRUE(ok) << c.text << ": " << error;
+      EXPECT_EQ(address.scheme, c.scheme) << c.text;
+      EXPECT_EQ(address.host, c.host) << c.text;
+      EXPECT_EQ(address.port, c.port) << c.text;
+    } else {
+      EXPECT_FALSE(ok) << c.text;
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+    }
+  }
+}
+
+TEST(NamedFiles, EachFaultNamesTheFileAndWhatIsWrong) {
+  zarn::io::testing::TempFolder folder;
+  zarn::io::testing::WriteText(folder / "file", "text");
+  zarn::io::testing::WriteText(folder / "no-cert.pem", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n");
+  std::filesystem::create_directories(folder / "content");
+  const auto content = (folder / "content").string();
+  struct Case {
+    zarn::client::ClientOptions options;
+    std::string says;
+  };
+  auto with = [&](auto change) {
+    zarn::client::ClientOptions o;
+    o.contentFolder = content;
+    change(o);
+    return o;
+  };
+  const Case cases[] = {
+      {with([](auto&) {}), ""},
+      {with([&](auto& o) { o.contentFolder = (folder / "none").string(); }), "none\" does not exist"},
+      {with([&](auto& o) { o.contentFolder = (folder / "file").string(); }), "file\" is a file, not a folder"},
+      {with([&](auto& o) { o.gatewaySettings = (folder / "none.json").string(); }), "none.json\" does not exist"},
+      {with([&](auto& o) { o.caFile = (folder / "none.pem").string(); }), "--ca-file: cannot open"},
+      {with([&](auto& o) { o.caFile = (folder / "file").string(); }), "file\" holds no PEM certificate"},
+      {with([&](auto& o) { o.caFile = (folder / "no-cert.pem").string(); }), "holds no PEM certificate"},
+      {with([&](auto& o) { o.caFile = content; }), "--ca-file: cannot read"},
+  };
+  for (const auto& c : cases) {
+    const auto fault = zarn::client::CheckNamedFiles(c.options);
+    if (c.says.empty()) EXPECT_EQ(fault, "");
+    else EXPECT_NE(fault.find(c.says), std::string::npos) << fault;
+  }
 }

@@ -302,7 +302,7 @@ TEST_F(NetWorkConnectionTest, ThirtySecondsWithoutAReplyTimeOutOnceWhileNoReconn
   EXPECT_FALSE(net->IsRequesting());
   EXPECT_EQ(net->CurrentGameServerState(), State::Disconnect);
   EXPECT_EQ(std::count(dialogs->shown.begin(), dialogs->shown.end(),
-                       "dialog \"<ui_reconnect_network>\" [<ui_button_retry>|] one button"),
+                       "dialog ui_reconnect_network: \"<ui_reconnect_network>\" [<ui_button_retry>|] one button"),
             1);
   EXPECT_TRUE(a.got.empty());
   EXPECT_EQ(net->QueuedRequestCount(), 1u);
@@ -434,7 +434,7 @@ TEST_F(NetWorkConnectionTest, TheSessionsOwnEnterGameIsWatchedLikeAQueuedRequest
   EXPECT_EQ(net->CurrentGameServerState(), State::Disconnect);
   EXPECT_FALSE(net->IsInGame);
   EXPECT_EQ(std::count(dialogs->shown.begin() + static_cast<std::ptrdiff_t>(shownBefore), dialogs->shown.end(),
-                       "dialog \"<ui_reconnect_network>\" [<ui_button_retry>|] one button"),
+                       "dialog ui_reconnect_network: \"<ui_reconnect_network>\" [<ui_button_retry>|] one button"),
             1);
 }
 

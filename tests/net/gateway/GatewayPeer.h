@@ -34,8 +34,8 @@ public:
   void ShowPanelLoadingCircle(bool isRequest) override { shown.push_back(isRequest ? "circle (request)" : "circle"); }
   void HidePanelLoadingCircle() override { shown.push_back("circle hidden"); }
   void ShowConfirCancelPanel(ZarnGamePlay::ConfirmDialog dialog) override {
-    shown.push_back(fmt::format("dialog \"{}\" [{}|{}]{}", dialog.message, dialog.confirmLabel, dialog.cancelLabel,
-                                dialog.oneButton ? " one button" : ""));
+    shown.push_back(fmt::format("dialog {}\"{}\" [{}|{}]{}", dialog.key.empty() ? "" : dialog.key + ": ", dialog.message,
+                                dialog.confirmLabel, dialog.cancelLabel, dialog.oneButton ? " one button" : ""));
     dialogs.push_back(std::move(dialog));
   }
   void ShowTipPanel(const std::string& name, const std::vector<Json>& param) override {

@@ -155,7 +155,7 @@ TEST_F(UploadTest, AnErrorCodeOrAFailedStageOffersTheUploadAgain) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
   EXPECT_EQ(answer.calls, 2);
   EXPECT_EQ(dialogs_->shown, (std::vector<std::string>{"circle (request)", "circle hidden",
-                                                       "dialog \"<ui_reconnect_network>\" [<ui_button_retry>|] one button"}));
+                                                       "dialog ui_reconnect_network: \"<ui_reconnect_network>\" [<ui_button_retry>|] one button"}));
   const int before = PeerCount();
   dialogs_->dialogs[0].confirm();
   ASSERT_TRUE(RunMainUntil([&] { return answer.calls == 3; }));

@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kBody = R"({"channel":"web","uuid":"0a1b","ts":"1700000000","sig":"e5a214615ca907c451df4e00468a24df","n":1})";
 
-const std::string kRetryDialog = "dialog \"<ui_reconnect_network>\" [<ui_button_retry>|] one button";
+const std::string kRetryDialog = "dialog ui_reconnect_network: \"<ui_reconnect_network>\" [<ui_button_retry>|] one button";
 
 struct GatewayRequestTest : GatewayPeerTest {
   // Waits until `count` things were shown, then a little longer for extras.
@@ -82,9 +82,9 @@ TEST_F(GatewayRequestTest, EveryResultCodeGetsItsReactionAndTheCallbackItsData) 
       {1012, 2, Json::parse(R"({"why":1})"), {"tip RequestErrorPanel [1012,\"{\\\"why\\\":1}\"]", "circle hidden"}},
       {77, 2, "account", {"tip RequestErrorPanel [77,\"account\"]", "circle hidden"}},
       {77, 0, "other type", {"tip RequestErrorPanel [77,\"other type\"]", "circle hidden"}},
-      {77, 1, "y", {"dialog \"<request_error_77>\" [<ui_button_retry>|]", "circle hidden"}},
-      {78, 1, "z", {"dialog \"<request_error_common>\" [<ui_button_retry>|]", "circle hidden"}},
-      {0, 1, nullptr, {"dialog \"<request_error_0>\" [<ui_button_retry>|]", "circle hidden"}},
+      {77, 1, "y", {"dialog request_error_77: \"<request_error_77>\" [<ui_button_retry>|]", "circle hidden"}},
+      {78, 1, "z", {"dialog request_error_common: \"<request_error_common>\" [<ui_button_retry>|]", "circle hidden"}},
+      {0, 1, nullptr, {"dialog request_error_0: \"<request_error_0>\" [<ui_button_retry>|]", "circle hidden"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "code " << c.code << ", URL type " << c.urlType);
@@ -131,7 +131,7 @@ TEST_F(GatewayRequestTest, DialogButtonsOpenTheServerSwitchAndResendTheSamePlain
   EXPECT_EQ(PeerCount(), before + 1);
   EXPECT_EQ(LastRequest()["path"], "/api/again");
   EXPECT_EQ(LastRequest()["plain"], kBody);
-  EXPECT_EQ(dialogs_->shown, (Lines{"dialog \"<request_error_77>\" [<ui_button_retry>|]", "circle hidden",
+  EXPECT_EQ(dialogs_->shown, (Lines{"dialog request_error_77: \"<request_error_77>\" [<ui_button_retry>|]", "circle hidden",
                                     "circle (request)", "circle hidden"}));
 }
 
@@ -250,7 +250,7 @@ TEST_F(GatewayRequestTest, ScriptsCheckAnEnvelopeWithoutARequest) {
   EXPECT_FALSE(OvixHttpRequest::CheckHttpCallBackState(Json::parse(R"({"data":"d"})"), nullptr));
   RunUntilShown(1);
   // As a URL type 1 request; the retry has nothing to send.
-  EXPECT_EQ(dialogs_->shown, (Lines{"dialog \"<request_error_5>\" [<ui_button_retry>|]"}));
+  EXPECT_EQ(dialogs_->shown, (Lines{"dialog request_error_5: \"<request_error_5>\" [<ui_button_retry>|]"}));
   EXPECT_FALSE(dialogs_->dialogs[0].confirm);
 }
 

@@ -76,6 +76,15 @@ TEST_F(HttpPeers, GetBytesOverHttpAndHttpsWithTheTestAuthority) {
   }
 }
 
+TEST_F(HttpPeers, CountsTheReadableCertificatesOfAPemText) {
+  const std::string ca = ReadText(*certs_ / "ca.pem");
+  EXPECT_EQ(CountPemCertificates(ca), 1);
+  EXPECT_EQ(CountPemCertificates(ca + ReadText(*certs_ / "server.pem")), 2);
+  EXPECT_EQ(CountPemCertificates(ca.substr(0, ca.size() / 2)), 0);  // cut short
+  EXPECT_EQ(CountPemCertificates(ReadText(*certs_ / "server.key")), 0);
+  EXPECT_EQ(CountPemCertificates(""), 0);
+}
+
 TEST_F(HttpPeers, CertificateOfAnUntrustedAuthorityIsRefused) {
   auto withoutTestAuthority = HttpClient::Fetch(Get(Https("/bytes/10")));
   EXPECT_FALSE(withoutTestAuthority.ok);

@@ -1,0 +1,68 @@
+#include "apps/client/RunOutcome.h"
+
+#include "net/connection/NetWorkConnection.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/io/Json.h"
+#include "platform/io/JsonLoose.h"
+#include "platform/ui/DialogRecorder.h"
+#include "shell/AsyncLoadSceneManager.h"
+
+#include <fmt/core.h>
+
+namespace zarn::client {
+namespace {
+
+using ZarnGamePlay::NetWorkConnection;
+
+std::string GameServer(const NetWorkConnection& net) {
+  const auto host = zarn::io::JsonMemberAs<std::string>(net.Connector, "host");
+  const auto port = zarn::io::JsonMemberLooseAs<int>(net.Connector, "port");
+  if (!host || !port) return "(no game server address yet)";
+  return fmt::format("{}:{}", *host, *port);
+}
+
+std::string NetworkStep() {
+  auto* net = NetWorkConnection::Instance();
+  if (!net) return "the network start-up to begin (the login scene and the shipped bundles)";
+  if (net->IsInGame) return net->IsRequesting() ? "a game-server reply to a request" : "";
+  using State = NetWorkConnection::GameServerState;
+  switch (net->CurrentGameServerState()) {
+    case State::None:
+      return net->Connector.is_null() ? "the gateway's start-up and sign-in replies" : "the game-server connection to start";
+    case State::StartConnect:
+    case State::Connecting: return "the game-server connection to " + GameServer(*net);
+    case State::Connected: return "entering the game on " + GameServer(*net);
+    case State::Disconnect: return "the game-server reconnection to " + GameServer(*net);
+  }
+  return "";
+}
+
+}  // namespace
+
+RunSnapshot TakeRunSnapshot(const std::string& untilScene, bool withGateway) {
+  RunSnapshot snapshot;
+  if (const auto& dialog = zarn::ui::DialogRecorder::Open()) snapshot.openDialog = zarn::ui::DialogRecorder::Describe(*dialog);
+  if (auto* scenes = ZarnDaemon::AsyncLoadSceneManager::Instance.Get(); scenes && scenes->IsLoadingScene())
+    snapshot.loadingScene = scenes->CurrentAsyncLoadScene;
+  snapshot.activeScene = zarn::engine::SceneManager::ActiveSceneName();
+  snapshot.untilScene = untilScene;
+  if (withGateway) snapshot.networkStep = NetworkStep();
+  return snapshot;
+}
+
+std::string WaitingFor(const RunSnapshot& s) {
+  if (!s.openDialog.empty()) return "waiting for a button of the open " + s.openDialog;
+  if (!s.loadingScene.empty()) return "waiting for the scene \"" + s.loadingScene + "\" to load";
+  if (!s.networkStep.empty()) return "waiting for " + s.networkStep;
+  if (!s.untilScene.empty())
+    return "waiting for the scene \"" + s.untilScene + "\" (the scene \"" + s.activeScene + "\" is in, no change under way)";
+  return "nothing pending (the scene \"" + s.activeScene + "\" is in)";
+}
+
+std::string SignedInLine() {
+  auto* net = NetWorkConnection::Instance();
+  if (!net || !net->IsInGame) return "";
+  return fmt::format("signed in as user {}, zone {}, game server {}", net->UserId, net->Zone, GameServer(*net));
+}
+
+}  // namespace zarn::client
