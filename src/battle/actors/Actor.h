@@ -174,7 +174,8 @@ public:
   virtual void StartStandby();
   void StartStandByForTeach();
   void InitActorData();
-  virtual void RefreshPositionLocator() {}
+  // Moves the position locator around the boss while circling (each physics step).
+  virtual void RefreshPositionLocator();
 
   // --- targets
   void SetLockedTargets(const ActorList& targets);
@@ -221,6 +222,26 @@ public:
   // --- skill performance and attack range (ActorCombatMotions.cpp)
   // Degrees per physics step of circling the boss (sign: the sense).
   float AroundDirection = 0;
+  // The unit's place around the boss in battle mode B.
+  zarn::engine::Transform* PositionLocator = nullptr;
+  // Seconds of the pause after circling.
+  static constexpr float kStopAroundInterval = 0.5f;
+  // Seconds between the effect-range checks while circling.
+  static constexpr float kEffectCheckInterval = 0.1f;
+  virtual void StartAroundTarget(float direction);
+  virtual void StartSlideMoveAroundTarget(float direction);
+  virtual void StopAroundTarget();
+  // The step action of the pause after circling.
+  virtual void InStopAroundTarget();
+  // Stores the place around the boss relative to the team centre `centerPos`.
+  void RecordPosInfoToCenter(const zarn::engine::Vector3& centerPos);
+  void DoMoveAroundJob();
+  void DoSlideAroundJob();
+  void NeedSingleEffectCheckSelf();
+  void NotifySingleEffectCheckSelf();
+  [[nodiscard]] bool IsAroundingTarget() const noexcept { return _isAroundingTarget; }
+  [[nodiscard]] float AroundAngle() const noexcept { return _aroundAngle; }
+  [[nodiscard]] float AroundRadius() const noexcept { return _aroundRadius; }
   // The row name of the unit in its formation ("FrontRow", "BackRow", ...).
   std::string FormationSequence;
   // Mode B tests the attack range too.
@@ -394,6 +415,11 @@ protected:
   bool _isSelfRotating = false;
   bool _isStartPerforming = false;
   bool _isSlideMove = false;
+  bool _isAroundingTarget = false;
+  float _stopAroundTimer = 0;
+  float _aroundAngle = 0;
+  float _aroundRadius = 0;
+  float _effectCheckTimer = 0;
   bool _isHintAndRun = false;
   std::string _abnormalActionName;
   zarn::engine::Handle<SkillBehaviour> _currentSkillBehaviour;

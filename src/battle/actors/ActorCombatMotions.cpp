@@ -50,6 +50,134 @@ void SetHitAndRun(zarn::engine::Animator* animator, bool on) {
 
 }  // namespace
 
+// --- circling and sliding around the boss (battle mode B)
+
+namespace {
+
+// The flattened direction from `from` to `to`, turned `degrees` about the
+// vertical axis; zero when the points coincide in the ground plane.
+Vector3 TurnedDirection(const Vector3& from, const Vector3& to, float degrees) {
+  Vector3 d(to.x - from.x, 0, to.z - from.z);
+  if (d.Magnitude() <= 1e-6f) return {};
+  return Quaternion::Euler(0, degrees, 0) * d.Normalized();
+}
+
+}  // namespace
+
+void Actor::StartAroundTarget(float direction) {
+  AroundDirection = direction;
+  SetAnimatorMoveDirection(direction);
+  _isAroundingTarget = true;
+  NotifySingleEffectCheckSelf();
+  if (_isSlideMove) return;
+  // Circling switches Idle off in the client actor; an idle unit stays idle.
+  const bool idle = IsTurnedOn(State::Idle);
+  TurnOnBattleState(State::MovingAroundTarget);
+  if (idle) TurnOnBattleState(State::Idle);
+}
+
+void Actor::StartSlideMoveAroundTarget(float direction) {
+  AroundDirection = direction;
+  _isSlideMove = true;
+  SetAnimatorMoveDirection(0);
+  NotifySingleEffectCheckSelf();
+  _isAroundingTarget = true;
+  TurnOnBattleState(State::StopAroundTarget);
+}
+
+void Actor::StopAroundTarget() {
+  _isSlideMove = false;
+  NotifySingleEffectCheckSelf();
+  _isAroundingTarget = false;
+  SetAnimatorMoveDirection(0);
+  _stopAroundTimer = 0;
+  TurnOnBattleState(State::StopAroundTarget);
+  TurnOffBattleState(State::MovingToTargetPosition);
+  Services().Movement->StopSimpleMove(*this);
+  DoStopAroundJob();
+  if (CurrentSkill && CurrentSkill->Item->CanMoveAttack && !CurrentSkill->Item->CanMoveAttackAlways) StopSkillAttack();
+}
+
+void Actor::InStopAroundTarget() {
+  _stopAroundTimer += Time::FixedDeltaTime();
+  if (_stopAroundTimer < kStopAroundInterval) {
+    RotationToDefault();
+    return;
+  }
+  _stopAroundTimer = 0;
+  TurnOffBattleState(State::StopAroundTarget);
+  if (BattleStateBits() == State::None) TurnOnBattleState(State::Idle);
+}
+
+void Actor::RefreshPositionLocator() {
+  const Actor* boss = Services().Battle->CurrentBossActor();
+  if (!_isAroundingTarget || !boss || !PositionLocator) return;
+  const Vector3 b = boss->GetTransform().Position();
+  const bool ownSense = Object().CompareTag("Alliance") || Object().CompareTag("Npc") ||
+                        (Type == ActorType::Summon && Side == BattleSide::Enemy);
+  // Allies circle on their own; the player's units keep their angle to the
+  // line from the boss to the team centre, following the centre.
+  const Vector3 d = ownSense ? TurnedDirection(b, PositionLocator->Position(), AroundDirection)
+                             : TurnedDirection(b, Services().Battle->TeamCenterPosition(), _aroundAngle);
+  Vector3 place = b + d * _aroundRadius;
+  place.y = GetTransform().Position().y;
+  PositionLocator->SetPosition(place);
+}
+
+void Actor::RecordPosInfoToCenter(const Vector3& centerPos) {
+  const Actor* boss = Services().Battle->CurrentBossActor();
+  if (!boss || !PositionLocator) return;
+  const Vector3 b = boss->GetTransform().Position();
+  const Vector3 p = centerPos - b;
+  const Vector3 q = PositionLocator->Position() - b;
+  const float angle = CtrlUtilities::AngleForXZ(p, q);
+  _aroundAngle = CtrlUtilities::CrossForXZ(p, q).y < 0 ? -angle : angle;
+  _aroundRadius = CtrlUtilities::DistanceForXZ(PositionLocator->Position(), b);
+}
+
+void Actor::DoMoveAroundJob() {
+  const Actor* boss = Services().Battle->CurrentBossActor();
+  if (!PositionLocator || !boss) return;
+  zarn::engine::Transform& t = GetTransform();
+  const Vector3 b = boss->GetTransform().Position();
+  const bool moveAttack = _isStartPerforming && CurrentSkill && CurrentSkill->Item->CanMoveAttack &&
+                          CurrentSkill->Item->ReleaseType != SkillReleaseTypes::JobSkill && !_lockedTargets.empty();
+  if (!moveAttack) {
+    Services().Movement->SimpleMove(*this, PositionLocator->Position());
+    t.SetRotation(CtrlUtilities::LookRotationForXZ(b, t.Position()));
+    return;
+  }
+  const Vector3 locator = PositionLocator->Position();
+  t.SetPosition(Vector3(locator.x, t.Position().y, locator.z));
+  const Actor* first = _lockedTargets.front();
+  const bool atBoss = first == this || first == boss;
+  t.SetRotation(CtrlUtilities::LookRotationForXZ(atBoss ? b : first->GetTransform().Position(), t.Position()));
+}
+
+void Actor::DoSlideAroundJob() {
+  Services().Movement->StopSimpleMove(*this);
+  const Actor* boss = Services().Battle->CurrentBossActor();
+  if (!PositionLocator || !boss || Side == BattleSide::Enemy) return;
+  if (_buffState && _buffState->IsCanNotMove()) return;
+  zarn::engine::Transform& t = GetTransform();
+  const Vector3 locator = PositionLocator->Position();
+  t.SetPosition(Vector3(locator.x, t.Position().y, locator.z));
+  t.SetRotation(CtrlUtilities::LookRotationForXZ(boss->GetTransform().Position(), t.Position()));
+}
+
+void Actor::NeedSingleEffectCheckSelf() {
+  if (!_isAroundingTarget) return;
+  _effectCheckTimer += Time::FixedDeltaTime();
+  if (_effectCheckTimer >= kEffectCheckInterval) NotifySingleEffectCheckSelf();
+}
+
+void Actor::NotifySingleEffectCheckSelf() {
+  _effectCheckTimer = 0;
+  ZarnNotification::ZarnEventArgs args;
+  args.Data().Add(ArgKeys::actorId, ActorId);
+  NotificationCenter::GetInstance().PostNotification(Events::CHECK_IS_IN_EFFECT_RANGE, nullptr, &args);
+}
+
 // --- performances
 
 void Actor::StartNormalAttack() {

@@ -247,6 +247,9 @@ public:
   virtual void StopArrival(Actor& actor) {}
   // Forgets the stored arrival callback.
   virtual void RemoveCallBack(Actor& actor) {}
+  // Steers toward `point` at the unit's speed (circling), and the end of it.
+  virtual void SimpleMove(Actor& actor, const zarn::engine::Vector3& point) {}
+  virtual void StopSimpleMove(Actor& actor) {}
 };
 
 // The panel manager as the actors use it.

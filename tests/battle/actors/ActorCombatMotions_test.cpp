@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace actors_test {
 namespace {
 
@@ -116,6 +119,56 @@ TEST_F(CombatMotionTest, AvatarScaleChangesMultiplyTheSizeOfAvatarAndController)
   a->ChangeAvatarScale(2);
   EXPECT_FLOAT_EQ(a->CurrentScalingSize(), 4.0f);
   EXPECT_FLOAT_EQ(a->ActorHeight(), 4.0f * height);
+}
+
+TEST_F(CombatMotionTest, ThePlaceAroundTheBossKeepsItsSignedAngleToTheTeamCentre) {
+  Actor* boss = Make(BattleSide::Enemy, 0, 0, 10, "Boss");
+  battle->boss = boss;
+  struct Case {
+    const char* name;
+    Vector3 locator;
+    float angle;
+  };
+  // The team centre lies ahead of the boss (+z).
+  const Case cases[] = {{"to the right", Vector3(3, 0, 3), 45}, {"to the left", Vector3(-3, 0, 3), -45}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Actor* a = Make(BattleSide::Player, 0, 0, 21, "Player");
+    SceneObject& locator = SceneObject::Create("locator");
+    locator.GetTransform().SetPosition(c.locator);
+    a->PositionLocator = &locator.GetTransform();
+    a->RecordPosInfoToCenter(Vector3(0, 0, 10));
+    EXPECT_NEAR(std::fabs(a->AroundAngle()), 45, 1e-3f);
+    EXPECT_EQ(a->AroundAngle() > 0, c.angle > 0);
+    EXPECT_FLOAT_EQ(a->AroundRadius(), 4.2f);  // 4.24 cut to one decimal
+
+    // The place keeps its angle while the centre stays, and turns with it
+    // when the centre goes behind the boss.
+    a->StartAroundTarget(1);
+    const float side = c.locator.x / 3 * 4.2f / std::sqrt(2.0f);
+    for (const float centreZ : {10.0f, -10.0f}) {
+      battle->teamCenter = Vector3(0, 0, centreZ);
+      a->RefreshPositionLocator();
+      const Vector3 place = locator.GetTransform().Position();
+      EXPECT_NEAR(place.x, centreZ > 0 ? side : -side, 1e-3f);
+      EXPECT_NEAR(place.z, centreZ > 0 ? std::fabs(side) : -std::fabs(side), 1e-3f);
+    }
+    a->StopAroundTarget();
+    EXPECT_FALSE(a->IsAroundingTarget());
+    EXPECT_TRUE(a->IsTurnedOn(Actor::InCheckPointBattleState::StopAroundTarget));
+  }
+}
+
+TEST_F(CombatMotionTest, ThePauseAfterCirclingEndsInIdleAfterHalfASecond) {
+  Actor* a = Make(BattleSide::Player, 0, 0, 21, "Player");
+  a->StopAroundTarget();
+  int steps = 0;
+  while (a->IsTurnedOn(Actor::InCheckPointBattleState::StopAroundTarget) && steps < 100) {
+    a->InStopAroundTarget();
+    ++steps;
+  }
+  EXPECT_EQ(steps, 25);  // 0.5 s of 0.02 s steps
+  EXPECT_TRUE(a->IsTurnedOn(Actor::InCheckPointBattleState::Idle));
 }
 
 }  // namespace
