@@ -1,6 +1,8 @@
 #include "ActorFixture.h"
 
+#include "battle/skills/Skill.h"
 #include "platform/engine/Animator.h"
+#include "records/StaticConfigManager.h"
 #include "platform/engine/Transform.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,34 @@ TEST_F(CombatMotionTest, AFrozenAnimatorStaysStillAndTheAbnormalEndWaitsUntilThe
   a->StartAbnormalAction();
   EXPECT_TRUE(animator.IsTriggerSet("Stun"));
   EXPECT_FALSE(animator.IsTriggerSet("AbnormalEnd"));
+}
+
+TEST_F(CombatMotionTest, AnInterruptionNeedsAnInterruptibleSkillWithInterruptsLeft) {
+  records_test::LoadTables({{"hero_character", Json::array({Json{{"id", 10}, {"heroType", 2}}})},
+                            {"skill_base", Json::array({Json{{"id", 1}, {"canBeInterrupt", 1}}, Json{{"id", 2}}})},
+                            {"skill_effect", Json::array()},
+                            {"buff_base", Json::array()}});
+  Cache().InitConfigData();
+  struct Case {
+    const char* name;
+    int skill;
+    int countChange;  // added to the skill's interrupt count (1 from its record)
+    bool interrupted;
+  };
+  const Case cases[] = {{"the count allows it", 1, -1, true},
+                          {"the count allows none", 1, 0, false},
+                          {"not interruptible", 2, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Actor* a = WithAvatar();
+    a->CurrentSkill = InstanceDataObject::Create<Skill>(c.skill);
+    a->CurrentSkill->Item = Cache().GetSkillItemByItemID(c.skill);
+    a->CurrentSkill->AddInterruptCount(c.countChange);
+    battle->interrupts = 0;
+    a->GetSkillInterrupted();
+    EXPECT_EQ(battle->interrupts, c.interrupted ? 1 : 0);
+    EXPECT_EQ(a->ActorAnimator()->IsTriggerSet("BeHit"), c.interrupted);
+  }
 }
 
 TEST_F(CombatMotionTest, AvatarScaleChangesMultiplyTheSizeOfAvatarAndController) {
