@@ -132,18 +132,37 @@ TEST_F(AudioTest, OverlappingPausersKeepTheMusicPausedUntilTheLaterEnds) {
   EXPECT_EQ(audio->FreeSourceCount(), 3u);
 }
 
-TEST_F(AudioTest, ALoopingSoundByIdKeepsPlayingUntilStopped) {
+TEST_F(AudioTest, ALoopingSoundByIdEndsAfterItsClipsLengthUnlessStoppedBefore) {
   MakeAudio();
   Audio::Source* looping = nullptr;
-  audio->PlayAudioById(1, [&](Audio::Source* s) { looping = s; }, true);
+  audio->PlayAudioById(1, [&](Audio::Source* s) { looping = s; }, true);  // 0.5 s
   Frames(3);
   ASSERT_NE(looping, nullptr);
-  Seconds(2.0);
   EXPECT_TRUE(looping->IsPlaying());
   EXPECT_EQ(audio->FreeSourceCount(), 0u);
-  audio->TurnOffSound();
-  audio->StopSkillAudio(looping);  // whatever the switch says
+  Seconds(0.6);
   EXPECT_FALSE(looping->IsPlaying());
+  EXPECT_EQ(looping->Clip(), nullptr);
+  EXPECT_EQ(audio->FreeSourceCount(), 1u);
+
+  // Stopped early: free at once, and its end wait does not return it again
+  // nor end the sound its source plays next.
+  Audio::Source* early = nullptr;
+  audio->PlayAudioById(1, [&](Audio::Source* s) { early = s; }, true);
+  Frames(3);
+  ASSERT_NE(early, nullptr);
+  audio->TurnOffSound();
+  audio->StopSkillAudio(early);  // whatever the switch says
+  EXPECT_FALSE(early->IsPlaying());
+  EXPECT_EQ(audio->FreeSourceCount(), 1u);
+  audio->TurnOnSound();
+  Audio::Source* next = audio->PlayAudioByClip(ClipOf("sfx/long.wav"), true);
+  EXPECT_EQ(next, early);
+  Seconds(0.6);
+  EXPECT_TRUE(next->IsPlaying());
+  EXPECT_EQ(audio->FreeSourceCount(), 0u);
+  audio->StopSkillAudio(next);
+  Seconds(1.0);
   EXPECT_EQ(audio->FreeSourceCount(), 1u);
 }
 
@@ -184,6 +203,51 @@ TEST_F(AudioTest, AnUnmappedClipLeaksNoSourceAndPausesNoMusic) {
   audio->PlayAudioByClip(ClipOf("sfx/long.wav"), false, 1.0f, true);
   audio->ClearAudioSource();
   EXPECT_EQ(audio->PauseBgMusicCounter(), 0);
+}
+
+TEST_F(AudioTest, OutsideTheMainSceneAndBattlesTheLoadingMusicPlays) {
+  const auto file = folder / "resources" / Audio::LoadingMusicResource;
+  std::filesystem::create_directories(file.parent_path());
+  io::testing::WriteText(file, engine::testing::Wave(100, 400));
+  MakeAudio();
+  situation.currentScene = "LoginScene";
+  audio->PlayBgMusic();
+  Frames(3);
+  EXPECT_THAT(MusicName(), ::testing::HasSubstr("loading_bg"));
+  EXPECT_TRUE(audio->MusicSource()->IsPlaying());
+}
+
+TEST_F(AudioTest, TheEffectsAndTheSceneAmbienceStopPauseAndResumeTogether) {
+  MakeAudio();
+  auto& ambience = engine::SceneObject::Create("Scene_Audio");
+  auto* ambient = ambience.AddComponent<engine::AudioSource>();
+  ambient->SetClip(ClipOf("sfx/long.wav"));
+  ambient->loop = true;
+  ambient->Play();
+  audio->InitSceneAudio();
+  EXPECT_EQ(audio->SceneAudioSource(), ambient);
+  EXPECT_FALSE(ambient->IsPlaying()) << "adopted stopped";
+  EXPECT_FALSE(ambient->playOnAwake);
+  audio->PlaySceneAudio();
+  auto* effect = audio->PlayAudioByClip(ClipOf("sfx/long.wav"), true);
+  ASSERT_NE(effect, nullptr);
+  const auto both = [&] { return std::make_pair(effect->IsPlaying(), ambient->IsPlaying()); };
+  EXPECT_EQ(both(), std::make_pair(true, true));
+  audio->PauseSoundEffect();
+  EXPECT_EQ(both(), std::make_pair(false, false));
+  EXPECT_TRUE(effect->IsPaused() && ambient->IsPaused());
+  audio->TurnOffSound();
+  audio->ResumeSoundEffect();
+  EXPECT_EQ(both(), std::make_pair(false, false)) << "sound off: nothing resumes";
+  audio->TurnOnSound();
+  audio->ResumeSoundEffect();
+  EXPECT_EQ(both(), std::make_pair(true, true));
+  audio->StopSoundEffect();
+  EXPECT_EQ(both(), std::make_pair(false, false));
+  EXPECT_FALSE(effect->IsPaused() || ambient->IsPaused()) << "stopped, not paused";
+  audio->TurnOffSound();
+  audio->PlaySceneAudio();
+  EXPECT_FALSE(ambient->IsPlaying()) << "no ambience with sound off";
 }
 
 TEST_F(AudioTest, SilencedActorsAndTheSoundSwitch) {

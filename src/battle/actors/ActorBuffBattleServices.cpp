@@ -27,4 +27,10 @@ bool ActorBuffBattleServices::IsBuffEffectReady(int conditionId, BuffCarrier* at
   return giver && SkillConditionChecker::IsBuffEffectReady(conditionId, *giver, ActorOf(target));
 }
 
+bool ActorBuffBattleServices::IsClientBattle() const { return Actor::Services().Battle->IsClientBattle(); }
+
+BuffCarrier* ActorBuffBattleServices::CurrentBoss() const {
+  return ActorBuffCarrier::Of(Actor::Services().Battle->CurrentBossActor());
+}
+
 }  // namespace ZarnGamePlay

@@ -53,6 +53,8 @@ struct FakeBattle : ActorBattleServices {
   bool IsBattleModeB() const override { return modeB; }
   bool InBattle() const override { return inBattle; }
   bool IsTeachMap() const override { return teach; }
+  bool bossIntroduce = false;
+  bool NeedBossIntroduce() const override { return bossIntroduce; }
   zarn::engine::RandomStream& Random() override { return random; }
   void OnActorSetToDead(Actor&) override { ++deaths; }
   bool IsClientBattle() const override { return clientBattle; }
@@ -123,7 +125,13 @@ struct FakePanels : ActorPanels {
 struct FakeAvatars : ActorAvatarSource {
   float capsuleRadius = 0.5f;
   bool holdBack = false;
-  std::vector<std::pair<Ready, SceneObject*>> pending;
+  bool withAnimator = true;
+  struct Pending {
+    Ready ready;
+    SceneObject* avatar;
+    zarn::engine::Handle<SceneObject> parent;
+  };
+  std::vector<Pending> pending;
   std::vector<SceneObject*> stored;
   std::vector<std::string> urls;  // every request
 
@@ -132,7 +140,10 @@ struct FakeAvatars : ActorAvatarSource {
   void Store(SceneObject* object, float) override { stored.push_back(object); }
   void Release() {
     auto waiting = std::move(pending);
-    for (auto& [ready, avatar] : waiting) ready(avatar);
+    for (auto& [ready, avatar, parent] : waiting) {
+      if (parent) avatar->SetParent(parent.Get());
+      ready(avatar);
+    }
   }
 };
 

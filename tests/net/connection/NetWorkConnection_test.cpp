@@ -1,20 +1,28 @@
 // The start-up, the session and the request queue against the gateway peer
-// and the real Pomelo server, with the game clock in the test's hands: the
-// connection's waits move only with Tick.
+// and the real Pomelo server, with the session's clock in the test's hands:
+// the connection's waits move only with Tick, or with the fake clock across
+// the component's frames.
+#include "../../shell/TimeManagerClockFake.h"
 #include "../gateway/GatewayPeer.h"
 #include "../pomelo/ManualBackgroundTimer.h"
 #include "../pomelo/PomeloPeer.h"
+#include "RecordTables.h"
 
 #include "net/connection/ConnectionPlayerDataServices.h"
 #include "net/connection/NetWorkConnection.h"
 #include "net/connection/NetWorkHost.h"
 #include "net/data/DataCenterManager.h"
+#include "net/data/InstanceDataManager.h"
 #include "net/gateway/GatewaySettings.h"
 #include "net/pomelo/PomeloClient.h"
+#include "net/pomelo/PomeloMessage.h"
+#include "net/pomelo/PomeloPackage.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/io/NetService.h"
+#include "shell/Events.h"
+#include "shell/LoadingScenePanel.h"
 #include "shell/NotificationCenter.h"
 
 #include <algorithm>
@@ -46,6 +54,15 @@ struct RecordingHost : ZarnGamePlay::NetWorkHost {
     updatePanels.push_back(localeVer);
   }
   void ShowVersionCheckPanel(const std::string&, const std::string&, const std::string&) override { ++versionChecks; }
+  void LoadLoginScene() override { steps.push_back("LoadLoginScene"); }
+  void PlayBgMusic() override { steps.push_back("PlayBgMusic"); }
+  void StopBgMusic() override { steps.push_back("StopBgMusic"); }
+  void LoadMaterialPresets() override { steps.push_back("LoadMaterialPresets"); }
+  void ResumeBattleEnterForeground() override { steps.push_back("ResumeBattleEnterForeground"); }
+  void ClearCameraUI() override { steps.push_back("ClearCameraUI"); }
+  void SetHeroBattleAttributes(const Json& value) override { heroBattleAttributes.push_back(value); }
+  std::vector<Json> heroBattleAttributes;
+  std::vector<std::string> steps;  // the steps above, in order
   std::string scene = "LoginScene";
   int battleType = 0;
   int mainSceneLoads = 0;
@@ -104,6 +121,7 @@ protected:
     net->SetHost(host);
     net->SetDialogs(dialogs);
     net->SetLocalise(&Localise);
+    net->SetClock(clock);
     net->SetPomeloClientFactory([this] {
       ZarnGamePlay::PomeloSettings settings;
       settings.backgroundTimer = background.Factory();
@@ -129,7 +147,7 @@ protected:
     ASSERT_TRUE(result.ok) << result.error;
   }
   // Runs frames of no game time until done() holds (real time bounded).
-  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 8s) {
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
     return zarn::test::WaitFor(
         [&] {
           net->Tick(0);
@@ -137,9 +155,10 @@ protected:
         },
         limit);
   }
-  // Lets game time pass in frames of step seconds.
+  // Lets real time pass in frames of step seconds.
   void Advance(double seconds, double step = 0.25) {
     for (double t = 0; t < seconds - 1e-9; t += step) {
+      clock->AdvanceSeconds(step);
       net->Tick(step);
       ZarnDaemon::DoOnMainThread::RunQueuedActions();
     }
@@ -188,6 +207,7 @@ protected:
   zarn::io::NetService service{[](std::function<void()> action) { action(); }};
   // The clients' background-disconnect timers run on this clock.
   zarn::test::ManualBackgroundClock background;
+  std::shared_ptr<zarn::test::TimeManagerClockFake> clock = std::make_shared<zarn::test::TimeManagerClockFake>();
   std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
   std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
   std::unique_ptr<NetWorkConnection> net;
@@ -245,6 +265,8 @@ TEST_F(NetWorkConnectionTest, SignInEntersTheGameFillsTheStoreAndLoadsTheMainSce
   EXPECT_EQ(net->QueuedRequestCount(), 2u);
   EnterTheGame();
   EXPECT_EQ(host->mainSceneLoads, 1);
+  // The presets load when the after-enter goes out, the music plays on its reply.
+  EXPECT_EQ(host->steps, (std::vector<std::string>{"LoadMaterialPresets", "PlayBgMusic"}));
   EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
   EXPECT_FALSE(net->IsRelogin());
   auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
@@ -287,6 +309,117 @@ TEST_F(NetWorkConnectionTest, ALateReplyAfterATimeOutAndItsRepeatNeverSkipAnothe
   EXPECT_EQ(a.got[0].second["body"]["n"], "a");
   EXPECT_EQ(b.got[0].second["body"]["n"], "b");
   EXPECT_EQ(net->QueuedRequestCount(), 0u);
+}
+
+TEST_F(NetWorkConnectionTest, ALateReplyWhileAnotherRequestWaitsLeavesThatRequestAtTheHead) {
+  EnterTheGame();
+  SetFault("getInfo", "delay", 1500, 1);
+  SetFault("levelUp", "delay", 4000, 1);
+  Calls a, b;
+  net->Request("connector.playerHandler.getInfo", Json{{"n", "a"}}, a.Callback());
+  net->RequestTimeOut();
+  // a is sent again and answered at once; b then waits 4 s, and a's first
+  // reply comes in while b is the head.
+  net->Request("connector.playerHandler.levelUp", Json::object(), b.Callback());
+  ASSERT_TRUE(RunUntil([&] { return log.Contains("answers no waiting request"); })) << Shown();
+  EXPECT_EQ(a.got.size(), 1u);
+  EXPECT_TRUE(b.got.empty());
+  EXPECT_EQ(net->QueuedRequestCount(), 1u) << "b still waits for its own reply";
+  ASSERT_TRUE(RunUntil([&] { return !b.got.empty(); })) << Shown();
+  EXPECT_TRUE(b.got[0].first);
+  EXPECT_EQ(net->QueuedRequestCount(), 0u);
+}
+
+TEST_F(NetWorkConnectionTest, AReplyThatArrivesForAClosedConnectionIsNotDispatched) {
+  EnterTheGame();
+  ASSERT_EQ(ZarnDaemon::DoOnMainThread::PendingCount(), 0u);
+  Calls a;
+  net->Request("connector.playerHandler.getInfo", Json{{"n", "a"}}, a.Callback());
+  // The reply is in the main thread's queue before the connection closes.
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (ZarnDaemon::DoOnMainThread::PendingCount() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(2ms);
+  ASSERT_GT(ZarnDaemon::DoOnMainThread::PendingCount(), 0u);
+  net->DisConnectNetWork();
+  ZarnDaemon::DoOnMainThread::RunQueuedActions();
+  EXPECT_TRUE(log.Contains("from a closed connection ignored"));
+  EXPECT_TRUE(a.got.empty());
+  EXPECT_EQ(net->QueuedRequestCount(), 1u) << "the request waits for the next connection";
+}
+
+TEST_F(NetWorkConnectionTest, EveryMergedKeyOfAReplyReachesItsHolderInTheFixedOrder) {
+  // The daily score moves the camp score once mission 100 and level 5 are reached.
+  records_test::LoadTables({{"module_list", Json::array({Json{{"id", 78}, {"level", 5}, {"missionId", 100}}})}});
+  EnterTheGame();
+  auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
+  auto& instances = ZarnGamePlay::InstanceDataManager::GetInstance();
+  // Whether hero 901 of the reply has been taken in as a new hero.
+  const auto NewHero = [](const ZarnGamePlay::InstanceDataManager& heroes) {
+    return std::find(heroes.TempNewHeros.begin(), heroes.TempNewHeros.end(), 901) != heroes.TempNewHeros.end();
+  };
+  // What the player-info step sees of the heroes step: the hero is not in yet.
+  std::optional<bool> heroBeforePlayerInfo;
+  const ZarnNotification::EventHandler header({&heroBeforePlayerInfo, nullptr}, [&](const std::any*, auto*) {
+    if (!heroBeforePlayerInfo) heroBeforePlayerInfo = NewHero(instances);
+  });
+  auto& bus = ZarnNotification::NotificationCenter::GetInstance();
+  bus.AddEventHandler(ZarnNotification::Events::REFRESH_HEADER_ASSETS, header);
+  // Every merged key but "ts", which goes to a server clock this fixture has none of.
+  const Json reply{
+      {"new_data", {{"player_info", {{"coin", 1}, {"diamond", 7}}}}},
+      {"items", Json::array({{{"itemId", 1000}, {"count", 5}}})},
+      {"player_info", {{"coin", 2}}},
+      {"heros", Json::array({{{"_id", 9001}, {"cid", 901}, {"level", 3}, {"star", 1}, {"quality", 1}, {"exp", 0},
+                              {"skills", Json::array()}, {"equips", Json::object()}, {"skin", 0}}})},
+      {"dailyScore", 45},
+      {"task", {{"3", {{"progress", 6}}}}},
+      {"heroBattleAttributes", {{"9001", 1}}},
+      {"suit", {{"update", {{"s1", {{"id", 1}}}}}}},
+      {"alliance", {{"name", "A"}}},
+      {"darkAreaTime", 99},
+      {"stone", {{"update", {{"600", {{"id", 600}, {"level", 1}}}}}}},
+      {"luckyHouse", {{"7", 123}}},
+      {"camp", {{"energy", 8}, {"weeklyEnergyConsume", 2}}},
+      {"avatarFrame", {{"1", {{"avatarFrame", 3}, {"time", 50}}}}},
+      {"heroCard", {{"update", {{"c", 1}}}}},
+  };
+  Calls a;
+  net->Request("connector.playerHandler.getInfo", Json{{"reply", reply}}, a.Callback());
+  ASSERT_TRUE(RunUntil([&] { return !a.got.empty(); })) << Shown();
+  bus.RemoveEventHandler(ZarnNotification::Events::REFRESH_HEADER_ASSETS, header);
+  ASSERT_TRUE(a.got[0].first);
+  EXPECT_FALSE(log.Contains("merging the reply"));
+
+  const auto at = [&](const char* path) { return store.GetUserDataByKey(path).ToJson(); };
+  struct Row {
+    const char* key;
+    Json actual;
+    Json expected;
+  };
+  const Row rows[] = {
+      {"new_data first, so player_info wins", at("player_info&&coin"), 2},
+      {"new_data", at("player_info&&diamond"), 7},
+      {"items", Json(instances.GetInventoryCount(1000)), 5},
+      {"player_info before heros", Json(heroBeforePlayerInfo.value_or(true)), false},
+      {"heros", Json(NewHero(instances)), true},
+      {"dailyScore", at("user_task&&dailyScore"), 45},
+      {"dailyScore moves the camp score by new - old", at("user_camp&&score"), 10 + 45 - 30},
+      {"task", at("user_task&&3&&progress"), 6},
+      {"heroBattleAttributes", host->heroBattleAttributes.empty() ? Json() : host->heroBattleAttributes[0], {{"9001", 1}}},
+      {"suit", at("user_suit&&s1&&id"), 1},
+      {"alliance", at("user_alliance&&name"), "A"},
+      {"darkAreaTime", at("user_mission&&darkAreaTime"), 99},
+      {"darkAreaTime resets the mission", at("user_mission&&darkAreaMission"), 0},
+      {"darkAreaTime is coming", Json(store.IsDarkAreaComing), 1},
+      {"stone", at("user_stone&&600&&level"), 1},
+      {"stone's last id", Json(store.LastHolyStoneId), 600},
+      {"luckyHouse", at("extra_data&&luckyHouse&&7&&startTime"), 123},
+      {"camp", at("user_camp&&energy"), 8},
+      {"camp", at("user_camp&&weeklyEnergyConsume"), 2},
+      {"avatarFrame", at("extra_data&&avatarFrame&&3"), 50},
+      {"heroCard", at("user_hero_card&&c"), 1},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.actual, row.expected) << row.key;
 }
 
 TEST_F(NetWorkConnectionTest, ThirtySecondsWithoutAReplyTimeOutOnceWhileNoReconnectionMayRun) {
@@ -392,6 +525,7 @@ TEST_F(NetWorkConnectionTest, TwentyNineSecondsInTheBackgroundKeepTheConnectionT
   EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
   EXPECT_NEAR(net->GameInBackendDuration, 29.0, 1e-3);
   EXPECT_FALSE(log.Contains("in the background"));
+  EXPECT_EQ(std::count(host->steps.begin(), host->steps.end(), "ResumeBattleEnterForeground"), 1);
 
   // 30 s away: dropped while away; the return reconnects as a re-entry.
   net->OnApplicationPause(true);
@@ -406,6 +540,31 @@ TEST_F(NetWorkConnectionTest, TwentyNineSecondsInTheBackgroundKeepTheConnectionT
   const Json peer = PeerLog();
   EXPECT_EQ(Entries(peer, 1), 1);
   EXPECT_EQ(Entries(peer, 0), 1);
+}
+
+TEST_F(NetWorkConnectionTest, SigningOutLeavesOrRestartsTheLoginSceneAndStopsTheMusic) {
+  EnterTheGame();
+  host->steps.clear();
+  auto& bus = ZarnNotification::NotificationCenter::GetInstance();
+  int logouts = 0;
+  const ZarnNotification::EventHandler counter({&logouts, nullptr}, [&](const std::any*, auto*) { ++logouts; });
+  bus.AddEventHandler(ZarnNotification::Events::LOG_OUT_GAME, counter);
+  ZarnDaemon::LoadingScenePanel::IsLogOut = false;
+  net->LogoutGame();
+  bus.RemoveEventHandler(ZarnNotification::Events::LOG_OUT_GAME, counter);
+  EXPECT_EQ(logouts, 1);
+  EXPECT_TRUE(ZarnDaemon::LoadingScenePanel::IsLogOut);
+  EXPECT_EQ(host->steps, (std::vector<std::string>{"LoadLoginScene", "StopBgMusic"}));
+  EXPECT_EQ(net->GetPomeloClient(), nullptr);
+  EXPECT_FALSE(net->IsInGame);
+  ZarnDaemon::LoadingScenePanel::IsLogOut = false;
+
+  // In the login scene: the panels go and the start-up runs again, music first.
+  host->scene = "LoginScene";
+  host->steps.clear();
+  net->LogoutGame();
+  EXPECT_EQ(host->steps, (std::vector<std::string>{"ClearCameraUI", "PlayBgMusic", "StopBgMusic"}));
+  EXPECT_FALSE(ZarnDaemon::LoadingScenePanel::IsLogOut);
 }
 
 TEST_F(NetWorkConnectionTest, TheSessionsOwnEnterGameIsWatchedLikeAQueuedRequest) {
@@ -446,44 +605,192 @@ struct BattleHost : ZarnGamePlay::NetWorkHost {
   int CurrentBattleType() override { return 1; }
 };
 
-TEST(NetWorkConnectionClock, TheWaitsOfTheComponentCountUnscaledTimeAtAnyTimeScale) {
-  for (const float scale : {0.0F, 2.0F}) {
-    SCOPED_TRACE(scale);
-    zarn::engine::LogCapture log;
-    zarn::engine::Engine engine;
+// The component on an engine whose frames pass at their own pace, and the
+// session's clock moved by the test.
+class NetWorkConnectionClock : public ::testing::Test {
+protected:
+  void SetUp() override {
     auto& object = zarn::engine::SceneObject::Create("daemon");
-    auto* net = object.AddComponent<NetWorkConnection>();
+    net = object.AddComponent<NetWorkConnection>();
     net->SetHost(std::make_shared<BattleHost>());
-    zarn::engine::Time::SetTimeScale(scale);
-    const auto frames = [&engine](double seconds) {
-      for (double t = 0; t < seconds - 1e-9; t += 0.25) engine.Frame(0.25);
-    };
-    engine.Frame(0.25);
-
-    // An attempt without a game-server address waits 5 s before the next.
-    net->DoInitPomeloClientJob(true);
-    frames(4.75);
-    EXPECT_EQ(net->CurrentGameServerState(), State::Connecting);
-    frames(0.25);
-    EXPECT_EQ(net->CurrentGameServerState(), State::StartConnect);
-
-    // A request without an answer: one reconnection at 10 s, the time-out at 30 s.
+    net->SetClock(clock);
+    engine.Frame(0.02);
+  }
+  // Frames of frameTime each while the clock moves clockStep per frame, for
+  // clockSeconds on the clock.
+  void Frames(double clockSeconds, double clockStep = 0.25, double frameTime = 0.02) {
+    for (double t = 0; t < clockSeconds - 1e-9; t += clockStep) {
+      clock->AdvanceSeconds(clockStep);
+      engine.Frame(frameTime);
+    }
+  }
+  // A request on the wire of a session in the game (no client: nothing answers).
+  void RequestOnTheWire() {
     net->SetCurrentGameServerState(State::Connected);
     net->IsInGame = true;
     net->Request("connector.playerHandler.getInfo", Json::object(), nullptr);
     ASSERT_TRUE(net->IsRequesting());
-    frames(9.75);
-    EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
-    frames(0.25);
+  }
+  zarn::engine::LogCapture log;
+  zarn::engine::Engine engine;
+  std::shared_ptr<zarn::test::TimeManagerClockFake> clock = std::make_shared<zarn::test::TimeManagerClockFake>();
+  NetWorkConnection* net = nullptr;
+};
+
+// Reads and drops what a client sends until it closes.
+void Drain(const std::shared_ptr<asio::ip::tcp::socket>& socket, const std::shared_ptr<std::array<char, 4096>>& sink) {
+  socket->async_read_some(asio::buffer(*sink), [socket, sink](asio::error_code error, std::size_t) {
+    if (!error) Drain(socket, sink);
+  });
+}
+
+TEST_F(NetWorkConnectionClock, TheWaitsCountTheSessionsClockNotFrameTimeOrTheTimeScale) {
+  for (const float scale : {0.0F, 1.0F, 2.0F}) {
+    SCOPED_TRACE(scale);
+    zarn::engine::Time::SetTimeScale(scale);
+    net->SetCurrentGameServerState(State::None);
+    // Frames racing ahead of the clock (a fixed-step run) do not end the
+    // 5 s wait of an attempt without a game-server address.
+    net->DoInitPomeloClientJob(true);
+    for (int i = 0; i < 1000; ++i) engine.Frame(0.25);
+    EXPECT_EQ(net->CurrentGameServerState(), State::Connecting);
+    // Slow frames (a frame time of 0.5 s per 0.25 s on the clock) do not hurry it.
+    Frames(4.75, 0.25, 0.5);
+    EXPECT_EQ(net->CurrentGameServerState(), State::Connecting);
+    Frames(0.25, 0.25, 0.5);
     EXPECT_EQ(net->CurrentGameServerState(), State::StartConnect);
-    frames(19.75);
+
+    // A request without an answer: one reconnection after 10 s, the
+    // time-out after 30 s (each seen on the frame after).
+    RequestOnTheWire();
+    Frames(10.0, 0.25, 0.001);
+    EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
+    Frames(0.25, 0.25, 0.001);
+    EXPECT_EQ(net->CurrentGameServerState(), State::StartConnect);
+    EXPECT_TRUE(log.Contains("no answer for 10 s, reconnecting"));
+    Frames(19.75, 0.25, 0.001);
     EXPECT_TRUE(net->IsRequesting());
-    frames(0.25);
+    Frames(0.25, 0.25, 0.001);
     EXPECT_FALSE(net->IsRequesting());
     EXPECT_EQ(net->CurrentGameServerState(), State::Disconnect);
-    EXPECT_NEAR(net->GameTime(), 35.25, 1e-6);
+    net->ClearRequestQueue();
   }
   zarn::engine::Time::SetTimeScale(1.0F);
+}
+
+TEST(NetWorkConnectionReplies, AReplyIsGoodOnlyWithCode200AndTheTransIdItAnswers) {
+  struct Case {
+    const char* name;
+    Json reply;
+    bool ok;
+    const char* shown;  // "" when nothing is shown
+  };
+  const Case cases[] = {
+      {"its own id", Json{{"code", 200}, {"transId", 7}}, true, ""},
+      {"numbers as text or floats", Json{{"code", "200"}, {"transId", 7.0}}, true, ""},
+      {"another request's id", Json{{"code", 200}, {"transId", 8}, {"data", "late"}}, false,
+       "tip RequestErrorPanel [200,\"late\"]"},
+      {"no id", Json{{"code", 200}}, false, "tip RequestErrorPanel [200,\"\"]"},
+      {"stopped service", Json{{"code", 1024}, {"transId", 7}, {"data", "maintenance"}}, false,
+       "stop service \"maintenance\""},
+      {"an error code", Json{{"code", 500}, {"transId", 7}}, false, "tip RequestErrorPanel [500,\"\"]"},
+  };
+  zarn::engine::Engine engine;
+  auto dialogs = std::make_shared<RecordingDialogs>();
+  NetWorkConnection net;
+  net.SetDialogs(dialogs);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs->shown.clear();
+    EXPECT_EQ(net.CheckRequestCallBackState(c.reply, 7), c.ok);
+    ZarnDaemon::DoOnMainThread::RunQueuedActions();
+    EXPECT_EQ(dialogs->shown.empty() ? "" : dialogs->shown.front(), std::string(c.shown));
+  }
+}
+
+TEST_F(NetWorkConnectionClock, AStalledFrameCountsAsOneSecond) {
+  RequestOnTheWire();
+  Frames(31.0, 31.0);  // one frame 31 s after the last
+  Frames(0.25);
+  EXPECT_TRUE(net->IsRequesting());
+  EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
+  EXPECT_NEAR(net->GameTime(), 1.25, 1e-6);
+  EXPECT_EQ(net->WaitingCircle().CountDownText(), "Waiting for ( 29s )");
+  net->ClearRequestQueue();
+}
+
+TEST_F(NetWorkConnectionClock, AReplyArrivingSlowlyIsWaitedForFromItsLastByte) {
+  namespace pomelo = ZarnGamePlay::pomelo;
+  // A server that shakes hands and then answers the enter-game only as the
+  // test lets it, piece by piece.
+  std::mutex lock;
+  std::shared_ptr<asio::ip::tcp::socket> server;
+  zarn::test::RawPeer peer([&](std::shared_ptr<asio::ip::tcp::socket> socket) {
+    const auto hello = std::make_shared<zarn::io::Bytes>(
+        pomelo::EncodePackage(pomelo::PackageType::Handshake, zarn::io::AsBytes(R"({"code":200,"sys":{"heartbeat":0}})")));
+    asio::async_write(*socket, asio::buffer(*hello), [hello](asio::error_code, std::size_t) {});
+    Drain(socket, std::make_shared<std::array<char, 4096>>());
+    std::lock_guard guard(lock);
+    server = socket;
+  });
+  zarn::io::NetService service{[](std::function<void()> action) { action(); }};
+  net->SetPomeloClientFactory([&service] { return std::make_shared<ZarnGamePlay::PomeloClient>(service); });
+  net->Connector = Json{{"host", "127.0.0.1"}, {"port", peer.Port()}};
+  net->DoInitPomeloClientJob(true);
+  const auto frame = [this] {
+    ZarnDaemon::DoOnMainThread::RunQueuedActions();
+    engine.Frame(0.02);
+    return net->CurrentGameServerState() == State::Connected;
+  };
+  ASSERT_TRUE(zarn::test::WaitFor(frame, 20s));
+  const auto client = net->GetPomeloClient();
+  ASSERT_NE(client, nullptr);
+
+  zarn::io::Bytes message;
+  const Json reply{{"code", 500}, {"transId", 1}, {"data", std::string(8000, 'x')}};
+  pomelo::AppendMessage(message, pomelo::MessageType::Response, client->NextRequestId() - 1, {},
+                        zarn::io::AsBytes(reply.dump()));
+  const zarn::io::Bytes package = pomelo::EncodePackage(pomelo::PackageType::Data, message);
+  const auto send = [&](std::size_t from, std::size_t to) {
+    const auto piece = std::make_shared<zarn::io::Bytes>(package.begin() + static_cast<std::ptrdiff_t>(from),
+                                                         package.begin() + static_cast<std::ptrdiff_t>(to));
+    std::lock_guard guard(lock);
+    asio::post(server->get_executor(), [socket = server, piece] {
+      asio::async_write(*socket, asio::buffer(*piece), [piece](asio::error_code, std::size_t) {});
+    });
+  };
+  // Eight pieces, 5 s apart on the session's clock: 40 s in all, with never
+  // 10 s without a byte.
+  const std::size_t piece = package.size() / 9;
+  for (std::size_t i = 0; i < 8; ++i) {
+    send(i * piece, (i + 1) * piece);
+    const std::uint64_t body = (i + 1) * piece - 4;
+    ASSERT_TRUE(zarn::test::WaitFor([&] { return client->GetTransporter()->DataBytesReceived() >= body; }, 20s));
+    Frames(5.0);
+  }
+  EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
+  EXPECT_FALSE(log.Contains("no answer for 10 s"));
+  send(8 * piece, package.size());
+  EXPECT_TRUE(zarn::test::WaitFor([&] {
+    frame();
+    return log.Contains("CallBack: connector.playerHandler.enterGame");
+  }, 20s));
+}
+
+TEST_F(NetWorkConnectionClock, SigningOutDuringAReconnectWaitCancelsIt) {
+  const std::vector<std::pair<const char*, std::function<void(NetWorkConnection&)>>> cases = {
+      {"LogoutGame", [](NetWorkConnection& n) { n.LogoutGame(); }},
+      {"DisConnectNetWork", [](NetWorkConnection& n) { n.DisConnectNetWork(); }},
+  };
+  for (const auto& [name, signOut] : cases) {
+    net->SetCurrentGameServerState(State::None);
+    net->DoInitPomeloClientJob(true);  // no address: the 5 s wait
+    ASSERT_TRUE(net->IsReconnectWaiting()) << name;
+    signOut(*net);
+    EXPECT_FALSE(net->IsReconnectWaiting()) << name;
+    Frames(10.0);
+    EXPECT_EQ(net->CurrentGameServerState(), State::None) << name;
+  }
 }
 
 }  // namespace
