@@ -193,12 +193,14 @@ void Actor::StartPerformingSkill(int index) {
   const ActorSkillManager::Behaviours& behaviours = found->second;
   const bool moveAttack = IsTurnedOn(State::MovingAroundTarget) && CurrentSkill->Item->CanMoveAttack;
   std::size_t chosen = index < 0 ? 0 : static_cast<std::size_t>(index);
-  if (moveAttack && behaviours.size() >= 2) {
+  const bool hitAndRun = moveAttack && behaviours.size() >= 2;
+  if (hitAndRun) {
     SetHitAndRun(_animator, true);
     chosen = AroundDirection > 0 ? behaviours.size() - 1 : behaviours.size() - 2;
   } else if (moveAttack || Side == BattleSide::Player) {
     SetHitAndRun(_animator, false);
   }
+  if (IsTurnedOn(State::MovingAroundTarget) && !hitAndRun) Services().Movement->StopSimpleMove(*this);
   if (chosen >= behaviours.size()) chosen = 0;
   zarn::engine::SceneObject* object = behaviours[chosen].Get();
   SkillBehaviour* behaviour = object ? object->GetComponent<SkillBehaviour>() : nullptr;

@@ -1,10 +1,12 @@
 #include "ActorFixture.h"
 
 #include "battle/actors/SkillBehaviour.h"
+#include "battle/skills/Skill.h"
 #include "platform/engine/LineDrawer.h"
 #include "platform/engine/Presentation.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "records/StaticConfigManager.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +232,27 @@ TEST_F(PerformanceTest, AStopReturnsWhatTheEventsSpawnedAndEndsThePerformance) {
   EXPECT_EQ(stored, made);
   Frames(10, 0.25);
   EXPECT_TRUE(NewShakes().empty());  // the timeline stays stopped
+}
+
+TEST_F(PerformanceTest, ARelockThatFindsNobodyStopsTheAttackAndLaunchesNothing) {
+  records_test::LoadTables({{"hero_character", records_test::Json::array({records_test::Json{{"id", 10}, {"heroType", 2}}})},
+                            {"skill_base", records_test::Json::array({records_test::Json{{"id", 1}, {"specialArgs", records_test::FloatRows({{5}})}}})},
+                            {"skill_effect", records_test::Json::array()},
+                            {"buff_base", records_test::Json::array()}});
+  Cache().InitConfigData();
+  auto skill = InstanceDataObject::Create<Skill>(1);
+  skill->Item = Cache().GetSkillItemByItemID(1);
+  ASSERT_EQ(skill->Item->SpecialType, SkillSpecialArgTypes::ReLockTargets);
+  battle->players.clear();  // no opponents left to find
+  battle->all = {attacker};
+  auto& b = Action<RecordingAction>(SkillTypes::DirectOneShot);
+  b.WarHeadTemplates = {"bolt"};
+  b.InitAttackerData(attacker->Object());
+  b.StartPerforming(skill, {targets[0]});
+  b.StartSkillAttack();
+  EXPECT_TRUE(b.jobs.empty());
+  EXPECT_EQ(b.ExplosionFlag(), -1);
+  EXPECT_TRUE(attacker->IsTurnedOn(Actor::InCheckPointBattleState::InAttackinterval));
 }
 
 }  // namespace
