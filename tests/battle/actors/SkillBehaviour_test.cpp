@@ -2,6 +2,7 @@
 
 #include "battle/actors/SkillBehaviour.h"
 #include "battle/skills/Skill.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/LineDrawer.h"
 #include "platform/engine/Presentation.h"
 #include "platform/engine/Time.h"
@@ -232,6 +233,47 @@ TEST_F(PerformanceTest, AStopReturnsWhatTheEventsSpawnedAndEndsThePerformance) {
   EXPECT_EQ(stored, made);
   Frames(10, 0.25);
   EXPECT_TRUE(NewShakes().empty());  // the timeline stays stopped
+}
+
+TEST_F(PerformanceTest, TheChannelAnimationRunsFromTheAttackForItsTimeUnlessStopped) {
+  // An attacker with an avatar (and so an animator).
+  Actor::Services().Avatars = avatars;
+  attacker->InstantiateAvatar(1, true, nullptr, false);
+  Actor::Services().Avatars = pool;
+  zarn::engine::Animator* animator = attacker->ActorAnimator();
+  ASSERT_NE(animator, nullptr);
+  struct Case {
+    const char* name;
+    bool laterEventWithoutChannel;
+    bool stop;
+    bool channelRuns, channelEnds;
+  };
+  const Case cases[] = {
+      {"the channel ends after the default 10 s", false, false, true, true},
+      {"a stop during the channel fires Idle instead of its end", false, true, true, false},
+      {"a later event without channel clears it", true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    animator->ResetParameters();
+    SkillBehaviour& b = Action(SkillTypes::DirectOneShot);
+    SkillEvent& attack = AddEvent(b, false, 0, SkillEventTypes::TriggerAnimation);
+    attack.AniTriggerName = "Attack";
+    attack.ContinueAniTriggerName = "Channel";
+    if (c.laterEventWithoutChannel) AddEvent(b, false, 0.1f, SkillEventTypes::TriggerAnimation).AniTriggerName = "Swing";
+    b.InitAttackerData(attacker->Object());
+    b.StartPerforming(nullptr, {targets[0]});
+    EXPECT_TRUE(animator->IsTriggerSet("Attack"));
+    Frames(2, 0.1);
+    b.StartSkillAttack();
+    EXPECT_EQ(animator->IsTriggerSet("Channel"), c.channelRuns);
+    Frames(50, 0.1);
+    if (c.stop) b.StopSkillAttack();
+    EXPECT_FALSE(animator->IsTriggerSet("Channel_stop"));
+    Frames(60, 0.1);
+    EXPECT_EQ(animator->IsTriggerSet("Channel_stop"), c.channelEnds);
+    if (c.stop) EXPECT_TRUE(animator->IsTriggerSet("Idle"));
+  }
 }
 
 TEST_F(PerformanceTest, ARelockThatFindsNobodyStopsTheAttackAndLaunchesNothing) {
