@@ -1,5 +1,6 @@
 #include "apps/client/NetworkBoot.h"
 
+#include "battle/flow/BattleManager.h"
 #include "net/push/NetWorkEventsListener.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/LoginHandOver.h"
@@ -51,6 +52,14 @@ public:
     else zarn::engine::Log::Error("network: no scene change to load \"MainScene\" with");
   }
   int ResourceVersion() override { return ZarnDaemon::Daemon::ResourceVersion; }
+  int CurrentBattleType() override {
+    const auto* battle = ZarnGamePlay::BattleManager::Instance.Get();
+    return battle ? static_cast<int>(battle->CurrentBattleType()) : 0;
+  }
+  void SetHeroBattleAttributes(const zarn::io::Json& value) override {
+    if (auto* battle = ZarnGamePlay::BattleManager::Instance.Get())
+      battle->SetHeroBattleAttributes(zarn::io::JsonNode::FromJson(value));
+  }
   void ConfigFixClientButton(bool canFixClient) override { ZarnDaemon::Daemon::CanFixClient = canFixClient; }
   void ShowUpdatePanel(const std::string&, const std::string&, const std::string&, const std::string&,
                        const zarn::io::Json&, const zarn::io::Json&) override {

@@ -1,6 +1,7 @@
 #include "startup/AllBindings.h"
 
 #include "battle/actors/ActorBindings.h"
+#include "battle/flow/BattleFlowBindings.h"
 #include "battle/heroes/HeroBindings.h"
 #include "battle/heroes/buffs/BuffBindings.h"
 #include "battle/skills/SkillBindings.h"
@@ -36,6 +37,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGamePlay::RegisterBuffBindings(L);
   RegisterSkillBindings(L);
   ZarnGamePlay::RegisterActorBindings(L);
+  ZarnGamePlay::RegisterBattleFlowBindings(L);
   ZarnServerBattle::RegisterServerBattleBindings(L);
   ZarnGameUI::RegisterUiBindings(L);
   RegisterDaemonBindings(L);

@@ -34,6 +34,7 @@
 #include "shell/SceneFlowSeams.h"
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
+#include "startup/BattleConnections.h"
 #include "startup/LowerFloorConnections.h"
 #include "startup/ServerBattleRoomConnection.h"
 
@@ -110,6 +111,8 @@ void Daemon::OnCreated() {
   // Buff instances and their effect objects come from the object pool; buff
   // conditions are the actors' skill conditions.
   ZarnGamePlay::BuffManager::SetBattleServices(std::make_shared<ZarnGamePlay::ActorBuffBattleServices>());
+  // The battle coordinator, and the battle core's seams answered by it.
+  ConnectBattle(Object());
 
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
@@ -255,6 +258,7 @@ void Daemon::ResetRegistry() {
   NetWorkConnection = {};
   Player = {};
   DisconnectLowerFloors();
+  DisconnectBattle();
   DisconnectServerBattleRoom();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
 }

@@ -3,6 +3,8 @@
 // only the camera operations change; the cut-scene camera stays private.
 #include "startup/DaemonBindings.h"
 
+#include "battle/flow/BattleManager.h"
+#include "battle/flow/ClientBattleManager.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/script/Class.h"
@@ -26,6 +28,8 @@ void RegisterDaemonBindings(lua_State* L) {
       .StaticField("FirstSceneIndex", &Daemon::FirstSceneIndex)
       .StaticProperty("CurrentActiveCameras", &Daemon::CurrentActiveCameras)
       .StaticField("MainCamera", &Daemon::MainCamera)
+      .StaticProperty("BattleManager", [] { return ZarnGamePlay::BattleManager::Instance.Get(); })
+      .StaticProperty("BattleManagerClient", [] { return ZarnGamePlay::ClientBattleManager::Instance.Get(); })
       .StaticField("MainCameraComponent", &Daemon::MainCameraComponent)
       .StaticField("UiCamera", &Daemon::UiCamera)
       .StaticField("WidgetCamera", &Daemon::WidgetCamera)

@@ -1,6 +1,13 @@
 #include "startup/Daemon.h"
 
+#include "battle/actors/Actor.h"
+#include "battle/flow/BattleManager.h"
+#include "battle/flow/BattleSceneFlow.h"
+#include "battle/flow/CoordinatorServices.h"
+#include "battle/heroes/BattleAttributeManager.h"
 #include "battle/heroes/buffs/BuffManager.h"
+#include "battle/skills/Skill.h"
+#include "shell/SceneFlowSeams.h"
 #include "battle/heroes/buffs/PoolBuffBattleServices.h"
 #include "config/ClientBuildingConfigs.h"
 #include "platform/device/CrashReporter.h"
@@ -65,6 +72,32 @@ struct DaemonFixture : testing::Test {
 };
 
 }  // namespace
+
+TEST_F(DaemonFixture, StartUpConnectsTheBattleCoordinatorToTheBattleCore) {
+  using namespace ZarnGamePlay;
+  BattleManager* manager = BattleManager::Instance.Get();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->Object().Name(), "daemon");
+  EXPECT_EQ(&ZarnDaemon::SceneFlowSeams::Battle(), manager->SceneFlow().get());
+  EXPECT_NE(dynamic_cast<CoordinatorActorServices*>(Actor::Services().Battle.get()), nullptr);
+  EXPECT_NE(dynamic_cast<CoordinatorSkillServices*>(&Skill::BattleServices()), nullptr);
+  EXPECT_NE(dynamic_cast<CoordinatorBuffServices*>(&BuffManager::BattleServices()), nullptr)
+      << "the coordinator's buff services, which keep the actors' skill conditions";
+
+  // The facts a hero keeps from its making read the battle running later.
+  const std::shared_ptr<HeroBattleFacts> kept = BattleAttributeManager::GetInstance().BattleFacts();
+  manager->SetCurrentBattleType(BattleTypes::PVE);
+  manager->SetCurrentBattleModule(BattleModules::PVE_World_Boss);
+  EXPECT_EQ(kept->CurrentBattleModule(), BattleModules::PVE_World_Boss);
+  EXPECT_EQ(&Actor::Services().Battle->Random(), &manager->SimulationRandom());
+  EXPECT_TRUE(Skill::BattleServices().IsClientBattle());
+  EXPECT_EQ(BuffManager::BattleServices().CurrentBattleType(), 1);
+
+  Daemon::ResetRegistry();
+  EXPECT_EQ(dynamic_cast<CoordinatorActorServices*>(Actor::Services().Battle.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<CoordinatorSkillServices*>(&Skill::BattleServices()), nullptr);
+  EXPECT_EQ(BattleAttributeManager::GetInstance().BattleFacts()->CurrentBattleModule(), BattleModules::None);
+}
 
 TEST_F(DaemonFixture, StartUpFillsTheRegistryAndLoadsTheLoginScene) {
   ASSERT_TRUE(Daemon::MainCamera);

@@ -7,26 +7,11 @@
 // (module None, no map level, nothing stored) and ignores the clock.
 #include "platform/io/JsonNode.h"
 #include "records/maps/MapLevelItem.h"
+#include "records/vocabulary/BattleModules.h"
 
 #include <vector>
 
 namespace ZarnGamePlay {
-
-// The game modes that the hero core tells apart.
-enum class BattleModules : int {
-  None = 0,
-  PVE_Crusade_Monster = 2,
-  PVE_Crusade_Hero = 3,
-  PVE_Training = 4,
-  PVE_BIG_SECRET = 9,
-  PVE_UltimateChallenge = 15,
-  PVE_ProfessionChallenge = 16,
-  PVE_Teach = 17,
-  PVE_World_Boss = 21,
-  PVE_RaceChallenge = 24,
-  PVE_Arena = 29,
-  PVE_DUEL = 33,
-};
 
 class HeroBattleFacts {
 public:

@@ -1,0 +1,139 @@
+#pragma once
+// What the battle coordinator needs of its neighbours: the client battle
+// runner and the server battle runner (each built with its own module), and
+// the environment (panels, story, scene rendering, audio, the player's
+// values, the server clock, the records and the requests). The start-up
+// library installs the real ones (BattleManager::SetServices). Every default
+// keeps a battle going without the neighbour: it answers "no battle state",
+// does nothing, and logs once that it was used. The environment's record,
+// settings and request reads use the lower modules directly.
+#include "battle/flow/BattleEnums.h"
+#include "platform/io/JsonFwd.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ZarnGamePlay {
+
+class Actor;
+class BattleMainUI;
+
+// The client battle (types PVE and PLOT).
+class ClientBattleRunner {
+public:
+  virtual ~ClientBattleRunner() = default;
+  [[nodiscard]] virtual BattleStates CurrentState() const;
+  [[nodiscard]] virtual BattleStatus GetBattleStatus() const;
+  virtual void SetCurrentBattleStatus(BattleStatus status);
+  virtual void MissionAccomplished(bool isWin);
+  // The battle time ran out (lost, except on a teaching map).
+  virtual void BattleTimeOut();
+  virtual void ReviveActor(Actor& actor);
+  [[nodiscard]] virtual OperationModes CurrentOperationMode() const;
+  virtual void SetCurrentOperationMode(OperationModes mode);
+  // The level of the next endless battle.
+  virtual void SetCurrentLevelId(int levelId);
+  virtual void ReadyToBattle();
+  virtual void EndBattle();
+  virtual void ClearBattleData(bool isRePlay);
+  // Instantiates the heroes again for a replay; `avatarsLoaded` runs once
+  // they are in.
+  virtual void ResetBattleField(std::function<void()> avatarsLoaded);
+};
+
+// The server battle (every other type).
+class ServerBattleRunner {
+public:
+  virtual ~ServerBattleRunner() = default;
+  virtual void EndBattle();
+  virtual void ResetBattleData();
+  virtual void ReviveActor(int actorId);
+  virtual void StartBattleImmediate();
+  virtual void SetJoinAllianceBossBattle(bool joining);
+  virtual void CreatBattleUDPClientForAllianceBoss(const zarn::io::Json& data, int battleLevelId);
+};
+
+// One star rule record.
+struct StarRule {
+  BattleStarRuleTypes Type = BattleStarRuleTypes::None;
+  float RuleValue = 0;
+};
+
+class BattleFlowEnvironment {
+public:
+  virtual ~BattleFlowEnvironment() = default;
+
+  // --- the battle panel. The default keeps a RecordingBattleMainUI.
+  // Opens the panel; `shown` runs once it is shown.
+  virtual void ShowBattlePanel(std::function<void()> shown);
+  [[nodiscard]] virtual std::shared_ptr<BattleMainUI> FindBattlePanel();
+  virtual void DestroyBattlePanel();
+
+  // --- devices, rendering, story, scripts
+  virtual void SetPingSignal(bool on);
+  // The multi-touch switch of the UI camera's input ("camera_ui/Camera").
+  virtual void SetMultiTouch(bool on);
+  // Daemon's graphics quality tier: TierBest 0, Tier0 1, Tier1 2, Tier2 3.
+  [[nodiscard]] virtual int GraphicsQualityTier() const;
+  // The scene holds "SceneRenderingControllerContainer" with its console.
+  [[nodiscard]] virtual bool HasSceneRenderConsole() const;
+  virtual void EnableSceneRenderController(int tiers, int index);
+  virtual void DeleteAllPlanarShadowCasters();
+  // StoryHideAndFinish, then DestoryStory.
+  virtual void StopStory();
+  virtual void CallScript(const std::string& function);
+
+  // --- audio
+  virtual void PauseMusic(bool paused);
+  virtual void PauseSoundEffects(bool paused);
+  virtual void PlayBgMusic();
+  virtual void ClearAudioSource();
+  virtual void ClearPools();
+
+  // --- the player and the server clock
+  [[nodiscard]] virtual int PlayerDiamonds() const;
+  [[nodiscard]] virtual int PlayerXP() const;
+  [[nodiscard]] virtual int PlayerLevel() const;
+  [[nodiscard]] virtual int InventoryCount(int itemId) const;
+  // The "cid" of each hero of the player's current team.
+  [[nodiscard]] virtual std::vector<int> PlayerTeamIds() const;
+  [[nodiscard]] virtual std::int64_t ServerTime() const;
+  // Server time of `hour`:00 of the current server day.
+  [[nodiscard]] virtual std::int64_t TimeStampOfHourToday(int hour) const;
+  // The player data value at a "&&" path, as an integer (0 when missing).
+  [[nodiscard]] virtual int PlayerDataInt(const std::string& path) const;
+  // The function id is switched off for the player.
+  [[nodiscard]] virtual bool IsFunctionSwitchedOff(int functionId) const;
+  virtual void Request(const std::string& route, std::function<void(bool ok, const zarn::io::Json& data)> reply);
+
+  // --- records and settings
+  [[nodiscard]] virtual std::optional<StarRule> GetStarRule(int ruleId) const;
+  // The values of the level parameter record `id` (empty when missing).
+  [[nodiscard]] virtual std::vector<float> LevelParam2Values(int id) const;
+  [[nodiscard]] virtual float GlobalSetting(const std::string& name) const;
+  // The id of the endless-mission table's first row (0 when unreadable).
+  [[nodiscard]] virtual int FirstEndlessMissionId() const;
+  // The Type of a race buff record (0 when missing).
+  [[nodiscard]] virtual int RaceBuffType(int buffId) const;
+  [[nodiscard]] virtual std::string LocalText(const std::string& key) const;
+
+  // --- scene changes
+  virtual void EndingResourcesLoaded();
+  virtual void LoadScene(const std::string& sceneName);
+  virtual void LoadLevelScene(int levelId);
+
+protected:
+  std::shared_ptr<BattleMainUI> recordedPanel_;
+};
+
+struct BattleFlowServices {
+  std::shared_ptr<ClientBattleRunner> Client = std::make_shared<ClientBattleRunner>();
+  std::shared_ptr<ServerBattleRunner> Server = std::make_shared<ServerBattleRunner>();
+  std::shared_ptr<BattleFlowEnvironment> Environment = std::make_shared<BattleFlowEnvironment>();
+};
+
+}  // namespace ZarnGamePlay

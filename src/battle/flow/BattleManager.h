@@ -1,0 +1,247 @@
+#pragma once
+// The coordinator of the current battle, whatever its kind: a scene component
+// on the persistent start-up object, one for the whole run, its per-battle
+// state reset between battles (ClearBattleData) rather than the object made
+// again. It holds the battle's type, game mode, fighting mode and map level,
+// the player's and allied actors and the table of all actors, the battle
+// clock and speed, the stars, the survival score and the per-battle rules, and
+// the battle's two random streams. Client battles (PVE, PLOT) are handed to
+// the client battle runner, every other type to the server battle runner
+// (BattleFlowServices.h).
+//
+// The battle type, mode and mini-game kind live in the scene flow's battle
+// seam (SceneFlow()), which the start-up library installs in the shell, so the
+// scene change and the coordinator read one value.
+//
+// Clocks: each frame a client battle's used time grows by the frame time (which
+// follows the engine time scale) times BattleTimingSpeed and a PVP replay's by
+// the frame time; each physics step a server battle's (MPVE, RPVP) grows by the
+// step. Battle speed and pause act on the engine time scale; the end-of-battle
+// slow motion is a routine of this component, waiting on scaled time.
+//
+// Main thread only. Actors are the scene's; the lists hold them while they
+// live and are emptied by every reset.
+#include "battle/flow/BattleEnums.h"
+#include "battle/flow/BattleFlowServices.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Random.h"
+#include "platform/io/JsonNode.h"
+#include "records/maps/MapLevelItem.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ZarnGamePlay {
+
+class Actor;
+class BattleMainUI;
+class BattleSceneFlow;
+
+class BattleManager : public zarn::engine::Component {
+public:
+  // Kept while the component lives; Instance.Get() is null otherwise.
+  static inline zarn::engine::Handle<BattleManager> Instance;
+
+  struct PreloadTemplateData {
+    int Count = 0;
+    int UnloadMode = 0;
+    int SkinId = 0;
+  };
+
+  // One star rule's state; element i of CurrentBattleStar is bit i of the mask.
+  struct BattleStarLevelState {
+    BattleStarRuleTypes RuleType = BattleStarRuleTypes::None;
+    float Progress = 0;
+    float TotalCount = 0;
+    bool IsCompleted = false;
+    friend bool operator==(const BattleStarLevelState&, const BattleStarLevelState&) = default;
+  };
+
+  BattleManager();
+  ~BattleManager() override;
+
+  // The neighbours; unset members keep their doing-nothing defaults.
+  void SetServices(BattleFlowServices services);
+  [[nodiscard]] const BattleFlowServices& Services() const noexcept { return services_; }
+  // The scene flow's battle seam that holds the type, module and mini-game
+  // kind; the start-up library installs it in the shell.
+  [[nodiscard]] const std::shared_ptr<BattleSceneFlow>& SceneFlow() const noexcept { return sceneFlow_; }
+
+  // --- kind and current battle
+  [[nodiscard]] BattleTypes CurrentBattleType() const;
+  void SetCurrentBattleType(BattleTypes type);
+  [[nodiscard]] BattleModules CurrentBattleModule() const;
+  void SetCurrentBattleModule(BattleModules module);
+  [[nodiscard]] FunGameTypes CurrentFunGameType() const;
+  void SetCurrentFunGameType(FunGameTypes type);
+  [[nodiscard]] const MapLevelItem& CurrentMapLevelItem() const noexcept { return currentMapLevelItem_; }
+  void SetCurrentMapLevelItem(MapLevelItem item);
+  [[nodiscard]] bool IsClientBattle() const { return IsClientBattleType(CurrentBattleType()); }
+  [[nodiscard]] bool IsPVPBattle() const { return CurrentBattleType() == BattleTypes::PVP; }
+
+  // The battle panel: the cached one while it lives, else the one the panel
+  // manager holds (null when none is instantiated).
+  [[nodiscard]] std::shared_ptr<BattleMainUI> BattleUI();
+  void SetBattleUI(std::shared_ptr<BattleMainUI> panel) { battleMainUI_ = panel; }
+
+  // --- per-battle data
+  void InitBattleData();
+  void ClearBattleData(bool isRePlay);
+  [[nodiscard]] Actor* GetActorByActorId(int id) const;
+  [[nodiscard]] std::vector<Actor*> GetActorsByMonsterId(int monsterId) const;
+  void ConfigTeamLocator();
+  void SetHeroBattleAttributes(zarn::io::JsonNode data) { BattleHeroAttributes = std::move(data); }
+  // The boss of the current section; a boss star rule's progress starts from
+  // its HP percentage.
+  void SetCurrentBossActor(Actor* boss);
+  [[nodiscard]] Actor* CurrentBossActor() const noexcept { return currentBossActor_; }
+  // The camp list of `side` seen from `view` (empty before the first battle).
+  [[nodiscard]] const std::vector<Actor*>& GetBattleCampTargetsBySide(BattleSide view, BattleSide side) const;
+
+  // --- settings on disk ("Settings" of the temporary data)
+  void GetBattleSettingFromDisk();
+  void SetAutoBattleStateOnDisk(bool isAuto);
+  void SetTimeScaleStateOnDisk(float scale);
+  void SetAllianceRendererState();
+  void ConfigAllianceRendererState(bool isRenderer);
+
+  // --- start, clock, speed and end
+  void StartBattle();
+  void SetBattleDuration();
+  void ConfigBattleSceneRender();
+  void SwitchBattleSceneRenderTiers();
+  void StartBattleTiming();
+  void StopBattleTiming() { isBattleStartTiming_ = false; }
+  [[nodiscard]] bool IsBattleStartTiming() const noexcept { return isBattleStartTiming_; }
+  [[nodiscard]] float BattleLeftTime() const { return BattleTotalDuration - BattleUsedTime; }
+  void RefreshClientBattleTime();
+  void RefreshPVPBattleTime();
+  void RefreshServerBattleTime();
+  void SetBattleTimeScale(float scale);
+  void ResetBattleTimeScale();
+  void PauseBattle();
+  void PauseBattleInGuide();
+  void ResumeBattle();
+  // The end-of-battle slow motion: time scale 0.1 for 0.15 s of game time,
+  // then time scale 1 and `callBack`.
+  void AdjustTimeScaleForEndBattle(std::function<void()> callBack);
+  void SetAllActorsBattleState(int state);
+  void PreloadBattleUI();
+  void OnRequestEnterRaceChallengeCallBack(bool resultState, const zarn::io::Json& data);
+  void ResetBattleUI();
+  void EndBattle();
+  void ResetBattleState();
+  void RestartBattle();
+  void StartNextEndlessBattle(int nextLevelId);
+  void StartNextInstanceZoneBattle();
+  void StartAllianceBossBattle(const zarn::io::Json& data, int battleLevelId);
+
+  // --- the avatars' instantiation count: the battle's manager sets
+  // Preload_Avatar_Count and registers its callback; the instantiating code
+  // refreshes once per actor whose avatar and skills are in. The callback runs
+  // once, when the count is reached, and is then cleared.
+  void RegisterAvatarLoadedCallBack(std::function<void()> callBack);
+  void DeRegisterAvatarLoadedCallBack() { avatarLoadedCallBack_ = nullptr; }
+  void RefreshAvatarLoadedState();
+
+  // --- stars, survival score and per-battle rules
+  void InitBattleStarLevel();
+  void RefreshBattleStarByRuleType(BattleStarRuleTypes ruleType);
+  [[nodiscard]] int GetBattleStarLevel(bool ignoreResult) const;
+  void SubtractBattleSurvivalScore(float score);
+  [[nodiscard]] float BattleSurvivalScore() const noexcept { return battleSurvivalScore_; }
+  void InitCanRevive();
+  void ReviveActor(Actor& actor);
+  [[nodiscard]] int GetEndlessChallengeRound() const;
+  [[nodiscard]] std::string GetBattleLoadingTips();
+  [[nodiscard]] bool CanUseArtifactSkill() const;
+  [[nodiscard]] bool CanShowFloating(const Actor* attacker, const Actor& target) const;
+
+  // --- the battle's random streams, seeded from BattleSeed at every start
+  [[nodiscard]] zarn::engine::RandomStream& SimulationRandom() noexcept { return random_.simulation; }
+  [[nodiscard]] zarn::engine::RandomStream& CosmeticRandom() noexcept { return random_.cosmetic; }
+  void SeedBattleRandom(std::uint64_t seed);
+
+  // Fields read and written by the scripts and the other battle parts.
+  int SceneRenderTiers = 0;  // Tier0 1, Tier1 2, Tier2 3; 0 none
+  int SceneRenderIndex = 0;
+  bool IsInChooseTargetGuide = false;
+  bool IsChoosingTarget = false;
+  float BattleUsedTime = 0;
+  float BattleTotalDuration = 0;
+  int PlayerExpAtBattleStart = 0;
+  int PlayerLevelAtBattleStart = 0;
+  BattleModes CurrentBattleMode = BattleModes::None;
+  float AroundAngle = 0;
+  float AroundRadius = 0;
+  bool AutoBattleOnDisk = false;
+  float TimeScaleBattleOnDisk = 1;
+  zarn::engine::SceneObject* TeamCenterLocator = nullptr;
+  AroundDirection AirWallBlockFlag = AroundDirection::None;
+  std::vector<Actor*> PlayerTeam;
+  std::vector<Actor*> AllianceTeam;
+  std::map<int, Actor*> AllActors;
+  std::map<int, Actor*> NPCActors;
+  zarn::io::JsonNode BattleHeroAttributes = zarn::io::JsonNode::Missing();
+  std::map<int, PreloadTemplateData> PreloadAvatarData;
+  std::map<int, PreloadTemplateData> PreloadSkillData;
+  int PreloadResourcesCount = 0;
+  int Preload_Avatar_Count = 0;
+  int Loaded_Avatar_Count = 0;
+  float BattleTimeScale = 1;
+  float BattleTimingSpeed = 1;
+  // Null when the map level has no star rules (and after a full reset).
+  std::shared_ptr<std::vector<BattleStarLevelState>> CurrentBattleStar;
+  bool CanRendererAlliance = true;
+  int ReviveCount = 0;
+  int DiamondBeforeBattle = 0;
+  int ReviveCoinBeforeBattle = 0;
+  bool IsCanRevive = false;
+  std::map<int, int> AverageDamageLinkedCount;
+  std::vector<float> TeamBuffAffectAttributes;
+  // The seed of the next battle's random streams; the scripts or the server
+  // battle set it before the start.
+  std::uint64_t BattleSeed = 0;
+
+protected:
+  void OnCreated() override;
+  void OnFrame() override;
+  void OnPhysicsStep() override;
+  void OnDestroyed() override;
+
+private:
+  using CampMap = std::map<BattleSide, std::vector<Actor*>>;
+
+  zarn::engine::Routine EndBattleSlowMotion(std::function<void()> callBack);
+  void StopAllBattleRoutines();
+  void FillFloatingConfig();
+  [[nodiscard]] float BossHpPercent() const;
+
+  BattleFlowServices services_;
+  std::shared_ptr<BattleSceneFlow> sceneFlow_;
+  MapLevelItem currentMapLevelItem_;
+  std::weak_ptr<BattleMainUI> battleMainUI_;
+  Actor* skillCaster_ = nullptr;
+  std::vector<Actor*> canBeChoosedActors_;
+  Actor* currentBossActor_ = nullptr;
+  zarn::engine::SceneObject* currentBoss_ = nullptr;
+  std::array<bool, 9> battleFloatingConfig_{};
+  std::unique_ptr<CampMap> playerBattleCampTargets_;
+  std::unique_ptr<CampMap> enemyBattleCampTargets_;
+  std::vector<Actor*> targets_;
+  std::int64_t raceChallengeEndTimeStamp_ = 0;
+  std::int64_t worldBossEndTime_ = 0;
+  bool isBattleStartTiming_ = false;
+  float starRuleLeftTime_ = 0;
+  float battleSurvivalScore_ = 0;
+  bool isSSRPlainHeightSetted_ = false;
+  bool hasSceneRenderConsole_ = false;
+  zarn::engine::RandomStreams random_;
+  std::function<void()> avatarLoadedCallBack_;
+};
+
+}  // namespace ZarnGamePlay

@@ -1,0 +1,45 @@
+#include "battle/flow/BattleSceneFlow.h"
+
+#include "battle/flow/BattleMainUI.h"
+#include "battle/flow/BattleManager.h"
+#include "platform/engine/Log.h"
+#include "records/StaticConfigManager.h"
+
+#include <exception>
+
+namespace ZarnGamePlay {
+
+std::string BattleSceneFlow::SetCurrentMapLevel(int levelId) {
+  BattleManager* manager = manager_.Get();
+  if (!manager) return BattleFlowSeam::SetCurrentMapLevel(levelId);
+  try {
+    MapLevelItem item = StaticConfigManager::GetInstance().GetMapLevelItemByItemID(levelId);
+    std::string scene = item->SceneId;
+    manager->SetCurrentMapLevelItem(std::move(item));
+    return scene;
+  } catch (const std::exception& e) {
+    zarn::engine::Log::Error("map level {}: {}", levelId, e.what());
+    return {};
+  }
+}
+
+void BattleSceneFlow::StartBattle() {
+  if (BattleManager* manager = manager_.Get()) manager->StartBattle();
+  else BattleFlowSeam::StartBattle();
+}
+
+void BattleSceneFlow::ReadyToBattle() {
+  if (BattleManager* manager = manager_.Get()) manager->Services().Client->ReadyToBattle();
+}
+
+void BattleSceneFlow::StartBattleImmediate() {
+  if (BattleManager* manager = manager_.Get()) manager->Services().Server->StartBattleImmediate();
+}
+
+void BattleSceneFlow::RefreshBattleHudContainers() {
+  BattleManager* manager = manager_.Get();
+  if (!manager) return;
+  if (auto panel = manager->BattleUI()) panel->RefreshContainerState();
+}
+
+}  // namespace ZarnGamePlay

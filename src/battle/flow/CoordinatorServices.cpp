@@ -1,0 +1,133 @@
+#include "battle/flow/CoordinatorServices.h"
+
+#include "battle/actors/Actor.h"
+#include "battle/actors/ActorBuffCarrier.h"
+#include "battle/flow/BattleManager.h"
+#include "platform/engine/SceneObject.h"
+
+namespace ZarnGamePlay {
+
+namespace {
+
+BattleManager* Coordinator() { return BattleManager::Instance.Get(); }
+
+// `ask` of the living coordinator, else the no-battle answer `none`.
+template <class T, class F> T Ask(T none, F ask) {
+  const BattleManager* manager = Coordinator();
+  return manager ? static_cast<T>(ask(*manager)) : none;
+}
+
+bool InStoryMode() {
+  return Ask(false, [](const BattleManager& m) { return m.Services().Client->CurrentState() == BattleStates::StoryMode; });
+}
+
+}  // namespace
+
+BattleModules CoordinatorHeroFacts::CurrentBattleModule() const {
+  return Ask(BattleModules::None, [](const BattleManager& m) { return m.CurrentBattleModule(); });
+}
+MapLevelItem CoordinatorHeroFacts::CurrentMapLevelItem() const {
+  return Ask(MapLevelItem(), [](const BattleManager& m) { return m.CurrentMapLevelItem(); });
+}
+zarn::io::JsonNode CoordinatorHeroFacts::BattleHeroAttributes() const {
+  return Ask(zarn::io::JsonNode::Missing(), [](const BattleManager& m) { return m.BattleHeroAttributes; });
+}
+void CoordinatorHeroFacts::SetBattleTimingSpeed(float speed) {
+  if (BattleManager* manager = Coordinator()) manager->BattleTimingSpeed = speed;
+}
+
+std::vector<int> CoordinatorHeroFacts::PlayerTeamIds() const {
+  return Ask(std::vector<int>{}, [](const BattleManager& m) { return m.Services().Environment->PlayerTeamIds(); });
+}
+
+BattleModules CoordinatorSkillServices::CurrentBattleModule() const {
+  return Ask(BattleModules::None, [](const BattleManager& m) { return m.CurrentBattleModule(); });
+}
+bool CoordinatorSkillServices::IsClientBattle() const {
+  return Ask(false, [](const BattleManager& m) { return m.IsClientBattle(); });
+}
+bool CoordinatorSkillServices::IsStoryMode() const { return InStoryMode(); }
+
+const ActorList& CoordinatorActorServices::GetBattleCampTargetsBySide(BattleSide view, BattleSide side) const {
+  const BattleManager* manager = Coordinator();
+  return manager ? manager->GetBattleCampTargetsBySide(view, side) : Empty();
+}
+const ActorList& CoordinatorActorServices::PlayerTeam() const {
+  const BattleManager* manager = Coordinator();
+  return manager ? manager->PlayerTeam : Empty();
+}
+Actor* CoordinatorActorServices::CurrentBossActor() const {
+  return Ask<Actor*>(nullptr, [](const BattleManager& m) { return m.CurrentBossActor(); });
+}
+int CoordinatorActorServices::CurrentBattleModule() const {
+  return Ask(0, [](const BattleManager& m) { return m.CurrentBattleModule(); });
+}
+bool CoordinatorActorServices::IsBattleModeB() const {
+  return Ask(false, [](const BattleManager& m) { return m.CurrentBattleMode == BattleModes::BattleMode_B; });
+}
+bool CoordinatorActorServices::InBattle() const {
+  return Ask(false, [](const BattleManager& m) { return m.CurrentBattleType() != BattleTypes::None; });
+}
+bool CoordinatorActorServices::CanRendererAlliance() const {
+  return Ask(true, [](const BattleManager& m) { return m.CanRendererAlliance; });
+}
+bool CoordinatorActorServices::IsTeachMap() const {
+  return Ask(false, [](const BattleManager& m) { return m.CurrentMapLevelItem()->MapType == MapLevelTypes::Map_Teach; });
+}
+bool CoordinatorActorServices::IsClientBattle() const {
+  return Ask(false, [](const BattleManager& m) { return m.IsClientBattle(); });
+}
+bool CoordinatorActorServices::BattleStateRuns() const {
+  return Ask(false, [](const BattleManager& m) { return m.Services().Client->CurrentState() != BattleStates::None; });
+}
+bool CoordinatorActorServices::IsCheckPointBattle() const {
+  return Ask(false, [](const BattleManager& m) { return m.Services().Client->CurrentState() == BattleStates::CheckPointBattle; });
+}
+int CoordinatorActorServices::CurrentOperationMode() const {
+  return Ask(0, [](const BattleManager& m) { return m.Services().Client->CurrentOperationMode(); });
+}
+bool CoordinatorActorServices::IsChoosingTarget() const {
+  return Ask(false, [](const BattleManager& m) { return m.IsChoosingTarget; });
+}
+bool CoordinatorActorServices::IsInChooseTargetGuide() const {
+  return Ask(false, [](const BattleManager& m) { return m.IsInChooseTargetGuide; });
+}
+bool CoordinatorActorServices::NeedBossIntroduce() const {
+  return Ask(false, [](const BattleManager& m) { return m.CurrentMapLevelItem()->NeedBossIntroduce; });
+}
+zarn::engine::RandomStream& CoordinatorActorServices::Random() {
+  if (BattleManager* manager = Coordinator()) return manager->SimulationRandom();
+  return ActorBattleServices::Random();
+}
+void CoordinatorActorServices::OnActorSetToDead(Actor& actor) {
+  BattleManager* manager = Coordinator();
+  if (!manager || actor.Type != ActorType::Actor) return;
+  const std::string& tag = actor.Object().Tag();
+  if (tag == "Player") manager->RefreshBattleStarByRuleType(BattleStarRuleTypes::Hero_Death_Count_Limited);
+  else if (tag == "Hostage") manager->RefreshBattleStarByRuleType(BattleStarRuleTypes::Hostage_Death_Count_Limited);
+}
+bool CoordinatorActorServices::CanShowFloating(const Actor* attacker, const Actor& target) const {
+  return Ask(true, [attacker, &target](const BattleManager& m) { return m.CanShowFloating(attacker, target); });
+}
+void CoordinatorActorServices::RefreshBattleStarByRuleType(int ruleType) {
+  if (BattleManager* manager = Coordinator()) manager->RefreshBattleStarByRuleType(static_cast<BattleStarRuleTypes>(ruleType));
+}
+
+int CoordinatorBuffServices::CurrentBattleType() const {
+  return Ask(0, [](const BattleManager& m) { return m.CurrentBattleType(); });
+}
+BattleModules CoordinatorBuffServices::CurrentBattleModule() const {
+  return Ask(BattleModules::None, [](const BattleManager& m) { return m.CurrentBattleModule(); });
+}
+bool CoordinatorBuffServices::IsStoryMode() const { return InStoryMode(); }
+BuffCarrier* CoordinatorBuffServices::GetActorByActorId(int actorId) const {
+  return Ask<BuffCarrier*>(nullptr, [actorId](const BattleManager& m) { return ActorBuffCarrier::Of(m.GetActorByActorId(actorId)); });
+}
+int CoordinatorBuffServices::GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const {
+  return Ask(0, [buffKey](const BattleManager& m) {
+    auto it = m.AverageDamageLinkedCount.find(buffKey);
+    return it == m.AverageDamageLinkedCount.end() ? 0 : it->second;
+  });
+}
+
+}  // namespace ZarnGamePlay

@@ -1,0 +1,66 @@
+#pragma once
+// The battle core's seams answered by the coordinator. Each object is made
+// once by the start-up library and installed for the whole run; every call
+// reads the coordinator that lives at that moment (BattleManager::Instance),
+// so a hero or a skill that kept the object reads the current battle, and a
+// call while no coordinator lives gets the seam's no-battle answer.
+#include "battle/actors/ActorBuffBattleServices.h"
+#include "battle/actors/ActorServices.h"
+#include "battle/heroes/HeroBattleFacts.h"
+#include "battle/skills/SkillBattleServices.h"
+
+namespace ZarnGamePlay {
+
+class CoordinatorHeroFacts final : public HeroBattleFacts {
+public:
+  [[nodiscard]] BattleModules CurrentBattleModule() const override;
+  [[nodiscard]] MapLevelItem CurrentMapLevelItem() const override;
+  [[nodiscard]] zarn::io::JsonNode BattleHeroAttributes() const override;
+  void SetBattleTimingSpeed(float speed) override;
+  [[nodiscard]] std::vector<int> PlayerTeamIds() const override;
+};
+
+class CoordinatorSkillServices final : public SkillBattleServices {
+public:
+  [[nodiscard]] BattleModules CurrentBattleModule() const override;
+  [[nodiscard]] bool IsClientBattle() const override;
+  [[nodiscard]] bool IsStoryMode() const override;
+};
+
+class CoordinatorActorServices final : public ActorBattleServices {
+public:
+  [[nodiscard]] const ActorList& GetBattleCampTargetsBySide(BattleSide view, BattleSide side) const override;
+  [[nodiscard]] const ActorList& PlayerTeam() const override;
+  [[nodiscard]] Actor* CurrentBossActor() const override;
+  [[nodiscard]] int CurrentBattleModule() const override;
+  [[nodiscard]] bool IsBattleModeB() const override;
+  [[nodiscard]] bool InBattle() const override;
+  [[nodiscard]] bool CanRendererAlliance() const override;
+  [[nodiscard]] bool IsTeachMap() const override;
+  [[nodiscard]] bool IsClientBattle() const override;
+  [[nodiscard]] bool BattleStateRuns() const override;
+  [[nodiscard]] bool IsCheckPointBattle() const override;
+  [[nodiscard]] int CurrentOperationMode() const override;
+  [[nodiscard]] bool IsChoosingTarget() const override;
+  [[nodiscard]] bool IsInChooseTargetGuide() const override;
+  [[nodiscard]] bool NeedBossIntroduce() const override;
+  // The running battle's simulation stream (outside battles, a stream of its own).
+  [[nodiscard]] zarn::engine::RandomStream& Random() override;
+  // A unit's death counts against the hero and hostage star rules.
+  void OnActorSetToDead(Actor& actor) override;
+  [[nodiscard]] bool CanShowFloating(const Actor* attacker, const Actor& target) const override;
+  void RefreshBattleStarByRuleType(int ruleType) override;
+};
+
+// The buff engine's battle side; instances and effect objects still come from
+// the object pool, and buff conditions are the actors' skill conditions.
+class CoordinatorBuffServices final : public ActorBuffBattleServices {
+public:
+  [[nodiscard]] int CurrentBattleType() const override;
+  [[nodiscard]] BattleModules CurrentBattleModule() const override;
+  [[nodiscard]] bool IsStoryMode() const override;
+  [[nodiscard]] BuffCarrier* GetActorByActorId(int actorId) const override;
+  [[nodiscard]] int GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const override;
+};
+
+}  // namespace ZarnGamePlay

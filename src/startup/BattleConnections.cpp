@@ -1,0 +1,118 @@
+#include "startup/BattleConnections.h"
+
+#include "battle/actors/Actor.h"
+#include "battle/flow/BattleManager.h"
+#include "battle/flow/BattleSceneFlow.h"
+#include "battle/flow/ClientBattleManager.h"
+#include "battle/flow/ClientBattleManagerRunner.h"
+#include "battle/flow/CoordinatorServices.h"
+#include "battle/heroes/BattleAttributeManager.h"
+#include "battle/heroes/buffs/BuffManager.h"
+#include "battle/skills/Skill.h"
+#include "net/data/InstanceDataManager.h"
+#include "net/data/Player.h"
+#include "platform/engine/SceneObject.h"
+#include "shell/Audio.h"
+#include "shell/SceneFlowSeams.h"
+#include "shell/TimeManager.h"
+#include "startup/Daemon.h"
+
+namespace ZarnDaemon {
+
+namespace {
+
+using ZarnGamePlay::BattleManager;
+
+// The coordinator's environment from the start-up registry.
+class RegistryBattleEnvironment final : public ZarnGamePlay::BattleFlowEnvironment {
+public:
+  [[nodiscard]] int GraphicsQualityTier() const override { return static_cast<int>(Daemon::GraphicsQualityTiers); }
+  [[nodiscard]] int PlayerDiamonds() const override {
+    const ZarnGamePlay::Player* player = Daemon::Player.Get();
+    return player ? player->Diamonds() : 0;
+  }
+  [[nodiscard]] int PlayerXP() const override {
+    const ZarnGamePlay::Player* player = Daemon::Player.Get();
+    return player ? player->XP() : 0;
+  }
+  [[nodiscard]] int PlayerLevel() const override {
+    const ZarnGamePlay::Player* player = Daemon::Player.Get();
+    return player ? player->Level() : 0;
+  }
+  [[nodiscard]] int InventoryCount(int itemId) const override {
+    return ZarnGamePlay::InstanceDataManager::GetInstance().GetInventoryCount(itemId);
+  }
+  [[nodiscard]] std::vector<int> PlayerTeamIds() const override {
+    const ZarnGamePlay::Player* player = Daemon::Player.Get();
+    return player ? player->PlayerTeamIds : std::vector<int>{};
+  }
+  [[nodiscard]] std::int64_t ServerTime() const override {
+    const ZarnGamePlay::TimeManager* clock = Daemon::TimeManager.Get();
+    return clock ? clock->GetServerTimeStamp() : BattleFlowEnvironment::ServerTime();
+  }
+  [[nodiscard]] std::int64_t TimeStampOfHourToday(int hour) const override {
+    const ZarnGamePlay::TimeManager* clock = Daemon::TimeManager.Get();
+    return clock ? clock->GetTimeStampWithPointBaseOnToday(hour, 0) : BattleFlowEnvironment::TimeStampOfHourToday(hour);
+  }
+  void PauseMusic(bool paused) override {
+    if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) paused ? audio->PauseBgMusic() : audio->ResumeBgMusic();
+  }
+  void PauseSoundEffects(bool paused) override {
+    if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) paused ? audio->PauseSoundEffect() : audio->ResumeSoundEffect();
+  }
+  void PlayBgMusic() override {
+    if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->PlayBgMusic();
+  }
+  void ClearAudioSource() override {
+    if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->ClearAudioSource();
+  }
+};
+
+// The client battle's heroes, with the registry's player.
+class RegistryBattleHeroSource final : public ZarnGamePlay::BattleHeroSource {
+public:
+  [[nodiscard]] std::vector<int> PlayerTeamIds() const override {
+    const ZarnGamePlay::Player* player = Daemon::Player.Get();
+    return player ? player->PlayerTeamIds : std::vector<int>{};
+  }
+  [[nodiscard]] int PlayerUID() const override {
+    const ZarnGamePlay::Player* player = Daemon::Player.Get();
+    return player ? player->UID : 0;
+  }
+};
+
+}  // namespace
+
+void ConnectBattle(zarn::engine::SceneObject& startUpObject) {
+  BattleManager* manager = startUpObject.GetComponent<BattleManager>();
+  if (!manager) manager = startUpObject.AddComponent<BattleManager>();
+  BattleManager::Instance = manager;
+  auto* client = startUpObject.GetComponent<ZarnGamePlay::ClientBattleManager>();
+  if (!client) client = startUpObject.AddComponent<ZarnGamePlay::ClientBattleManager>();
+  client->SetBattleManager(manager);
+  client->SetHeroSource(std::make_shared<RegistryBattleHeroSource>());
+  ZarnGamePlay::BattleFlowServices services;
+  services.Client = std::make_shared<ZarnGamePlay::ClientBattleManagerRunner>(client);
+  services.Environment = std::make_shared<RegistryBattleEnvironment>();
+  manager->SetServices(std::move(services));
+  SceneFlowSeams::InstallBattle(manager->SceneFlow());
+
+  ZarnGamePlay::ActorServices actors = ZarnGamePlay::Actor::Services();
+  actors.Battle = std::make_shared<ZarnGamePlay::CoordinatorActorServices>();
+  ZarnGamePlay::Actor::SetServices(std::move(actors));
+  ZarnGamePlay::Skill::SetBattleServices(std::make_shared<ZarnGamePlay::CoordinatorSkillServices>());
+  ZarnGamePlay::BattleAttributeManager::GetInstance().SetBattleFacts(std::make_shared<ZarnGamePlay::CoordinatorHeroFacts>());
+  ZarnGamePlay::BuffManager::SetBattleServices(std::make_shared<ZarnGamePlay::CoordinatorBuffServices>());
+}
+
+void DisconnectBattle() {
+  SceneFlowSeams::InstallBattle(nullptr);
+  ZarnGamePlay::ActorServices actors = ZarnGamePlay::Actor::Services();
+  actors.Battle = nullptr;
+  ZarnGamePlay::Actor::SetServices(std::move(actors));
+  ZarnGamePlay::Skill::SetBattleServices(nullptr);
+  ZarnGamePlay::BattleAttributeManager::GetInstance().SetBattleFacts(nullptr);
+  BattleManager::Instance.Reset();
+}
+
+}  // namespace ZarnDaemon

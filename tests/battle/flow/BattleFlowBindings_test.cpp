@@ -1,0 +1,106 @@
+// The coordinator from the scripts: the enumerations, the kind and mode
+// properties, a battle's stars and the settings operations.
+#include "FlowFixture.h"
+
+#include "battle/flow/BattleFlowBindings.h"
+#include "battle/flow/ClientBattleManager.h"
+#include "platform/script/Stack.h"
+#include "platform/script/State.h"
+
+#include <gtest/gtest.h>
+
+namespace flow_test {
+namespace {
+
+class BattleFlowBindingsTest : public FlowTest {
+protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    RegisterBattleFlowBindings(state.L());
+    env->starRules = {{1, {BattleStarRuleTypes::MissionComplete, 1}}, {2, {BattleStarRuleTypes::Time_Limited, 30}}};
+    LoadLevels({{1, 1, 100, {1, 2}}});
+  }
+  bool Run(const std::string& code) { return state.Run(code, "test"); }
+  template <class T> T Global(const char* name) {
+    lua_getglobal(state.L(), name);
+    T value = zarn::script::Stack<zarn::script::Key<T>>::Get(state.L(), -1);
+    lua_pop(state.L(), 1);
+    return value;
+  }
+  zarn::script::State state;
+};
+
+TEST_F(BattleFlowBindingsTest, ScriptsSetUpABattleAndReadItsStars) {
+  ASSERT_TRUE(Run(R"(
+    local bm = ZarnGamePlay.BattleManager.Instance
+    bm.CurrentBattleType = ZarnGamePlay.BattleTypes.PVE
+    bm.CurrentBattleModule = ZarnGamePlay.BattleModules.PVE_World_Boss
+    isClient = bm:IsClientBattle()
+    isPvp = bm:IsPVPBattle()
+    bossModule = ZarnGamePlay.BattleModules.PVE_World_Boss
+    plot = ZarnGamePlay.BattleTypes.PLOT
+    storyMode = ZarnGamePlay.BattleStates.StoryMode
+  )"));
+  EXPECT_TRUE(Global<bool>("isClient"));
+  EXPECT_FALSE(Global<bool>("isPvp"));
+  EXPECT_EQ(Global<int>("bossModule"), 21);
+  EXPECT_EQ(Global<int>("plot"), 5);
+  EXPECT_EQ(Global<int>("storyMode"), 3);
+  EXPECT_EQ(manager->CurrentBattleModule(), BattleModules::PVE_World_Boss);
+
+  manager->SetCurrentMapLevelItem(StaticConfigManager::GetInstance().GetMapLevelItemByItemID(1));
+  ASSERT_TRUE(Run(R"(
+    local bm = ZarnGamePlay.BattleManager.Instance
+    bm:StartBattle()
+    bm:RefreshBattleStarByRuleType(1)
+    bm:RefreshBattleStarByRuleType(2)
+    mask = bm:GetBattleStarLevel(false)
+    stars = #bm.CurrentBattleStar
+    firstDone = bm.CurrentBattleStar[1].IsCompleted
+    bm.BattleTimingSpeed = 0.5
+    bm.BattleSeed = 12345
+    seed = bm.BattleSeed
+    bm:SetAutoBattleStateOnDisk(true)
+    auto = bm.AutoBattleOnDisk
+  )"));
+  EXPECT_EQ(Global<int>("mask"), 1);
+  EXPECT_EQ(Global<int>("stars"), 2);
+  EXPECT_TRUE(Global<bool>("firstDone"));
+  EXPECT_EQ(manager->BattleTimingSpeed, 0.5f);
+  EXPECT_EQ(manager->BattleSeed, 12345u);
+  EXPECT_EQ(Global<int>("seed"), 12345);
+  EXPECT_TRUE(Global<bool>("auto"));
+}
+
+}  // namespace
+}  // namespace flow_test
+
+namespace flow_test {
+namespace {
+
+TEST_F(BattleFlowBindingsTest, ScriptsPrepareTheClientBattleBeforeItsScene) {
+  auto* client = zarn::engine::SceneObject::Find("daemon")->AddComponent<ClientBattleManager>();
+  client->SetBattleManager(manager);
+  ASSERT_TRUE(Run(R"(
+    local cbm = ZarnGamePlay.ClientBattleManager.Instance
+    cbm:InitMapLevelInfo(42)
+    cbm.CrusadeGridID = 3
+    cbm.PVPSimulatorEnemyIds = {8, 9}
+    cbm.ArenaEnemyData = {heros = {{cid = 600}}}
+    cbm:SetExperienceCards({70})
+    first = cbm:GenerateActorId()
+    inserted = cbm:InsertBattleDamageStatistics(first)
+    again = cbm:InsertBattleDamageStatistics(first)
+    dealt = cbm:GetBattleDamageStatistic(first, 0)
+  )"));
+  EXPECT_EQ(client->CurrentLevelId, 42);
+  EXPECT_EQ(client->CrusadeGridID, 3);
+  EXPECT_EQ(client->PVPSimulatorEnemyIds, (std::vector<int>{8, 9}));
+  EXPECT_EQ(client->ArenaEnemyData.Get("heros").Size(), 1u);
+  EXPECT_TRUE(Global<bool>("inserted"));
+  EXPECT_FALSE(Global<bool>("again"));
+  EXPECT_EQ(Global<int>("dealt"), 0);
+}
+
+}  // namespace
+}  // namespace flow_test
