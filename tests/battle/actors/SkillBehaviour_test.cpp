@@ -272,7 +272,9 @@ TEST_F(PerformanceTest, TheChannelAnimationRunsFromTheAttackForItsTimeUnlessStop
     EXPECT_FALSE(animator->IsTriggerSet("Channel_stop"));
     Frames(60, 0.1);
     EXPECT_EQ(animator->IsTriggerSet("Channel_stop"), c.channelEnds);
-    if (c.stop) EXPECT_TRUE(animator->IsTriggerSet("Idle"));
+    if (c.stop) {
+      EXPECT_TRUE(animator->IsTriggerSet("Idle"));
+    }
   }
 }
 
