@@ -101,6 +101,7 @@ void ConnectBattle(zarn::engine::SceneObject& startUpObject) {
   ZarnGamePlay::Actor::SetServices(std::move(actors));
   ZarnGamePlay::Skill::SetBattleServices(std::make_shared<ZarnGamePlay::CoordinatorSkillServices>());
   ZarnGamePlay::BattleAttributeManager::GetInstance().SetBattleFacts(std::make_shared<ZarnGamePlay::CoordinatorHeroFacts>());
+  ZarnGamePlay::MapHeroBattle::Set(std::make_shared<ZarnGamePlay::CoordinatorMapHeroBattle>());
   // The buff engine's services (ClientBuffBattleServices, installed by the
   // start-up object) answer from the coordinator too.
 }
@@ -112,6 +113,7 @@ void DisconnectBattle() {
   ZarnGamePlay::Actor::SetServices(std::move(actors));
   ZarnGamePlay::Skill::SetBattleServices(nullptr);
   ZarnGamePlay::BattleAttributeManager::GetInstance().SetBattleFacts(nullptr);
+  ZarnGamePlay::MapHeroBattle::Set(nullptr);
   BattleManager::Instance.Reset();
 }
 

@@ -127,6 +127,7 @@ void Daemon::OnCreated() {
   ConnectBattle(Object());
   SeamRegistry::Connect(Seam::SceneFlowBattle);
   SeamRegistry::Connect(Seam::SkillBattleServices);
+  SeamRegistry::Connect(Seam::MapHeroBattle);
 
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();

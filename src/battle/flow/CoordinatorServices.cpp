@@ -3,6 +3,8 @@
 #include "battle/actors/Actor.h"
 #include "battle/actors/ActorBuffCarrier.h"
 #include "battle/flow/BattleManager.h"
+#include "battle/heroes/Hero.h"
+#include "net/data/InstanceDataManager.h"
 #include "platform/engine/SceneObject.h"
 
 namespace ZarnGamePlay {
@@ -38,6 +40,36 @@ void CoordinatorHeroFacts::SetBattleTimingSpeed(float speed) {
 
 std::vector<int> CoordinatorHeroFacts::PlayerTeamIds() const {
   return Ask(std::vector<int>{}, [](const BattleManager& m) { return m.Services().Environment->PlayerTeamIds(); });
+}
+
+std::shared_ptr<Hero> CoordinatorMapHeroBattle::GetHeroByActorId(int actorId) const {
+  const BattleManager* manager = Coordinator();
+  const Actor* actor = manager ? manager->GetActorByActorId(actorId) : nullptr;
+  return actor ? actor->GetHero() : nullptr;
+}
+std::vector<std::shared_ptr<Hero>> CoordinatorMapHeroBattle::PlayerTeamHeroes() const {
+  std::vector<std::shared_ptr<Hero>> heroes;
+  if (const BattleManager* manager = Coordinator()) {
+    for (const Actor* actor : manager->PlayerTeam)
+      if (actor && actor->GetHero()) heroes.push_back(actor->GetHero());
+  }
+  return heroes;
+}
+bool CoordinatorMapHeroBattle::IsClientBattle() const {
+  return Ask(false, [](const BattleManager& m) { return m.IsClientBattle(); });
+}
+bool CoordinatorMapHeroBattle::CanUseArtifactSkill() const {
+  return Ask(false, [](const BattleManager& m) { return m.CanUseArtifactSkill(); });
+}
+int CoordinatorMapHeroBattle::PlayerLevel() const {
+  return Ask(1, [](const BattleManager& m) { return m.Services().Environment->PlayerLevel(); });
+}
+std::shared_ptr<Hero> CoordinatorMapHeroBattle::OwnedHeroOfCharacter(int characterId) const {
+  for (const auto& [cid, owned] : InstanceDataManager::GetInstance().AllHeros()) {
+    auto hero = std::dynamic_pointer_cast<Hero>(owned);
+    if (hero && hero->CharacterItem.IsBuilt() && hero->CharacterItem->ItemID == characterId) return hero;
+  }
+  return nullptr;
 }
 
 BattleModules CoordinatorSkillServices::CurrentBattleModule() const {

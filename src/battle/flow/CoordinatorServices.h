@@ -7,6 +7,7 @@
 #include "battle/actors/ActorBuffBattleServices.h"
 #include "battle/actors/ActorServices.h"
 #include "battle/heroes/HeroBattleFacts.h"
+#include "battle/heroes/MapHeroBattle.h"
 #include "battle/skills/SkillBattleServices.h"
 
 namespace ZarnGamePlay {
@@ -18,6 +19,19 @@ public:
   [[nodiscard]] zarn::io::JsonNode BattleHeroAttributes() const override;
   void SetBattleTimingSpeed(float speed) override;
   [[nodiscard]] std::vector<int> PlayerTeamIds() const override;
+};
+
+// What the map-unit kinds of heroes ask of the battle: the coordinator's
+// actors, team, battle type and artifact rule, the player's level, and the
+// player's own heroes from the player data cache.
+class CoordinatorMapHeroBattle final : public MapHeroBattle {
+public:
+  [[nodiscard]] std::shared_ptr<Hero> GetHeroByActorId(int actorId) const override;
+  [[nodiscard]] std::vector<std::shared_ptr<Hero>> PlayerTeamHeroes() const override;
+  [[nodiscard]] bool IsClientBattle() const override;
+  [[nodiscard]] bool CanUseArtifactSkill() const override;
+  [[nodiscard]] int PlayerLevel() const override;
+  [[nodiscard]] std::shared_ptr<Hero> OwnedHeroOfCharacter(int characterId) const override;
 };
 
 class CoordinatorSkillServices final : public SkillBattleServices {

@@ -4,6 +4,7 @@
 #include "FlowFixture.h"
 
 #include "battle/flow/BattleSceneFlow.h"
+#include "battle/flow/CoordinatorServices.h"
 #include "shell/DiskManager.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,21 @@ TEST_F(BattleStateTest, EachBattleDrawsFromItsOwnSeededStreams) {
   const auto first = draws(7, 0);
   EXPECT_EQ(draws(7, 5), first) << "earlier battles change nothing";
   EXPECT_NE(draws(8, 0), first);
+}
+
+TEST_F(BattleStateTest, MapUnitsReadTheCoordinatorsActorsTeamAndBattle) {
+  CoordinatorMapHeroBattle seam;
+  Actor* hero = MakeActor("Player", BattleSide::Player);
+  Actor* enemy = MakeActor("Enemy", BattleSide::Enemy);
+  manager->AllActors[hero->ActorId] = hero;
+  manager->AllActors[enemy->ActorId] = enemy;
+  manager->PlayerTeam.push_back(hero);
+  EXPECT_EQ(seam.GetHeroByActorId(enemy->ActorId), enemy->GetHero());
+  EXPECT_EQ(seam.GetHeroByActorId(999), nullptr);
+  EXPECT_EQ(seam.PlayerTeamHeroes(), std::vector<std::shared_ptr<Hero>>{hero->GetHero()});
+  manager->SetCurrentBattleType(BattleTypes::PVE);
+  EXPECT_TRUE(seam.IsClientBattle());
+  EXPECT_EQ(seam.OwnedHeroOfCharacter(12345), nullptr) << "the player owns no such hero";
 }
 
 }  // namespace
