@@ -77,9 +77,14 @@ Audio::Source* Audio::TakeSource() {
   while (!_audioSources.empty()) {
     Source* source = _audioSources.front().Get();
     _audioSources.erase(_audioSources.begin());
-    if (source) return source;
+    if (source) {
+      _useOf[source] = ++_nextUse;
+      return source;
+    }
   }
-  return AddSource(false, 1.0f);
+  Source* source = AddSource(false, 1.0f);
+  _useOf[source] = ++_nextUse;
+  return source;
 }
 
 // ------------------------------------------------------------- lifecycle
@@ -287,12 +292,18 @@ void Audio::PlayAudioById(int audioId, std::function<void(Source*)> callBack, bo
     if (!audio || !clip) return;
     Source* source = audio->TakeSource();
     audio->StartEffect(*source, clip, loop, volume, needPauseBgMusic);
-    if (!loop) audio->StartRoutine(audio->WaitForEffectEnd(Handle<Source>(source), nullptr));
+    // Looping or not: an effect played by id ends when its clip's length has passed.
+    audio->StartRoutine(audio->WaitForEffectEnd(Handle<Source>(source), nullptr));
     if (callBack) callBack(source);
   });
 }
 
 zarn::engine::Routine Audio::WaitForEffectEnd(Handle<Source> handle, SourceList* audioList) {
+  const auto useOf = [this](const Source* source) {
+    const auto found = _useOf.find(source);
+    return found == _useOf.end() ? std::uint64_t{0} : found->second;
+  };
+  const std::uint64_t use = useOf(handle.Get());
   // The clip's length over the pitch, in real time; a paused effect waits.
   const double length = handle.Get() && handle.Get()->Clip() ? handle.Get()->Clip()->Length() : 0.0;
   double played = 0.0;
@@ -304,6 +315,7 @@ zarn::engine::Routine Audio::WaitForEffectEnd(Handle<Source> handle, SourceList*
   }
   if (length <= 0.0) co_await zarn::engine::WaitFrame();
   Source* source = handle.Get();
+  if (source && useOf(source) != use) co_return;  // stopped early and returned; maybe in use again
   if (source && source->Object().ActiveInHierarchy()) {
     EndEffect(*source, audioList);
   } else {
@@ -346,6 +358,7 @@ void Audio::StopSkillAudio(Source* audio) {
   audio->SetClip(nullptr);
   if (!loop) return;  // its end wait returns it
   audio->pitch = 1.0f;
+  _useOf.erase(audio);  // its end wait, if any, has nothing left to end
   _audioSources.emplace_back(audio);
   ReleaseMusicPause(*audio);
 }
@@ -355,6 +368,7 @@ void Audio::ClearAudioSource() {
   StopAllRoutines();
   for (auto* source : EffectSources()) zarn::engine::Component::Destroy(source);
   _audioSources.clear();
+  _useOf.clear();
   _playing.clear();
   _pauseBgMusicCounter = 0;  // no effect is left to lower it
 }

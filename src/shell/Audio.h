@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <cstdint>
+#include <map>
 #include <vector>
 
 namespace zarn::engine {
@@ -132,6 +134,11 @@ private:
   int _audioSourceClearIndex = 0;
   zarn::engine::Handle<Source> _sceneAudioSource;
   std::vector<Effect> _playing;  // effects in use that paused the music
+  // The use each effect source is in (a new one per TakeSource): an end wait
+  // acts only on the use it was started for, so a looping effect stopped
+  // early and its source taken again is not ended by the old wait.
+  std::map<const Source*, std::uint64_t> _useOf;
+  std::uint64_t _nextUse = 0;
 };
 
 }  // namespace ZarnGamePlay

@@ -56,7 +56,9 @@ void LoadingScenePanel::Show() {
   auto* loader = Object().GetComponent<AssetLoader>();
   if (!loader) loader = zarn::engine::SceneObject::FindObjectOfType<AssetLoader>();
   if (loader && AssetLoader::BundleAssetMapper.contains(std::string(AssetLoader::PATH_URL_PREFIX) + background_)) {
-    loader->LoadAssetAsync(background_, [this](const AssetLoader::AssetPtr&) { backgroundArrived_ = true; });
+    loader->LoadAssetAsync(background_, [self = zarn::engine::Handle<LoadingScenePanel>(this)](const AssetLoader::AssetPtr&) {
+      if (self) self->backgroundArrived_ = true;
+    });
   } else {
     backgroundArrived_ = true;
   }

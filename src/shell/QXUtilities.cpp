@@ -70,11 +70,25 @@ zarn::io::HttpClient& Client() {
   return *s.client;
 }
 
-bool IsHttps(std::string_view url) {
-  if (url.size() < 8) return false;
-  std::string scheme(url.substr(0, 8));
+// The scheme of an address in lower case ("https", "http", ...); empty
+// without one.
+std::string SchemeOf(std::string_view url) {
+  const auto end = url.find("://");
+  if (end == std::string_view::npos || end == 0) return {};
+  std::string scheme(url.substr(0, end));
   std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  return scheme == "https://";
+  return scheme;
+}
+
+// Pictures come over HTTPS (verified), or over plain HTTP only when the
+// gateway itself is plain HTTP: the avatar address is the gateway's own, so
+// its scheme is the gateway's.
+bool IsAllowedScheme(std::string_view url) {
+  const std::string scheme = SchemeOf(url);
+  if (scheme == "https") return true;
+  if (scheme != "http") return false;
+  const auto& avatarUrl = State().connection.avatarUrl;
+  return avatarUrl && SchemeOf(avatarUrl()) == "http";
 }
 
 void Call(const TextureAction& action, Texture2D* texture) {
@@ -209,8 +223,8 @@ void QXUtilities::DownloadImage(const std::string& url, int type, TextureAction 
     Log::Error("QXUtilities: the folder \"{}\" leaves the picture cache; {} not downloaded", directoryName, url);
     return Call(action, nullptr);
   }
-  if (!IsHttps(url)) {
-    Log::Error("QXUtilities: pictures come over HTTPS only; {} refused", url);
+  if (!IsAllowedScheme(url)) {
+    Log::Error("QXUtilities: pictures come over HTTPS (or HTTP from a plain HTTP gateway) only; {} refused", url);
     return Call(action, nullptr);
   }
   if (auto made = Files::CreateFolders(*folder); !made) {
@@ -259,8 +273,8 @@ void QXUtilities::DownloadUserIcon(int uid, std::int64_t timeStamp, SceneObjectH
   if (running) return;
   RemoveDownload(path);
   std::string base = s.connection.avatarUrl ? s.connection.avatarUrl() : std::string();
-  if (!IsHttps(base)) {
-    Log::Error("QXUtilities: no HTTPS avatar address (\"{}\"); avatar of user {} not downloaded", base, uid);
+  if (!IsAllowedScheme(base)) {
+    Log::Error("QXUtilities: no HTTPS or HTTP avatar address (\"{}\"); avatar of user {} not downloaded", base, uid);
     s.currentDownloadUserIconAction.erase(uid);
     return;
   }

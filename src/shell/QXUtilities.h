@@ -40,7 +40,9 @@ enum class SaveType { Permanent = 0, Temp = 1 };
 struct QXUtilitiesConnection {
   std::function<float(std::string_view name)> globalSetting;  // GlobalSetting.GetValueByName
   std::function<std::vector<int>()> functionList;             // DataCenterManager.FunctionList
-  std::function<std::string()> avatarUrl;                     // NetWorkConnection.AVATAR_URL
+  // NetWorkConnection.AVATAR_URL, the gateway's own address: when it is plain
+  // HTTP (a gateway without TLS), pictures may come over plain HTTP too.
+  std::function<std::string()> avatarUrl;
   zarn::io::HttpSettings http;                                // extra trusted authorities
   // Where transfer results go; the main-thread queue when empty.
   zarn::io::Executor deliver;

@@ -132,18 +132,37 @@ TEST_F(AudioTest, OverlappingPausersKeepTheMusicPausedUntilTheLaterEnds) {
   EXPECT_EQ(audio->FreeSourceCount(), 3u);
 }
 
-TEST_F(AudioTest, ALoopingSoundByIdKeepsPlayingUntilStopped) {
+TEST_F(AudioTest, ALoopingSoundByIdEndsAfterItsClipsLengthUnlessStoppedBefore) {
   MakeAudio();
   Audio::Source* looping = nullptr;
-  audio->PlayAudioById(1, [&](Audio::Source* s) { looping = s; }, true);
+  audio->PlayAudioById(1, [&](Audio::Source* s) { looping = s; }, true);  // 0.5 s
   Frames(3);
   ASSERT_NE(looping, nullptr);
-  Seconds(2.0);
   EXPECT_TRUE(looping->IsPlaying());
   EXPECT_EQ(audio->FreeSourceCount(), 0u);
-  audio->TurnOffSound();
-  audio->StopSkillAudio(looping);  // whatever the switch says
+  Seconds(0.6);
   EXPECT_FALSE(looping->IsPlaying());
+  EXPECT_EQ(looping->Clip(), nullptr);
+  EXPECT_EQ(audio->FreeSourceCount(), 1u);
+
+  // Stopped early: free at once, and its end wait does not return it again
+  // nor end the sound its source plays next.
+  Audio::Source* early = nullptr;
+  audio->PlayAudioById(1, [&](Audio::Source* s) { early = s; }, true);
+  Frames(3);
+  ASSERT_NE(early, nullptr);
+  audio->TurnOffSound();
+  audio->StopSkillAudio(early);  // whatever the switch says
+  EXPECT_FALSE(early->IsPlaying());
+  EXPECT_EQ(audio->FreeSourceCount(), 1u);
+  audio->TurnOnSound();
+  Audio::Source* next = audio->PlayAudioByClip(ClipOf("sfx/long.wav"), true);
+  EXPECT_EQ(next, early);
+  Seconds(0.6);
+  EXPECT_TRUE(next->IsPlaying());
+  EXPECT_EQ(audio->FreeSourceCount(), 0u);
+  audio->StopSkillAudio(next);
+  Seconds(1.0);
   EXPECT_EQ(audio->FreeSourceCount(), 1u);
 }
 

@@ -158,7 +158,7 @@ constexpr ScriptEvent kScriptEvents[] = {
     {"LUA_CHANNEL_CUSTOM_EVENT", 134, S::Values},
     {"LUA_EVENT_MINE_CAVE_MSG", 135, S::Values},
     {"LUA_NOTIFICATION_ENERGY_RECOVER", 136, S::EmptyArray},
-    {"LUA_EVENT_SOCKET_DISCONNECTED", 137, S::NotPosted},
+    {"LUA_EVENT_SOCKET_DISCONNECTED", 137, S::EmptyArray},
     {"LUA_EVENT_ABORT_BATTLE", 138, S::EmptyArray},
     {"LUA_EVENT_MINE_END", 138, S::NotPosted},
     {"LUA_EVENT_ONCLICK_HERDER_MAIN", 200, S::EmptyArray},

@@ -63,8 +63,10 @@ protected:
                               (*certs_ / "server.key").string(), "--files", files_->Path().string()});
     rogue_ = new PeerProcess({"python3", server, "--cert", (*certs_ / "rogue-server.pem").string(), "--key",
                               (*certs_ / "rogue-server.key").string(), "--files", files_->Path().string()});
+    plain_ = new PeerProcess({"python3", server, "--files", files_->Path().string()});
     ASSERT_GT(https_->Port(), 0);
     ASSERT_GT(rogue_->Port(), 0);
+    ASSERT_GT(plain_->Port(), 0);
     WriteBytes(*files_ / "pic.png", Png(16, 8));
     WriteBytes(*files_ / "a/same.png", Png(4, 4));
     WriteBytes(*files_ / "b/same.png", Png(8, 2));
@@ -75,6 +77,7 @@ protected:
   static void TearDownTestSuite() {
     delete https_;
     delete rogue_;
+    delete plain_;
     delete files_;
     delete certs_;
   }
@@ -83,11 +86,15 @@ protected:
     zarn::engine::EngineConfig config;
     config.application.persistentDataPath = persistent.Path().string();
     engine = std::make_unique<zarn::engine::Engine>(config);
+    Connect(Https("/files/get_avatar/"));
+  }
+  // The cache's connection, with the gateway's avatar address.
+  void Connect(const std::string& avatarUrl) {
     ZarnAux::QXUtilitiesConnection connection;
     connection.http.extraCaPem = ReadText(*certs_ / "ca.pem");
     connection.deliver = queue.AsExecutor();
     connection.globalSetting = [this](std::string_view name) { return name == "userAvatarBufferMaxCount" ? maxAvatars : 0.0f; };
-    connection.avatarUrl = [] { return Https("/files/get_avatar/"); };
+    connection.avatarUrl = [avatarUrl] { return avatarUrl; };
     connection.functionList = [this] { return switchedOff; };
     QXUtilities::SetConnection(std::move(connection));
   }
@@ -97,6 +104,7 @@ protected:
   }
 
   static std::string Https(const std::string& path) { return fmt::format("https://127.0.0.1:{}{}", https_->Port(), path); }
+  static std::string Plain(const std::string& path) { return fmt::format("http://127.0.0.1:{}{}", plain_->Port(), path); }
   static std::string Rogue(const std::string& path) { return fmt::format("https://127.0.0.1:{}{}", rogue_->Port(), path); }
   static int Hits(const std::string& name) {
     zarn::io::HttpRequest request;
@@ -118,12 +126,14 @@ protected:
   static TempFolder* files_;
   static PeerProcess* https_;
   static PeerProcess* rogue_;
+  static PeerProcess* plain_;
 };
 
 TempFolder* ImageCache::certs_ = nullptr;
 TempFolder* ImageCache::files_ = nullptr;
 PeerProcess* ImageCache::https_ = nullptr;
 PeerProcess* ImageCache::rogue_ = nullptr;
+PeerProcess* ImageCache::plain_ = nullptr;
 
 TEST_F(ImageCache, TwoRequestsWhileItDownloadsMakeOneHitAndShareOneTexture) {
   Received first, second, third;
@@ -220,6 +230,24 @@ TEST_F(ImageCache, RefusedAddressesAndFoldersAnswerAtOnceWithNoTexture) {
   ASSERT_TRUE(Wait([&] { return !rogue.textures.empty(); }));
   EXPECT_EQ(rogue.textures, std::vector<Texture2D*>{nullptr});
   EXPECT_TRUE(TempImages().empty());
+}
+
+TEST_F(ImageCache, APlainHttpGatewayLetsPicturesAndAvatarsComeOverPlainHttp) {
+  Connect(Plain("/files/get_avatar/"));
+  Received picture, avatar;
+  auto& owner = zarn::engine::SceneObject::Create("icon");
+  QXUtilities::DownloadImage(Plain("/files/pic.png"), 1, picture.Action(), "");
+  QXUtilities::DownloadUserIcon(1, 1, &owner, avatar.Action());
+  ASSERT_TRUE(Wait([&] { return !picture.textures.empty() && !avatar.textures.empty(); }));
+  ASSERT_NE(picture.textures[0], nullptr);
+  ASSERT_NE(avatar.textures[0], nullptr);
+  EXPECT_EQ(picture.textures[0]->Width(), 16);
+  QXUtilities::UnloadImage(picture.textures[0]);
+  QXUtilities::UnloadImage(avatar.textures[0]);
+  // Other schemes stay refused.
+  Received ftp;
+  QXUtilities::DownloadImage("ftp://127.0.0.1/pic.png", 1, ftp.Action(), "");
+  EXPECT_EQ(ftp.textures, std::vector<Texture2D*>{nullptr});
 }
 
 TEST_F(ImageCache, ForgottenCallbacksAreNotCalledButTheFileIsKept) {

@@ -294,6 +294,9 @@ protected:
 
   // Binds the avatar's components and animator; shared by both set-ups.
   void BindAvatar(zarn::engine::SceneObject* avatar);
+  // An avatar callback that runs arrived only while this actor lives; an
+  // avatar arriving after the actor was destroyed goes back to the source.
+  [[nodiscard]] ActorAvatarSource::Ready WhileAlive(ActorAvatarSource::Ready arrived);
   void FinishInstantiate(const AvatarCallback& callBack);
   zarn::engine::Routine WaitForSetDissolvingState();
   zarn::engine::Routine WaitForDeleteShadow();

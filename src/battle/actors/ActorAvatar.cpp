@@ -27,6 +27,7 @@
 namespace ZarnGamePlay {
 
 using namespace ZarnNotification;
+using zarn::engine::Handle;
 using zarn::engine::SceneObject;
 using zarn::engine::Vector3;
 
@@ -65,9 +66,11 @@ void Actor::InstantiateAvatar(int itemId, bool needRefreshRadius, AvatarCallback
   InitAvatarData();
   ActorServices& services = Services();
   if (itemId == -1) {
-    services.Skills->InitActorSkills(*this, [this, callBack] {
-      _isInstantiated = true;
-      if (callBack) callBack(this);
+    services.Skills->InitActorSkills(*this, [self = Handle<Actor>(this), callBack] {
+      if (Actor* actor = self.Get()) {
+        actor->_isInstantiated = true;
+        if (callBack) callBack(actor);
+      }
     });
     return;
   }
@@ -78,8 +81,7 @@ void Actor::InstantiateAvatar(int itemId, bool needRefreshRadius, AvatarCallback
   }
   const zarn::engine::Transform& t = GetTransform();
   services.Avatars->Instantiate(_look.TemplateURL, t.Position(), t.Rotation(), &Object(), CanBeRenderer(),
-                                [this, needRefreshRadius, callBack, needBirthParticleFX](SceneObject* avatar) {
-    if (!avatar) return;
+                                WhileAlive([this, needRefreshRadius, callBack, needBirthParticleFX](SceneObject* avatar) {
     const auto [preset, effect] = SplitAvatarColor(_look.AvatarColor);
     _originalMaterialPreset = preset;
     _originalSpecialEffectPreset = effect;
@@ -99,19 +101,31 @@ void Actor::InstantiateAvatar(int itemId, bool needRefreshRadius, AvatarCallback
     Services().Movement->InitData(*this);
     // The avatar is ready once both the status bar and the skills are.
     auto ready = std::make_shared<std::pair<bool, bool>>(false, false);
-    Services().Hud->InitStatusInfoBar(*this, [this, ready, callBack] {
+    Services().Hud->InitStatusInfoBar(*this, [self = Handle<Actor>(this), ready, callBack] {
       ready->first = true;
-      if (ready->second) FinishInstantiate(callBack);
+      if (Actor* actor = self.Get(); actor && ready->second) actor->FinishInstantiate(callBack);
     });
-    Services().Skills->InitActorSkills(*this, [this, ready, callBack] {
+    Services().Skills->InitActorSkills(*this, [self = Handle<Actor>(this), ready, callBack] {
       ready->second = true;
-      if (ready->first) FinishInstantiate(callBack);
+      if (Actor* actor = self.Get(); actor && ready->first) actor->FinishInstantiate(callBack);
     });
     if (Services().Battle->NeedBossIntroduce() && _animator) {
       if (_look.InitialState == 3) _animator->SetTrigger("Initial");
       else if (_look.InitialState == 2) avatar->GetTransform().SetLocalPosition(kOutsideWorldPoint);
     }
-  });
+  }));
+}
+
+ActorAvatarSource::Ready Actor::WhileAlive(ActorAvatarSource::Ready arrived) {
+  return [self = Handle<Actor>(this), source = Services().Avatars, arrived = std::move(arrived)](SceneObject* avatar) {
+    if (!avatar) return;
+    if (!self) {
+      // The actor was destroyed while its avatar was on its way.
+      source->Store(avatar, 0);
+      return;
+    }
+    arrived(avatar);
+  };
 }
 
 void Actor::FinishInstantiate(const AvatarCallback& callBack) {
@@ -129,8 +143,7 @@ void Actor::ChangeAvatar(const std::string& url, bool needRefreshRadius, AvatarC
   }
   const zarn::engine::Transform& t = GetTransform();
   services.Avatars->Instantiate(url, t.Position(), t.Rotation(), &Object(), CanBeRenderer(),
-                                [this, needRefreshRadius, callBack](SceneObject* avatar) {
-    if (!avatar) return;
+                                WhileAlive([this, needRefreshRadius, callBack](SceneObject* avatar) {
     const float speed = _animator ? _animator->GetFloat("Speed") : 0.0f;
     const int direction = _animator ? _animator->GetInteger("Direction") : 0;
     StoreAvatar();
@@ -157,7 +170,7 @@ void Actor::ChangeAvatar(const std::string& url, bool needRefreshRadius, AvatarC
     AdjustActorMaterial();
     Services().Movement->InitData(*this);
     if (callBack) callBack(this);
-  });
+  }));
 }
 
 void Actor::AddShadow() {

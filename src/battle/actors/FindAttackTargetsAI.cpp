@@ -194,6 +194,9 @@ void FindAttackTargetsAI::FindTargetsByRangeType(Rule rule, ActorList& candidate
       break;
     case Code::Farthest_Distance:
     case Code::Precedence_Farthest_Distance:
+      // The searcher's own key of 999 keeps it last for the nearest rule; a
+      // farthest rule would put it first, so it is no candidate here.
+      std::erase(candidates, _attacker);
       sorted(distance, true);
       break;
     case Code::Least_HP_Percent:

@@ -12,7 +12,6 @@
 #include "net/pomelo/PomeloClient.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Time.h"
 #include "platform/io/JsonLoose.h"
 #include "platform/io/ZipExtraction.h"
 #include "platform/io/ZipReader.h"
@@ -23,7 +22,9 @@
 #include "shell/NotificationCenter.h"
 #include "shell/ScriptEventSink.h"
 #include "shell/TimeManager.h"
+#include "shell/TimeManagerClock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iterator>
@@ -90,10 +91,37 @@ std::string Streaming(const std::string& relative) {
 
 }  // namespace
 
+// The waiting circle's view of the session that owns it (and outlives it).
+class NetWorkConnection::CircleConnection final : public ZarnGameUI::PanelLoadingCircle::Connection {
+public:
+  explicit CircleConnection(NetWorkConnection& session) : session_(session) {}
+  bool IsStateNone() override { return session_.state_ == GameServerState::None; }
+  void ReadyToInitPomelo() override {
+    Log::Warning("session: no answer for {} s, reconnecting", ZarnGameUI::PanelLoadingCircle::RECONNECT_INTERNAL);
+    session_.ReadyToInitPomelo();
+  }
+  void RequestTimeOut() override { session_.RequestTimeOut(); }
+
+private:
+  NetWorkConnection& session_;
+};
+
 NetWorkConnection::NetWorkConnection()
-    : host_(std::make_shared<NetWorkHost>()), life_(std::make_shared<int>(0)) {
+    : host_(std::make_shared<NetWorkHost>()),
+      life_(std::make_shared<int>(0)),
+      clock_(TimeManagerClock::System()),
+      circle_(std::make_shared<CircleConnection>(*this)) {
   ClientVersion = zarn::engine::Application::Version();
   instance_ = this;
+}
+
+void NetWorkConnection::SetClock(std::shared_ptr<const TimeManagerClock> clock) {
+  clock_ = clock ? std::move(clock) : TimeManagerClock::System();
+  lastFrameAt_.reset();
+}
+
+double NetWorkConnection::ClockSeconds() const {
+  return std::chrono::duration<double>(clock_->Monotonic()).count();
 }
 
 NetWorkConnection::~NetWorkConnection() {
@@ -422,24 +450,24 @@ void NetWorkConnection::ReadyToInitPomelo() {
 }
 
 void NetWorkConnection::Tick(double dt) {
-  now_ += dt;
+  const double step = std::clamp(dt, 0.0, kMaxFrameStep);
+  now_ += step;
   if (reconnectAt_ && now_ >= *reconnectAt_) {
     reconnectAt_.reset();
     state_ = GameServerState::StartConnect;
   }
-  // The watchdog of the waiting circle: whatever the circle waits for (a
-  // connection, a request in or out of the queue) is re-established once
-  // after kRequestReconnectAfter and given up after kRequestTimeOutAfter.
-  if (waitingSince_) {
-    const double waited = now_ - *waitingSince_;
-    if (waited >= kRequestTimeOutAfter) {
-      RequestTimeOut();
-    } else if (waited >= kRequestReconnectAfter && !watchdogReconnected_ && state_ != GameServerState::None) {
-      watchdogReconnected_ = true;
-      Log::Warning("session: no answer for {} s, reconnecting", kRequestReconnectAfter);
-      ReadyToInitPomelo();
+  // A reply that is still arriving, however slowly, is no silence: the
+  // circle counts its waits from the last byte.
+  if (const auto transporter = pomeloClient_ ? pomeloClient_->GetTransporter() : nullptr) {
+    const std::uint64_t received = transporter->DataBytesReceived();
+    if (received != dataBytesSeen_) {
+      dataBytesSeen_ = received;
+      circle_.NoteReplyProgress();
     }
   }
+  // Whatever the circle waits for (a connection, a request in or out of the
+  // queue) is re-established once after 10 s and given up after 30 s.
+  circle_.Tick(static_cast<float>(step));
   if (!host_->IsReachable()) {
     if (pomeloClient_) pomeloClient_->disconnect();
     return;
@@ -453,9 +481,15 @@ void NetWorkConnection::Tick(double dt) {
   }
 }
 
-// The reconnect wait and the request watchdog count real time: a paused game
-// (time scale 0) or a fast one must neither stop nor hurry them.
-void NetWorkConnection::OnFrame() { Tick(zarn::engine::Time::UnscaledDeltaTime()); }
+// The real-time waits count the session's steady clock: neither the time
+// scale nor a fixed frame step (a fast-forward run) changes how long they
+// last.
+void NetWorkConnection::OnFrame() {
+  const double at = ClockSeconds();
+  const double elapsed = lastFrameAt_ ? at - *lastFrameAt_ : 0.0;
+  lastFrameAt_ = at;
+  Tick(elapsed);
+}
 
 void NetWorkConnection::ReConnectNetWork() {
   if (host_->CurrentScene() != "LoginScene") {
@@ -483,6 +517,7 @@ void NetWorkConnection::DoInitPomeloClientJob(bool isRelogin) {
     return;
   }
   pomeloClient_ = clientFactory_();
+  dataBytesSeen_ = 0;
   const auto attempt = ++attempt_;
   auto client = pomeloClient_;
   client->initClient(*host, *port, [this, client, isRelogin, attempt] {
@@ -517,13 +552,12 @@ void NetWorkConnection::OnHandshake(const Json& reply, bool isRelogin, std::uint
 
 void NetWorkConnection::ShowWaitingCircle() {
   if (dialogs_) dialogs_->ShowPanelLoadingCircle(true);
-  waitingSince_ = now_;
-  watchdogReconnected_ = false;
+  circle_.Show(true);
 }
 
 void NetWorkConnection::HideWaitingCircle() {
   if (dialogs_) dialogs_->HidePanelLoadingCircle();
-  waitingSince_.reset();
+  circle_.Hide();
 }
 
 void NetWorkConnection::WaitForReInitPomelo() { reconnectAt_ = now_ + kReconnectWait; }
@@ -637,15 +671,18 @@ void NetWorkConnection::AfterEnterGame(bool isRelogin) {
 }
 
 void NetWorkConnection::OnApplicationPause(bool paused) {
+  circle_.OnApplicationPause(paused);
+  // The frame after a stay in the background counts as a stall.
+  lastFrameAt_.reset();
   if (!pomeloClient_) return;
   auto& bus = NotificationCenter::GetInstance();
   if (paused) {
-    gameToBackendTimeStap_ = now_;
+    gameToBackendTimeStap_ = ClockSeconds();
     bus.PostNotification(Events::GAME_ENTER_BACKGROUND);
     RemoveStateHandler();
     return;
   }
-  GameInBackendDuration = static_cast<float>(now_ - gameToBackendTimeStap_);
+  GameInBackendDuration = static_cast<float>(ClockSeconds() - gameToBackendTimeStap_);
   bus.PostNotification(Events::GAME_ENTER_FOREGROUND);
   ZarnNotification::ScriptArgs none;
   bus.PostNotificationToLUA(Events::LUA_EVENT_GAME_ENTER_FOREGROUND, &none);
@@ -658,13 +695,16 @@ void NetWorkConnection::OnApplicationPause(bool paused) {
 }
 
 void NetWorkConnection::DisConnectNetWork() {
+  // A pending reconnect wait ends too (there is no client while it runs):
+  // otherwise it would connect again with the old connector and token.
+  reconnectAt_.reset();
+  ++attempt_;
+  state_ = GameServerState::None;
   if (!pomeloClient_) return;
   RemoveStateHandler();
   pomeloClient_->disconnect();
   pomeloClient_->Dispose();
   pomeloClient_.reset();
-  ++attempt_;
-  state_ = GameServerState::None;
 }
 
 void NetWorkConnection::LogoutGame() {
@@ -707,7 +747,7 @@ void NetWorkConnection::DoRequestJob(RequestData requestData, bool needDequeue) 
 #else
   Log::Message("Request: {} : {}", requestData.route, transId);
 #endif
-  if (!pomeloClient_) return;  // the watchdog's time-out takes over
+  if (!pomeloClient_) return;  // the waiting circle's time-out takes over
   const auto attempt = attempt_;
   const std::string route = requestData.route;  // read before the callback takes requestData
   pomeloClient_->request(route, body,

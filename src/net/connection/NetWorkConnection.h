@@ -6,8 +6,11 @@
 //
 // Everything here runs on the main thread. Gateway callbacks already arrive
 // there; the game-server client's callbacks are queued there with
-// DoOnMainThread. Waits count unscaled frame time: each frame hands its
-// unscaled time step to Tick (tests call Tick with a simulated clock).
+// DoOnMainThread. The real-time waits (the reconnect wait and the waiting
+// circle with its request time-out) count real elapsed time on a steady
+// clock of the session's own (SetClock; tests give one they move), not frame
+// time, so fixed-step runs that race through frames still wait as long, and a
+// stalled frame counts as at most kMaxFrameStep.
 //
 // Faults of the old connection that are mended here:
 //  - a reply dequeues only the request it answers (by its "transId"); a stale,
@@ -23,12 +26,14 @@
 #include "net/connection/StartupReply.h"
 #include "net/gateway/GatewayDialogs.h"
 #include "net/gateway/RequestState.h"
+#include "net/panels/PanelLoadingCircle.h"
 #include "net/pomelo/NetWorkState.h"
 #include "platform/engine/Component.h"
 #include "platform/io/HttpClient.h"
 #include "platform/io/Json.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -43,6 +48,7 @@ class NetWorkHost;
 class Player;
 class PomeloClient;
 class TimeManager;
+class TimeManagerClock;
 
 class NetWorkConnection : public zarn::engine::Component {
 public:
@@ -63,13 +69,13 @@ public:
   static constexpr std::int32_t NOTIFY_TRANSID = -1;
   static constexpr int Recommend_Server_Count = 1;
   static constexpr int kMaxRedirects = 3;
-  // Waits, in unscaled frame time: the reconnect wait, and the watchdog of
-  // the waiting circle, which times a connection attempt or a request (queued
-  // or the session's own) until its answer: one reconnection after
-  // kRequestReconnectAfter, the time-out after kRequestTimeOutAfter.
+  // The reconnect wait, in seconds of real time. The waiting circle times a
+  // connection attempt or a request (queued or the session's own) until its
+  // answer: one reconnection after 10 s, the time-out after 30 s, counted
+  // from the wait's start or from the last reply byte that arrived.
   static constexpr double kReconnectWait = 5.0;
-  static constexpr double kRequestReconnectAfter = 10.0;
-  static constexpr double kRequestTimeOutAfter = 30.0;
+  // The most one frame counts for the waits, in seconds (a stall).
+  static constexpr double kMaxFrameStep = 1.0;
 
   static inline std::string HTTP_URL, CONFIG_URL, LOCALE_URL, GATE_WAY_URL, HTTP_ACCOUNT_URL, AVATAR_URL;
   // The gateway host the addresses are built with (a setting), the port that
@@ -92,6 +98,9 @@ public:
   // (its UID) and the trusted certificates of the locale download.
   void SetTimeManager(TimeManager* timeManager) noexcept { timeManager_ = timeManager; }
   void SetPlayer(Player* player) noexcept { player_ = player; }
+  // The steady clock the real-time waits read each frame (default: the
+  // system's).
+  void SetClock(std::shared_ptr<const TimeManagerClock> clock);
   void SetHttpSettings(zarn::io::HttpSettings settings) { httpSettings_ = std::move(settings); }
   // Localised text by key (default: the locale texts).
   void SetLocalise(std::function<std::string(std::string_view)> localise) { localise_ = std::move(localise); }
@@ -171,11 +180,16 @@ public:
   void ClearRequestQueue() { queueRD_.clear(); }
   [[nodiscard]] std::size_t QueuedRequestCount() const noexcept { return queueRD_.size(); }
   [[nodiscard]] bool IsRequesting() const noexcept { return isRequesting_; }
+  // Merges the keys of a successful reply into the player data and the other
+  // holders, in their fixed order (the dispatcher calls it).
+  void MergeReply(const zarn::io::Json& reply);
 
-  // One frame of dt unscaled seconds: reachability, the state machine, the waits.
+  // One frame after dt seconds of real time (at most kMaxFrameStep count):
+  // reachability, the state machine, the waits.
   void Tick(double dt);
-  // Unscaled seconds since the component started (the sum of the ticks).
+  // The seconds the waits have counted since the component started.
   [[nodiscard]] double GameTime() const noexcept { return now_; }
+  [[nodiscard]] const ZarnGameUI::PanelLoadingCircle& WaitingCircle() const noexcept { return circle_; }
 
 protected:
   void OnFrame() override;
@@ -196,16 +210,20 @@ private:
   void AfterEnterGame(bool isRelogin);
   void WaitForLoadGuideScene();
   void WaitForReInitPomelo();
-  // The waiting circle for a connection or a request, with its watchdog.
+  // The waiting circle for a connection or a request, with its time-outs.
   void ShowWaitingCircle();
   void HideWaitingCircle();
   void AddStateHandler();
   void RemoveStateHandler();
   void Dispatch(const RequestData& request, std::int32_t sentTransId, bool needDequeue, const zarn::io::Json& reply);
-  void MergeReply(const zarn::io::Json& reply);
   void ShowRetryDialog(std::function<void()> retry);
   // Runs action on the main thread unless this component is gone by then.
   void OnMain(std::function<void()> action);
+
+  // What the waiting circle asks of this session.
+  class CircleConnection;
+  // Seconds on the session's clock.
+  [[nodiscard]] double ClockSeconds() const;
 
   static inline NetWorkConnection* instance_ = nullptr;
 
@@ -238,15 +256,16 @@ private:
   std::optional<double> reconnectAt_;
   double gameToBackendTimeStap_ = 0;
   double now_ = 0;
+  std::shared_ptr<const TimeManagerClock> clock_;
+  std::optional<double> lastFrameAt_;  // clock seconds of the last frame
 
   // Queue.
   std::deque<RequestData> queueRD_;
   std::int32_t transId_ = 0;
   bool isRequesting_ = false;
-  // The watchdog of the waiting circle: since when it waits, and whether the
-  // 10-second reconnection was asked for already.
-  std::optional<double> waitingSince_;
-  bool watchdogReconnected_ = false;
+  // The waiting circle and the reply bytes it had seen arrive.
+  ZarnGameUI::PanelLoadingCircle circle_;
+  std::uint64_t dataBytesSeen_ = 0;
 };
 
 }  // namespace ZarnGamePlay

@@ -47,14 +47,36 @@ void MergeDailyScore(DataCenterManager& store, const Json& value) {
   }
 }
 
+// The stones are an array of stones, each with its "id", in the player data
+// (an object keyed by id in older data): an updated stone replaces the one
+// with its id, a new one is appended, and every other stone stays.
 void MergeStone(DataCenterManager& store, const Json& value) {
-  JsonNode stones = ObjectAt(store, "user_stone");
-  if (const Json* update = zarn::io::JsonMember(value, "update"); update && update->is_object())
-    for (const auto& [key, entry] : update->items()) stones.Set(key, JsonNode::FromJson(entry));
+  JsonNode stones = store.GetUserDataByKey("user_stone");
+  if (!stones.IsArray() && !stones.IsObject()) {
+    Log::Warning("reply merge: \"user_stone\" is missing in the player data, starting a new array");
+    stones = JsonNode::Array();
+  }
+  if (const Json* update = zarn::io::JsonMember(value, "update"); update && update->is_object()) {
+    for (const auto& [key, entry] : update->items()) {
+      if (stones.IsObject()) {
+        stones.Set(key, JsonNode::FromJson(entry));
+        continue;
+      }
+      const auto id = zarn::io::JsonMemberLooseAs<std::int64_t>(entry, "id");
+      const auto sameStone = [&](const JsonNode& old) {
+        const auto oldId = old.Get("id").AsInt64();
+        return oldId && (id ? *oldId == *id : std::to_string(*oldId) == key);
+      };
+      std::size_t at = 0;
+      while (at < stones.Size() && !sameStone(stones.At(at))) ++at;
+      if (at < stones.Size()) stones.At(at).Assign(entry);
+      else stones.Append(JsonNode::FromJson(entry));
+    }
+  }
   store.UpdateUserDataByKey("user_stone", stones);
   if (stones.Size() > 0) {
-    const auto keys = stones.Keys();
-    if (const auto id = stones.Get(keys.back()).Get("id").AsInt()) store.LastHolyStoneId = *id;
+    const JsonNode last = stones.IsArray() ? stones.At(stones.Size() - 1) : stones.Get(stones.Keys().back());
+    if (const auto id = last.Get("id").AsInt()) store.LastHolyStoneId = *id;
   }
 }
 

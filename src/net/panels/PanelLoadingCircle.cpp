@@ -59,6 +59,12 @@ void PanelLoadingCircle::SetRequestTimingState(bool state) {
 
 void PanelLoadingCircle::HideCircling() { SetCircle(false); }
 
+void PanelLoadingCircle::NoteReplyProgress() {
+  if (!active_ || !_isRequestTiming) return;
+  _timer = std::min(_timer, _delayTime);
+  _reconnectTimer = 0;
+}
+
 void PanelLoadingCircle::OnApplicationPause(bool paused) {
   _timer = 0;
   _appIsPausing = paused;

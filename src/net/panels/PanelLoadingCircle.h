@@ -6,10 +6,11 @@
 // 30 s it is declared timed out. Frame times over 1 s count as 1 s, and a
 // pause of the application restarts the timers.
 //
-// Main thread. The UI manager shows it (Show, from ShowPanelLoadingCircle),
-// hides it (Hide) and drives it: Tick each frame with the unscaled frame time,
-// OnApplicationPause on pause and resume. Tests drive the same calls with a
-// simulated clock.
+// Main thread. The game-server session owns the one that times its
+// connection attempts and requests: it shows it (Show), hides it (Hide) and
+// drives it: Tick each frame with the real time elapsed on its clock,
+// NoteReplyProgress while a reply arrives, OnApplicationPause on pause and
+// resume. Tests drive the same calls with a simulated clock.
 #include <memory>
 #include <string>
 
@@ -52,6 +53,10 @@ public:
   void SetRequestTimingState(bool state);
   // Hides the circle while the panel stays active.
   void HideCircling();
+  // Bytes of the awaited reply arrived: the reconnect and time-out waits of a
+  // timed request count again from now (the count-down reads its full time
+  // less the circle's delay); the circle stays as it is.
+  void NoteReplyProgress();
   void OnActivated();
   void OnApplicationPause(bool paused);
   // One frame of unscaled time, in seconds.

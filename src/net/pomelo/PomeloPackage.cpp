@@ -70,6 +70,7 @@ Status PackageReader::Feed(ByteView chunk, const Handler& onPackage) {
       length_ = length;
       // The whole body in this chunk: handed over without a copy.
       if (chunk.size() - at >= length) {
+        if (type_ == PackageType::Data) dataBodyBytes_ += length;
         bool go = onPackage({type_, chunk.subspan(at, length)});
         at += length;
         if (!go) {
@@ -85,6 +86,7 @@ Status PackageReader::Feed(ByteView chunk, const Handler& onPackage) {
     body_.insert(body_.end(), chunk.begin() + static_cast<std::ptrdiff_t>(at),
                  chunk.begin() + static_cast<std::ptrdiff_t>(at + take));
     at += take;
+    if (type_ == PackageType::Data) dataBodyBytes_ += take;
     if (body_.size() < length_) break;
     inBody_ = false;
     Bytes body = std::move(body_);

@@ -46,6 +46,8 @@ public:
 
   // Bytes kept of the package being read (for tests).
   [[nodiscard]] std::size_t Pending() const noexcept { return header_.size() + body_.size(); }
+  // Body bytes of data packages taken so far, of complete and unfinished ones.
+  [[nodiscard]] std::uint64_t DataBodyBytes() const noexcept { return dataBodyBytes_; }
 
 private:
   zarn::io::Status Refuse(std::string message);
@@ -57,6 +59,7 @@ private:
   std::size_t length_ = 0;   // declared length of the package in body_
   bool inBody_ = false;
   bool stopped_ = false;
+  std::uint64_t dataBodyBytes_ = 0;
   std::string error_;
 };
 

@@ -84,7 +84,9 @@ void PomeloProtocol::OnBytes(const Bytes& bytes) {
   if (closed_) return;
   lastReceived_ = std::chrono::steady_clock::now();
   auto self = shared_from_this();  // a kick may end the client while its packages are read
+  const std::uint64_t dataBefore = reader_.DataBodyBytes();
   Status status = reader_.Feed(bytes, [this](const PackageView& package) { return OnPackage(package); });
+  transporter_->AddDataBytesReceived(static_cast<std::size_t>(reader_.DataBodyBytes() - dataBefore));
   if (!status && !closed_) Ended(status.error().message);
 }
 

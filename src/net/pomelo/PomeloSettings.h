@@ -22,8 +22,12 @@ struct PomeloSettings {
   // transport's steady clock).
   std::chrono::milliseconds backgroundDisconnect{30000};
   BackgroundTimerFactory backgroundTimer;
-  // A package that declares a longer body is refused and the connection closed.
-  std::size_t maxPackageBody = std::size_t{16} << 20;
+  // A package that declares a longer body is refused and the connection
+  // closed at once: a corrupt header then ends the connection instead of
+  // leaving the client waiting for megabytes that never come. Well above the
+  // largest reply of the game (the enter-game reply, a few hundred KB) and
+  // well below the largest length a header can declare (16 MiB - 1).
+  std::size_t maxPackageBody = std::size_t{4} << 20;
 };
 
 }  // namespace ZarnGamePlay

@@ -388,14 +388,11 @@ bool IsHeldRoute(std::string_view route) { return route == kRankMatch || route =
 
 void Hold(const std::string& route, const Json& message) {
   auto& held = S().held;
-  auto it = std::find_if(held.begin(), held.end(), [&](const auto& entry) { return entry.first == route; });
-  if (it == held.end()) it = held.insert(held.end(), {route, {}});
-  if (it->second.size() >= NetWorkEventsListener::kMaxHeldPerRoute) {
-    Log::Warning("push: {} already holds {} pushes during the scene change; this one is dropped: {}", route,
-                 it->second.size(), message.dump());
+  if (std::any_of(held.begin(), held.end(), [&](const auto& entry) { return entry.first == route; })) {
+    Log::Warning("push: {} already holds a push during the scene change; this one is dropped: {}", route, message.dump());
     return;
   }
-  it->second.push_back(message);
+  held.emplace_back(route, message);
 }
 
 // Runs a route's handler, holding the match pushes while a scene change is
@@ -418,12 +415,11 @@ void ReleaseHeld() {
   // Taken out first: a handler may hold again or register anew.
   NetWorkEventsListener::HeldList held;
   held.swap(S().held);
-  for (const auto& [route, messages] : held)
-    for (const Json& message : messages) try {
-        if (Handler handler = HandlerOf(route)) handler(message);
-      } catch (const std::exception& e) {
-        Log::Error("push: the held push of {} failed: {}", route, e.what());
-      }
+  for (const auto& [route, message] : held) try {
+      if (Handler handler = HandlerOf(route)) handler(message);
+    } catch (const std::exception& e) {
+      Log::Error("push: the held push of {} failed: {}", route, e.what());
+    }
 }
 
 std::shared_ptr<PomeloClient> CurrentClient() {
@@ -462,9 +458,8 @@ void NetWorkEventsListener::RegisterListener() {
 }
 
 void NetWorkEventsListener::RegisterListener(PomeloClient& client) {
-  for (const auto& [route, messages] : S().held)
-    for (const Json& message : messages)
-      Log::Warning("push: a new connection discards the held push of {}: {}", route, message.dump());
+  for (const auto& [route, message] : S().held)
+    Log::Warning("push: a new connection discards the held push of {}: {}", route, message.dump());
   S().held.clear();
   client.onCommon([](const Json& message) {
     ZarnDaemon::DoOnMainThread::EnqueueToMainThread([message] { OnUpdateCacheEvent(message); });
@@ -517,19 +512,14 @@ const NetWorkEventsListener::HeldList& NetWorkEventsListener::DelayExcuteListene
 
 Json NetWorkEventsListener::DelayExcuteListenersJson() {
   Json held = Json::object();
-  for (const auto& [route, messages] : S().held) held[route] = messages;
+  for (const auto& [route, message] : S().held) held[route] = message;
   return held;
 }
 
 void NetWorkEventsListener::SetDelayExcuteListeners(const Json& held) {
   S().held.clear();
   if (!held.is_object()) return;
-  for (const auto& [route, value] : held.items()) {
-    if (value.is_array())
-      for (const Json& message : value) Hold(route, message);
-    else
-      Hold(route, value);
-  }
+  for (const auto& [route, message] : held.items()) Hold(route, message);
 }
 
 void NetWorkEventsListener::Dispatch(const std::string& route, const Json& message) {

@@ -8,9 +8,10 @@
 // battle about it.
 //
 // The two match routes ("onRankMatchEvent", "onChaosMatchEvent") are held
-// while a scene change is under way. Held pushes are kept per route in
-// arrival order, at most kMaxHeldPerRoute each (a further one is dropped and
-// logged), and released by ExcuteDelayListener (the server-run battle is
+// while a scene change is under way. The first push of a route is held and a
+// further one on that route is dropped and logged, so a match result that the
+// server repeats during a load ends the battle once. The held pushes are
+// released by ExcuteDelayListener (the server-run battle is
 // ready) or by OnSceneLoadCompleted when no server-run battle is pending, so a
 // push that arrives during a load with no battle behind it is not lost. What
 // a new registration (a reconnect) discards is logged.
@@ -19,7 +20,6 @@
 // main thread.
 #include "platform/io/Json.h"
 
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,9 +33,8 @@ class ServerBattleSeam;
 
 class NetWorkEventsListener {
 public:
-  using HeldList = std::vector<std::pair<std::string, std::vector<zarn::io::Json>>>;
+  using HeldList = std::vector<std::pair<std::string, zarn::io::Json>>;
 
-  static constexpr std::size_t kMaxHeldPerRoute = 8;
   // The script function called after registering, and the one that receives
   // the pushes of the routes the scripts bound.
   static constexpr const char* kRegisterForLua = "RegisterListenerForLua";
@@ -63,11 +62,11 @@ public:
   static void RegisteCustomListenerForLua(const std::string& eventName);
   static void RegisteCustomListenerForLua(PomeloClient& client, const std::string& eventName);
 
-  // The held pushes: route -> pushes in arrival order, routes in the order
-  // they were first held. As JSON for the scripts: {route: [push, ...]}.
+  // The held pushes: route -> its held push, routes in the order they were
+  // held. As JSON for the scripts: {route: push}.
   [[nodiscard]] static const HeldList& DelayExcuteListeners();
   [[nodiscard]] static zarn::io::Json DelayExcuteListenersJson();
-  // Replaces the held pushes; a value that is not an array is one push.
+  // Replaces the held pushes: each member is the held push of its route.
   static void SetDelayExcuteListeners(const zarn::io::Json& held);
 
   // Runs the main-thread action of a push as a route callback queues it (tests

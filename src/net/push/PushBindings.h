@@ -1,7 +1,7 @@
 #pragma once
 // The push routes for the scripts: ZarnGamePlay.NetWorkEventsListener with
 // RegisterListener, ExcuteDelayListener, RegisteCustomListenerForLua(text)
-// and DelayExcuteListeners ({route: [push, ...]}, read and write).
+// and DelayExcuteListeners ({route: push}, read and write).
 struct lua_State;
 
 namespace ZarnGamePlay {

@@ -14,7 +14,8 @@ namespace actors_test {
 void FakeAvatars::Instantiate(const std::string& url, const Vector3&, const zarn::engine::Quaternion&, SceneObject* parent, bool,
                               Ready ready) {
   urls.push_back(url);
-  SceneObject& avatar = SceneObject::Create(url, parent);
+  // A held-back avatar waits outside its parent, as a pooled one does.
+  SceneObject& avatar = SceneObject::Create(url, holdBack ? nullptr : parent);
   avatar.AddComponent<zarn::engine::Animator>();
   avatar.AddComponent<zarn::engine::CapsuleVolume>()->radius = capsuleRadius;
   auto* locator = avatar.AddComponent<ComponentLocator>();
@@ -30,7 +31,7 @@ void FakeAvatars::Instantiate(const std::string& url, const Vector3&, const zarn
   cape.SetActive(false);
   locator->CollectBodyPartsLocator(avatar.GetTransform());
   locator->CollectShadowCasters();
-  if (holdBack) pending.emplace_back(std::move(ready), &avatar);
+  if (holdBack) pending.push_back({std::move(ready), &avatar, parent});
   else ready(&avatar);
 }
 

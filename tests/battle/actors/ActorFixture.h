@@ -102,7 +102,12 @@ struct FakePanels : ActorPanels {
 struct FakeAvatars : ActorAvatarSource {
   float capsuleRadius = 0.5f;
   bool holdBack = false;
-  std::vector<std::pair<Ready, SceneObject*>> pending;
+  struct Pending {
+    Ready ready;
+    SceneObject* avatar;
+    zarn::engine::Handle<SceneObject> parent;
+  };
+  std::vector<Pending> pending;
   std::vector<SceneObject*> stored;
   std::vector<std::string> urls;  // every request
 
@@ -111,7 +116,10 @@ struct FakeAvatars : ActorAvatarSource {
   void Store(SceneObject* object, float) override { stored.push_back(object); }
   void Release() {
     auto waiting = std::move(pending);
-    for (auto& [ready, avatar] : waiting) ready(avatar);
+    for (auto& [ready, avatar, parent] : waiting) {
+      if (parent) avatar->SetParent(parent.Get());
+      ready(avatar);
+    }
   }
 };
 

@@ -137,6 +137,25 @@ TEST_F(ActorTest, AnActorThatDiesWhileItsAvatarLoadsReturnsItAtOnce) {
   EXPECT_EQ(avatars->stored.size(), 1u);
 }
 
+TEST_F(ActorTest, AnAvatarArrivingAfterItsActorIsDestroyedGoesBackToTheSource) {
+  avatars->holdBack = true;
+  Actor* a = Make(BattleSide::Enemy, 0);
+  Actor* b = Make(BattleSide::Enemy, 1);
+  bool called = false;
+  a->InstantiateAvatar(1, true, [&](Actor*) { called = true; }, false);
+  b->InstantiateAvatar(1, true, nullptr, false);
+  ASSERT_EQ(avatars->pending.size(), 2u);
+  SceneObject* late = avatars->pending[0].avatar;
+  const std::size_t storedBefore = avatars->stored.size();
+  a->DestorySelf();
+  Steps(1);  // the actor's object is gone
+  avatars->Release();
+  EXPECT_FALSE(called);
+  EXPECT_EQ(avatars->stored.size(), storedBefore + 1);
+  EXPECT_EQ(avatars->stored.back(), late);
+  ASSERT_NE(b->Avatar(), nullptr);  // the living actor still takes its own
+}
+
 class DeathTest : public ActorTest {
 protected:
   void SetUp() override {

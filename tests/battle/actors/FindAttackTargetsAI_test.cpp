@@ -77,6 +77,23 @@ TEST_F(TargetSearchTest, RuleCodesSelectInStableCampOrder) {
   for (const Case& c : cases) EXPECT_EQ(Query(c.rule, BattleSide::Enemy, c.count), c.expected) << c.name;
 }
 
+TEST_F(TargetSearchTest, DistanceRulesNeverPickTheSearcherAmongItsOwnSide) {
+  Make(BattleSide::Player, 3);  // id 2
+  Make(BattleSide::Enemy, 5);   // id 3
+  struct Case {
+    int code;
+    BattleSide side;
+    int count;
+    std::vector<int> expected;
+  };
+  const std::vector<Case> cases = {
+      {3, BattleSide::Player, 1, {2}},  {4, BattleSide::Player, 1, {2}}, {4, BattleSide::Player, 2, {2}},
+      {3, BattleSide::AllSide, 1, {2}}, {4, BattleSide::AllSide, 1, {3}}, {4, BattleSide::AllSide, 3, {2, 3}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Query({c.code}, c.side, c.count), c.expected) << "rule " << c.code << " count " << c.count;
+}
+
 TEST_F(TargetSearchTest, AnyOnePicksDistinctActorsFromTheSeededStreamAndSkipsUnpickable) {
   for (int i = 0; i < 5; ++i) Make(BattleSide::Enemy, 1.0f + i);
   Buffs(*battle->enemies[1]).CanNotBeSelectedByRandomSelection = 1;

@@ -1,6 +1,8 @@
 // The start-up, the session and the request queue against the gateway peer
-// and the real Pomelo server, with the game clock in the test's hands: the
-// connection's waits move only with Tick.
+// and the real Pomelo server, with the session's clock in the test's hands:
+// the connection's waits move only with Tick, or with the fake clock across
+// the component's frames.
+#include "../../shell/TimeManagerClockFake.h"
 #include "../gateway/GatewayPeer.h"
 #include "../pomelo/ManualBackgroundTimer.h"
 #include "../pomelo/PomeloPeer.h"
@@ -11,6 +13,8 @@
 #include "net/data/DataCenterManager.h"
 #include "net/gateway/GatewaySettings.h"
 #include "net/pomelo/PomeloClient.h"
+#include "net/pomelo/PomeloMessage.h"
+#include "net/pomelo/PomeloPackage.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
@@ -104,6 +108,7 @@ protected:
     net->SetHost(host);
     net->SetDialogs(dialogs);
     net->SetLocalise(&Localise);
+    net->SetClock(clock);
     net->SetPomeloClientFactory([this] {
       ZarnGamePlay::PomeloSettings settings;
       settings.backgroundTimer = background.Factory();
@@ -129,7 +134,7 @@ protected:
     ASSERT_TRUE(result.ok) << result.error;
   }
   // Runs frames of no game time until done() holds (real time bounded).
-  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 8s) {
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
     return zarn::test::WaitFor(
         [&] {
           net->Tick(0);
@@ -137,9 +142,10 @@ protected:
         },
         limit);
   }
-  // Lets game time pass in frames of step seconds.
+  // Lets real time pass in frames of step seconds.
   void Advance(double seconds, double step = 0.25) {
     for (double t = 0; t < seconds - 1e-9; t += step) {
+      clock->AdvanceSeconds(step);
       net->Tick(step);
       ZarnDaemon::DoOnMainThread::RunQueuedActions();
     }
@@ -188,6 +194,7 @@ protected:
   zarn::io::NetService service{[](std::function<void()> action) { action(); }};
   // The clients' background-disconnect timers run on this clock.
   zarn::test::ManualBackgroundClock background;
+  std::shared_ptr<zarn::test::TimeManagerClockFake> clock = std::make_shared<zarn::test::TimeManagerClockFake>();
   std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
   std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
   std::unique_ptr<NetWorkConnection> net;
@@ -446,44 +453,162 @@ struct BattleHost : ZarnGamePlay::NetWorkHost {
   int CurrentBattleType() override { return 1; }
 };
 
-TEST(NetWorkConnectionClock, TheWaitsOfTheComponentCountUnscaledTimeAtAnyTimeScale) {
-  for (const float scale : {0.0F, 2.0F}) {
-    SCOPED_TRACE(scale);
-    zarn::engine::LogCapture log;
-    zarn::engine::Engine engine;
+// The component on an engine whose frames pass at their own pace, and the
+// session's clock moved by the test.
+class NetWorkConnectionClock : public ::testing::Test {
+protected:
+  void SetUp() override {
     auto& object = zarn::engine::SceneObject::Create("daemon");
-    auto* net = object.AddComponent<NetWorkConnection>();
+    net = object.AddComponent<NetWorkConnection>();
     net->SetHost(std::make_shared<BattleHost>());
-    zarn::engine::Time::SetTimeScale(scale);
-    const auto frames = [&engine](double seconds) {
-      for (double t = 0; t < seconds - 1e-9; t += 0.25) engine.Frame(0.25);
-    };
-    engine.Frame(0.25);
-
-    // An attempt without a game-server address waits 5 s before the next.
-    net->DoInitPomeloClientJob(true);
-    frames(4.75);
-    EXPECT_EQ(net->CurrentGameServerState(), State::Connecting);
-    frames(0.25);
-    EXPECT_EQ(net->CurrentGameServerState(), State::StartConnect);
-
-    // A request without an answer: one reconnection at 10 s, the time-out at 30 s.
+    net->SetClock(clock);
+    engine.Frame(0.02);
+  }
+  // Frames of frameTime each while the clock moves clockStep per frame, for
+  // clockSeconds on the clock.
+  void Frames(double clockSeconds, double clockStep = 0.25, double frameTime = 0.02) {
+    for (double t = 0; t < clockSeconds - 1e-9; t += clockStep) {
+      clock->AdvanceSeconds(clockStep);
+      engine.Frame(frameTime);
+    }
+  }
+  // A request on the wire of a session in the game (no client: nothing answers).
+  void RequestOnTheWire() {
     net->SetCurrentGameServerState(State::Connected);
     net->IsInGame = true;
     net->Request("connector.playerHandler.getInfo", Json::object(), nullptr);
     ASSERT_TRUE(net->IsRequesting());
-    frames(9.75);
-    EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
-    frames(0.25);
+  }
+  zarn::engine::LogCapture log;
+  zarn::engine::Engine engine;
+  std::shared_ptr<zarn::test::TimeManagerClockFake> clock = std::make_shared<zarn::test::TimeManagerClockFake>();
+  NetWorkConnection* net = nullptr;
+};
+
+// Reads and drops what a client sends until it closes.
+void Drain(const std::shared_ptr<asio::ip::tcp::socket>& socket, const std::shared_ptr<std::array<char, 4096>>& sink) {
+  socket->async_read_some(asio::buffer(*sink), [socket, sink](asio::error_code error, std::size_t) {
+    if (!error) Drain(socket, sink);
+  });
+}
+
+TEST_F(NetWorkConnectionClock, TheWaitsCountTheSessionsClockNotFrameTimeOrTheTimeScale) {
+  for (const float scale : {0.0F, 1.0F, 2.0F}) {
+    SCOPED_TRACE(scale);
+    zarn::engine::Time::SetTimeScale(scale);
+    net->SetCurrentGameServerState(State::None);
+    // Frames racing ahead of the clock (a fixed-step run) do not end the
+    // 5 s wait of an attempt without a game-server address.
+    net->DoInitPomeloClientJob(true);
+    for (int i = 0; i < 1000; ++i) engine.Frame(0.25);
+    EXPECT_EQ(net->CurrentGameServerState(), State::Connecting);
+    // Slow frames (a frame time of 0.5 s per 0.25 s on the clock) do not hurry it.
+    Frames(4.75, 0.25, 0.5);
+    EXPECT_EQ(net->CurrentGameServerState(), State::Connecting);
+    Frames(0.25, 0.25, 0.5);
     EXPECT_EQ(net->CurrentGameServerState(), State::StartConnect);
-    frames(19.75);
+
+    // A request without an answer: one reconnection after 10 s, the
+    // time-out after 30 s (each seen on the frame after).
+    RequestOnTheWire();
+    Frames(10.0, 0.25, 0.001);
+    EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
+    Frames(0.25, 0.25, 0.001);
+    EXPECT_EQ(net->CurrentGameServerState(), State::StartConnect);
+    EXPECT_TRUE(log.Contains("no answer for 10 s, reconnecting"));
+    Frames(19.75, 0.25, 0.001);
     EXPECT_TRUE(net->IsRequesting());
-    frames(0.25);
+    Frames(0.25, 0.25, 0.001);
     EXPECT_FALSE(net->IsRequesting());
     EXPECT_EQ(net->CurrentGameServerState(), State::Disconnect);
-    EXPECT_NEAR(net->GameTime(), 35.25, 1e-6);
+    net->ClearRequestQueue();
   }
   zarn::engine::Time::SetTimeScale(1.0F);
+}
+
+TEST_F(NetWorkConnectionClock, AStalledFrameCountsAsOneSecond) {
+  RequestOnTheWire();
+  Frames(31.0, 31.0);  // one frame 31 s after the last
+  Frames(0.25);
+  EXPECT_TRUE(net->IsRequesting());
+  EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
+  EXPECT_NEAR(net->GameTime(), 1.25, 1e-6);
+  EXPECT_EQ(net->WaitingCircle().CountDownText(), "Waiting for ( 29s )");
+  net->ClearRequestQueue();
+}
+
+TEST_F(NetWorkConnectionClock, AReplyArrivingSlowlyIsWaitedForFromItsLastByte) {
+  namespace pomelo = ZarnGamePlay::pomelo;
+  // A server that shakes hands and then answers the enter-game only as the
+  // test lets it, piece by piece.
+  std::mutex lock;
+  std::shared_ptr<asio::ip::tcp::socket> server;
+  zarn::test::RawPeer peer([&](std::shared_ptr<asio::ip::tcp::socket> socket) {
+    const auto hello = std::make_shared<zarn::io::Bytes>(
+        pomelo::EncodePackage(pomelo::PackageType::Handshake, zarn::io::AsBytes(R"({"code":200,"sys":{"heartbeat":0}})")));
+    asio::async_write(*socket, asio::buffer(*hello), [hello](asio::error_code, std::size_t) {});
+    Drain(socket, std::make_shared<std::array<char, 4096>>());
+    std::lock_guard guard(lock);
+    server = socket;
+  });
+  zarn::io::NetService service{[](std::function<void()> action) { action(); }};
+  net->SetPomeloClientFactory([&service] { return std::make_shared<ZarnGamePlay::PomeloClient>(service); });
+  net->Connector = Json{{"host", "127.0.0.1"}, {"port", peer.Port()}};
+  net->DoInitPomeloClientJob(true);
+  const auto frame = [this] {
+    ZarnDaemon::DoOnMainThread::RunQueuedActions();
+    engine.Frame(0.02);
+    return net->CurrentGameServerState() == State::Connected;
+  };
+  ASSERT_TRUE(zarn::test::WaitFor(frame, 20s));
+  const auto client = net->GetPomeloClient();
+  ASSERT_NE(client, nullptr);
+
+  zarn::io::Bytes message;
+  const Json reply{{"code", 500}, {"transId", 1}, {"data", std::string(8000, 'x')}};
+  pomelo::AppendMessage(message, pomelo::MessageType::Response, client->NextRequestId() - 1, {},
+                        zarn::io::AsBytes(reply.dump()));
+  const zarn::io::Bytes package = pomelo::EncodePackage(pomelo::PackageType::Data, message);
+  const auto send = [&](std::size_t from, std::size_t to) {
+    const auto piece = std::make_shared<zarn::io::Bytes>(package.begin() + static_cast<std::ptrdiff_t>(from),
+                                                         package.begin() + static_cast<std::ptrdiff_t>(to));
+    std::lock_guard guard(lock);
+    asio::post(server->get_executor(), [socket = server, piece] {
+      asio::async_write(*socket, asio::buffer(*piece), [piece](asio::error_code, std::size_t) {});
+    });
+  };
+  // Eight pieces, 5 s apart on the session's clock: 40 s in all, with never
+  // 10 s without a byte.
+  const std::size_t piece = package.size() / 9;
+  for (std::size_t i = 0; i < 8; ++i) {
+    send(i * piece, (i + 1) * piece);
+    const std::uint64_t body = (i + 1) * piece - 4;
+    ASSERT_TRUE(zarn::test::WaitFor([&] { return client->GetTransporter()->DataBytesReceived() >= body; }, 20s));
+    Frames(5.0);
+  }
+  EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
+  EXPECT_FALSE(log.Contains("no answer for 10 s"));
+  send(8 * piece, package.size());
+  EXPECT_TRUE(zarn::test::WaitFor([&] {
+    frame();
+    return log.Contains("CallBack: connector.playerHandler.enterGame");
+  }, 20s));
+}
+
+TEST_F(NetWorkConnectionClock, SigningOutDuringAReconnectWaitCancelsIt) {
+  const std::vector<std::pair<const char*, std::function<void(NetWorkConnection&)>>> cases = {
+      {"LogoutGame", [](NetWorkConnection& n) { n.LogoutGame(); }},
+      {"DisConnectNetWork", [](NetWorkConnection& n) { n.DisConnectNetWork(); }},
+  };
+  for (const auto& [name, signOut] : cases) {
+    net->SetCurrentGameServerState(State::None);
+    net->DoInitPomeloClientJob(true);  // no address: the 5 s wait
+    ASSERT_TRUE(net->IsReconnectWaiting()) << name;
+    signOut(*net);
+    EXPECT_FALSE(net->IsReconnectWaiting()) << name;
+    Frames(10.0);
+    EXPECT_EQ(net->CurrentGameServerState(), State::None) << name;
+  }
 }
 
 }  // namespace

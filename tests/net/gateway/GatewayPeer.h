@@ -141,7 +141,8 @@ protected:
   static int PeerCount() { return LastRequest().value("count", -1); }
 
   // Runs the main-thread queue until done() holds; false when the time is up.
-  static bool RunMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(8)) {
+  // The default only ends a wait that fails, so it leaves a busy machine room.
+  static bool RunMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;

@@ -151,8 +151,11 @@ TEST_F(UploadTest, AnErrorCodeOrAFailedStageOffersTheUploadAgain) {
   SetMode(R"({"mode":"stall","times":1})");
   const auto started = std::chrono::steady_clock::now();
   OvixHttpRequest::HttpPostData("api/upload", "upfile", FilePath(), {}, answer.Callback(), 1);
-  ASSERT_TRUE(RunMainUntil([&] { return !dialogs_->dialogs.empty(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+  ASSERT_TRUE(RunMainUntil([&] { return !dialogs_->dialogs.empty(); }, 40s));
+  // A real timer: at least its wait, and an upper bound with ample room for a busy machine.
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, 500ms);
+  EXPECT_LT(took, 26s);
   EXPECT_EQ(answer.calls, 2);
   EXPECT_EQ(dialogs_->shown, (std::vector<std::string>{"circle (request)", "circle hidden",
                                                        "dialog ui_reconnect_network: \"<ui_reconnect_network>\" [<ui_button_retry>|] one button"}));

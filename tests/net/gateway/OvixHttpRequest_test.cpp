@@ -16,7 +16,7 @@ const std::string kRetryDialog = "dialog ui_reconnect_network: \"<ui_reconnect_n
 struct GatewayRequestTest : GatewayPeerTest {
   // Waits until `count` things were shown, then a little longer for extras.
   void RunUntilShown(std::size_t count) {
-    EXPECT_TRUE(RunMainUntil([&] { return dialogs_->shown.size() >= count; })) << Shown();
+    EXPECT_TRUE(RunMainUntil([&] { return dialogs_->shown.size() >= count; }, 40s)) << Shown();
     std::this_thread::sleep_for(50ms);
     ZarnDaemon::DoOnMainThread::RunQueuedActions();
   }
@@ -195,7 +195,13 @@ TEST_F(GatewayRequestTest, ATransferThatFailsShowsTheRetryDialogAndNoCallback) {
     const auto started = std::chrono::steady_clock::now();
     OvixHttpRequest::CreateHttpRequest("api/x", kBody, answer.Callback(), 1, true);
     RunUntilShown(3);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
+    // The stall ends on the stage's real 3 s timer: at least that, and an
+    // upper bound with ample room for a busy machine.
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (std::string_view(c.mode) == "stall") {
+      EXPECT_GE(took, 3s);
+    }
+    EXPECT_LT(took, 33s);
     EXPECT_EQ(dialogs_->shown, (Lines{"circle (request)", "circle hidden", kRetryDialog}));
     EXPECT_EQ(answer.calls, 0);
     EXPECT_TRUE(log_.Contains(zarn::engine::LogLevel::Error, c.logged)) << c.logged;

@@ -67,7 +67,7 @@ protected:
   Json Connect(ZarnGamePlay::PomeloClient& client, int port) {
     Locked<Json> replies;
     Start(client, port, replies);
-    EXPECT_TRUE(WaitFor([&] { return replies.Size() > 0; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(WaitFor([&] { return replies.Size() > 0; }, std::chrono::seconds(30)));
     return replies.Size() ? replies.Items()[0] : Json();
   }
   // A request and its reply.

@@ -50,6 +50,7 @@ std::vector<Seen> ReadInPieces(const Bytes& stream, const std::vector<std::size_
     at += n;
   }
   EXPECT_EQ(reader.Pending(), 0u);
+  EXPECT_EQ(reader.DataBodyBytes(), 300u);  // only the data package's body counts
   return seen;
 }
 
@@ -73,6 +74,20 @@ TEST(PomeloPackage, AnySplitOfTheStreamGivesTheSamePackages) {
       {17, 4, 4, 1, 299},  // a heartbeat header alone in a read
   };
   for (const auto& sizes : splits) EXPECT_EQ(ReadInPieces(stream, sizes), kStreamPackages) << "first piece " << sizes[0];
+}
+
+TEST(PomeloPackage, TheBodyOfADataPackageCountsAsItArrives) {
+  PackageReader reader;
+  const Bytes data = EncodePackage(PackageType::Data, Bytes(1000, 'x'));
+  const auto none = [](const PackageView&) { return true; };
+  ASSERT_TRUE(reader.Feed(ByteView(data).first(4 + 100), none).ok());
+  EXPECT_EQ(reader.DataBodyBytes(), 100u);  // a reply under way
+  ASSERT_TRUE(reader.Feed(EncodePackage(PackageType::Heartbeat), none).ok());
+  EXPECT_EQ(reader.DataBodyBytes(), 100u + 4u);  // inside the body, those are body bytes
+  ASSERT_TRUE(reader.Feed(ByteView(data).subspan(4 + 104), none).ok());
+  EXPECT_EQ(reader.DataBodyBytes(), 1000u);
+  ASSERT_TRUE(reader.Feed(EncodePackage(PackageType::Heartbeat), none).ok());
+  EXPECT_EQ(reader.DataBodyBytes(), 1000u);  // a heartbeat between packages is not
 }
 
 TEST(PomeloPackage, ZeroLengthPackageIsHandedOverWithItsHeader) {

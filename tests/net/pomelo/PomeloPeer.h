@@ -27,8 +27,9 @@ extern char** environ;
 
 namespace zarn::test {
 
-// Runs the main-thread queue until done() holds or the time is up.
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+// Runs the main-thread queue until done() holds or the time is up (the
+// default only ends a wait that fails, so it leaves a busy machine room).
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
   auto end = std::chrono::steady_clock::now() + limit;
   for (;;) {
     ZarnDaemon::DoOnMainThread::RunQueuedActions();

@@ -131,17 +131,19 @@ TEST_F(PushTest, BattleOneResetsOnlyWhenNoReportsAreHandled) {
   EXPECT_EQ(battle->RoomInfos[0], (Json{{"eventType", 1}}));
 }
 
-TEST_F(PushTest, MatchPushesAreHeldDuringALoadAndReleasedInOrder) {
+TEST_F(PushTest, TheFirstMatchPushOfARouteIsHeldDuringALoadAndReleasedOnce) {
   host->progress = 0.5F;
   const Json rank1 = {{"eventType", 1}, {"n", 1}};
   const Json rank2 = {{"eventType", "1"}, {"n", 2}};
   const Json chaos = {{"eventType", 1}, {"n", 3}};
   Push("onRankMatchEvent", rank1);
   Push("onChaosMatchEvent", chaos);
-  Push("onRankMatchEvent", rank2);
+  Push("onRankMatchEvent", rank2);  // a repeat of the result: dropped
   EXPECT_TRUE(sink->calls.empty());
-  EXPECT_EQ(NetWorkEventsListener::DelayExcuteListenersJson(),
-            (Json{{"onRankMatchEvent", {rank1, rank2}}, {"onChaosMatchEvent", {chaos}}}));
+  EXPECT_EQ(NetWorkEventsListener::DelayExcuteListenersJson(), (Json{{"onRankMatchEvent", rank1}, {"onChaosMatchEvent", chaos}}));
+  std::size_t dropped = 0;
+  for (const auto& line : log.Lines()) dropped += line.text.find("is dropped") != std::string::npos;
+  EXPECT_EQ(dropped, 1u);
 
   // A load completes while the battle is still pending: still held.
   battle->BattlePending = true;
@@ -150,11 +152,13 @@ TEST_F(PushTest, MatchPushesAreHeldDuringALoadAndReleasedInOrder) {
 
   host->progress = 1.0F;
   NetWorkEventsListener::ExcuteDelayListener();
+  NetWorkEventsListener::ExcuteDelayListener();
   std::vector<std::string> posted;
   for (const auto& call : sink->calls) posted.push_back(std::to_string(call.eventID) + std::get<Json>(call.param->elements[0]).get<std::string>());
-  EXPECT_EQ(posted, (std::vector<std::string>{"101" + rank1.dump(), "101" + rank2.dump(), "102" + chaos.dump()}));
-  EXPECT_EQ(host->calls, (std::vector<std::string>{"close:RankingBattleLoadingPanel", "close:RankingBattleLoadingPanel"}));
-  EXPECT_EQ(battle->Calls, (std::vector<std::string>{"ExcuteBattleEndReport", "ExcuteBattleEndReport"}));
+  EXPECT_EQ(posted, (std::vector<std::string>{"101" + rank1.dump(), "102" + chaos.dump()}));
+  EXPECT_EQ(host->calls, (std::vector<std::string>{"close:RankingBattleLoadingPanel"}));
+  // The battle ends once.
+  EXPECT_EQ(battle->Calls, (std::vector<std::string>{"ExcuteBattleEndReport"}));
   EXPECT_TRUE(NetWorkEventsListener::DelayExcuteListeners().empty());
 }
 
@@ -165,18 +169,6 @@ TEST_F(PushTest, AHeldPushIsReleasedByACompletedLoadWithoutABattle) {
   host->progress = 1.0F;
   NetWorkEventsListener::OnSceneLoadCompleted();
   EXPECT_EQ(Events(chaos), std::vector<std::string>{"102:text"});
-}
-
-TEST_F(PushTest, TheHeldListIsBoundedAndWhatIsDroppedOrDiscardedIsLogged) {
-  host->progress = 0.0F;
-  for (std::size_t i = 0; i < NetWorkEventsListener::kMaxHeldPerRoute + 2; ++i)
-    Push("onRankMatchEvent", Json{{"eventType", 1}, {"n", i}});
-  ASSERT_EQ(NetWorkEventsListener::DelayExcuteListeners().size(), 1u);
-  EXPECT_EQ(NetWorkEventsListener::DelayExcuteListeners()[0].second.size(), NetWorkEventsListener::kMaxHeldPerRoute);
-  EXPECT_EQ(NetWorkEventsListener::DelayExcuteListeners()[0].second.back()["n"], NetWorkEventsListener::kMaxHeldPerRoute - 1);
-  std::size_t dropped = 0;
-  for (const auto& line : log.Lines()) dropped += line.text.find("is dropped") != std::string::npos;
-  EXPECT_EQ(dropped, 2u);
 }
 
 TEST_F(PushTest, ScriptsReplaceTheHeldPushes) {

@@ -98,6 +98,33 @@ TEST_F(CircleTest, AStallCountsAsOneSecond) {
   EXPECT_EQ(circle.CountDownText(), "Waiting for ( 29s )");
 }
 
+TEST_F(CircleTest, AReplyStillArrivingIsNoSilence) {
+  circle.Show(true);
+  // A slow reply: bytes every 2 s for 40 s, then silence.
+  for (int i = 0; i < 20; ++i) {
+    RunFor(2.0F);
+    circle.NoteReplyProgress();
+  }
+  circle.Tick(0.0F);
+  EXPECT_EQ(connection->reconnects + connection->timeOuts, 0);
+  EXPECT_TRUE(circle.IsCircleVisible());
+  EXPECT_EQ(circle.CountDownText(), "Waiting for ( 29s )");
+  RunFor(9.8F);
+  EXPECT_EQ(connection->reconnects, 0);
+  RunFor(0.4F);
+  EXPECT_EQ(connection->reconnects, 1);  // ten seconds after the last byte
+  RunFor(18.6F);
+  EXPECT_EQ(connection->timeOuts, 0);
+  RunFor(0.4F);
+  EXPECT_EQ(connection->timeOuts, 1);  // 29 s after it, as the count-down said
+  // Progress changes nothing of a wait that is over or of a panel wait.
+  circle.NoteReplyProgress();
+  circle.Show(false);
+  circle.NoteReplyProgress();
+  RunFor(40.0F);
+  EXPECT_EQ(connection->timeOuts, 1);
+}
+
 TEST_F(CircleTest, APanelWaitHasNoCountDownReconnectOrTimeOut) {
   circle.Show(false);
   RunFor(40.0F);

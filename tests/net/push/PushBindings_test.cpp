@@ -16,8 +16,8 @@ TEST_F(PushTest, ScriptsReachTheHeldPushesAndTheRegistry) {
   ASSERT_TRUE(state.Run(R"(
     local L = ZarnGamePlay.NetWorkEventsListener
     local held = L.DelayExcuteListeners
-    assert(held.onRankMatchEvent[1].n == 1)
-    L.DelayExcuteListeners = {onChaosMatchEvent = {{eventType = 1}}}
+    assert(held.onRankMatchEvent.n == 1)
+    L.DelayExcuteListeners = {onChaosMatchEvent = {eventType = 1}}
     assert(L.DelayExcuteListeners.onRankMatchEvent == nil)
     L.RegisteCustomListenerForLua('["onScriptRoute"]')
     L.RegisterListener()

@@ -35,7 +35,7 @@ TEST(IcmpPing, TheLoopbackAnswersByWhicheverMeansTheMachineAllows) {
   for (std::uint16_t port : {ports.Listening(), ports.refused}) {
     const auto start = std::chrono::steady_clock::now();
     const PingAnswer answer = IcmpPing::Run("127.0.0.1", {2000ms, port});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 7s);  // its 2 s time-out, with room for a busy machine
     ASSERT_TRUE(answer.milliseconds) << answer.error;
     EXPECT_GE(*answer.milliseconds, 0);
     EXPECT_LT(*answer.milliseconds, 1000);

@@ -79,7 +79,8 @@ public:
     };
   }
   // Runs posted actions until done() holds or the time is up; true when done.
-  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  // The default only ends a wait that fails, so it leaves a busy machine room.
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;

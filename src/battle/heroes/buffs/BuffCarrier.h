@@ -21,7 +21,14 @@ class Hero;
 
 class BuffCarrier {
 public:
+  BuffCarrier() = default;
+  // A copy is another carrier with a life of its own.
+  BuffCarrier(const BuffCarrier&) : BuffCarrier() {}
+  BuffCarrier& operator=(const BuffCarrier&) noexcept { return *this; }
   virtual ~BuffCarrier() = default;
+  // Expires when this carrier is destroyed: a callback that arrives later
+  // (a pooled effect, a loaded asset) checks it before it touches the carrier.
+  [[nodiscard]] std::weak_ptr<const void> LifeToken() const noexcept { return _life; }
   [[nodiscard]] virtual int ActorId() const = 0;
   [[nodiscard]] virtual std::shared_ptr<Hero> GetHero() const = 0;
   [[nodiscard]] virtual BuffManager* GetBuffManager() = 0;
@@ -57,6 +64,9 @@ public:
   // The living enemies as the actor's target search sees them (a charmed
   // actor sees the sides swapped), without range limit and without traps.
   [[nodiscard]] virtual std::vector<BuffCarrier*> LivingEnemies() { return {}; }
+
+private:
+  std::shared_ptr<const int> _life = std::make_shared<const int>(0);
 };
 
 }  // namespace ZarnGamePlay

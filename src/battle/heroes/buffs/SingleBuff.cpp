@@ -705,16 +705,24 @@ void SingleBuff::PlayBuffParticleFx(const TextRows* urlArray2d, bool isLasting) 
     const zarn::engine::Transform* node = _actor->GetActorPartByIndex(*part);
     const auto pos = node ? node->Position() : zarn::engine::Vector3{};
     const auto rot = node ? node->Rotation() : zarn::engine::Quaternion::Identity();
-    std::weak_ptr<SingleBuff> self = weak_from_this();
     Services().InstantiateTemplate(pair[0], pos, rot, _actor->CanBeRenderer(),
-                                   [self, serial = _serial, part = *part, isLasting](zarn::engine::SceneObject* effect) {
-                                     if (const auto buff = self.lock()) {
-                                       buff->OnParticleArrived(effect, serial, part, isLasting);
-                                     } else if (effect) {
-                                       Services().StoreObject(effect, 0);
-                                     }
-                                   });
+                                   WhileCarried([serial = _serial, part = *part, isLasting](SingleBuff& buff, auto* effect) {
+                                     buff.OnParticleArrived(effect, serial, part, isLasting);
+                                   }));
   }
+}
+
+std::function<void(zarn::engine::SceneObject*)> SingleBuff::WhileCarried(
+    std::function<void(SingleBuff&, zarn::engine::SceneObject*)> arrived) {
+  return [self = weak_from_this(), carrier = _actor, life = _actor ? _actor->LifeToken() : std::weak_ptr<const void>(),
+          arrived = std::move(arrived)](zarn::engine::SceneObject* effect) {
+    const auto buff = self.lock();
+    if (buff && !life.expired() && buff->_actor == carrier) {
+      arrived(*buff, effect);
+    } else if (effect) {
+      Services().StoreObject(effect, 0);
+    }
+  };
 }
 
 void SingleBuff::AttachToPart(zarn::engine::SceneObject& effect, zarn::engine::Transform& node) const {
@@ -815,15 +823,10 @@ void SingleBuff::PlayLinkEffect(int sourceActorId) {
     return;
   }
   _isLoadingLinkEffect = true;
-  std::weak_ptr<SingleBuff> self = weak_from_this();
   Services().InstantiateTemplate(pair[0], {}, zarn::engine::Quaternion::Identity(), _actor->CanBeRenderer(),
-                                 [self, serial = _serial, part = *part](zarn::engine::SceneObject* effect) {
-                                   if (const auto buff = self.lock()) {
-                                     buff->OnLinkEffectArrived(effect, serial, part);
-                                   } else if (effect) {
-                                     Services().StoreObject(effect, 0);
-                                   }
-                                 });
+                                 WhileCarried([serial = _serial, part = *part](SingleBuff& buff, auto* effect) {
+                                   buff.OnLinkEffectArrived(effect, serial, part);
+                                 }));
 }
 
 void SingleBuff::OnLinkEffectArrived(zarn::engine::SceneObject* effect, std::uint64_t serial, int part) {

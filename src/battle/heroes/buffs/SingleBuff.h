@@ -22,6 +22,7 @@
 #include "records/buffs/BuffItem.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,6 +235,11 @@ private:
   void EmptyLasting(const EffectRow&, bool) {}
   void EmptySpecial(const EffectRow&) {}
   [[nodiscard]] int SkinId() const;
+  // The callback of an effect made for this buff and its current carrier:
+  // it runs arrived only while both still live and the buff still has that
+  // carrier, and otherwise sends the effect back to the pool at once.
+  [[nodiscard]] std::function<void(zarn::engine::SceneObject*)> WhileCarried(
+      std::function<void(SingleBuff&, zarn::engine::SceneObject*)> arrived);
   void OnParticleArrived(zarn::engine::SceneObject* effect, std::uint64_t serial, int part, bool isLasting);
   void OnLinkEffectArrived(zarn::engine::SceneObject* effect, std::uint64_t serial, int part);
   // Places an effect on the carrier's body part and scales it to the carrier.

@@ -115,6 +115,21 @@ TEST_F(BuffSceneTest, ParticlesThatCannotStayGoBackAtOnce) {
   }
 }
 
+TEST_F(BuffSceneTest, EffectsArrivingAfterTheirCarrierIsDestroyedGoBackUntouched) {
+  services->holdObjects = true;
+  Offer(*carrier, *giver, 20);
+  const std::shared_ptr<SingleBuff> buff = Live(*carrier, *giver, 20)->shared_from_this();
+  // The actor is destroyed with its carrier while the effects are on their way.
+  carrier->manager->ClearAllBuffs();
+  services->actors.erase(carrier->actorId);
+  std::erase_if(actors, [this](const auto& actor) { return actor.get() == carrier; });
+  carrier = nullptr;
+  services->ReleaseObjects();
+  EXPECT_TRUE(buff->LastingParticles().empty());
+  EXPECT_EQ(Stored("fx/aura"), (std::vector<std::pair<std::string, float>>{{"fx/aura", 0.0f}}));
+  EXPECT_EQ(Stored("fx/hit"), (std::vector<std::pair<std::string, float>>{{"fx/hit", 0.0f}}));
+}
+
 TEST_F(BuffSceneTest, AfterAnAvatarSwapTheParticlesMoveToTheNewBodyPart) {
   Offer(*carrier, *giver, 20);
   SingleBuff& buff = *Live(*carrier, *giver, 20);
