@@ -3,6 +3,7 @@
 #include "battle/actors/Actor.h"
 #include "battle/actors/ActorBuffCarrier.h"
 #include "battle/flow/BattleManager.h"
+#include "battle/flow/TeamCircling.h"
 #include "platform/engine/SceneObject.h"
 
 namespace ZarnGamePlay {
@@ -51,6 +52,21 @@ bool CoordinatorSkillServices::IsStoryMode() const { return InStoryMode(); }
 const ActorList& CoordinatorActorServices::GetBattleCampTargetsBySide(BattleSide view, BattleSide side) const {
   const BattleManager* manager = Coordinator();
   return manager ? manager->GetBattleCampTargetsBySide(view, side) : Empty();
+}
+const ActorList& CoordinatorActorServices::GetPrecedenceCampTargets(BattleSide view, BattleSide side) const {
+  BattleManager* manager = Coordinator();
+  return manager ? manager->GetPrecedenceCampTargets(view, side) : Empty();
+}
+const ActorList& CoordinatorActorServices::EnemyTeam() const {
+  const BattleManager* manager = Coordinator();
+  return manager ? manager->EnemyTeam() : Empty();
+}
+void CoordinatorActorServices::EndChooseSkillTarget(Actor& target) {
+  if (BattleManager* manager = Coordinator()) manager->EndChooseSkillTarget(&target);
+}
+zarn::engine::Vector3 CoordinatorActorServices::TeamCenterPosition() const {
+  const BattleManager* manager = Coordinator();
+  return manager ? manager->Circling().GetBattleTeamCenterPosition() : zarn::engine::Vector3();
 }
 const ActorList& CoordinatorActorServices::PlayerTeam() const {
   const BattleManager* manager = Coordinator();
@@ -118,10 +134,7 @@ BuffCarrier* CoordinatorBuffServices::GetActorByActorId(int actorId) const {
   return Ask<BuffCarrier*>(nullptr, [actorId](const BattleManager& m) { return ActorBuffCarrier::Of(m.GetActorByActorId(actorId)); });
 }
 int CoordinatorBuffServices::GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const {
-  return Ask(0, [buffKey](const BattleManager& m) {
-    auto it = m.AverageDamageLinkedCount.find(buffKey);
-    return it == m.AverageDamageLinkedCount.end() ? 0 : it->second;
-  });
+  return Ask(0, [buffKey](const BattleManager& m) { return m.GetAverageDamageLinkActorsCountByBuffKey(buffKey); });
 }
 
 }  // namespace ZarnGamePlay

@@ -1,0 +1,14 @@
+#include "startup/SkillTargetRaysConnection.h"
+
+#include "battle/flow/BattleManager.h"
+#include "battle/flow/SkillTargetRays.h"
+#include "startup/Daemon.h"
+
+namespace ZarnDaemon {
+
+void ConnectSkillTargetRays(ZarnGamePlay::BattleManager& manager) {
+  manager.SetSkillTargetRays(std::make_shared<ZarnGamePlay::CameraSkillTargetRays>(
+      [] { return Daemon::MainCameraComponent.Get(); }, [] { return Daemon::WidgetCamera.Get(); }));
+}
+
+}  // namespace ZarnDaemon
