@@ -62,6 +62,14 @@ struct FakeClient : ClientBattleRunner {
     calls->push_back("client.ResetBattleField");
     loaded();
   }
+  BattleActorList sectionEnemies, hostages, bossHostages;
+  int alive = 0;
+  const BattleActorList& GetCurrentSectionEnemies() const override { return sectionEnemies; }
+  const BattleActorList& HostageTeam() const override { return hostages; }
+  const BattleActorList& BossBattleHostageTeam() const override { return bossHostages; }
+  int PlayerAliveCount() const override { return alive; }
+  void MoveTeamInBattleModeB(float angle) override { calls->push_back("client.MoveTeam " + std::to_string(static_cast<int>(angle))); }
+  void StopMoveTeamInModeB() override { calls->push_back("client.StopMoveTeam"); }
 };
 
 struct FakeServer : ServerBattleRunner {
@@ -73,6 +81,10 @@ struct FakeServer : ServerBattleRunner {
   void SetJoinAllianceBossBattle(bool joining) override {
     calls->push_back(std::string("server.JoinAllianceBoss ") + (joining ? "on" : "off"));
   }
+  BattleActorList enemies;
+  const BattleActorList& Enemies() const override { return enemies; }
+  void MoveTeamInBattleModeB(float angle) override { calls->push_back("server.MoveTeam " + std::to_string(static_cast<int>(angle))); }
+  void StopMoveTeamInModeB() override { calls->push_back("server.StopMoveTeam"); }
 };
 
 struct FakeEnvironment : BattleFlowEnvironment {
