@@ -121,6 +121,16 @@ struct FakeEnvironment : BattleFlowEnvironment {
     calls->push_back("env.EnableSceneRender " + std::to_string(tiers) + " " + std::to_string(index));
   }
   void DeleteAllPlanarShadowCasters() override {}
+  // Pooled templates are fresh objects, handed over at once.
+  void TakeTemplate(const std::string& path, const zarn::engine::Vector3&, const zarn::engine::Quaternion&,
+                    std::function<void(zarn::engine::SceneObject*)> ready) override {
+    calls->push_back("env.Take " + path);
+    ready(&zarn::engine::SceneObject::Create(path));
+  }
+  void StoreTemplate(zarn::engine::SceneObject*, float delay) override {
+    calls->push_back("env.Store " + std::to_string(static_cast<int>(delay)));
+  }
+  void PlayOneShotAudio(int id) override { calls->push_back("env.Audio " + std::to_string(id)); }
   void StopStory() override { calls->push_back("env.StopStory"); }
   void CallScript(const std::string& f) override { calls->push_back("env.CallScript " + f); }
   void PauseMusic(bool paused) override { calls->push_back(std::string("env.Music ") + (paused ? "paused" : "on")); }
