@@ -2,6 +2,7 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/flow/ActorLanding.h"
+#include "battle/flow/ActorShadows.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/TeamCircling.h"
 #include "battle/skills/Skill.h"
@@ -173,6 +174,9 @@ void BindManager(lua_State* L) {
                 m.Landing().SingleActorStartLanding(actor, nullptr, isSingle, delay, isNeedScale);
               })
       .Method("SingleActorStartFlying", [](M& m, Actor& actor) { m.Landing().SingleActorStartFlying(actor, nullptr); })
+      .Method("AddShadowToSingleActor", [](M& m, Actor& actor) { m.Shadows().AddShadowToSingleActor(actor); })
+      .Method("DeleteSingleActorShadow",
+              [](M&, std::vector<int> planarShadowCasterIDs) { ActorShadows::DeleteSingleActorShadow(planarShadowCasterIDs); })
       // team movement around the boss
       .Method("MoveTeamInBattleModeB", [](M& m, float angle) { m.Circling().MoveTeamInBattleModeB(angle); })
       .Method("StopMoveTeamInModeB", [](M& m) { m.Circling().StopMoveTeamInModeB(); })

@@ -114,6 +114,9 @@ void BattleFlowEnvironment::TakeTemplate(const std::string& path, const zarn::en
 void BattleFlowEnvironment::StoreTemplate(zarn::engine::SceneObject* copy, float delay) {
   if (PoolManager* pool = PoolManager::Instance.Get()) pool->Store(copy, delay);
 }
+void BattleFlowEnvironment::SetSSRPlainHeightLocator(zarn::engine::SceneObject*) {
+  Unconnected("the reflection plane of the render pipeline");
+}
 void BattleFlowEnvironment::StopStory() { Unconnected("the story player"); }
 void BattleFlowEnvironment::CallScript(const std::string&) { Unconnected("the script host"); }
 void BattleFlowEnvironment::PauseMusic(bool) { Unconnected("the audio"); }

@@ -105,6 +105,8 @@ public:
   [[nodiscard]] virtual bool HasSceneRenderConsole() const;
   virtual void EnableSceneRenderController(int tiers, int index);
   virtual void DeleteAllPlanarShadowCasters();
+  // The reflection plane of the render pipeline takes its height from `marker`.
+  virtual void SetSSRPlainHeightLocator(zarn::engine::SceneObject* marker);
   // A pooled copy of the template at `path` to `ready`, at once or once it has
   // loaded (never when it cannot be loaded); the default asks the object pool.
   virtual void TakeTemplate(const std::string& path, const zarn::engine::Vector3& position,

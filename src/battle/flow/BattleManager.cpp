@@ -2,6 +2,7 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/flow/ActorLanding.h"
+#include "battle/flow/ActorShadows.h"
 #include "battle/flow/BattleMainUI.h"
 #include "battle/flow/BattleSceneFlow.h"
 #include "battle/flow/SkillTargetRays.h"
@@ -58,6 +59,7 @@ BattleManager::BattleManager()
     : sceneFlow_(std::make_shared<BattleSceneFlow>(zarn::engine::Handle<BattleManager>(this))),
       skillTargetRays_(std::make_shared<SkillTargetRays>()),
       landing_(std::make_unique<ActorLanding>(*this)),
+      shadows_(std::make_unique<ActorShadows>(*this)),
       circling_(std::make_unique<TeamCircling>(*this)) {
   TeamBuffAffectAttributes.assign(kTeamBuffAttributeCount, 0.0f);
 }
@@ -140,7 +142,7 @@ void BattleManager::ClearBattleData(bool isRePlay) {
   castingSkill_.reset();
   choosingSkillTimer_ = 0;
   starRuleLeftTime_ = 0;
-  isSSRPlainHeightSetted_ = false;
+  shadows_->Reset();
   CanRendererAlliance = true;
   currentBoss_ = nullptr;
   currentBossActor_ = nullptr;

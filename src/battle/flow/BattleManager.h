@@ -39,6 +39,7 @@ namespace ZarnGamePlay {
 
 class Actor;
 class ActorLanding;
+class ActorShadows;
 class BattleMainUI;
 class BattleSceneFlow;
 class Skill;
@@ -143,6 +144,7 @@ public:
 
   // --- landing, team circling
   [[nodiscard]] ActorLanding& Landing() noexcept { return *landing_; }
+  [[nodiscard]] ActorShadows& Shadows() noexcept { return *shadows_; }
   [[nodiscard]] TeamCircling& Circling() noexcept { return *circling_; }
   [[nodiscard]] const TeamCircling& Circling() const noexcept { return *circling_; }
 
@@ -270,6 +272,7 @@ private:
   std::vector<Actor*> canBeChoosedActors_;
   std::vector<Actor*> noEnemies_;
   std::unique_ptr<ActorLanding> landing_;
+  std::unique_ptr<ActorShadows> shadows_;
   std::unique_ptr<TeamCircling> circling_;
   Actor* currentBossActor_ = nullptr;
   zarn::engine::SceneObject* currentBoss_ = nullptr;
@@ -284,7 +287,6 @@ private:
   bool isBattleStartTiming_ = false;
   float starRuleLeftTime_ = 0;
   float battleSurvivalScore_ = 0;
-  bool isSSRPlainHeightSetted_ = false;
   bool hasSceneRenderConsole_ = false;
   zarn::engine::RandomStreams random_;
 };

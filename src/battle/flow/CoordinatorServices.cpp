@@ -2,6 +2,7 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/actors/ActorBuffCarrier.h"
+#include "battle/flow/ActorShadows.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/TeamCircling.h"
 #include "platform/engine/SceneObject.h"
@@ -67,6 +68,10 @@ void CoordinatorActorServices::EndChooseSkillTarget(Actor& target) {
 zarn::engine::Vector3 CoordinatorActorServices::TeamCenterPosition() const {
   const BattleManager* manager = Coordinator();
   return manager ? manager->Circling().GetBattleTeamCenterPosition() : zarn::engine::Vector3();
+}
+void CoordinatorActorServices::AddShadowToSingleActor(Actor& actor) {
+  if (BattleManager* manager = Coordinator()) manager->Shadows().AddShadowToSingleActor(actor);
+  else ActorBattleServices::AddShadowToSingleActor(actor);
 }
 const ActorList& CoordinatorActorServices::PlayerTeam() const {
   const BattleManager* manager = Coordinator();

@@ -34,6 +34,7 @@ public:
   [[nodiscard]] const ActorList& EnemyTeam() const override;
   void EndChooseSkillTarget(Actor& target) override;
   [[nodiscard]] zarn::engine::Vector3 TeamCenterPosition() const override;
+  void AddShadowToSingleActor(Actor& actor) override;
   [[nodiscard]] const ActorList& PlayerTeam() const override;
   [[nodiscard]] Actor* CurrentBossActor() const override;
   [[nodiscard]] int CurrentBattleModule() const override;

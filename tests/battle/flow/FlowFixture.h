@@ -130,6 +130,9 @@ struct FakeEnvironment : BattleFlowEnvironment {
   void StoreTemplate(zarn::engine::SceneObject*, float delay) override {
     calls->push_back("env.Store " + std::to_string(static_cast<int>(delay)));
   }
+  void SetSSRPlainHeightLocator(zarn::engine::SceneObject* marker) override {
+    calls->push_back("env.SSRHeight " + (marker ? marker->Name() : std::string("none")));
+  }
   void PlayOneShotAudio(int id) override { calls->push_back("env.Audio " + std::to_string(id)); }
   void StopStory() override { calls->push_back("env.StopStory"); }
   void CallScript(const std::string& f) override { calls->push_back("env.CallScript " + f); }
