@@ -171,6 +171,8 @@ public:
   void InitActorData();
   virtual void StopSkillAttack() {}
   virtual void RefreshPositionLocator() {}
+  // The centre the unit circles around (fighting mode B).
+  virtual void RecordPosInfoToCenter(const zarn::engine::Vector3& centre) {}
 
   // --- targets
   void SetLockedTargets(const ActorList& targets);

@@ -4,6 +4,7 @@
 #include "battle/flow/ActorLanding.h"
 #include "battle/flow/ActorShadows.h"
 #include "battle/flow/BattleManager.h"
+#include "battle/flow/InsertedAllies.h"
 #include "battle/flow/TeamCircling.h"
 #include "battle/skills/Skill.h"
 #include "platform/io/Json.h"
@@ -177,6 +178,11 @@ void BindManager(lua_State* L) {
       .Method("AddShadowToSingleActor", [](M& m, Actor& actor) { m.Shadows().AddShadowToSingleActor(actor); })
       .Method("DeleteSingleActorShadow",
               [](M&, std::vector<int> planarShadowCasterIDs) { ActorShadows::DeleteSingleActorShadow(planarShadowCasterIDs); })
+      // An empty offset list stands for none.
+      .Method("InsertAvatarToBattle",
+              [](M& m, std::vector<int> monsterIds, std::vector<zarn::engine::Vector2> offsets) {
+                m.Allies().InsertAvatarToBattle(monsterIds, offsets.empty() ? std::nullopt : std::optional(std::move(offsets)));
+              })
       // team movement around the boss
       .Method("MoveTeamInBattleModeB", [](M& m, float angle) { m.Circling().MoveTeamInBattleModeB(angle); })
       .Method("StopMoveTeamInModeB", [](M& m) { m.Circling().StopMoveTeamInModeB(); })

@@ -67,6 +67,9 @@ int ClientBattleRunner::PlayerAliveCount() const { return 0; }
 void ClientBattleRunner::MoveTeamInBattleModeB(float) { Unconnected("ClientBattleManager.MoveTeamInBattleModeB"); }
 void ClientBattleRunner::StopMoveTeamInModeB() { Unconnected("ClientBattleManager.StopMoveTeamInModeB"); }
 
+zarn::engine::Quaternion ClientBattleRunner::BattleDirectionRotation() const { return zarn::engine::Quaternion::Identity(); }
+void ClientBattleRunner::InsertBattleDamageStatistics(int) { Unconnected("ClientBattleManager.InsertBattleDamageStatistics"); }
+
 const BattleActorList& ServerBattleRunner::Enemies() const { return NoActors(); }
 void ServerBattleRunner::MoveTeamInBattleModeB(float) { Unconnected("ServerBattleManager.MoveTeamInBattleModeB"); }
 void ServerBattleRunner::StopMoveTeamInModeB() { Unconnected("ServerBattleManager.StopMoveTeamInModeB"); }
@@ -163,6 +166,14 @@ std::optional<StarRule> BattleFlowEnvironment::GetStarRule(int ruleId) const {
     return StarRule{rule->Type, rule->RuleValue};
   } catch (const std::exception& e) {
     Log::Error("battle star rule {}: {}", ruleId, e.what());
+    return std::nullopt;
+  }
+}
+std::optional<int> BattleFlowEnvironment::MapEnemyAvatarId(int monsterId) const {
+  try {
+    return MapEnemyItem(monsterId)->AvatarId;
+  } catch (const std::exception& e) {
+    Log::Error("map enemy {}: {}", monsterId, e.what());
     return std::nullopt;
   }
 }

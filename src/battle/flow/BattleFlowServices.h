@@ -59,6 +59,10 @@ public:
   // The team's drag around the boss in fighting mode B, and its end.
   virtual void MoveTeamInBattleModeB(float angle);
   virtual void StopMoveTeamInModeB();
+  // The rotation of the battle's direction marker.
+  [[nodiscard]] virtual zarn::engine::Quaternion BattleDirectionRotation() const;
+  // A line for the actor in the battle's damage statistics.
+  virtual void InsertBattleDamageStatistics(int actorId);
 };
 
 // The server battle (every other type).
@@ -152,6 +156,8 @@ public:
   // The Type of a race buff record (0 when missing).
   [[nodiscard]] virtual int RaceBuffType(int buffId) const;
   [[nodiscard]] virtual std::string LocalText(const std::string& key) const;
+  // The avatar id of a map-enemy record; none when the record is missing.
+  [[nodiscard]] virtual std::optional<int> MapEnemyAvatarId(int monsterId) const;
 
   // --- scene changes
   virtual void EndingResourcesLoaded();

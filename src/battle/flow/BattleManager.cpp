@@ -5,6 +5,7 @@
 #include "battle/flow/ActorShadows.h"
 #include "battle/flow/BattleMainUI.h"
 #include "battle/flow/BattleSceneFlow.h"
+#include "battle/flow/InsertedAllies.h"
 #include "battle/flow/SkillTargetRays.h"
 #include "battle/flow/TeamCircling.h"
 #include "battle/skills/Skill.h"
@@ -60,6 +61,7 @@ BattleManager::BattleManager()
       skillTargetRays_(std::make_shared<SkillTargetRays>()),
       landing_(std::make_unique<ActorLanding>(*this)),
       shadows_(std::make_unique<ActorShadows>(*this)),
+      allies_(std::make_unique<InsertedAllies>(*this)),
       circling_(std::make_unique<TeamCircling>(*this)) {
   TeamBuffAffectAttributes.assign(kTeamBuffAttributeCount, 0.0f);
 }

@@ -40,6 +40,7 @@ namespace ZarnGamePlay {
 class Actor;
 class ActorLanding;
 class ActorShadows;
+class InsertedAllies;
 class BattleMainUI;
 class BattleSceneFlow;
 class Skill;
@@ -145,6 +146,7 @@ public:
   // --- landing, team circling
   [[nodiscard]] ActorLanding& Landing() noexcept { return *landing_; }
   [[nodiscard]] ActorShadows& Shadows() noexcept { return *shadows_; }
+  [[nodiscard]] InsertedAllies& Allies() noexcept { return *allies_; }
   [[nodiscard]] TeamCircling& Circling() noexcept { return *circling_; }
   [[nodiscard]] const TeamCircling& Circling() const noexcept { return *circling_; }
 
@@ -273,6 +275,7 @@ private:
   std::vector<Actor*> noEnemies_;
   std::unique_ptr<ActorLanding> landing_;
   std::unique_ptr<ActorShadows> shadows_;
+  std::unique_ptr<InsertedAllies> allies_;
   std::unique_ptr<TeamCircling> circling_;
   Actor* currentBossActor_ = nullptr;
   zarn::engine::SceneObject* currentBoss_ = nullptr;

@@ -70,6 +70,9 @@ struct FakeClient : ClientBattleRunner {
   int PlayerAliveCount() const override { return alive; }
   void MoveTeamInBattleModeB(float angle) override { calls->push_back("client.MoveTeam " + std::to_string(static_cast<int>(angle))); }
   void StopMoveTeamInModeB() override { calls->push_back("client.StopMoveTeam"); }
+  zarn::engine::Quaternion direction = zarn::engine::Quaternion::Identity();
+  zarn::engine::Quaternion BattleDirectionRotation() const override { return direction; }
+  void InsertBattleDamageStatistics(int id) override { calls->push_back("client.DamageStatistics " + std::to_string(id)); }
 };
 
 struct FakeServer : ServerBattleRunner {
@@ -168,6 +171,11 @@ struct FakeEnvironment : BattleFlowEnvironment {
     return it == raceBuffTypes.end() ? 0 : it->second;
   }
   std::string LocalText(const std::string& key) const override { return "text:" + key; }
+  std::map<int, int> avatarIds;  // map-enemy id -> avatar id
+  std::optional<int> MapEnemyAvatarId(int id) const override {
+    auto it = avatarIds.find(id);
+    return it == avatarIds.end() ? std::nullopt : std::optional<int>(it->second);
+  }
   void EndingResourcesLoaded() override { calls->push_back("env.EndingResourcesLoaded"); }
   void LoadScene(const std::string& name) override { calls->push_back("env.LoadScene " + name); }
   void LoadLevelScene(int id) override { calls->push_back("env.LoadLevelScene " + std::to_string(id)); }
