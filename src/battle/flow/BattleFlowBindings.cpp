@@ -167,6 +167,10 @@ void BindManager(lua_State* L) {
       .Method("RemoveAverageDamageLinkByKey", &M::RemoveAverageDamageLinkByKey)
       .Method("GetAverageDamageLinkActorsCountByBuffKey", &M::GetAverageDamageLinkActorsCountByBuffKey)
       .Method("TransferSingle", &M::TransferSingle)
+      .Method("MakeBattleSceneDark", &M::MakeBattleSceneDark)
+      .Method("SplashScreenInBattle", &M::SplashScreenInBattle)
+      .Method("MakeCastorHighLightOn", &M::MakeCastorHighLightOn)
+      .Method("MakeCastorHighLightOff", &M::MakeCastorHighLightOff)
       // landing (the scripts pass no callback)
       .Method("ActorsStartLanding",
               [](M& m, std::vector<Actor*> actors, bool needAudio) { m.Landing().ActorsStartLanding(actors, nullptr, needAudio); })

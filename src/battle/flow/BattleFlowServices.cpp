@@ -117,6 +117,7 @@ void BattleFlowEnvironment::TakeTemplate(const std::string& path, const zarn::en
 void BattleFlowEnvironment::StoreTemplate(zarn::engine::SceneObject* copy, float delay) {
   if (PoolManager* pool = PoolManager::Instance.Get()) pool->Store(copy, delay);
 }
+void BattleFlowEnvironment::SetAux1Layer(bool, int) { Unconnected("the render facade's auxiliary layer"); }
 void BattleFlowEnvironment::SetSSRPlainHeightLocator(zarn::engine::SceneObject*) {
   Unconnected("the reflection plane of the render pipeline");
 }

@@ -109,6 +109,9 @@ public:
   [[nodiscard]] virtual bool HasSceneRenderConsole() const;
   virtual void EnableSceneRenderController(int tiers, int index);
   virtual void DeleteAllPlanarShadowCasters();
+  // The render facade's auxiliary layer 1 and its mask effect
+  // (ExcludeDarken 0, None 999).
+  virtual void SetAux1Layer(bool on, int maskEffect);
   // The reflection plane of the render pipeline takes its height from `marker`.
   virtual void SetSSRPlainHeightLocator(zarn::engine::SceneObject* marker);
   // A pooled copy of the template at `path` to `ready`, at once or once it has

@@ -129,6 +129,13 @@ public:
   // other type puts it at its ground distance on the world bearing `angle`.
   // The target then faces the boss.
   void TransferSingle(int type, float angle, zarn::engine::Transform& target);
+  void MakeBattleSceneDark(bool isDark);
+  // The story's full-screen splash: scene render index 1, sound 2026, the
+  // effect handed back after `delay` seconds.
+  void SplashScreenInBattle(float delay);
+  // Hooks of an actor's highlight; nothing to do on the coordinator.
+  void MakeCastorHighLightOn(Actor&) {}
+  void MakeCastorHighLightOff(Actor&) {}
 
   // --- the manual choice of a skill target (BattleManagerTargetChoice.cpp)
   void ReadyToChooseSkillTarget(Actor& attacker, std::shared_ptr<Skill> skill);

@@ -153,4 +153,27 @@ void BattleManager::TransferSingle(int type, float angle, zarn::engine::Transfor
   target.SetPositionAndRotation(position, ZarnAux::CtrlUtilities::LookRotationForXZ(boss, position));
 }
 
+void BattleManager::MakeBattleSceneDark(bool isDark) {
+  constexpr int kExcludeDarken = 0;
+  constexpr int kNoMaskEffect = 999;
+  services_.Environment->SetAux1Layer(isDark, isDark ? kExcludeDarken : kNoMaskEffect);
+}
+
+void BattleManager::SplashScreenInBattle(float delay) {
+  constexpr const char* kSplash = "ZarnTemplates/UI/KestroSplashScreenEffect/KestroSplashScreenEffect";
+  constexpr int kSplashAudio = 2026;
+  std::shared_ptr<BattleFlowEnvironment> env = services_.Environment;
+  zarn::engine::Handle<BattleManager> self(this);
+  env->TakeTemplate(kSplash, Vector3(), Quaternion::Identity(), [env, self, delay](zarn::engine::SceneObject* effect) {
+    if (!effect) return;
+    if (BattleManager* manager = self.Get(); manager && manager->hasSceneRenderConsole_) {
+      manager->SceneRenderIndex = 1;
+      env->EnableSceneRenderController(manager->SceneRenderTiers, 1);
+    }
+    effect->GetTransform().SetLocalScale(Vector3(1, 1, 1));
+    env->PlayOneShotAudio(kSplashAudio);
+    env->StoreTemplate(effect, delay);
+  });
+}
+
 }  // namespace ZarnGamePlay

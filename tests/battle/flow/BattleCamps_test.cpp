@@ -152,5 +152,18 @@ TEST_F(BattleCampsTest, TransferAroundTheBoss) {
   }
 }
 
+TEST_F(BattleCampsTest, SceneDarkeningAndTheStorySplash) {
+  manager->MakeBattleSceneDark(true);
+  manager->MakeBattleSceneDark(false);
+  EXPECT_EQ(CallsOf("env.Aux1"), (Calls{"env.Aux1 on 0", "env.Aux1 off 999"}));
+
+  manager->ConfigBattleSceneRender();  // the fake scene has a render console
+  calls.clear();
+  manager->SplashScreenInBattle(2);
+  EXPECT_EQ(manager->SceneRenderIndex, 1);
+  EXPECT_EQ(calls, (Calls{"env.Take ZarnTemplates/UI/KestroSplashScreenEffect/KestroSplashScreenEffect",
+                          "env.EnableSceneRender 1 1", "env.Audio 2026", "env.Store 2"}));
+}
+
 }  // namespace
 }  // namespace flow_test

@@ -133,6 +133,9 @@ struct FakeEnvironment : BattleFlowEnvironment {
   void StoreTemplate(zarn::engine::SceneObject*, float delay) override {
     calls->push_back("env.Store " + std::to_string(static_cast<int>(delay)));
   }
+  void SetAux1Layer(bool on, int mask) override {
+    calls->push_back(std::string("env.Aux1 ") + (on ? "on " : "off ") + std::to_string(mask));
+  }
   void SetSSRPlainHeightLocator(zarn::engine::SceneObject* marker) override {
     calls->push_back("env.SSRHeight " + (marker ? marker->Name() : std::string("none")));
   }
