@@ -19,7 +19,9 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/io/NetService.h"
 #include "serverbattle/ServerBattleUDPClient.h"
+#include "shell/Audio.h"
 #include "shell/TimeManager.h"
+#include "ui/UIManager.h"
 #include "startup/Daemon.h"
 
 #include <charconv>
@@ -69,6 +71,13 @@ public:
     if (!net->RecommendZones.empty()) net->Zone = net->RecommendZones.begin()->first;
     net->InitPlarformInfo("api/enter_game_debug", developerUser_, uid);
   }
+  void PlayBgMusic() override {
+    if (auto* audio = ZarnDaemon::Daemon::Audio.Get()) audio->PlayBgMusic();
+  }
+  void StopBgMusic() override {
+    if (auto* audio = ZarnDaemon::Daemon::Audio.Get()) audio->StopBgMusic();
+  }
+  void ClearCameraUI() override { ZarnGameUI::UIManager::ClearCameraUI(false); }
   void ShowVersionCheckPanel(const std::string&, const std::string&, const std::string&) override {
     zarn::engine::Log::Error("network: this client is older than the gateway's minimum version");
   }

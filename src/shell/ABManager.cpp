@@ -114,10 +114,14 @@ std::string ABManager::GetPlatformName(zarn::engine::RuntimePlatform platform) {
   using zarn::engine::RuntimePlatform;
   switch (platform) {
     case RuntimePlatform::Android:
+    case RuntimePlatform::WindowsEditor:
+    case RuntimePlatform::OSXEditor:
+    case RuntimePlatform::LinuxEditor: return "Android";
+    case RuntimePlatform::IPhonePlayer: return "iOS";
     case RuntimePlatform::WindowsPlayer:
     case RuntimePlatform::OSXPlayer:
-    case RuntimePlatform::LinuxPlayer: return "Android";
-    case RuntimePlatform::IPhonePlayer: return "iOS";
+    case RuntimePlatform::LinuxPlayer:
+    case RuntimePlatform::WebGLPlayer: break;
   }
   return {};
 }

@@ -16,7 +16,10 @@ namespace {
 using zarn::engine::Application;
 using zarn::engine::RuntimePlatform;
 
-std::string Join(std::string_view a, std::string_view b) { return std::string(a) + "/" + std::string(b); }
+// Adds no second separator after a part that ends with one.
+std::string Join(std::string_view a, std::string_view b) {
+  return std::string(a) + (a.empty() || a.back() == '/' ? "" : "/") + std::string(b);
+}
 
 }  // namespace
 
@@ -26,7 +29,11 @@ std::optional<std::string> ABUtility::GetPlatformFromBuildTarget(RuntimePlatform
     case RuntimePlatform::IPhonePlayer: return "ios";
     case RuntimePlatform::OSXPlayer: return "OSX";
     case RuntimePlatform::WindowsPlayer: return "Windows";
-    case RuntimePlatform::LinuxPlayer: break;
+    case RuntimePlatform::WebGLPlayer: return "WebGL";
+    case RuntimePlatform::LinuxPlayer:
+    case RuntimePlatform::WindowsEditor:
+    case RuntimePlatform::OSXEditor:
+    case RuntimePlatform::LinuxEditor: break;
   }
   return std::nullopt;
 }
@@ -61,6 +68,15 @@ std::string ABUtility::GetBuildOutputDirectory() { return GetWorkspaceAssetBundl
 std::string ABUtility::GetStreamingAssetBundlePlatFormPath() {
   return Join(Join(Application::StreamingAssetsPath(), ASSET_BUNDLE_CONTAIN_DIRECTORY_NAME), "Android");
 }
+
+std::string ABUtility::GetProjectDirectoryPath() {
+  const std::string& data = Application::DataPath();
+  return data.substr(0, data.size() - std::min(data.size(), PROJECT_ASSET_ROOT_NAME.size()));
+}
+std::string ABUtility::GetBuildWorkspaceDirectory() {
+  return Join(GetProjectDirectoryPath(), ASSET_BUNDLE_WORKSPACE_DIRECTORY_NAME);
+}
+std::string ABUtility::GetAssetBundleBackUpRootPath() { return Join(GetProjectDirectoryPath(), "AssetBundles_Backup"); }
 
 void ABUtility::CheckDirectory(const std::string& path) { IOUtility::CheckDirectory(path); }
 

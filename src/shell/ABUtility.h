@@ -30,7 +30,7 @@ public:
   static constexpr std::string_view EXTENTION_EXR = ".exr";
   static constexpr std::string_view EXTENTION_ASSET = ".asset";
 
-  // "android", "ios", "Windows", "OSX"; none for any other platform.
+  // "android", "ios", "Windows", "OSX", "WebGL"; none for any other platform.
   [[nodiscard]] static std::optional<std::string> GetPlatformFromBuildTarget(zarn::engine::RuntimePlatform platform);
   // Of the running platform; empty text when it has no name.
   [[nodiscard]] static std::string GetPlatformName();
@@ -52,6 +52,13 @@ public:
   [[nodiscard]] static std::string GetBuildOutputDirectory();
   // streaming/AssetBundles/Android
   [[nodiscard]] static std::string GetStreamingAssetBundlePlatFormPath();
+
+  // The data path less its last six characters (the length of "Assets").
+  [[nodiscard]] static std::string GetProjectDirectoryPath();
+  // project/AssetBundles
+  [[nodiscard]] static std::string GetBuildWorkspaceDirectory();
+  // project/AssetBundles_Backup
+  [[nodiscard]] static std::string GetAssetBundleBackUpRootPath();
 
   // Creates the folder when it does not exist.
   static void CheckDirectory(const std::string& path);

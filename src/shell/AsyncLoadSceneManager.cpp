@@ -2,6 +2,7 @@
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "shell/ABManager.h"
@@ -120,6 +121,8 @@ Routine AsyncLoadSceneManager::WaitForLoadingScene() {
 }
 
 void AsyncLoadSceneManager::DoLoadLoadingSceneJob() {
+  zarn::engine::Resources::UnloadUnusedAssets();
+  SceneFlowSeams::TraceStep("UnloadUnusedAssets");
   if (!AssetLoader::LoadScene(LOADING_SCENE)) {
     AbandonChange("\"LoadingScene\" could not be loaded");
     return;
@@ -208,6 +211,8 @@ void AsyncLoadSceneManager::AbandonChange(const std::string& reason) {
 
 void AsyncLoadLevel::OnFirstFrame() {
   SceneFlowSeams::ScriptHost().LuaGC();
+  zarn::engine::Resources::CollectGarbage();
+  SceneFlowSeams::TraceStep("CollectGarbage");
   auto* manager = AsyncLoadSceneManager::Instance.Get();
   if (!manager) {
     Log::Error("\"LoadingScene\" came in without a scene-change manager");
@@ -229,6 +234,7 @@ Routine AsyncLoadLevel::LoadScene(std::string sceneName) {
     toProgress = static_cast<int>(asyn_->Progress() * 100.0f);
     while (displayProgress < toProgress) {
       ++displayProgress;
+      if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->NoteLoadProgress();
       co_await WaitFrame();
     }
     if (asyn_->Progress() < 0.9f) co_await WaitFrame();

@@ -15,7 +15,8 @@
 // The bar and the waits run on unscaled time, so a change begun at time scale
 // 0 still completes. A target whose bundle is missing is refused before
 // anything changes; a load that fails, or a milestone that does not come
-// within MILESTONE_TIMEOUT seconds at the cap, ends the change with an error
+// within MILESTONE_TIMEOUT seconds at the cap (counted afresh whenever the
+// target's load moves), ends the change with an error
 // in the log: the panel closes and the scene the change began in is loaded
 // again.
 #include "platform/engine/AsyncOperation.h"
@@ -57,6 +58,9 @@ public:
   void RefreshLoadingProgress();
   void EndingSceneLoaded();
   void EndingResourcesLoaded();
+  // The target's load moved: a slow load that still moves is not a stall, so
+  // the time at the cap starts again.
+  void NoteLoadProgress() noexcept { stalledSeconds_ = 0.0f; }
   // A load of the target that cannot complete: ends the change (see above).
   void AbandonChange(const std::string& reason);
 

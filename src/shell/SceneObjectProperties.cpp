@@ -1,6 +1,13 @@
 #include "shell/SceneObjectProperties.h"
 
+#include "platform/engine/Animator.h"
 #include "platform/engine/AudioSource.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/CharacterController.h"
+#include "platform/engine/ContactVolume.h"
+#include "platform/engine/LineDrawer.h"
+#include "platform/engine/MaterialRecorder.h"
+#include "platform/engine/MeshRenderer.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/ParticleSystem.h"
@@ -22,7 +29,36 @@ void SetLayerDeep(zarn::engine::SceneObject& object, int layer) {
     if (child->ActiveInHierarchy()) SetLayerDeep(*child, layer);
 }
 
+// Engine components that parking leaves alone: only the game's own script
+// components are switched with the copy.
+bool IsOtherEngineComponent(zarn::engine::Component* c) {
+  namespace e = zarn::engine;
+  return dynamic_cast<e::AudioSource*>(c) || dynamic_cast<e::Camera*>(c) || dynamic_cast<e::CharacterController*>(c) ||
+         dynamic_cast<e::ContactVolume*>(c) || dynamic_cast<e::LineDrawer*>(c) || dynamic_cast<e::MaterialRecorder*>(c) ||
+         dynamic_cast<e::MeshRenderer*>(c) || dynamic_cast<e::SkinnedMeshRenderer*>(c);
+}
+
+// The state of an animator's clip table whose full-path hash is `hash`, or null.
+const zarn::engine::AnimationClip* StateByHash(const zarn::engine::Animator& animator, int hash) {
+  const auto* table = animator.ClipTable();
+  if (!table) return nullptr;
+  const auto& layers = table->Layers();
+  for (const auto& clip : table->Clips()) {
+    const std::string_view layer =
+        clip.layer >= 0 && clip.layer < static_cast<int>(layers.size()) ? std::string_view(layers[clip.layer]) : "";
+    if (AnimatorStateHash(layer, clip.state) == hash) return &clip;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+int AnimatorStateHash(std::string_view layer, std::string_view state) {
+  std::string path(layer);
+  path += '.';
+  path += state;
+  return PoolNameHash(path);
+}
 
 void ChangeLayersOf(zarn::engine::SceneObject& object, int layer) {
   if (object.Layer() != layer) SetLayerDeep(object, layer);
@@ -48,8 +84,15 @@ void SceneObjectProperties::Init(std::string key, std::uint64_t generation) {
   PoolGeneration = generation;
   _originalLayer = Object().Layer();
   for (auto* component : Object().GetComponentsInChildren<zarn::engine::Component>(false)) {
-    if (component == this || dynamic_cast<zarn::engine::AudioSource*>(component)) continue;
-    if (auto* particles = dynamic_cast<zarn::engine::ParticleSystem*>(component)) {
+    if (component == this || IsOtherEngineComponent(component)) continue;
+    if (auto* animator = dynamic_cast<zarn::engine::Animator*>(component)) {
+      _animators.emplace_back(animator);
+      const auto* table = animator->ClipTable();
+      const auto state = animator->GetCurrentState(0).state;
+      _animatorNameHash.push_back(table && !state.empty() && !table->Layers().empty()
+                                      ? AnimatorStateHash(table->Layers().front(), state)
+                                      : 0);
+    } else if (auto* particles = dynamic_cast<zarn::engine::ParticleSystem*>(component)) {
       _particles.emplace_back(particles);
       _originalParticleSpeed.push_back(particles->simulationSpeed);
     } else if (auto* collider = dynamic_cast<zarn::engine::Collider*>(component)) {
@@ -65,12 +108,16 @@ void SceneObjectProperties::Init(std::string key, std::uint64_t generation) {
 void SceneObjectProperties::SetParticleSpeed(float speed) {
   for (std::size_t i = 0; i < _particles.size(); ++i)
     if (auto* p = _particles[i].Get()) p->simulationSpeed = _originalParticleSpeed[i] * speed;
+  for (auto& a : _animators)
+    if (auto* animator = a.Get()) animator->SetSpeed(speed);
 }
 
 void SceneObjectProperties::SetObjectPoolLayer(int layer, bool enabled) {
   ChangeLayersOf(Object(), layer);
   for (auto& b : _behaviours)
     if (auto* c = b.Get()) c->SetEnabled(enabled);
+  for (auto& a : _animators)
+    if (auto* animator = a.Get()) animator->SetEnabled(enabled);
   for (auto& collider : _colliders)
     if (auto* c = collider.Get()) c->SetEnabled(enabled);
   for (auto& p : _particles)
@@ -92,6 +139,12 @@ void SceneObjectProperties::SetOriginalLayer() {
       particles->Simulate(zarn::engine::Time::DeltaTime(), false, true);
       particles->Play(false);
     }
+  }
+  for (std::size_t i = 0; i < _animators.size(); ++i) {
+    auto* animator = _animators[i].Get();
+    if (!animator) continue;
+    animator->SetEnabled(true);
+    if (const auto* state = StateByHash(*animator, _animatorNameHash[i])) animator->Play(state->state, -1, 0.0f);
   }
   for (auto& collider : _colliders)
     if (auto* c = collider.Get()) c->SetEnabled(true);

@@ -2,8 +2,11 @@
 // The component on every copy the object pool makes: which template the copy
 // is of, and the switching of its components when it is parked on the pool's
 // layer and brought back. It collects, at creation, the game's own components,
-// particle systems, colliders and trail renderers of the copy and of its
-// active descendants (hierarchy order), and each particle system's speed.
+// particle systems, animators, colliders and trail renderers of the copy and
+// of its active descendants (hierarchy order), each particle system's speed
+// and each animator's state on its first layer, which bringing the copy back
+// plays again from its start. Engine components other than these (renderers,
+// audio sources, cameras) are left as they are.
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 
@@ -12,6 +15,7 @@
 #include <vector>
 
 namespace zarn::engine {
+class Animator;
 class Collider;
 class ParticleSystem;
 class TrailRenderer;
@@ -41,6 +45,10 @@ private:
   int _originalLayer = 0;
   std::vector<zarn::engine::Handle<zarn::engine::Component>> _behaviours;
   std::vector<zarn::engine::Handle<zarn::engine::ParticleSystem>> _particles;
+  std::vector<zarn::engine::Handle<zarn::engine::Animator>> _animators;
+  // Full-path hash ("Layer.State") of each animator's state on layer 0 at
+  // creation; 0 for an animator without a clip table. Empty without animators.
+  std::vector<int> _animatorNameHash;
   std::vector<zarn::engine::Handle<zarn::engine::Collider>> _colliders;
   std::vector<zarn::engine::Handle<zarn::engine::TrailRenderer>> _trailRenderers;
   std::vector<float> _originalParticleSpeed;
@@ -49,6 +57,10 @@ private:
 // Sets the layer on the object and its active descendants when the object's
 // own layer differs.
 void ChangeLayersOf(zarn::engine::SceneObject& object, int layer);
+
+// The full-path hash of an animator state ("Base Layer.Idle"), as recorded
+// for a pooled copy's animators.
+[[nodiscard]] int AnimatorStateHash(std::string_view layer, std::string_view state);
 
 // The pool's hash of a name: two lanes over its UTF-16 code units ("abc" gives
 // 1099313834).

@@ -1,8 +1,8 @@
 #include "startup/Daemon.h"
 
+#include "battle/actors/ActorBuffBattleServices.h"
 #include "battle/heroes/HeroInstanceFactory.h"
 #include "battle/heroes/buffs/BuffManager.h"
-#include "battle/heroes/buffs/PoolBuffBattleServices.h"
 #include "battle/skills/HeroSkills.h"
 #include "config/ClientBuildingConfigs.h"
 #include "config/DescriptionFormatter.h"
@@ -108,8 +108,9 @@ void Daemon::OnCreated() {
   ZarnGamePlay::InstallHeroSkillSets();  // every hero made from here on owns its skill set
   ZarnGamePlay::InstanceDataManager::GetInstance().SetHeroInstances(std::make_shared<ZarnGamePlay::HeroInstanceFactory>());
   ZarnGamePlay::DataCenterManager::GetInstance().SetServices(std::make_shared<ZarnGamePlay::HeroTeamAttributeServices>(nullptr));
-  // Buff instances and their effect objects come from the object pool.
-  ZarnGamePlay::BuffManager::SetBattleServices(std::make_shared<ZarnGamePlay::PoolBuffBattleServices>());
+  // Buff instances and their effect objects come from the object pool; buff
+  // conditions are the actors' skill conditions.
+  ZarnGamePlay::BuffManager::SetBattleServices(std::make_shared<ZarnGamePlay::ActorBuffBattleServices>());
   // The battle coordinator, and the battle core's seams answered by it.
   ConnectBattle(Object());
 

@@ -20,9 +20,13 @@ TEST(ABUtilityTest, PlatformNamesAndFileNames) {
     std::string manager;
   };
   for (const Case& c : {Case{RuntimePlatform::Android, "android", "Android"}, Case{RuntimePlatform::IPhonePlayer, "ios", "iOS"},
-                        Case{RuntimePlatform::WindowsPlayer, "Windows", "Android"},
-                        Case{RuntimePlatform::OSXPlayer, "OSX", "Android"},
-                        Case{RuntimePlatform::LinuxPlayer, std::nullopt, "Android"}}) {
+                        Case{RuntimePlatform::WindowsPlayer, "Windows", ""},
+                        Case{RuntimePlatform::OSXPlayer, "OSX", ""},
+                        Case{RuntimePlatform::LinuxPlayer, std::nullopt, ""},
+                        Case{RuntimePlatform::WebGLPlayer, "WebGL", ""},
+                        Case{RuntimePlatform::WindowsEditor, std::nullopt, "Android"},
+                        Case{RuntimePlatform::OSXEditor, std::nullopt, "Android"},
+                        Case{RuntimePlatform::LinuxEditor, std::nullopt, "Android"}}) {
     EXPECT_EQ(ABUtility::GetPlatformFromBuildTarget(c.platform), c.target);
     EXPECT_EQ(ABManager::GetPlatformName(c.platform), c.manager);
   }
@@ -30,6 +34,7 @@ TEST(ABUtilityTest, PlatformNamesAndFileNames) {
   config.application.persistentDataPath = "/p";
   config.application.streamingAssetsPath = "/s";
   config.application.platform = RuntimePlatform::WindowsPlayer;
+  config.application.dataPath = "/game/Assets";
   zarn::engine::Engine engine(config);
   EXPECT_EQ(ABUtility::GetZipFileName(), "addon_windows.jpg");
   EXPECT_EQ(ABUtility::GetZipFileName(12), "patch_windows_12.jpg");
@@ -39,6 +44,9 @@ TEST(ABUtilityTest, PlatformNamesAndFileNames) {
   EXPECT_EQ(ABUtility::GetWorkspacePlatformDirectory(), "/p/AssetBundles/Windows");
   EXPECT_EQ(ABUtility::GetBuildOutputDirectory(), "/p/AssetBundles/Windows/AssetBundles");
   EXPECT_EQ(ABUtility::GetStreamingAssetBundlePlatFormPath(), "/s/AssetBundles/Android");
+  EXPECT_EQ(ABUtility::GetProjectDirectoryPath(), "/game/");
+  EXPECT_EQ(ABUtility::GetBuildWorkspaceDirectory(), "/game/AssetBundles");
+  EXPECT_EQ(ABUtility::GetAssetBundleBackUpRootPath(), "/game/AssetBundles_Backup");
 }
 
 TEST(ABUtilityTest, FormatBundleNameAndDebugLog) {

@@ -32,6 +32,7 @@ protected:
     engine::EngineConfig config;
     config.application.persistentDataPath = (folder / "persistent").string();
     config.application.streamingAssetsPath = (folder / "streaming").string();
+    config.resourcesFolder = (folder / "resources").string();  // empty unless a test writes into it
     engine = std::make_unique<engine::Engine>(config);
     auto& host = engine::SceneObject::Create("daemon");
     engine::SceneObject::DontDestroyOnLoad(host);

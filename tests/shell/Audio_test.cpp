@@ -205,6 +205,51 @@ TEST_F(AudioTest, AnUnmappedClipLeaksNoSourceAndPausesNoMusic) {
   EXPECT_EQ(audio->PauseBgMusicCounter(), 0);
 }
 
+TEST_F(AudioTest, OutsideTheMainSceneAndBattlesTheLoadingMusicPlays) {
+  const auto file = folder / "resources" / Audio::LoadingMusicResource;
+  std::filesystem::create_directories(file.parent_path());
+  io::testing::WriteText(file, engine::testing::Wave(100, 400));
+  MakeAudio();
+  situation.currentScene = "LoginScene";
+  audio->PlayBgMusic();
+  Frames(3);
+  EXPECT_THAT(MusicName(), ::testing::HasSubstr("loading_bg"));
+  EXPECT_TRUE(audio->MusicSource()->IsPlaying());
+}
+
+TEST_F(AudioTest, TheEffectsAndTheSceneAmbienceStopPauseAndResumeTogether) {
+  MakeAudio();
+  auto& ambience = engine::SceneObject::Create("Scene_Audio");
+  auto* ambient = ambience.AddComponent<engine::AudioSource>();
+  ambient->SetClip(ClipOf("sfx/long.wav"));
+  ambient->loop = true;
+  ambient->Play();
+  audio->InitSceneAudio();
+  EXPECT_EQ(audio->SceneAudioSource(), ambient);
+  EXPECT_FALSE(ambient->IsPlaying()) << "adopted stopped";
+  EXPECT_FALSE(ambient->playOnAwake);
+  audio->PlaySceneAudio();
+  auto* effect = audio->PlayAudioByClip(ClipOf("sfx/long.wav"), true);
+  ASSERT_NE(effect, nullptr);
+  const auto both = [&] { return std::make_pair(effect->IsPlaying(), ambient->IsPlaying()); };
+  EXPECT_EQ(both(), std::make_pair(true, true));
+  audio->PauseSoundEffect();
+  EXPECT_EQ(both(), std::make_pair(false, false));
+  EXPECT_TRUE(effect->IsPaused() && ambient->IsPaused());
+  audio->TurnOffSound();
+  audio->ResumeSoundEffect();
+  EXPECT_EQ(both(), std::make_pair(false, false)) << "sound off: nothing resumes";
+  audio->TurnOnSound();
+  audio->ResumeSoundEffect();
+  EXPECT_EQ(both(), std::make_pair(true, true));
+  audio->StopSoundEffect();
+  EXPECT_EQ(both(), std::make_pair(false, false));
+  EXPECT_FALSE(effect->IsPaused() || ambient->IsPaused()) << "stopped, not paused";
+  audio->TurnOffSound();
+  audio->PlaySceneAudio();
+  EXPECT_FALSE(ambient->IsPlaying()) << "no ambience with sound off";
+}
+
 TEST_F(AudioTest, SilencedActorsAndTheSoundSwitch) {
   MakeAudio();
   Audio::GameLanguageType = [] { return 1; };

@@ -5,6 +5,8 @@
 #include "platform/engine/SceneObject.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/LevelFinishedLoading.h"
+#include "shell/NotificationCenter.h"
+#include "shell/ScriptEventSink.h"
 #include "shell/SceneFlowSeams.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +169,92 @@ TEST_F(DispatcherTest, EveryGameModeReopensItsScreenAfterTheBattle) {
     EXPECT_EQ(battle.CurrentBattleModule, ZarnDaemon::BattleModules::None);
     EXPECT_EQ(battle.CurrentBattleType, ZarnDaemon::BattleTypes::None);
   }
+}
+
+// The steps of the dispatch after the scene, in order, each with whether the
+// scene milestone was in when it was taken ("+") or not ("-").
+struct Steps {
+  ZarnDaemon::AsyncLoadSceneManager* manager = nullptr;
+  std::vector<std::string> taken;
+  void Take(const std::string& step) { taken.push_back(step + (manager->IsSceneLoaded() ? " +" : " -")); }
+};
+struct StepBattle : ZarnDaemon::BattleFlowSeam {
+  explicit StepBattle(Steps& s) : steps(s) {}
+  void StartBattle() override { steps.Take("StartBattle"); }
+  Steps& steps;
+};
+struct StepRender : ZarnDaemon::RenderSeam {
+  explicit StepRender(Steps& s) : steps(s) {}
+  void SetPlotCameraState() override { steps.Take("PlotCamera"); }
+  Steps& steps;
+};
+struct StepScripts : ZarnNotification::ScriptEventSink {
+  explicit StepScripts(Steps& s) : steps(s) {}
+  bool IsLuaStartupSuccess() const override { return true; }
+  void DistributeCSEvents(int eventID, const ZarnNotification::ScriptArgs*) override {
+    steps.Take("event " + std::to_string(eventID));
+  }
+  void DistributeIGBEvents(int, const ZarnNotification::ScriptArgs&) override {}
+  Steps& steps;
+};
+
+TEST_F(DispatcherTest, TheBattleTypeOfTheLoadedSceneChoosesTheSteps) {
+  using ZarnDaemon::BattleTypes;
+  using ZarnDaemon::FunGameTypes;
+  struct Case {
+    BattleTypes type;
+    FunGameTypes fun;
+    std::vector<std::string> steps;
+    std::string panel;
+  };
+  const Case cases[] = {
+      {BattleTypes::PLOT, FunGameTypes::None, {"PlotCamera -"}, ""},
+      {BattleTypes::PVE, FunGameTypes::None, {"StartBattle +"}, ""},
+      {BattleTypes::RPVP, FunGameTypes::RunningHero, {"StartBattle +"}, ""},
+      {BattleTypes::None, FunGameTypes::RunningHero, {}, "RunningHeroBattleUI"},
+      {BattleTypes::None, FunGameTypes::None, {"event 995 +"}, ""},
+  };
+  Steps steps{manager, {}};
+  auto battle = std::make_shared<StepBattle>(steps);
+  SceneFlowSeams::InstallBattle(battle);
+  SceneFlowSeams::InstallRender(std::make_shared<StepRender>(steps));
+  auto& bus = ZarnNotification::NotificationCenter::GetInstance();
+  bus.SetScriptEventSink(std::make_shared<StepScripts>(steps));
+  auto* dispatcher = engine::SceneObject::Find("daemon")->AddComponent<LevelFinishedLoading>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type) * 10 + static_cast<int>(c.fun));
+    steps.taken.clear();
+    panels->opened.clear();
+    battle->CurrentBattleType = c.type;
+    battle->CurrentFunGameType = c.fun;
+    battle->CurrentBattleModule = 0;
+    manager->InitData();
+    manager->CurrentAsyncLoadScene = "Battle01";
+    dispatcher->OnLevelFinishedLoading("Battle01");
+    EXPECT_EQ(steps.taken, c.steps);
+    EXPECT_TRUE(manager->IsSceneLoaded());
+    EXPECT_EQ(panels->opened.empty() ? "" : panels->opened.front().name, c.panel);
+  }
+  bus.SetScriptEventSink(nullptr);
+}
+
+TEST_F(DispatcherTest, AResourceMilestoneBeforeTheSceneLiftsTheCapButKeepsTheSceneRate) {
+  SceneFlowSeams::Battle().CurrentBattleType = ZarnDaemon::BattleTypes::PVE;
+  manager->InitData();
+  EXPECT_FLOAT_EQ(manager->CurrentMaxProgress(), 0.5f);
+  manager->EndingResourcesLoaded();
+  EXPECT_FLOAT_EQ(manager->CurrentMaxProgress(), 1.0f);
+  const auto step = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      engine->Frame(0.1);
+      manager->RefreshLoadingProgress();
+    }
+  };
+  step(20);  // 2 s at 1/3 per second, past the half a battle's bar stops at
+  EXPECT_NEAR(manager->CurrentProgress, 2.0f / 3.0f, 1e-4);
+  manager->EndingSceneLoaded();
+  step(1);  // then 1/0.3 per second
+  EXPECT_NEAR(manager->CurrentProgress, 1.0f, 1e-4);
 }
 
 TEST_F(DispatcherTest, AChosenScreenWinsOverTheGameModesAndIsUsedOnce) {

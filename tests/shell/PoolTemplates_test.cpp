@@ -1,9 +1,11 @@
 #include "AssetFixture.h"
 
+#include "platform/engine/Animator.h"
 #include "platform/engine/Asset.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MeshRenderer.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/TrailRenderer.h"
@@ -30,6 +32,9 @@ using ZarnGamePlay::SceneObjectProperties;
 
 constexpr const char* kSpark = R"({"name": "spark", "components": [{"type": "ParticleSystem"}, {"type": "Collider"}, {"type": "Blinker"},
   {"type": "TrailRenderer"}], "children": [{"name": "glow", "components": [{"type": "ParticleSystem"}]}]})";
+constexpr const char* kDancer = R"({"name": "dancer", "components": [{"type": "ParticleSystem", "fields": {"simulationSpeed": 2}},
+  {"type": "Animator", "fields": {"speed": 3, "defaultState": "Spin", "clips": [{"state": "Idle", "loop": true}, {"state": "Spin", "loop": true}]}},
+  {"type": "MeshRenderer"}]})";
 constexpr const char* kOtherSpark = R"({"name": "spark", "children": [{"name": "other"}]})";
 constexpr const char* kPanel = R"({"name": "panel", "layer": 8})";
 
@@ -39,10 +44,11 @@ protected:
     engine::testing::WriteBundle(ShippedFolder() / "fx", {{"assets/aboriginalresources/fx/a/spark.prefab", kSpark},
                                                           {"assets/aboriginalresources/fx/b/spark.prefab", kOtherSpark},
                                                           {"assets/aboriginalresources/fx/panel.prefab", kPanel},
+                                                          {"assets/aboriginalresources/fx/dancer.prefab", kDancer},
                                                           {"assets/aboriginalresources/fx/white.png", engine::testing::RedPixelPng()},
                                                           {"assets/aboriginalresources/fx/click.wav", engine::testing::Wave(100, 50)}});
     Manifest({{"fx", nlohmann::json::array()}});
-    Map("fx", {"a/spark.prefab", "b/spark.prefab", "panel.prefab", "white.png", "click.wav"});
+    Map("fx", {"a/spark.prefab", "b/spark.prefab", "panel.prefab", "dancer.prefab", "white.png", "click.wav"});
     uiPool = &SceneObject::Create("ui_pool");
     engine::SceneObject::DontDestroyOnLoad(*uiPool);
     pool->UIPool = Handle<SceneObject>(uiPool);
@@ -113,6 +119,26 @@ TEST_F(PoolTemplatesTest, ParkingAndBringingBack) {
   EXPECT_EQ(stranger.Parent(), nullptr);
 }
 
+TEST_F(PoolTemplatesTest, AnimatorsFollowTheParticleSpeedAndReplayTheirRecordedState) {
+  SceneObject* dancer = Take("fx/dancer.prefab");
+  ASSERT_NE(dancer, nullptr);
+  auto* props = dancer->GetComponent<SceneObjectProperties>();
+  auto* animator = dancer->GetComponent<engine::Animator>();
+  auto* particles = dancer->GetComponent<engine::ParticleSystem>();
+  props->SetParticleSpeed(0.5f);
+  EXPECT_FLOAT_EQ(particles->simulationSpeed, 1.0f) << "the recorded speed, scaled";
+  EXPECT_FLOAT_EQ(animator->Speed(), 0.5f) << "the animator takes the speed itself";
+
+  animator->Play("Idle");
+  pool->Store(dancer, 0);
+  EXPECT_FALSE(animator->Enabled());
+  EXPECT_TRUE(dancer->GetComponent<engine::MeshRenderer>()->Enabled()) << "renderers are not the game's components";
+  ASSERT_EQ(Take("fx/dancer.prefab"), dancer);
+  EXPECT_TRUE(animator->Enabled());
+  EXPECT_TRUE(animator->IsInState("Spin")) << "the state recorded at creation";
+  EXPECT_FLOAT_EQ(animator->GetCurrentState().normalizedTime, 0.0f);
+}
+
 TEST_F(PoolTemplatesTest, OverlappingFirstLoadsKeepWhatWasReturnedInBetween) {
   std::vector<SceneObject*> copies;
   auto returnAtOnce = [&](SceneObject* go) {
@@ -154,6 +180,42 @@ TEST_F(PoolTemplatesTest, PreloadingFillsUpToFiveIdleCopies) {
   EXPECT_EQ(oldest[0], oldest[2]);
   EXPECT_EQ(oldest[0], pool->TemplatePools[key].front().Get());
   EXPECT_EQ(oldest[0]->GetTransform().Position(), (Vector3{9999, 9999, 9999}));
+}
+
+TEST_F(PoolTemplatesTest, ALowMemoryDeviceLoadsPreloadedTemplatesForNormalUnloading) {
+  struct Case {
+    bool lowMemory;
+    bool special;
+    Mode expected;
+  };
+  // Low memory first: unloading all bundles keeps a resident one.
+  for (const Case& c : {Case{true, false, Mode::Normal}, Case{true, true, Mode::Normal}, Case{false, false, Mode::Resident},
+                        Case{false, true, Mode::Resident}}) {
+    SCOPED_TRACE(::testing::Message() << (c.lowMemory ? "low memory" : "normal") << (c.special ? " special" : " battle"));
+    AssetBundleManagement::AssetLoader::UnloadAllLoadedBundles(true, false);
+    ZarnGamePlay::PoolManager::LowMemoryDevice = c.lowMemory;
+    if (c.special) pool->PreLoadingSpecialBattleTemplate("fx/a/spark.prefab", Mode::Resident, 1);
+    else pool->PreLoadingBattleTemplate("fx/a/spark.prefab", 1, nullptr, Mode::Resident);
+    Frames(3);
+    const auto* bundle = AssetBundleManagement::ABManager::GetLoadedAssetBundle("fx");
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->UnloadMode, c.expected);
+  }
+  ZarnGamePlay::PoolManager::LowMemoryDevice = false;
+}
+
+TEST_F(PoolTemplatesTest, ChangeLayersSkipsAnObjectAlreadyOnTheLayer) {
+  SceneObject& root = SceneObject::Create("root");
+  SceneObject& child = SceneObject::Create("child", &root);
+  SceneObject& hidden = SceneObject::Create("hidden", &root);
+  hidden.SetActive(false);
+  ZarnGamePlay::PoolManager::ChangeLayers(&root, 5);
+  EXPECT_EQ(std::vector<int>({root.Layer(), child.Layer(), hidden.Layer()}), std::vector<int>({5, 5, 0}))
+      << "active descendants only";
+  child.SetLayer(3);
+  ZarnGamePlay::PoolManager::ChangeLayers(&root, 5);
+  EXPECT_EQ(child.Layer(), 3) << "the root already had the layer";
+  ZarnGamePlay::PoolManager::ChangeLayers(nullptr, 5);
 }
 
 TEST_F(PoolTemplatesTest, ADelayedReturnParksAfterItsGameTime) {

@@ -81,7 +81,8 @@ TEST_F(DaemonFixture, StartUpConnectsTheBattleCoordinatorToTheBattleCore) {
   EXPECT_EQ(&ZarnDaemon::SceneFlowSeams::Battle(), manager->SceneFlow().get());
   EXPECT_NE(dynamic_cast<CoordinatorActorServices*>(Actor::Services().Battle.get()), nullptr);
   EXPECT_NE(dynamic_cast<CoordinatorSkillServices*>(&Skill::BattleServices()), nullptr);
-  EXPECT_NE(dynamic_cast<CoordinatorBuffServices*>(&BuffManager::BattleServices()), nullptr);
+  EXPECT_NE(dynamic_cast<CoordinatorBuffServices*>(&BuffManager::BattleServices()), nullptr)
+      << "the coordinator's buff services, which keep the actors' skill conditions";
 
   // The facts a hero keeps from its making read the battle running later.
   const std::shared_ptr<HeroBattleFacts> kept = BattleAttributeManager::GetInstance().BattleFacts();

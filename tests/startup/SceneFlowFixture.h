@@ -47,6 +47,7 @@ protected:
     config.application.persistentDataPath = (folder.Path() / "persistent").string();
     config.application.streamingAssetsPath = ZARN_CONTENT_DIR;
     config.resourcesFolder = (std::filesystem::path(ZARN_CONTENT_DIR) / "Resources").string();
+    config.asyncLoadFrames = asyncLoadFrames;
     std::filesystem::create_directories(folder.Path() / "persistent");
     engine = std::make_unique<engine::Engine>(config);
     engine::SceneManager::AddSource(std::make_shared<engine::FolderSceneSource>(ZARN_CONTENT_DIR));
@@ -98,6 +99,7 @@ protected:
     return RunUntil([] { return engine::SceneManager::ActiveSceneName() == "MainScene" && Panel() && !Panel()->IsShown(); });
   }
 
+  int asyncLoadFrames = 2;  // set before SetUp for a slower scene load
   io::testing::TempFolder folder;
   std::unique_ptr<engine::Engine> engine;
   std::shared_ptr<ZarnDaemon::OfflineSignIn> signIn;

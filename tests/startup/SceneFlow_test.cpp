@@ -3,6 +3,7 @@
 // battle's bar, and the client repair.
 #include "SceneFlowFixture.h"
 
+#include "platform/engine/Resources.h"
 #include "platform/ui/UILabel.h"
 #include "shell/ABManager.h"
 #include "platform/ui/UIRoot.h"
@@ -94,6 +95,25 @@ TEST_F(FlowTest, AMilestoneThatNeverComesEndsInATimeOutAndTheSceneOfTheChange) {
   EXPECT_EQ(battle->CurrentBattleType, BattleTypes::None);
   EXPECT_EQ(battle->readied, 0);
   EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MainScene");
+}
+
+// A scene load of 40 s that moves all along: the bar sits at its cap far
+// longer than the milestone time-out, yet the change is not abandoned.
+struct SlowLoadTest : SceneFlowFixture {
+  SlowLoadTest() { asyncLoadFrames = 40 * 60; }
+};
+
+TEST_F(SlowLoadTest, ASlowButMovingSceneLoadCompletesAndReleasesWhatItLeft) {
+  StartClient();
+  ASSERT_GT(40.0f, AsyncLoadSceneManager::MILESTONE_TIMEOUT + 3.0f);
+  EXPECT_TRUE(RunUntil([] { return engine::SceneManager::ActiveSceneName() == "MainScene" && Panel() && !Panel()->IsShown(); },
+                       50 * 60));
+  EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "did not report loaded"));
+  // What the engine was asked to release, in the order of the change's steps.
+  EXPECT_EQ(engine::Resources::HousekeepingRequests(), (std::vector<std::string>{"UnloadUnusedAssets", "CollectGarbage"}));
+  // The scenes' bundles are released once they are in, the start-up scenes' kept.
+  for (const char* released : {"scenes/loadingscene", "scenes/mainscene"})
+    EXPECT_EQ(AssetBundleManagement::ABManager::GetLoadedAssetBundle(released), nullptr) << released;
 }
 
 TEST_F(FlowTest, ABattleBarWaitsForBothMilestonesAndThenStartsTheBattle) {

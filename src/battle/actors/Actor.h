@@ -124,6 +124,10 @@ public:
   // The avatar's shadow casters and the planar shadows registered for them.
   std::vector<zarn::engine::SceneObject*> SkinMeshRenders;
   std::vector<int> PlanarShadowCasterIDs;
+  // What this actor's auras add to the player team's and to the enemy team's
+  // attributes, by attribute index (sized by its skill manager).
+  std::vector<float> PlayerAuraAttributes;
+  std::vector<float> EnemyAuraAttributes;
 
   [[nodiscard]] const std::shared_ptr<Hero>& GetHero() const noexcept { return _hero; }
   void SetHero(std::shared_ptr<Hero> hero) { _hero = std::move(hero); }

@@ -109,8 +109,10 @@ void Actor::InstantiateAvatar(int itemId, bool needRefreshRadius, AvatarCallback
       ready->second = true;
       if (Actor* actor = self.Get(); actor && ready->first) actor->FinishInstantiate(callBack);
     });
-    if (Services().Battle->NeedBossIntroduce() && _animator) {
-      if (_look.InitialState == 3) _animator->SetTrigger("Initial");
+    // SpecialState plays the animator's "Initial"; Hide parks the avatar out of
+    // the world (with or without an animator) until the introduction starts.
+    if (Services().Battle->NeedBossIntroduce()) {
+      if (_look.InitialState == 3 && _animator) _animator->SetTrigger("Initial");
       else if (_look.InitialState == 2) avatar->GetTransform().SetLocalPosition(kOutsideWorldPoint);
     }
   }));

@@ -1,7 +1,9 @@
 #include "battle/actors/ActorBuffCarrier.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/actors/ActorServices.h"
 #include "battle/actors/FindAttackTargetsAI.h"
+#include "battle/skills/BuffGivingSkill.h"
 #include "battle/heroes/buffs/BuffManager.h"
 #include "battle/heroes/buffs/SingleBuff.h"
 #include "platform/engine/SceneObject.h"
@@ -110,6 +112,68 @@ std::vector<BuffCarrier*> ActorBuffCarrier::LivingEnemies() {
     if (ActorBuffCarrier* carrier = Of(enemy)) out.push_back(carrier);
   }
   return out;
+}
+
+std::vector<std::shared_ptr<BuffSkill>> ActorBuffCarrier::SkillsOf(SkillList list) {
+  std::vector<std::shared_ptr<BuffSkill>> out;
+  if (!_actor) return out;
+  const ActorSkills& skills = *Actor::Services().Skills;
+  const auto add = [&out](const std::shared_ptr<Skill>& skill) {
+    if (auto view = BuffGivingSkill::Of(skill)) out.push_back(std::move(view));
+  };
+  if (list != SkillList::HeroExtraSkills) {
+    for (const auto& skill : skills.Skills(*_actor)) add(skill);
+  }
+  if (list != SkillList::HeroSkills) {
+    for (const auto& skill : skills.BuffSkills(*_actor)) add(skill);
+  }
+  if (list == SkillList::SkillTable) add(skills.JobSkill(*_actor));
+  return out;
+}
+
+bool ActorBuffCarrier::IsTurnedOn(int stateBits) const {
+  return _actor && _actor->IsTurnedOn(static_cast<Actor::InCheckPointBattleState>(stateBits));
+}
+void ActorBuffCarrier::TurnOnBattleState(int stateBit) {
+  if (_actor) _actor->TurnOnBattleState(static_cast<Actor::InCheckPointBattleState>(stateBit));
+}
+void ActorBuffCarrier::TurnOffBattleState(int stateBit) {
+  if (_actor) _actor->TurnOffBattleState(static_cast<Actor::InCheckPointBattleState>(stateBit));
+}
+void ActorBuffCarrier::ForcetRefreshDefaultAttackTarget() {
+  if (_actor) _actor->ForcetRefreshDefaultAttackTarget();
+}
+void ActorBuffCarrier::SetInTeamFormation(bool inFormation) {
+  if (_actor) _actor->InTeamFormation = inFormation;
+}
+zarn::engine::Transform* ActorBuffCarrier::Node() const { return _actor ? &_actor->GetTransform() : nullptr; }
+bool ActorBuffCarrier::HasAvatar() const { return _actor && _actor->Avatar(); }
+zarn::engine::Vector3 ActorBuffCarrier::AvatarLocalScale() const {
+  return HasAvatar() ? _actor->Avatar()->GetTransform().LocalScale() : zarn::engine::Vector3{1, 1, 1};
+}
+zarn::engine::Vector3 ActorBuffCarrier::OldLocalScale() const {
+  return _actor ? _actor->OldLocalScale : zarn::engine::Vector3{1, 1, 1};
+}
+void ActorBuffCarrier::ChangeActorColor(int preset) {
+  if (_actor) _actor->ChangeActorColor(preset);
+}
+void ActorBuffCarrier::ResetActorColor() {
+  if (_actor) _actor->ResetActorColor();
+}
+void ActorBuffCarrier::ChangeActorSpecialEffect(int effect) {
+  if (_actor) _actor->ChangeActorSpecialEffect(effect);
+}
+void ActorBuffCarrier::ResetSpecialEffect() {
+  if (_actor) _actor->ResetSpecialEffect();
+}
+void ActorBuffCarrier::SetIsDisplayDeadFx(bool on) {
+  if (_actor) _actor->IsDisplayDeadFx = on;
+}
+void ActorBuffCarrier::SetActorDrop() {
+  if (_actor) _actor->SetActorDrop();
+}
+void ActorBuffCarrier::SetActorToDead() {
+  if (_actor) _actor->SetActorToDead();
 }
 
 }  // namespace ZarnGamePlay

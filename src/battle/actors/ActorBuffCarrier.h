@@ -66,6 +66,26 @@ public:
   [[nodiscard]] bool CanBeRenderer() const override;
   [[nodiscard]] std::vector<BuffCarrier*> LivingEnemies() override;
 
+  // --- what the buff rows ask of the actor and it does already (the other
+  // actions keep the logging defaults until their actor parts exist)
+  [[nodiscard]] std::vector<std::shared_ptr<BuffSkill>> SkillsOf(SkillList list) override;
+  [[nodiscard]] bool IsTurnedOn(int stateBits) const override;
+  void TurnOnBattleState(int stateBit) override;
+  void TurnOffBattleState(int stateBit) override;
+  void ForcetRefreshDefaultAttackTarget() override;
+  void SetInTeamFormation(bool inFormation) override;
+  [[nodiscard]] zarn::engine::Transform* Node() const override;
+  [[nodiscard]] bool HasAvatar() const override;
+  [[nodiscard]] zarn::engine::Vector3 AvatarLocalScale() const override;
+  [[nodiscard]] zarn::engine::Vector3 OldLocalScale() const override;
+  void ChangeActorColor(int preset) override;
+  void ResetActorColor() override;
+  void ChangeActorSpecialEffect(int effect) override;
+  void ResetSpecialEffect() override;
+  void SetIsDisplayDeadFx(bool on) override;
+  void SetActorDrop() override;
+  void SetActorToDead() override;
+
 private:
   Actor* _actor;  // null once the actor is being retired
   std::shared_ptr<BuffManager> _manager;

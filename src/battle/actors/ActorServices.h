@@ -7,7 +7,8 @@
 // Actor::SetServices; these defaults describe no battle:
 // empty camps, module None, no HUD, skills ready at once, no movement, no
 // panels, avatars from the object pool, looks from the records; planar
-// shadows go to the engine's shadow recorder.
+// shadows go to the engine's shadow recorder; skills from the actor's own
+// skill manager component.
 #include "battle/actors/ActorDamageTypes.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/RandomStream.h"
@@ -90,6 +91,12 @@ public:
   virtual void DeleteSingleActorShadow(Actor& actor);
   // Plays a sound once (no loop, volume 1, music not paused).
   virtual void PlayAudioById(int audioId) {}
+  // The client battle's state is CheckPointBattle: skill effects deliver buffs.
+  [[nodiscard]] virtual bool IsCheckPointBattle() const { return false; }
+  // The player's choice between manual (1) and automatic (2) skill release; 0 none.
+  [[nodiscard]] virtual int CurrentOperationMode() const { return 0; }
+  // The actors a locked-target buff fixed for a skill effect id; null when none.
+  [[nodiscard]] virtual const ActorList* LockedSkillEffectTargets(int skillEffectId) const { return nullptr; }
   // The battle's floating-number table lets a hit of `attacker` (may be
   // null) on `target` show its number.
   [[nodiscard]] virtual bool CanShowFloating(const Actor* attacker, const Actor& target) const { return true; }
@@ -110,6 +117,12 @@ public:
   // Binds a status bar to the actor; `done` runs once it is ready.
   virtual void InitStatusInfoBar(Actor& actor, std::function<void()> done) { done(); }
   virtual void RemoveStatusInfoBar(Actor& actor) {}
+  // Shows the skill name and icon over the actor while it releases the skill.
+  virtual void ShowPerformingSkillName(Actor& actor, const Skill& skill) {}
+  // A boss's skill with its icon and the seconds until it is ready.
+  virtual void ShowBossSkillsTime(const std::string& icon, float seconds) {}
+  // A swapped big or small skill takes the old one's button.
+  virtual void ChangeSkillButton(int oldId, const std::shared_ptr<Skill>& skill) {}
   // The actor holds a status bar; its hit-point and shield sliders.
   [[nodiscard]] virtual bool HasStatusInfoBar(const Actor& actor) const { return false; }
   virtual void SetHPProgressValue(Actor& actor) {}
@@ -126,22 +139,24 @@ public:
   virtual void ShowBuffHint(Actor& actor, const std::string& text) {}
 };
 
-// The actor's skill manager as the actor core uses it.
+// The actor's skill manager as the actor core uses it. The base forwards to
+// the ActorSkillManager on the actor's object; an actor without one has no
+// skills and its set-up completes at once.
 class ActorSkills {
 public:
   virtual ~ActorSkills() = default;
   // Prepares the skill behaviours of the actor; `done` runs once they are ready.
-  virtual void InitActorSkills(Actor& actor, std::function<void()> done) { done(); }
-  virtual void StoreSkillBehavioursToPool(Actor& actor) {}
-  virtual void DisableAuraSkills(Actor& actor) {}
+  virtual void InitActorSkills(Actor& actor, std::function<void()> done);
+  virtual void StoreSkillBehavioursToPool(Actor& actor);
+  virtual void DisableAuraSkills(Actor& actor);
   // Re-binds the skill behaviours to a replaced avatar.
-  virtual void ChangeActorAvatar(Actor& actor) {}
+  virtual void ChangeActorAvatar(Actor& actor);
   // Releases the skills that `condition` triggers.
-  virtual void CheckSkillByTriggerCondition(Actor& actor, SkillTriggerCondition condition) {}
+  virtual void CheckSkillByTriggerCondition(Actor& actor, SkillTriggerCondition condition);
   // The actor's skills, its buff-given skills and its job (normal attack) skill.
-  [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> Skills(const Actor& actor) const { return {}; }
-  [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> BuffSkills(const Actor& actor) const { return {}; }
-  [[nodiscard]] virtual std::shared_ptr<Skill> JobSkill(const Actor& actor) const { return nullptr; }
+  [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> Skills(const Actor& actor) const;
+  [[nodiscard]] virtual std::vector<std::shared_ptr<Skill>> BuffSkills(const Actor& actor) const;
+  [[nodiscard]] virtual std::shared_ptr<Skill> JobSkill(const Actor& actor) const;
   // What a skill asks of its caster's skill manager and skill effects (the
   // defaults, without a skill manager, log once and do nothing).
   virtual void SetSkillCastCount(Actor& actor, int count);
@@ -149,6 +164,30 @@ public:
   virtual void SendStartSkillBuff(Actor& actor, Skill& skill, Actor& target);
   // Effect ids started with the caster as locked target.
   virtual void HandleEffectItems(Actor& actor, const std::vector<int>& effectIds, Skill& skill);
+};
+
+// The performances of skill actions: the behaviour that each action template
+// of a skill carries, bound to its actor. The default performs nothing and
+// logs that once.
+class ActorSkillPerformances {
+public:
+  virtual ~ActorSkillPerformances() = default;
+  virtual void Bind(zarn::engine::SceneObject& behaviour, Actor& actor) {}
+  // Starts the performance and its attack job at once (no casting phases).
+  virtual void PerformAtOnce(zarn::engine::SceneObject& behaviour, const std::shared_ptr<Skill>& skill, const ActorList& targets);
+  virtual void Reset(zarn::engine::SceneObject& behaviour) {}
+
+private:
+  bool _warned = false;
+};
+
+// The projectiles of the battle as skill effects see them.
+class ActorProjectiles {
+public:
+  virtual ~ActorProjectiles() = default;
+  // The projectile object is stopped by the first receivers it reaches.
+  [[nodiscard]] virtual bool IsCanBeBlocked(zarn::engine::SceneObject& projectile) const { return false; }
+  virtual void DestoryObj(zarn::engine::SceneObject& projectile) {}
 };
 
 // The unit's movement components (walking to a point, the arrival stop).
@@ -203,6 +242,8 @@ struct ActorServices {
   std::shared_ptr<ActorBattleServices> Battle = std::make_shared<ActorBattleServices>();
   std::shared_ptr<ActorHud> Hud = std::make_shared<ActorHud>();
   std::shared_ptr<ActorSkills> Skills = std::make_shared<ActorSkills>();
+  std::shared_ptr<ActorProjectiles> Projectiles = std::make_shared<ActorProjectiles>();
+  std::shared_ptr<ActorSkillPerformances> Performances = std::make_shared<ActorSkillPerformances>();
   std::shared_ptr<ActorLocomotion> Movement = std::make_shared<ActorLocomotion>();
   std::shared_ptr<ActorPanels> Panels = std::make_shared<ActorPanels>();
   std::shared_ptr<ActorAvatarSource> Avatars;  // unset: PoolAvatarSource

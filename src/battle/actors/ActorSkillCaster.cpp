@@ -2,12 +2,16 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/actors/ActorBuffCarrier.h"
+#include "battle/actors/ActorSkillManager.h"
+#include "battle/actors/SkillEffectManager.h"
 #include "battle/heroes/buffs/BuffManager.h"
+#include "battle/skills/Skill.h"
 #include "platform/engine/Log.h"
 
 namespace ZarnGamePlay {
 namespace {
 
+// Without the actor's skill manager (or effect manager) on its object.
 void LogNoSkillManager(const char* what) {
   static bool logged = false;
   if (logged) return;
@@ -17,11 +21,22 @@ void LogNoSkillManager(const char* what) {
 
 }  // namespace
 
-void ActorSkills::SetSkillCastCount(Actor&, int) { LogNoSkillManager("the cast count"); }
+void ActorSkills::SetSkillCastCount(Actor& actor, int count) {
+  if (ActorSkillManager* manager = ActorSkillManager::Of(actor)) manager->SkillCastCount = count;
+  else LogNoSkillManager("the cast count");
+}
 
-void ActorSkills::SendStartSkillBuff(Actor&, Skill&, Actor&) { LogNoSkillManager("a skill's start effects"); }
+void ActorSkills::SendStartSkillBuff(Actor& actor, Skill& skill, Actor& target) {
+  if (auto* effects = actor.GetComponent<SkillEffectManager>())
+    effects->SendSkillBuff(skill.shared_from_this(), &target, 0, nullptr, SkillEffectiveTimeTypes::StartPerformingSkill, 0);
+  else LogNoSkillManager("a skill's start effects");
+}
 
-void ActorSkills::HandleEffectItems(Actor&, const std::vector<int>&, Skill&) { LogNoSkillManager("a skill's effect list"); }
+void ActorSkills::HandleEffectItems(Actor& actor, const std::vector<int>& effectIds, Skill& skill) {
+  if (auto* effects = actor.GetComponent<SkillEffectManager>())
+    effects->HandleEffectItems(effectIds, &actor, skill.shared_from_this(), nullptr, {}, 0);
+  else LogNoSkillManager("a skill's effect list");
+}
 
 ActorSkillCaster::ActorSkillCaster(Actor& actor) : _actor(&actor) {}
 

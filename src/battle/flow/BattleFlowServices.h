@@ -41,6 +41,7 @@ public:
   // The battle time ran out (lost, except on a teaching map).
   virtual void BattleTimeOut();
   virtual void ReviveActor(Actor& actor);
+  [[nodiscard]] virtual OperationModes CurrentOperationMode() const;
   virtual void SetCurrentOperationMode(OperationModes mode);
   // The level of the next endless battle.
   virtual void SetCurrentLevelId(int levelId);

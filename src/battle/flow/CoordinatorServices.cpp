@@ -101,6 +101,12 @@ bool CoordinatorActorServices::IsClientBattle() const {
 bool CoordinatorActorServices::BattleStateRuns() const {
   return Ask(false, [](const BattleManager& m) { return m.Services().Client->CurrentState() != BattleStates::None; });
 }
+bool CoordinatorActorServices::IsCheckPointBattle() const {
+  return Ask(false, [](const BattleManager& m) { return m.Services().Client->CurrentState() == BattleStates::CheckPointBattle; });
+}
+int CoordinatorActorServices::CurrentOperationMode() const {
+  return Ask(0, [](const BattleManager& m) { return m.Services().Client->CurrentOperationMode(); });
+}
 bool CoordinatorActorServices::IsChoosingTarget() const {
   return Ask(false, [](const BattleManager& m) { return m.IsChoosingTarget; });
 }

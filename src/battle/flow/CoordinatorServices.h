@@ -4,9 +4,9 @@
 // reads the coordinator that lives at that moment (BattleManager::Instance),
 // so a hero or a skill that kept the object reads the current battle, and a
 // call while no coordinator lives gets the seam's no-battle answer.
+#include "battle/actors/ActorBuffBattleServices.h"
 #include "battle/actors/ActorServices.h"
 #include "battle/heroes/HeroBattleFacts.h"
-#include "battle/heroes/buffs/PoolBuffBattleServices.h"
 #include "battle/skills/SkillBattleServices.h"
 
 namespace ZarnGamePlay {
@@ -44,6 +44,8 @@ public:
   [[nodiscard]] bool IsTeachMap() const override;
   [[nodiscard]] bool IsClientBattle() const override;
   [[nodiscard]] bool BattleStateRuns() const override;
+  [[nodiscard]] bool IsCheckPointBattle() const override;
+  [[nodiscard]] int CurrentOperationMode() const override;
   [[nodiscard]] bool IsChoosingTarget() const override;
   [[nodiscard]] bool IsInChooseTargetGuide() const override;
   [[nodiscard]] bool NeedBossIntroduce() const override;
@@ -56,8 +58,8 @@ public:
 };
 
 // The buff engine's battle side; instances and effect objects still come from
-// the object pool.
-class CoordinatorBuffServices final : public PoolBuffBattleServices {
+// the object pool, and buff conditions are the actors' skill conditions.
+class CoordinatorBuffServices final : public ActorBuffBattleServices {
 public:
   [[nodiscard]] int CurrentBattleType() const override;
   [[nodiscard]] BattleModules CurrentBattleModule() const override;

@@ -131,7 +131,10 @@ std::shared_ptr<Hero> SummonHero::PlayerSideOwner() const {
 void SummonHero::RefreshBattleStartAttributes() {
   const std::shared_ptr<Hero> owner = PlayerSideOwner();
   if (!owner) {
-    if (CurrentModule() == BattleModules::PVE_UltimateChallenge)
+    // Only an enemy's summon takes the challenge's level; a summon whose owner
+    // is missing or on neither side keeps its record's.
+    const auto anyOwner = MapHeroBattle::Get().GetHeroByActorId(OwnerActorID);
+    if (CurrentModule() == BattleModules::PVE_UltimateChallenge && anyOwner && anyOwner->Side == BattleSide::Enemy)
       SetLevelQuietly(StoredInt("RaceChallengeData&&level", Level()));
     Hero::RefreshBattleStartAttributes();
     return;

@@ -58,6 +58,45 @@ void BindHeroAttributes(lua_State* L) {
                       {"CriticalChanceLevel", 40}, {"ResistCriticalChanceLevel", 41}});
 }
 
+// The value records a hero holds: the scripts get copies and write them back whole.
+void BindHeroValueRecords(lua_State* L) {
+  using H = Hero;
+  zarn::script::Class<ZarnGamePlay::EquipData>(L, "ZarnGamePlay", "EquipData")
+      .Constructor<>()
+      .Property("Id", &ZarnGamePlay::EquipData::Id)
+      .Property("Level", &ZarnGamePlay::EquipData::Level)
+      .Property("Quality", &ZarnGamePlay::EquipData::Quality)
+      .Property("Star", &ZarnGamePlay::EquipData::Star)
+      .Property("Enchant", &ZarnGamePlay::EquipData::Enchant)
+      .Property("Critical", &ZarnGamePlay::EquipData::Critical)
+      .Property("Item", &ZarnGamePlay::EquipData::Item);
+  zarn::script::Class<H::ShieldDataStruct>(L, "ZarnGamePlay", "ShieldDataStruct")
+      .Constructor<>()
+      .Property("ShieldValue", &H::ShieldDataStruct::ShieldValue)
+      .Property("MaxShieldValue", &H::ShieldDataStruct::MaxShieldValue)
+      .Property("ShieldType", &H::ShieldDataStruct::ShieldType)
+      .Property("DamageType", &H::ShieldDataStruct::DamageType);
+  zarn::script::Class<H::ShieldSuckCureStruct>(L, "ZarnGamePlay", "ShieldSuckCureStruct")
+      .Constructor<>()
+      .Property("ShieldValue", &H::ShieldSuckCureStruct::ShieldValue)
+      .Property("MaxShieldValue", &H::ShieldSuckCureStruct::MaxShieldValue);
+  zarn::script::Class<H::ShieldDataForClick>(L, "ZarnGamePlay", "ShieldDataForClick")
+      .Constructor<>()
+      .Property("ShieldValue", &H::ShieldDataForClick::ShieldValue)
+      .Property("MaxShieldValue", &H::ShieldDataForClick::MaxShieldValue)
+      .Property("ClickDamage", &H::ShieldDataForClick::ClickDamage)
+      .Property("DamageGrow", &H::ShieldDataForClick::DamageGrow);
+  zarn::script::Class<H::CountShieldDataClick>(L, "ZarnGamePlay", "CountShieldDataClick")
+      .Constructor<>()
+      .Property("ShieldValue", &H::CountShieldDataClick::ShieldValue)
+      .Property("MaxShieldValue", &H::CountShieldDataClick::MaxShieldValue)
+      .Property("buffDataKey", &H::CountShieldDataClick::buffDataKey);
+  zarn::script::Class<H::DamageShareData>(L, "ZarnGamePlay", "DamageShareData")
+      .Constructor<>()
+      .Property("PercentValue", &H::DamageShareData::PercentValue)
+      .Property("Attacker", &H::DamageShareData::Attacker);
+}
+
 void BindHero(lua_State* L) {
   using H = Hero;
   zarn::script::Class<H> hero(L, "ZarnGamePlay", "Hero");
@@ -130,6 +169,16 @@ void BindHero(lua_State* L) {
       .Property("CKLValue", &H::CKLValue)
       .Property("DamageTransferPercent", &H::DamageTransferPercent)
       .Property("SummonTrapEffectIds", &H::SummonTrapEffectIds)
+      .Property("ShieldData", &H::ShieldData)
+      .Property("ShieldSuckCureData", &H::ShieldSuckCureData)
+      .Property("ClickShieldData", &H::ClickShieldData)
+      .Property("CountShieldData", &H::CountShieldData)
+      .Property("DamageShare", &H::DamageShare)
+      .Property("Equips", [](const H& h) { return std::vector<ZarnGamePlay::EquipData>(h.Equips.begin(), h.Equips.end()); },
+                [](H& h, std::vector<ZarnGamePlay::EquipData> equips) {
+                  equips.resize(h.Equips.size());
+                  std::copy(equips.begin(), equips.end(), h.Equips.begin());
+                })
       .ReadOnly("TeamAttributes", [](const H& h) { return *h.TeamAttributes(); })
       // Battle getters.
       .ReadOnly("AttackDamage", &H::AttackDamage)
@@ -297,6 +346,7 @@ namespace ZarnGamePlay {
 
 void RegisterHeroBindings(lua_State* L) {
   BindHeroAttributes(L);
+  BindHeroValueRecords(L);
   BindHero(L);
   BindBattleAttributeManager(L);
 }

@@ -16,4 +16,18 @@ bool BuffGivingSkill::CanChooseTarget() const { return _skill && _skill->Item->C
 
 int BuffGivingSkill::ReleaseType() const { return _skill ? static_cast<int>(_skill->Item->ReleaseType) : 0; }
 
+bool BuffGivingSkill::IsReady() const { return !_skill || _skill->IsReady; }
+
+void BuffGivingSkill::SetSkillToReady() {
+  if (_skill) _skill->SetSkillToReady();
+}
+
+void BuffGivingSkill::ChangeSkillLeftCD(int valueType, float value) {
+  if (_skill) _skill->ChangeSkillLeftCD(valueType, value);
+}
+
+void BuffGivingSkill::SetCastCount(int count) {
+  if (_skill) _skill->CastCount = count;
+}
+
 }  // namespace ZarnGamePlay

@@ -19,6 +19,10 @@ public:
   [[nodiscard]] int ItemID() const override;
   [[nodiscard]] bool CanChooseTarget() const override;
   [[nodiscard]] int ReleaseType() const override;
+  [[nodiscard]] bool IsReady() const override;
+  void SetSkillToReady() override;
+  void ChangeSkillLeftCD(int valueType, float value) override;
+  void SetCastCount(int count) override;
   [[nodiscard]] const std::shared_ptr<Skill>& GetSkill() const noexcept { return _skill; }
 
 private:

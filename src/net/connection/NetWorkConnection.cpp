@@ -16,9 +16,11 @@
 #include "platform/io/ZipExtraction.h"
 #include "platform/io/ZipReader.h"
 #include "records/StaticConfigManager.h"
+#include "shell/ABManager.h"
 #include "shell/DiskManager.h"
 #include "shell/DoOnMainThread.h"
 #include "shell/Events.h"
+#include "shell/LoadingScenePanel.h"
 #include "shell/NotificationCenter.h"
 #include "shell/ScriptEventSink.h"
 #include "shell/TimeManager.h"
@@ -159,6 +161,7 @@ void NetWorkConnection::ShowSwitchNetworkPanel() {
 }
 
 void NetWorkConnection::DoSwitchNetworkJob() {
+  host_->PlayBgMusic();
   ConfigNetworkURL();
   InitGameNetWork();
 }
@@ -663,11 +666,13 @@ void NetWorkConnection::AfterEnterGame(bool isRelogin) {
                                return;
                              }
                              IsInGame = true;
+                             host_->PlayBgMusic();
                              host_->CheckLastBattleState(zarn::io::JsonMemberLooseAs<int>(data, "roomId").value_or(0),
                                                          isRelogin);
                            }},
                false);
   host_->CallScript("OnLocalNotificationInit");
+  host_->LoadMaterialPresets();
 }
 
 void NetWorkConnection::OnApplicationPause(bool paused) {
@@ -689,6 +694,7 @@ void NetWorkConnection::OnApplicationPause(bool paused) {
   const auto transporter = pomeloClient_ ? pomeloClient_->GetTransporter() : nullptr;
   if (transporter && transporter->netWorkState() == NetWorkState::CONNECTED) {
     AddStateHandler();
+    host_->ResumeBattleEnterForeground();
   } else if (state_ != GameServerState::Connecting) {
     state_ = GameServerState::StartConnect;
   }
@@ -711,15 +717,19 @@ void NetWorkConnection::LogoutGame() {
   ClearRequestQueue();
   StaticConfigLoaded = false;
   if (host_->CurrentScene() == "LoginScene") {
+    host_->ClearCameraUI();
     DoSwitchNetworkJob();
   } else {
+    AssetBundleManagement::ABManager::ResetBattleResourceUnloadState();
     auto& bus = NotificationCenter::GetInstance();
     bus.PostNotification(Events::LOG_OUT_GAME);
     ZarnNotification::ScriptArgs none;
     bus.PostNotificationToLUA(Events::LUA_EVENT_LOGOUT_GAME, &none);
+    ZarnDaemon::LoadingScenePanel::IsLogOut = true;
     host_->LoadLoginScene();
   }
   DisConnectNetWork();
+  host_->StopBgMusic();
   IsInGame = false;
 }
 

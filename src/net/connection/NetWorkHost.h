@@ -5,10 +5,14 @@
 // start-up library installs an implementation (NetWorkConnection::SetHost);
 // until then this base does what a client without those parts would: it
 // reports "LoginScene", loads no scene but reports it loaded, and logs the
-// panels. Every call comes on the main thread.
+// panels. The steps that only later parts can take (the music, the material
+// presets, the battle's return to the foreground, the panels of a sign-out)
+// log once, the first time they are asked for, that nothing took them. Every
+// call comes on the main thread.
 #include "platform/io/Json.h"
 
 #include <functional>
+#include <set>
 #include <string>
 
 namespace ZarnGamePlay {
@@ -61,6 +65,23 @@ public:
   virtual void SendChannelCustomEvent(int customEventCode) {}
   virtual void SetIsSDKTest(bool isSDKTest) {}
   virtual void SetCrashReportUser(int uid) {}
+
+  // The background music of the current context, and stopping it.
+  virtual void PlayBgMusic() { Unfilled("PlayBgMusic"); }
+  virtual void StopBgMusic() { Unfilled("StopBgMusic"); }
+  // Loads the character material presets (once; later calls do nothing).
+  virtual void LoadMaterialPresets() { Unfilled("LoadMaterialPresets"); }
+  // A server-run battle catches up after the application came back.
+  virtual void ResumeBattleEnterForeground() { Unfilled("ResumeBattleEnterForeground"); }
+  // Closes or hides every panel (a sign-out in "LoginScene").
+  virtual void ClearCameraUI() { Unfilled("ClearCameraUI"); }
+
+protected:
+  // Logs, the first time only, that nothing above took the step.
+  void Unfilled(const char* step);
+
+private:
+  std::set<std::string> unfilled_;
 };
 
 }  // namespace ZarnGamePlay

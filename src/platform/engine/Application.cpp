@@ -21,6 +21,7 @@ void Change(F&& change) noexcept {
 }  // namespace
 
 const std::string& Application::PersistentDataPath() noexcept { return State().facts.persistentDataPath; }
+const std::string& Application::DataPath() noexcept { return State().facts.dataPath; }
 const std::string& Application::StreamingAssetsPath() noexcept { return State().facts.streamingAssetsPath; }
 const std::string& Application::Version() noexcept { return State().facts.version; }
 RuntimePlatform Application::Platform() noexcept { return State().facts.platform; }

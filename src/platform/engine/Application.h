@@ -7,7 +7,17 @@
 
 namespace zarn::engine {
 
-enum class RuntimePlatform { Android, IPhonePlayer, WindowsPlayer, OSXPlayer, LinuxPlayer };
+enum class RuntimePlatform {
+  Android,
+  IPhonePlayer,
+  WindowsPlayer,
+  OSXPlayer,
+  LinuxPlayer,
+  WebGLPlayer,
+  WindowsEditor,
+  OSXEditor,
+  LinuxEditor,
+};
 
 enum class ThreadPriority { Low, BelowNormal, Normal, High };
 
@@ -15,6 +25,8 @@ enum class ThreadPriority { Low, BelowNormal, Normal, High };
 struct ApplicationFacts {
   std::string persistentDataPath = "persistent";
   std::string streamingAssetsPath = "streaming";
+  // The game's data folder inside its project ("<project>/Assets").
+  std::string dataPath = "project/Assets";
   std::string version = "1.0.0";
   RuntimePlatform platform = RuntimePlatform::Android;
   int systemMemoryMB = 4096;
@@ -30,6 +42,7 @@ class Application {
 public:
   [[nodiscard]] static const std::string& PersistentDataPath() noexcept;
   [[nodiscard]] static const std::string& StreamingAssetsPath() noexcept;
+  [[nodiscard]] static const std::string& DataPath() noexcept;
   [[nodiscard]] static const std::string& Version() noexcept;
   [[nodiscard]] static RuntimePlatform Platform() noexcept;
   [[nodiscard]] static int SystemMemoryMB() noexcept;

@@ -43,6 +43,10 @@ std::shared_ptr<Asset> LoadResource(const std::string& folder, std::string_view 
 
 }  // namespace
 
+void Resources::UnloadUnusedAssets() { detail::World::Get().assets->housekeeping.emplace_back("UnloadUnusedAssets"); }
+void Resources::CollectGarbage() { detail::World::Get().assets->housekeeping.emplace_back("CollectGarbage"); }
+const std::vector<std::string>& Resources::HousekeepingRequests() { return detail::World::Get().assets->housekeeping; }
+
 std::shared_ptr<Asset> Resources::Load(std::string_view path) {
   return LoadResource(detail::World::Get().assets->ResourcesFolder(), path);
 }

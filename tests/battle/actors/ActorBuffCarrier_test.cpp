@@ -22,6 +22,12 @@ namespace {
 
 using records_test::Json;
 
+// A buff record of 2 s with one application and these rows.
+Json Row(int id, std::vector<std::vector<double>> effects) {
+  return Json{{"id", id}, {"effects", records_test::FloatRows(std::move(effects))}, {"effectTimer", 1},
+              {"buffDuration", 2}, {"effectCount", 1}, {"chance", records_test::Floats({1, 0, 0, 0})}};
+}
+
 class ActorBuffTest : public ActorTest {
 protected:
   void SetUp() override {
@@ -31,7 +37,7 @@ protected:
     records_test::LoadTables({{"hero_character", Json::array({Json{{"id", 10}, {"heroType", 2}}})},
                               {"skill_base", Json::array({Json{{"id", 900}, {"operateTypes", records_test::Ints({1})}}})},
                               {"skill_effect", Json::array()},
-                              {"buff_base", Json::array({stun})},
+                              {"buff_base", Json::array({stun, Row(31, {{716, 0}, {540, 0, 0, 5}})})},
                               {"buff_base_skin", Json::array()}});
     Cache().InitConfigData();
     services = std::make_shared<BattleOfActors>();
@@ -60,9 +66,9 @@ protected:
     services->actors[actor->ActorId] = ActorBuffCarrier::Of(actor);
     return actor;
   }
-  void Offer(Actor& carrier, Actor& giver) {
+  void Offer(Actor& carrier, Actor& giver, int buffId = 30) {
     ActorBuffCarrier::Of(&carrier)->Manager()->HandleBuffEffect(
-        SkillEffectTypes::Spell, StaticConfigManager::GetInstance().GetBuffItemByItemID(30), ActorBuffCarrier::Of(&giver),
+        SkillEffectTypes::Spell, StaticConfigManager::GetInstance().GetBuffItemByItemID(buffId), ActorBuffCarrier::Of(&giver),
         BuffGivingSkill::Of(skill), 1, {}, 0);
   }
   static int Stuns(const BuffManager& m) {
@@ -103,6 +109,17 @@ TEST_F(ActorBuffTest, AStunRaisesTheActorsCounterUntilItEnds) {
   BuffFrames(1);  // 2 s: the end
   EXPECT_EQ(Stuns(manager), 0);
   EXPECT_EQ(manager.BuffCount(), 0u);
+}
+
+TEST_F(ActorBuffTest, MoveAndLookRowsReachTheActor) {
+  Actor* giver = MakeCarrier(BattleSide::Player, 0);
+  Actor* carrier = MakeCarrier(BattleSide::Enemy, 2);
+  const auto moving = Actor::InCheckPointBattleState::MovingToTargetPosition;
+  Offer(*carrier, *giver, 31);
+  EXPECT_FALSE(carrier->IsDisplayDeadFx);
+  EXPECT_TRUE(carrier->IsTurnedOn(moving)) << "outside a client battle every carrier is moved";
+  BuffFrames(5);
+  EXPECT_FALSE(carrier->IsTurnedOn(moving)) << "the end takes the move back";
 }
 
 TEST_F(ActorBuffTest, TheManagerListensWhileTheActorIsActive) {

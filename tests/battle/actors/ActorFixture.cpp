@@ -16,7 +16,7 @@ void FakeAvatars::Instantiate(const std::string& url, const Vector3&, const zarn
   urls.push_back(url);
   // A held-back avatar waits outside its parent, as a pooled one does.
   SceneObject& avatar = SceneObject::Create(url, holdBack ? nullptr : parent);
-  avatar.AddComponent<zarn::engine::Animator>();
+  if (withAnimator) avatar.AddComponent<zarn::engine::Animator>();
   avatar.AddComponent<zarn::engine::CapsuleVolume>()->radius = capsuleRadius;
   auto* locator = avatar.AddComponent<ComponentLocator>();
   avatar.AddComponent<ActorFramesEvents>();

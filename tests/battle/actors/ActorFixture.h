@@ -53,6 +53,8 @@ struct FakeBattle : ActorBattleServices {
   bool IsBattleModeB() const override { return modeB; }
   bool InBattle() const override { return inBattle; }
   bool IsTeachMap() const override { return teach; }
+  bool bossIntroduce = false;
+  bool NeedBossIntroduce() const override { return bossIntroduce; }
   zarn::engine::RandomStream& Random() override { return random; }
   void OnActorSetToDead(Actor&) override { ++deaths; }
   bool IsClientBattle() const override { return clientBattle; }
@@ -66,6 +68,16 @@ struct FakeBattle : ActorBattleServices {
     ActorBattleServices::DeleteSingleActorShadow(actor);
   }
   void PlayAudioById(int id) override { sounds.push_back(id); }
+  bool IsCheckPointBattle() const override { return checkPointBattle; }
+  int CurrentOperationMode() const override { return operationMode; }
+  const ActorList* LockedSkillEffectTargets(int effectId) const override {
+    const auto found = lockedEffectTargets.find(effectId);
+    return found == lockedEffectTargets.end() ? nullptr : &found->second;
+  }
+
+  bool checkPointBattle = true;
+  int operationMode = 2;
+  std::map<int, ActorList> lockedEffectTargets;
 };
 
 // The buff engine's battle: a client battle whose actors are found by id.
@@ -102,6 +114,7 @@ struct FakePanels : ActorPanels {
 struct FakeAvatars : ActorAvatarSource {
   float capsuleRadius = 0.5f;
   bool holdBack = false;
+  bool withAnimator = true;
   struct Pending {
     Ready ready;
     SceneObject* avatar;

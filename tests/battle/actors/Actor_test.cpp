@@ -125,6 +125,48 @@ TEST_F(ActorTest, AvatarBirthRadiusAndChange) {
   EXPECT_EQ(bare->GetActorPartByIndex(4), &bare->GetTransform());
 }
 
+TEST_F(ActorTest, AlliedAvatarsMoveBetweenTheUnitsAndThePoolLayersOnTheirEvent) {
+  Actor* ally = Make(BattleSide::Player, 0);
+  Actor* own = Make(BattleSide::Player, 1);
+  ally->IsAlliance = true;
+  ally->InstantiateAvatar(1, true, nullptr, false);
+  own->InstantiateAvatar(1, true, nullptr, false);
+  const int ownLayer = own->Avatar()->Layer();
+  const auto post = [](bool shown) {
+    ZarnNotification::ZarnEventArgs e;
+    e.Data().Add(ZarnNotification::ArgKeys::isRenderer, shown);
+    ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::CHANGE_ALLIANCE_RENDERER_STATE,
+                                                                         nullptr, &e);
+  };
+  post(false);
+  EXPECT_EQ(ally->Avatar()->Layer(), 26);
+  EXPECT_EQ(own->Avatar()->Layer(), ownLayer) << "only allied units react";
+  post(true);
+  EXPECT_EQ(ally->Avatar()->Layer(), 12);
+}
+
+TEST_F(ActorTest, TheBossIntroductionHidesOrTriggersByTheInitialState) {
+  struct Case {
+    int initialState;
+    bool animator;
+    bool hidden;
+    bool triggered;
+  };
+  battle->bossIntroduce = true;
+  for (const Case& c : {Case{2, true, true, false}, Case{2, false, true, false}, Case{3, true, false, true},
+                        Case{3, false, false, false}, Case{0, true, false, false}}) {
+    SCOPED_TRACE(testing::Message() << "state " << c.initialState << (c.animator ? " with" : " without") << " animator");
+    look.InitialState = c.initialState;
+    avatars->withAnimator = c.animator;
+    Actor* a = Make(BattleSide::Enemy, 0);
+    a->InstantiateAvatar(1, true, nullptr, false);
+    ASSERT_NE(a->Avatar(), nullptr);
+    EXPECT_EQ(a->Avatar()->GetTransform().LocalPosition().y < -1000, c.hidden);
+    auto* animator = a->Avatar()->GetComponent<zarn::engine::Animator>();
+    EXPECT_EQ(animator && animator->IsTriggerSet("Initial"), c.triggered);
+  }
+}
+
 TEST_F(ActorTest, AnActorThatDiesWhileItsAvatarLoadsReturnsItAtOnce) {
   avatars->holdBack = true;
   Actor* a = Make(BattleSide::Enemy, 0);

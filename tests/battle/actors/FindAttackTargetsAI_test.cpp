@@ -77,6 +77,38 @@ TEST_F(TargetSearchTest, RuleCodesSelectInStableCampOrder) {
   for (const Case& c : cases) EXPECT_EQ(Query(c.rule, BattleSide::Enemy, c.count), c.expected) << c.name;
 }
 
+TEST_F(TargetSearchTest, ValueRulesEachPickTheirOwnExtreme) {
+  // Three enemies whose HP, HP %, attack, ability, critical chance and hatred
+  // each rank them differently, so that every rule has its own answer.
+  Actor* a = Make(BattleSide::Enemy, 2);
+  Actor* b = Make(BattleSide::Enemy, 4);
+  Actor* c = Make(BattleSide::Enemy, 6);
+  using A = HeroAttributes;
+  const auto set = [](Actor* x, float maxHp, float hp, float attack, float ability, float critical, float hatred) {
+    Hero& hero = *x->GetHero();
+    (*hero.BattleStartAttributes)[static_cast<int>(A::MaxHp)] = maxHp;
+    hero.SetHP(hp);
+    hero.SetBattleAttributes(static_cast<int>(A::AttackDamage), attack);
+    hero.SetBattleAttributes(static_cast<int>(A::AbilityPower), ability);
+    hero.SetBattleAttributes(static_cast<int>(A::CriticalChancePercent), critical);
+    hero.SetBattleAttributes(static_cast<int>(A::Hatred), hatred);
+  };
+  set(a, 250, 250, 10, 30, 0.2f, 5);   // 100 %
+  set(b, 4000, 2000, 30, 20, 0.1f, 1);  // 50 %
+  set(c, 3000, 300, 20, 10, 0.3f, 9);   // 10 %
+  battle->precedenceEnemies = {a, b, c};
+  struct Case {
+    const char* name;
+    int rule;
+    Actor* expected;
+  };
+  for (const Case& r : {Case{"highest HP %", 12, a}, Case{"least HP %", 5, c}, Case{"highest HP", 13, b},
+                        Case{"least HP", 14, a}, Case{"precedence, least hatred", 16, b}, Case{"highest attack", 21, b},
+                        Case{"least attack", 22, a}, Case{"highest ability", 23, a}, Case{"least ability", 24, c},
+                        Case{"highest critical", 25, c}, Case{"least critical", 26, b}})
+    EXPECT_EQ(Query({r.rule}, BattleSide::Enemy, 1), std::vector<int>({r.expected->ActorId})) << r.name;
+}
+
 TEST_F(TargetSearchTest, DistanceRulesNeverPickTheSearcherAmongItsOwnSide) {
   Make(BattleSide::Player, 3);  // id 2
   Make(BattleSide::Enemy, 5);   // id 3

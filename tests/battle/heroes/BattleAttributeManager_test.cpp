@@ -75,6 +75,7 @@ TEST_F(ManagerTest, MapLevelScalingThatCannotBeComputedLeavesTheValues) {
       {"exponent divisor 0", kExample, 1000, 0, true},
       {"p2 + f is 0", {1000, 1, -1, 0, 0, 0.5, 2, 1, 1, 0.1, 10}, 1000, 1, true},
       {"base 0 or less", {1000, 1, 1, 0, -5, -2, -1, 1, 1, 0.1, 10}, 1000, 1, true},
+      {"base exactly 0, whose powers are finite", {1000, 1, 1, 0, 0, 0, 0, 1, 1, 0.1, 10}, 1000, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,6 +107,16 @@ TEST_F(ManagerTest, TrainingAndDifficultyAuras) {
   Manager().DoSecretAttributesJob(8);
   EXPECT_EQ((*Manager().EnemyTeamAttributes)[3], 50);
   EXPECT_EQ(Manager().EnemyTeamSkills[2], (std::vector<int>{1001, 2, 1002}));
+
+  // The big secret: floor 1's aura, then aura 501.
+  LoadTables({{"difficulty_aura", Json::array({Json{{"id", 7}, {"type", 1}, {"effect", records_test::FloatRows({{3, 50}})}},
+                                               Json{{"id", 501}, {"type", 1}, {"effect", records_test::FloatRows({{4, 9}})}}})},
+              {"secret_floor", Json::array({Json{{"id", 1}, {"normalAuraId", 7}}})}});
+  std::fill(Manager().EnemyTeamAttributes->begin(), Manager().EnemyTeamAttributes->end(), 0.0f);
+  facts->module = BattleModules::PVE_BIG_SECRET;
+  Manager().CalculateBattleTeamAttributes();
+  EXPECT_EQ((*Manager().EnemyTeamAttributes)[3], 50);
+  EXPECT_EQ((*Manager().EnemyTeamAttributes)[4], 9);
 }
 
 TEST_F(ManagerTest, CrusadeBuffsAndFloorBonus) {

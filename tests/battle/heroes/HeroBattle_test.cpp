@@ -166,6 +166,28 @@ TEST_F(HeroTest, CrusadeHpComesFromThePlayerData) {
   EXPECT_EQ(enemy->HP(), 400);
 }
 
+TEST_F(HeroTest, ThePlayersHeroTakesThePlayersRatiosAndItsCrusadeHpByCharacter) {
+  records_test::LoadTables({{"hero_base", Json::array({Json{{"id", 1}, {"cid", 10}, {"hp", 1000}}})},
+                            {"hero_character", Json::array({Json{{"id", 10}}})},
+                            {"hero_upgrade", Json::array({Json{{"id", 1}}})},
+                            {"hero_attribute", AttributeRows()}});
+  Manager().MapLevelDebuffAttackPercent = -0.5f;
+  Manager().MapLevelDebuffHpPercent = -0.25f;
+  Manager().MapLevelEnemyDebuffAbilityPercent = 2;
+  facts->module = BattleModules::PVE_Crusade_Hero;
+  SetUserData("crusadeData&&herosInfo&&10&&HP", Json("40"));
+  auto hero = Bare();
+  ASSERT_TRUE(hero->SetHeroData(zarn::io::JsonNode::FromJson(Json{{"heroId", 1}, {"battlePoint", 5}, {"attrs", Json::array()},
+                                                                 {"level", 1}, {"qualityId", 1}, {"soulId", 0}, {"plate", Json::object()}}),
+                                true));
+  hero->InitHeroInfo(BattleSide::Player, false);
+  EXPECT_EQ(hero->LevelMapAttackerRatio(), -0.5f);
+  EXPECT_EQ(hero->LevelMapAbilityRatio(), -0.5f) << "the player's heroes scale ability by the attack ratio";
+  EXPECT_EQ(hero->LevelMapHPRatio(), -0.25f);
+  EXPECT_EQ(hero->MaxHP(), 750);
+  EXPECT_EQ(hero->HP(), 300) << "40 % of the maximum, stored by the hero's character";
+}
+
 TEST_F(HeroTest, PerBattleStartValuesOfThePlayersHero) {
   records_test::LoadTables({{"hero_base", Json::array({Json{{"id", 1}, {"cid", 10}, {"hp", 100}}})},
               {"hero_character", Json::array({Json{{"id", 10}}})},

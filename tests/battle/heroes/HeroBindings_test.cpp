@@ -61,6 +61,42 @@ TEST_F(HeroBindingsTest, ScriptsPrepareAHeroAndReadItsValues) {
   EXPECT_EQ(Manager().MapLevelDebuffHpPercent, 0.25f);
 }
 
+TEST_F(HeroBindingsTest, ScriptsReadAndWriteTheShieldsShareAndEquipmentAsCopies) {
+  Run(R"(
+    local hero = ZarnGamePlay.Hero.New(8)
+    local shield = hero.ShieldData
+    shield.ShieldValue = 40
+    shield.DamageType = 2
+    untouched = hero.ShieldData.ShieldValue
+    hero.ShieldData = shield
+    local click = hero.ClickShieldData
+    click.ClickDamage = 1.5
+    hero.ClickShieldData = click
+    local count = hero.CountShieldData
+    count.buffDataKey = 9
+    hero.CountShieldData = count
+    local cure = hero.ShieldSuckCureData
+    cure.MaxShieldValue = 70
+    hero.ShieldSuckCureData = cure
+    local share = hero.DamageShare
+    share.PercentValue = 0.3
+    hero.DamageShare = share
+    local equips = hero.Equips
+    slots = #equips
+    equips[3].Id = 501
+    equips[3].Critical = true
+    hero.Equips = equips
+    critical = hero.Equips[3].Critical
+    written = {hero.ShieldData.ShieldValue, hero.ShieldData.DamageType, hero.ClickShieldData.ClickDamage,
+               hero.CountShieldData.buffDataKey, hero.ShieldSuckCureData.MaxShieldValue, hero.DamageShare.PercentValue,
+               hero.Equips[3].Id}
+  )");
+  EXPECT_EQ(Global<float>("untouched"), 0) << "a read is a copy";
+  EXPECT_EQ(Global<int>("slots"), 6);
+  EXPECT_TRUE(Global<bool>("critical"));
+  EXPECT_EQ(Global<std::vector<float>>("written"), (std::vector<float>{40, 2, 1.5f, 9, 70, 0.3f, 501}));
+}
+
 TEST_F(HeroBindingsTest, ScriptsReadBattlePointsAndRunPreviews) {
   Run(R"(
     local hero = ZarnGamePlay.Hero.New(8)

@@ -110,6 +110,25 @@ TEST_F(HeroSkillsTest, StarContentRaisesLevelsAndUnlocks) {
   EXPECT_EQ(set.ShowSkills.size(), 3u);
 }
 
+TEST_F(HeroSkillsTest, StarContentTypeFourSwapsTheSkillsRecordFromItsStar) {
+  // Form 3 swaps the big skill 102 for the record of 400.
+  Json forms = Json::array();
+  for (int star = 1; star <= 5; ++star)
+    forms.push_back(Json{{"id", star}, {"cid", 10}, {"starLevel", star},
+                         {"starContent", star == 3 ? IntRows({{4, 102, 400}}) : Json::array()}});
+  LoadHero({Json{{"name", "hero_base"}, {"rows", forms}}});
+  struct Case {
+    int form;
+    int record;
+  };
+  for (const Case c : {Case{2, 102}, Case{3, 400}, Case{5, 400}}) {
+    const auto hero = Display(c.form);
+    const auto big = Set(*hero).GetSkillByItemId(102);
+    ASSERT_NE(big, nullptr) << c.form;
+    EXPECT_EQ(big->Item->ItemID, c.record) << "star " << c.form;
+  }
+}
+
 TEST_F(HeroSkillsTest, UsingSkillsOrderAndLookups) {
   LoadHero();
   facts->mapLevelId = 8;

@@ -78,6 +78,43 @@ TEST_F(MapHeroesTest, EnemyLoadsItsRecordAndRebuildsItsBonusEachPreparation) {
   EXPECT_FLOAT_EQ((*enemy->EquipmentsAttributes)[1], 5);
 }
 
+TEST_F(MapHeroesTest, TheChallengeBonusGoesOnlyToPlayerSideNpcsOfTheTwoChallenges) {
+  auto& bonus = BattleAttributeManager::GetInstance().NPCAttributesBonus;
+  bonus[0] = 10;
+  bonus[1] = 20;
+  bonus[2] = 300;
+  const auto prepared = [&](BattleModules module, BattleSide side, bool superHero) {
+    facts->module = module;
+    auto unit = InstanceDataObject::Create<EnemyHero>(50);
+    unit->IsProfessionSuperHero = superHero;
+    unit->InitHeroInfo(side, false);
+    return unit;
+  };
+  const auto plain = prepared(BattleModules::None, BattleSide::Player, false);
+  const float attack = (*plain->BattleStartAttributes)[1];
+  const float maxHp = plain->MaxHP();
+  struct Case {
+    const char* name;
+    BattleModules module;
+    BattleSide side;
+    bool superHero;
+    bool bonused;
+  };
+  for (const Case& c : {Case{"ultimate challenge", BattleModules::PVE_UltimateChallenge, BattleSide::Player, false, true},
+                        Case{"profession challenge", BattleModules::PVE_ProfessionChallenge, BattleSide::Player, false, true},
+                        Case{"enemy side", BattleModules::PVE_ProfessionChallenge, BattleSide::Enemy, false, false},
+                        Case{"experience card", BattleModules::PVE_UltimateChallenge, BattleSide::Player, true, false},
+                        Case{"another module", BattleModules::PVE_Crusade_Monster, BattleSide::Player, false, false}}) {
+    const auto unit = prepared(c.module, c.side, c.superHero);
+    EXPECT_FLOAT_EQ((*unit->BattleStartAttributes)[1], attack + (c.bonused ? 10 : 0)) << c.name;
+    EXPECT_FLOAT_EQ(unit->MaxHP(), maxHp + (c.bonused ? 300 : 0)) << c.name;
+    if (c.bonused) {
+      EXPECT_FLOAT_EQ(unit->HP(), unit->MaxHP() * 0.4f) << c.name << ": the HP follows the raised maximum";
+    }
+  }
+  bonus = {};
+}
+
 TEST_F(MapHeroesTest, EnemyLevelByModule) {
   SetUserData("crusadeData&&monsterLevel", 41);
   SetUserData("RaceChallengeData", Json{{"level", 52}, {"skill", Ints({502})}});
@@ -146,6 +183,28 @@ TEST_F(MapHeroesTest, SummonOfAnEnemyOrMissingOwnerUsesItsOwnValues) {
     EXPECT_EQ(HeroSkills::Of(*summon)->GetSkillByItemId(500)->Level(), 3) << c.name;
     EXPECT_GT((*summon->BattleStartAttributes)[1], 0) << c.name << ": its own panel values";
     EXPECT_EQ(log.Contains(zarn::engine::LogLevel::Warning, "not in the battle"), c.logged) << c.name;
+  }
+}
+
+TEST_F(MapHeroesTest, OnlyAnEnemysSummonTakesTheUltimateChallengeLevel) {
+  SetUserData("RaceChallengeData", Json{{"level", 52}, {"skill", Ints({502})}});
+  facts->module = BattleModules::PVE_UltimateChallenge;
+  auto enemyOwner = InstanceDataObject::Create<EnemyHero>(50);
+  enemyOwner->InitHeroInfo(BattleSide::Enemy, false);
+  auto neutralOwner = InstanceDataObject::Create<EnemyHero>(50);
+  neutralOwner->InitHeroInfo(BattleSide::AllSide, false);
+  battle->actors.push_back({4, enemyOwner});
+  battle->actors.push_back({5, neutralOwner});
+  struct Case {
+    const char* name;
+    int ownerId;
+    int level;
+  };
+  for (const Case c : {Case{"enemy owner", 4, 52}, Case{"owner on neither side", 5, 6}, Case{"missing owner", 99, 6}}) {
+    auto summon = InstanceDataObject::Create<SummonHero>(50);
+    summon->OwnerActorID = c.ownerId;
+    summon->InitHeroInfo(BattleSide::Enemy, false);
+    EXPECT_EQ(summon->Level(), c.level) << c.name;
   }
 }
 

@@ -410,4 +410,28 @@ TEST_F(SkillClock, BattlePointsFromTheSlotMod) {
   EXPECT_FLOAT_EQ(skill->BattleFuturePoint(), 130);
 }
 
+TEST_F(SkillClock, TheSlotModComesFromTheHerosQualityForTheSkillsSlot) {
+  Json big = Row(1, 1, 1);
+  big["posType"] = 1;
+  LoadSkills({big}, {{"hero_quality", Json::array({Json{{"id", 2}, {"skillMod", FloatRows({{1, 100, 10}, {2, 7, 7}})}},
+                                                  Json{{"id", 3}, {"skillMod", FloatRows({{2, 5, 5}})}}})}});
+  auto skill = Make(1);
+  const std::optional<std::vector<float>> kept = std::vector<float>{1, 1};
+  struct Case {
+    const char* name;
+    int quality;
+    std::optional<std::vector<float>> mod;
+  };
+  for (const Case& c : {Case{"the slot's entry", 2, std::vector<float>{100, 10}}, Case{"no entry for the slot", 3, kept},
+                        Case{"quality 0", 0, kept}}) {
+    skill->SkillMod = kept;
+    skill->SetSkillMod(c.quality);
+    EXPECT_EQ(skill->SkillMod, c.mod) << c.name;
+  }
+  owner->quality = 2;
+  skill->SkillMod.reset();
+  skill->SetOwner(owner);
+  EXPECT_EQ(skill->SkillMod, (std::optional<std::vector<float>>{{100, 10}})) << "the owner's quality, when the owner is set";
+}
+
 }  // namespace

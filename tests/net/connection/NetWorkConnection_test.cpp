@@ -6,11 +6,13 @@
 #include "../gateway/GatewayPeer.h"
 #include "../pomelo/ManualBackgroundTimer.h"
 #include "../pomelo/PomeloPeer.h"
+#include "RecordTables.h"
 
 #include "net/connection/ConnectionPlayerDataServices.h"
 #include "net/connection/NetWorkConnection.h"
 #include "net/connection/NetWorkHost.h"
 #include "net/data/DataCenterManager.h"
+#include "net/data/InstanceDataManager.h"
 #include "net/gateway/GatewaySettings.h"
 #include "net/pomelo/PomeloClient.h"
 #include "net/pomelo/PomeloMessage.h"
@@ -19,6 +21,8 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/io/NetService.h"
+#include "shell/Events.h"
+#include "shell/LoadingScenePanel.h"
 #include "shell/NotificationCenter.h"
 
 #include <algorithm>
@@ -50,6 +54,15 @@ struct RecordingHost : ZarnGamePlay::NetWorkHost {
     updatePanels.push_back(localeVer);
   }
   void ShowVersionCheckPanel(const std::string&, const std::string&, const std::string&) override { ++versionChecks; }
+  void LoadLoginScene() override { steps.push_back("LoadLoginScene"); }
+  void PlayBgMusic() override { steps.push_back("PlayBgMusic"); }
+  void StopBgMusic() override { steps.push_back("StopBgMusic"); }
+  void LoadMaterialPresets() override { steps.push_back("LoadMaterialPresets"); }
+  void ResumeBattleEnterForeground() override { steps.push_back("ResumeBattleEnterForeground"); }
+  void ClearCameraUI() override { steps.push_back("ClearCameraUI"); }
+  void SetHeroBattleAttributes(const Json& value) override { heroBattleAttributes.push_back(value); }
+  std::vector<Json> heroBattleAttributes;
+  std::vector<std::string> steps;  // the steps above, in order
   std::string scene = "LoginScene";
   int battleType = 0;
   int mainSceneLoads = 0;
@@ -252,6 +265,8 @@ TEST_F(NetWorkConnectionTest, SignInEntersTheGameFillsTheStoreAndLoadsTheMainSce
   EXPECT_EQ(net->QueuedRequestCount(), 2u);
   EnterTheGame();
   EXPECT_EQ(host->mainSceneLoads, 1);
+  // The presets load when the after-enter goes out, the music plays on its reply.
+  EXPECT_EQ(host->steps, (std::vector<std::string>{"LoadMaterialPresets", "PlayBgMusic"}));
   EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
   EXPECT_FALSE(net->IsRelogin());
   auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
@@ -294,6 +309,117 @@ TEST_F(NetWorkConnectionTest, ALateReplyAfterATimeOutAndItsRepeatNeverSkipAnothe
   EXPECT_EQ(a.got[0].second["body"]["n"], "a");
   EXPECT_EQ(b.got[0].second["body"]["n"], "b");
   EXPECT_EQ(net->QueuedRequestCount(), 0u);
+}
+
+TEST_F(NetWorkConnectionTest, ALateReplyWhileAnotherRequestWaitsLeavesThatRequestAtTheHead) {
+  EnterTheGame();
+  SetFault("getInfo", "delay", 1500, 1);
+  SetFault("levelUp", "delay", 4000, 1);
+  Calls a, b;
+  net->Request("connector.playerHandler.getInfo", Json{{"n", "a"}}, a.Callback());
+  net->RequestTimeOut();
+  // a is sent again and answered at once; b then waits 4 s, and a's first
+  // reply comes in while b is the head.
+  net->Request("connector.playerHandler.levelUp", Json::object(), b.Callback());
+  ASSERT_TRUE(RunUntil([&] { return log.Contains("answers no waiting request"); })) << Shown();
+  EXPECT_EQ(a.got.size(), 1u);
+  EXPECT_TRUE(b.got.empty());
+  EXPECT_EQ(net->QueuedRequestCount(), 1u) << "b still waits for its own reply";
+  ASSERT_TRUE(RunUntil([&] { return !b.got.empty(); })) << Shown();
+  EXPECT_TRUE(b.got[0].first);
+  EXPECT_EQ(net->QueuedRequestCount(), 0u);
+}
+
+TEST_F(NetWorkConnectionTest, AReplyThatArrivesForAClosedConnectionIsNotDispatched) {
+  EnterTheGame();
+  ASSERT_EQ(ZarnDaemon::DoOnMainThread::PendingCount(), 0u);
+  Calls a;
+  net->Request("connector.playerHandler.getInfo", Json{{"n", "a"}}, a.Callback());
+  // The reply is in the main thread's queue before the connection closes.
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (ZarnDaemon::DoOnMainThread::PendingCount() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(2ms);
+  ASSERT_GT(ZarnDaemon::DoOnMainThread::PendingCount(), 0u);
+  net->DisConnectNetWork();
+  ZarnDaemon::DoOnMainThread::RunQueuedActions();
+  EXPECT_TRUE(log.Contains("from a closed connection ignored"));
+  EXPECT_TRUE(a.got.empty());
+  EXPECT_EQ(net->QueuedRequestCount(), 1u) << "the request waits for the next connection";
+}
+
+TEST_F(NetWorkConnectionTest, EveryMergedKeyOfAReplyReachesItsHolderInTheFixedOrder) {
+  // The daily score moves the camp score once mission 100 and level 5 are reached.
+  records_test::LoadTables({{"module_list", Json::array({Json{{"id", 78}, {"level", 5}, {"missionId", 100}}})}});
+  EnterTheGame();
+  auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
+  auto& instances = ZarnGamePlay::InstanceDataManager::GetInstance();
+  // Whether hero 901 of the reply has been taken in as a new hero.
+  const auto NewHero = [](const ZarnGamePlay::InstanceDataManager& heroes) {
+    return std::find(heroes.TempNewHeros.begin(), heroes.TempNewHeros.end(), 901) != heroes.TempNewHeros.end();
+  };
+  // What the player-info step sees of the heroes step: the hero is not in yet.
+  std::optional<bool> heroBeforePlayerInfo;
+  const ZarnNotification::EventHandler header({&heroBeforePlayerInfo, nullptr}, [&](const std::any*, auto*) {
+    if (!heroBeforePlayerInfo) heroBeforePlayerInfo = NewHero(instances);
+  });
+  auto& bus = ZarnNotification::NotificationCenter::GetInstance();
+  bus.AddEventHandler(ZarnNotification::Events::REFRESH_HEADER_ASSETS, header);
+  // Every merged key but "ts", which goes to a server clock this fixture has none of.
+  const Json reply{
+      {"new_data", {{"player_info", {{"coin", 1}, {"diamond", 7}}}}},
+      {"items", Json::array({{{"itemId", 1000}, {"count", 5}}})},
+      {"player_info", {{"coin", 2}}},
+      {"heros", Json::array({{{"_id", 9001}, {"cid", 901}, {"level", 3}, {"star", 1}, {"quality", 1}, {"exp", 0},
+                              {"skills", Json::array()}, {"equips", Json::object()}, {"skin", 0}}})},
+      {"dailyScore", 45},
+      {"task", {{"3", {{"progress", 6}}}}},
+      {"heroBattleAttributes", {{"9001", 1}}},
+      {"suit", {{"update", {{"s1", {{"id", 1}}}}}}},
+      {"alliance", {{"name", "A"}}},
+      {"darkAreaTime", 99},
+      {"stone", {{"update", {{"600", {{"id", 600}, {"level", 1}}}}}}},
+      {"luckyHouse", {{"7", 123}}},
+      {"camp", {{"energy", 8}, {"weeklyEnergyConsume", 2}}},
+      {"avatarFrame", {{"1", {{"avatarFrame", 3}, {"time", 50}}}}},
+      {"heroCard", {{"update", {{"c", 1}}}}},
+  };
+  Calls a;
+  net->Request("connector.playerHandler.getInfo", Json{{"reply", reply}}, a.Callback());
+  ASSERT_TRUE(RunUntil([&] { return !a.got.empty(); })) << Shown();
+  bus.RemoveEventHandler(ZarnNotification::Events::REFRESH_HEADER_ASSETS, header);
+  ASSERT_TRUE(a.got[0].first);
+  EXPECT_FALSE(log.Contains("merging the reply"));
+
+  const auto at = [&](const char* path) { return store.GetUserDataByKey(path).ToJson(); };
+  struct Row {
+    const char* key;
+    Json actual;
+    Json expected;
+  };
+  const Row rows[] = {
+      {"new_data first, so player_info wins", at("player_info&&coin"), 2},
+      {"new_data", at("player_info&&diamond"), 7},
+      {"items", Json(instances.GetInventoryCount(1000)), 5},
+      {"player_info before heros", Json(heroBeforePlayerInfo.value_or(true)), false},
+      {"heros", Json(NewHero(instances)), true},
+      {"dailyScore", at("user_task&&dailyScore"), 45},
+      {"dailyScore moves the camp score by new - old", at("user_camp&&score"), 10 + 45 - 30},
+      {"task", at("user_task&&3&&progress"), 6},
+      {"heroBattleAttributes", host->heroBattleAttributes.empty() ? Json() : host->heroBattleAttributes[0], {{"9001", 1}}},
+      {"suit", at("user_suit&&s1&&id"), 1},
+      {"alliance", at("user_alliance&&name"), "A"},
+      {"darkAreaTime", at("user_mission&&darkAreaTime"), 99},
+      {"darkAreaTime resets the mission", at("user_mission&&darkAreaMission"), 0},
+      {"darkAreaTime is coming", Json(store.IsDarkAreaComing), 1},
+      {"stone", at("user_stone&&600&&level"), 1},
+      {"stone's last id", Json(store.LastHolyStoneId), 600},
+      {"luckyHouse", at("extra_data&&luckyHouse&&7&&startTime"), 123},
+      {"camp", at("user_camp&&energy"), 8},
+      {"camp", at("user_camp&&weeklyEnergyConsume"), 2},
+      {"avatarFrame", at("extra_data&&avatarFrame&&3"), 50},
+      {"heroCard", at("user_hero_card&&c"), 1},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.actual, row.expected) << row.key;
 }
 
 TEST_F(NetWorkConnectionTest, ThirtySecondsWithoutAReplyTimeOutOnceWhileNoReconnectionMayRun) {
@@ -399,6 +525,7 @@ TEST_F(NetWorkConnectionTest, TwentyNineSecondsInTheBackgroundKeepTheConnectionT
   EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
   EXPECT_NEAR(net->GameInBackendDuration, 29.0, 1e-3);
   EXPECT_FALSE(log.Contains("in the background"));
+  EXPECT_EQ(std::count(host->steps.begin(), host->steps.end(), "ResumeBattleEnterForeground"), 1);
 
   // 30 s away: dropped while away; the return reconnects as a re-entry.
   net->OnApplicationPause(true);
@@ -413,6 +540,31 @@ TEST_F(NetWorkConnectionTest, TwentyNineSecondsInTheBackgroundKeepTheConnectionT
   const Json peer = PeerLog();
   EXPECT_EQ(Entries(peer, 1), 1);
   EXPECT_EQ(Entries(peer, 0), 1);
+}
+
+TEST_F(NetWorkConnectionTest, SigningOutLeavesOrRestartsTheLoginSceneAndStopsTheMusic) {
+  EnterTheGame();
+  host->steps.clear();
+  auto& bus = ZarnNotification::NotificationCenter::GetInstance();
+  int logouts = 0;
+  const ZarnNotification::EventHandler counter({&logouts, nullptr}, [&](const std::any*, auto*) { ++logouts; });
+  bus.AddEventHandler(ZarnNotification::Events::LOG_OUT_GAME, counter);
+  ZarnDaemon::LoadingScenePanel::IsLogOut = false;
+  net->LogoutGame();
+  bus.RemoveEventHandler(ZarnNotification::Events::LOG_OUT_GAME, counter);
+  EXPECT_EQ(logouts, 1);
+  EXPECT_TRUE(ZarnDaemon::LoadingScenePanel::IsLogOut);
+  EXPECT_EQ(host->steps, (std::vector<std::string>{"LoadLoginScene", "StopBgMusic"}));
+  EXPECT_EQ(net->GetPomeloClient(), nullptr);
+  EXPECT_FALSE(net->IsInGame);
+  ZarnDaemon::LoadingScenePanel::IsLogOut = false;
+
+  // In the login scene: the panels go and the start-up runs again, music first.
+  host->scene = "LoginScene";
+  host->steps.clear();
+  net->LogoutGame();
+  EXPECT_EQ(host->steps, (std::vector<std::string>{"ClearCameraUI", "PlayBgMusic", "StopBgMusic"}));
+  EXPECT_FALSE(ZarnDaemon::LoadingScenePanel::IsLogOut);
 }
 
 TEST_F(NetWorkConnectionTest, TheSessionsOwnEnterGameIsWatchedLikeAQueuedRequest) {
@@ -524,6 +676,36 @@ TEST_F(NetWorkConnectionClock, TheWaitsCountTheSessionsClockNotFrameTimeOrTheTim
     net->ClearRequestQueue();
   }
   zarn::engine::Time::SetTimeScale(1.0F);
+}
+
+TEST(NetWorkConnectionReplies, AReplyIsGoodOnlyWithCode200AndTheTransIdItAnswers) {
+  struct Case {
+    const char* name;
+    Json reply;
+    bool ok;
+    const char* shown;  // "" when nothing is shown
+  };
+  const Case cases[] = {
+      {"its own id", Json{{"code", 200}, {"transId", 7}}, true, ""},
+      {"numbers as text or floats", Json{{"code", "200"}, {"transId", 7.0}}, true, ""},
+      {"another request's id", Json{{"code", 200}, {"transId", 8}, {"data", "late"}}, false,
+       "tip RequestErrorPanel [200,\"late\"]"},
+      {"no id", Json{{"code", 200}}, false, "tip RequestErrorPanel [200,\"\"]"},
+      {"stopped service", Json{{"code", 1024}, {"transId", 7}, {"data", "maintenance"}}, false,
+       "stop service \"maintenance\""},
+      {"an error code", Json{{"code", 500}, {"transId", 7}}, false, "tip RequestErrorPanel [500,\"\"]"},
+  };
+  zarn::engine::Engine engine;
+  auto dialogs = std::make_shared<RecordingDialogs>();
+  NetWorkConnection net;
+  net.SetDialogs(dialogs);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs->shown.clear();
+    EXPECT_EQ(net.CheckRequestCallBackState(c.reply, 7), c.ok);
+    ZarnDaemon::DoOnMainThread::RunQueuedActions();
+    EXPECT_EQ(dialogs->shown.empty() ? "" : dialogs->shown.front(), std::string(c.shown));
+  }
 }
 
 TEST_F(NetWorkConnectionClock, AStalledFrameCountsAsOneSecond) {

@@ -5,6 +5,8 @@
 #include "net/connection/NetWorkBindings.h"
 #include "net/connection/UserAvatarFormData.h"
 #include "net/connection/NetWorkConnection.h"
+#include "net/connection/SwitchNetworkRoute.h"
+#include "platform/ui/UIToggle.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/script/State.h"
@@ -31,6 +33,39 @@ TEST(PingIndicator, TheColourFollowsThePingTime) {
     EXPECT_EQ(CheckPingSignal::SignalOf(c.ms).sprite, c.sprite) << c.ms;
   }
   EXPECT_EQ(CheckPingSignal::SignalOf(150).color, zarn::engine::Color::Red());
+}
+
+TEST(RouteChooser, StartsOnTheSecondRouteCountsChangesByTheGroupAndGoesOnConfirm) {
+  zarn::engine::Engine engine;
+  auto& screen = zarn::engine::SceneObject::Create("screen");
+  auto& chooser = zarn::engine::SceneObject::Create("chooser", &screen);
+  auto* first = zarn::engine::SceneObject::Create("route1", &chooser).AddComponent<zarn::ui::UIToggle>();
+  auto* second = zarn::engine::SceneObject::Create("route2", &chooser).AddComponent<zarn::ui::UIToggle>();
+  first->group = second->group = 3;
+  chooser.SetActive(false);
+  auto* route = chooser.AddComponent<ZarnAux::SwitchNetworkRoute>();
+  route->toggle1 = first;
+  route->toggle2 = second;
+  chooser.SetActive(true);
+  EXPECT_FALSE(first->Value());
+  EXPECT_TRUE(second->Value());
+  const int start = route->ChangeCount();
+  // Each change of either toggle counts; the count goes back to 0 when it
+  // reaches the group number.
+  std::vector<int> counts;
+  for (bool on : {true, false, true, false}) {
+    first->SetValue(on);
+    counts.push_back(route->ChangeCount());
+  }
+  // Switching the second on at the start is one change; switching the first
+  // on also switches the second off (two), and the third change of the
+  // group starts the count again.
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(counts, (std::vector<int>{0, 1, 2, 0}));
+  // Confirming without a connection only removes the chooser.
+  route->OnConfirmed();
+  engine.Frame(0.02);
+  EXPECT_EQ(screen.FindChild("chooser"), nullptr);
 }
 
 TEST(ServerRoutesScripts, RegionsAndFormFieldsFromTheScripts) {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+// Only where the Pomelo test peer is installed (scripts/setup installs it).
+#ifdef ZARN_NODE
+
 using namespace zarn::test;
 
 namespace {
@@ -94,3 +97,5 @@ TEST_F(PomeloBindingsTest, AFailedConnectReportsNilToTheScript) {
   Run("assert(client:GetTransporter().netWorkState == ZarnGamePlay.NetWorkState.ERROR)");
   Run("client:Dispose(); client:Dispose(); assert(client.disposed)");
 }
+
+#endif  // ZARN_NODE

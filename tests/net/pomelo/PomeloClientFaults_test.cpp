@@ -202,6 +202,14 @@ TEST_F(PomeloClientTest, AHundredFailedAttemptsLeaveNoSocketOrThread) {
   EXPECT_EQ(CountEntries("/proc/self/task"), threads);
 }
 
+TEST_F(PomeloClientTest, AHostWithOnlyAnIPv6AddressIsResolvedAndReadyToConnect) {
+  // Resolved only: nothing is connected to it.
+  auto client = MakeClient();
+  std::optional<NetWorkState> atDone;
+  client->initClient("::1", 3010, [&] { atDone = client->GetTransporter()->netWorkState(); });
+  EXPECT_EQ(atDone, NetWorkState::CONNECTING);
+}
+
 TEST_F(PomeloClientTest, AnAddressThatCannotBeUsedIsAnErrorRightAfterInitClient) {
   struct Case {
     const char* host;

@@ -9,6 +9,9 @@
 #include <chrono>
 #include <thread>
 
+// Only where the Pomelo test peer is installed (scripts/setup installs it).
+#ifdef ZARN_NODE
+
 using namespace zarn::test;
 using namespace std::chrono_literals;
 using zarn::io::Json;
@@ -229,3 +232,5 @@ TEST_F(PlainPomeloServerTest, WithoutDictionaryAndProtobufEverythingTravelsAsTex
   ASSERT_TRUE(WaitFor([&] { return battles.Size() == 2; }));
   EXPECT_EQ(battles.Items()[1], kBattle);
 }
+
+#endif  // ZARN_NODE

@@ -1,9 +1,59 @@
 #include "battle/heroes/buffs/BuffBattleServices.h"
 
+#include "battle/heroes/buffs/SeamNotice.h"
 #include "battle/heroes/buffs/SingleBuff.h"
+#include "config/DescriptionFormatter.h"
 #include "platform/engine/Time.h"
 
+#include <string_view>
+
 namespace ZarnGamePlay {
+namespace {
+
+void NotServed(std::string_view what) { NotServedOnce("buff battle services", what); }
+
+}  // namespace
+
+BuffCarrier* BuffBattleServices::CurrentBoss() const {
+  NotServed("the current boss");
+  return nullptr;
+}
+std::vector<BuffCarrier*> BuffBattleServices::PlayerTeam() const {
+  NotServed("the player team");
+  return {};
+}
+zarn::engine::Transform* BuffBattleServices::TeamCenterLocator() const {
+  NotServed("the team centre locator");
+  return nullptr;
+}
+void BuffBattleServices::TransferSingle(int, float, zarn::engine::Transform*) { NotServed("TransferSingle"); }
+void BuffBattleServices::UpdateCameraForTransfer() { NotServed("UpdateCameraForTransfer"); }
+void BuffBattleServices::InstantiateSummonTeam(BuffCarrier*, BuffCarrier*, const std::vector<double>&,
+                                               const zarn::engine::Vector3&, int, bool) {
+  NotServed("InstantiateSummonTeam");
+}
+void BuffBattleServices::InstantiateSummonTrap(BuffCarrier*, const zarn::engine::Vector3&, const std::vector<double>&) {
+  NotServed("InstantiateSummonTrap");
+}
+void BuffBattleServices::ExcuteStoryLine(int) { NotServed("ExcuteStoryLine"); }
+void BuffBattleServices::SubtractBattleSurvivalScore(float) { NotServed("SubtractBattleSurvivalScore"); }
+void BuffBattleServices::PlayActorDubById(int) { NotServed("PlayActorDubById"); }
+std::map<int, std::vector<BuffCarrier*>>* BuffBattleServices::LockedSkillEffectTargets() {
+  NotServed("LockedSkillEffectTargets");
+  return nullptr;
+}
+bool BuffBattleServices::SetMarkdeEffect(bool, int) {
+  NotServed("the battle HUD panel");
+  return false;
+}
+void BuffBattleServices::ClearEnergyBall() { NotServed("ClearEnergyBall"); }
+void BuffBattleServices::ConfigEnergyBallContainer(int) { NotServed("ConfigEnergyBallContainer"); }
+void BuffBattleServices::FlyToUIByTypeID(int, const zarn::engine::Vector3&) { NotServed("FlyToUIByTypeID"); }
+void BuffBattleServices::ShowTipPanel(const std::string& panel) { NotServed("the tip panel " + panel); }
+void BuffBattleServices::NotifyScripts(int) { NotServed("the script notifications"); }
+std::string BuffBattleServices::LocaleText(const std::string& key) const {
+  return DescriptionFormatter::Instance().DescFormat(key);
+}
 
 float BuffBattleServices::FrameDeltaTime() const { return zarn::engine::Time::DeltaTime(); }
 

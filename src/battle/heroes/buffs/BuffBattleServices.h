@@ -20,7 +20,8 @@
 
 namespace zarn::engine {
 class SceneObject;
-}
+class Transform;
+}  // namespace zarn::engine
 
 namespace ZarnGamePlay {
 
@@ -71,6 +72,39 @@ public:
   [[nodiscard]] virtual bool IsBuffEffectReady(int conditionId, BuffCarrier* attacker, BuffCarrier* target) const {
     return true;
   }
+
+  // --- battle flow, HUD, camera and sound for the rows that drive them. Each
+  // default does nothing (or answers "none") and logs once, at its first use,
+  // that the battle side does not serve it.
+  // The battle is simulated by the client (not driven by the server's reports).
+  [[nodiscard]] virtual bool IsClientBattle() const { return false; }
+  [[nodiscard]] virtual BuffCarrier* CurrentBoss() const;
+  // The player team's actors in order; the centre locator of the group.
+  [[nodiscard]] virtual std::vector<BuffCarrier*> PlayerTeam() const;
+  [[nodiscard]] virtual zarn::engine::Transform* TeamCenterLocator() const;
+  virtual void TransferSingle(int transferType, float angle, zarn::engine::Transform* node);
+  virtual void UpdateCameraForTransfer();
+  // The client battle manager builds the summons and traps a row describes.
+  virtual void InstantiateSummonTeam(BuffCarrier* attacker, BuffCarrier* carrier, const std::vector<double>& row,
+                                     const zarn::engine::Vector3& warHeadPos, int skillLevel, bool isAffectBattleEnd);
+  virtual void InstantiateSummonTrap(BuffCarrier* attacker, const zarn::engine::Vector3& birthPos,
+                                     const std::vector<double>& row);
+  virtual void ExcuteStoryLine(int storyId);
+  // At 0 or below the battle is lost.
+  virtual void SubtractBattleSurvivalScore(float amount);
+  virtual void PlayActorDubById(int voiceId);
+  // Skill effect id -> the actors locked as its targets; null outside a client battle.
+  [[nodiscard]] virtual std::map<int, std::vector<BuffCarrier*>>* LockedSkillEffectTargets();
+  // The battle HUD panel; false (and nothing done) when there is none.
+  virtual bool SetMarkdeEffect(bool isAdd, int textNumber);
+  virtual void ClearEnergyBall();
+  virtual void ConfigEnergyBallContainer(int balls);
+  virtual void FlyToUIByTypeID(int itemTypeId, const zarn::engine::Vector3& from);
+  // A tip panel by name, without parameters; a notification to the screen scripts.
+  virtual void ShowTipPanel(const std::string& panel);
+  virtual void NotifyScripts(int notification);
+  // The locale text of a key.
+  [[nodiscard]] virtual std::string LocaleText(const std::string& key) const;
 
   // --- the pool of buff instances, first in first out
   [[nodiscard]] virtual std::shared_ptr<SingleBuff> GetSingleBuff();

@@ -3,6 +3,11 @@
 // the giver of a buff, and the actors a death or a damage statistic names.
 // Actors stand above the hero core, so the actors module implements this view
 // and hands it to its BuffManager.
+//
+// The operations under "actions of the buff rows" are what the rows of the
+// skill, movement, look and HUD codes ask of the actor. Each default does
+// nothing (or answers "none") and logs once, at its first use, that the actor
+// side does not serve it.
 #include "platform/engine/Vector3.h"
 
 #include <memory>
@@ -17,6 +22,7 @@ class Transform;
 namespace ZarnGamePlay {
 
 class BuffManager;
+class BuffSkill;
 class Hero;
 
 class BuffCarrier {
@@ -64,6 +70,75 @@ public:
   // The living enemies as the actor's target search sees them (a charmed
   // actor sees the sides swapped), without range limit and without traps.
   [[nodiscard]] virtual std::vector<BuffCarrier*> LivingEnemies() { return {}; }
+
+  // --- actions of the buff rows: skills
+  enum class SkillList {
+    HeroSkills,       // the hero's own battle skills
+    HeroExtraSkills,  // the hero's extra skills
+    SkillTable,       // every skill of the actor's skill manager
+  };
+  [[nodiscard]] virtual std::vector<std::shared_ptr<BuffSkill>> SkillsOf(SkillList list);
+  // The skill manager swaps skill `oldId` for `newId` (keeping the cool-down
+  // when asked; level -1: the new skill's own level); `isBack` undoes a swap.
+  virtual void ChangeActorSkill(int oldId, int newId, bool keepCd, int level, bool isBack);
+  // The hero adds (or removes) an intensive row `layers` times.
+  virtual void IntensiveSkill(const std::vector<float>& row, bool isAdd, int layers);
+  // This actor's skill effect manager runs the effects `ids` on `target`.
+  virtual void HandleEffectItems(const std::vector<int>& ids, BuffCarrier* target, std::shared_ptr<BuffSkill> skill,
+                                 const zarn::engine::Vector3& warHeadPos);
+
+  // --- actions of the buff rows: movement (state bits are Actor.InCheckPointBattleState values)
+  // A client actor circles its target at this signed speed (MoveAroundBuffDirection).
+  virtual void StartAroundTargetBySpeed(float speed);
+  virtual void StopAroundTarget();
+  // A client actor that is not attacking is given a new behaviour order.
+  virtual void AdjustActorBehaviour();
+  [[nodiscard]] virtual bool IsTurnedOn(int stateBits) const;
+  virtual void TurnOnBattleState(int stateBit);
+  virtual void TurnOffBattleState(int stateBit);
+  virtual void SetMoveToTargetPos(const zarn::engine::Vector3& position);
+  // The actor charges its locked target and ends buff `buffKey` when the
+  // charge is over or the target is missing or dead. False when there is no
+  // living locked target: no charge starts.
+  virtual bool SetActorToCharge(int buffKey);
+  virtual void SetActorToTeleSport(float value, BuffCarrier* attacker);
+  virtual void SetActorBeatBackState(float distance);
+  // After a transfer: re-check the effect areas it stands in, recompute the
+  // default target.
+  virtual void NotifySingleEffectCheckSelf();
+  virtual void ForcetRefreshDefaultAttackTarget();
+  virtual void SetInTeamFormation(bool inFormation);
+  // The actor's scene node (what a transfer moves); null for none.
+  [[nodiscard]] virtual zarn::engine::Transform* Node() const;
+
+  // --- actions of the buff rows: looks, fall and death
+  virtual void SetAvatarStage(int stage);
+  // Entry `evolveNumber` (from 1) of the character's evolve models for its
+  // skin; 0: its own model for its skin.
+  virtual void ChangeActorAvatar(int evolveNumber);
+  [[nodiscard]] virtual bool HasAvatar() const;
+  [[nodiscard]] virtual zarn::engine::Vector3 AvatarLocalScale() const;
+  [[nodiscard]] virtual zarn::engine::Vector3 OldLocalScale() const;
+  // Resizes the avatar and its collision by `factor`; the result becomes OldLocalScale.
+  virtual void ChangeAvatarScale(float factor);
+  // Sets the avatar to `from` and tweens it to `to` over `seconds`.
+  virtual void TweenAvatarScale(const zarn::engine::Vector3& from, const zarn::engine::Vector3& to, float seconds);
+  virtual void ChangeActorColor(int preset);
+  virtual void ResetActorColor();
+  virtual void ChangeActorSpecialEffect(int effect);
+  virtual void ResetSpecialEffect();
+  virtual void SetIsDisplayDeadFx(bool on);
+  virtual void SetUseAttackRangeInModeB(bool on);
+  virtual void SetActorDrop();
+  virtual void SetActorToDead();
+
+  // --- actions of the buff rows: widgets over the actor
+  virtual void ShowChatBubble(const std::string& text, bool keep);
+  virtual void DisableChatBubble();
+  // The status bar's alpha; false when the actor has none.
+  virtual bool SetStatusBarAlpha(float alpha);
+  // The floating-number widget's alpha; false when the actor has none.
+  virtual bool SetNumberFloatingAlpha(float alpha);
 
 private:
   std::shared_ptr<const int> _life = std::make_shared<const int>(0);

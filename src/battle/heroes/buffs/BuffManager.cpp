@@ -463,9 +463,21 @@ void BuffManager::DispelBuff(BodTypes disPelType, int count) {
 }
 
 void BuffManager::DispelSomeBuffs(const EffectRow& effects) {
+  // One snapshot for every listed id: a buff that an ending starts is not
+  // dispelled by a later id of the row.
+  auto snapshot = AllBuffs.Keys();
   for (std::size_t i = 1; i < effects.size(); ++i) {
     const double id = std::trunc(effects[i]);
-    StopBuffs([&](const SingleBuff& buff) { return buff.KeyPair().buffId == id; }, 0);
+    for (auto key = snapshot.begin(); key != snapshot.end();) {
+      auto* live = AllBuffs.Find(*key);
+      if (!live || (*live)->KeyPair().buffId != id) {
+        ++key;
+        continue;
+      }
+      const auto buff = *live;
+      buff->StopWork();
+      key = snapshot.erase(key);
+    }
   }
 }
 

@@ -60,6 +60,7 @@ bool RefreshesOnEachApplication(int code) {
   switch (code) {
     case 501: case 502: case 519: case 546:  // shields are set to their value
     case 521: case 541: case 543:            // they take back what they gave before
+    case 550:                                // a new point to walk to each time
       return true;
     default: return false;
   }
@@ -123,6 +124,16 @@ SingleBuff::DirectHandler SingleBuff::DirectHandlerOf(int code) noexcept {
     t.Set({139}, &SingleBuff::HandleCutDownBuffLayerAndAddBuff);
     t.Set({140}, &SingleBuff::HandleChangeBuffLayerLayerByAttr);
     t.Set({141}, &SingleBuff::HandleSkillInterruptById);
+    t.Set({110}, &SingleBuff::HandleDispelOneBuff);
+    t.Set({111}, &SingleBuff::HandleDispelAllBuff);
+    t.Set({112}, &SingleBuff::HandleDispelOneDeBuff);
+    t.Set({113}, &SingleBuff::HandleDispelAllDeBuff);
+    t.Set({118}, &SingleBuff::HandleSkillCastCount);
+    t.Set({122}, &SingleBuff::HandleDispelSomeDeBuff);
+    t.Set({131}, &SingleBuff::HandleActorToBeDie);
+    t.Set({133}, &SingleBuff::HandleRemoveSkillEffect);
+    t.Set({134}, &SingleBuff::HandleClearEnergyBall);
+    t.Set({135}, &SingleBuff::HandleShowEnergyBall);
     return t;
   }();
   return table.Of(code);
@@ -158,6 +169,18 @@ SingleBuff::LastingHandler SingleBuff::TimingHandlerOf(int code) noexcept {
     t.Set({541}, &SingleBuff::HandleChangeAttributesByHP);
     t.Set({550}, &SingleBuff::HandleMoveWithinBounds);
     t.Set({556}, &SingleBuff::HandleBeMarked);
+    t.Set({518}, &SingleBuff::HandleLockedTarget);
+    t.Set({522}, &SingleBuff::HandleChangeColor);
+    t.Set({524}, &SingleBuff::HandleChangeAavatar);
+    t.Set({525}, &SingleBuff::HandleChangeSkill);
+    t.Set({530, 538}, &SingleBuff::HandleNothing);
+    t.Set({531}, &SingleBuff::HandleChatBubble);
+    t.Set({536}, &SingleBuff::HandleChangeAvatarScale);
+    t.Set({537}, &SingleBuff::HandlePlayViolentEffect);
+    t.Set({539}, &SingleBuff::HandleChangeSkillParam);
+    t.Set({549}, &SingleBuff::HandleExtraSkillEffectParam);
+    t.Set({552}, &SingleBuff::HandleHideHpBar);
+    t.Set({554}, &SingleBuff::HandleShowHpBarAndFloating);
     return t;
   }();
   return table.Of(code);
@@ -173,9 +196,38 @@ SingleBuff::SpecialHandler SingleBuff::SpecialHandlerOf(int code) noexcept {
     t.Set({715}, &SingleBuff::HandleRotationBulletAngle);
     t.Set({716}, &SingleBuff::HandlePlayDeadFXToggle);
     t.Set({717}, &SingleBuff::HandleUseAttackRangeInModeB);
+    t.Set({701}, &SingleBuff::HandleSummonActorEffect);
+    t.Set({702}, &SingleBuff::HandleChargeEffect);
+    t.Set({704}, &SingleBuff::HandleBeatBackEffect);
+    t.Set({705}, &SingleBuff::HandleTriggerNewEffect);
+    t.Set({706}, &SingleBuff::HandleSummonTrapEffect);
+    t.Set({707}, &SingleBuff::HandleTriggerStoryLineEffect);
+    t.Set({708}, &SingleBuff::HandleChangeBattleSurvivalScore);
+    t.Set({709}, &SingleBuff::HandlePalyAudio);
+    t.Set({713}, &SingleBuff::HandleExtendBuffTime);
+    t.Set({714}, &SingleBuff::HandleTriggerNewEffectByType);
+    t.Set({718}, &SingleBuff::HandleBronActor);
     return t;
   }();
   return table.Of(code);
+}
+
+std::vector<int> SingleBuff::CodesWithoutHandler() {
+  std::vector<int> missing;
+  for (int code = 1; code < kCodeLimit; ++code) {
+    bool placeholder = false;
+    switch (BuffEnum::CategoryOf(code)) {
+      case BuffTypes::DirectType: placeholder = DirectHandlerOf(code) == &SingleBuff::EmptyDirect; break;
+      case BuffTypes::AbnormalType:
+      case BuffTypes::GainType: placeholder = AbnormalHandlerOf(code) == &SingleBuff::EmptyLasting; break;
+      case BuffTypes::TimingType: placeholder = TimingHandlerOf(code) == &SingleBuff::EmptyLasting; break;
+      case BuffTypes::SpecialType: placeholder = SpecialHandlerOf(code) == &SingleBuff::EmptySpecial; break;
+      case BuffTypes::AttributeType:  // the category's own entry point applies the row
+      case BuffTypes::None: break;
+    }
+    if (placeholder) missing.push_back(code);
+  }
+  return missing;
 }
 
 SingleBuff::SingleBuff() = default;
@@ -216,6 +268,7 @@ void SingleBuff::StartWork(SkillEffectTypes skillEffectType, std::shared_ptr<Buf
   _skill = std::move(currentSkill);
   _skillTargetsCount = targetsCount;
   _warHeadPos = warHeadPos;
+  _actorStartWorkPos = _actor ? _actor->Position() : zarn::engine::Vector3{};
   _attackCount = attackCount;
   _totalEffectCount = _buffItem->EffectCount;
   if (!_isAddUpdate) {
@@ -670,8 +723,8 @@ void SingleBuff::Present(const char* what, std::string asset, int number, bool f
 void SingleBuff::ShowBuffIcon() {
   const bool boss = _actor && _actor->CompareTag("Boss");
   const char* what = boss ? "boss-icon" : "icon";
-  if (_buffItem->BuffIcon.empty()) return;
-  Present(what, _buffItem->BuffIcon, _layerCount);
+  // The main icon when there is one; the icon list either way.
+  if (!_buffItem->BuffIcon.empty()) Present(what, _buffItem->BuffIcon, _layerCount);
   const auto& icons = _buffItem->BuffIconArray;
   for (std::size_t i = 0; i < icons.size(); ++i) {
     BuffPresentationCall call{what, _buffKey, icons[i], _layerCount, static_cast<int>(i), false};

@@ -173,35 +173,77 @@ public:
   void HandleAttackEnemyByCure(const EffectRow& row, bool isAdd);
   void HandleCureEnemyByGetDamage(const EffectRow& row, bool isAdd);
 
-  // --- virtual handlers a server-driven buff overrides (empty here; the
-  // handler families fill them)
+  // --- virtual handlers a server-driven buff overrides (those still empty
+  // here belong to handler families not built yet)
   virtual void HandleSkillInterrupt(const EffectRow& row, int index) {}
   virtual void HandleSkillInterruptForce(const EffectRow& row, int index) {}
   virtual void HandleSkillInterruptById(const EffectRow& row, int index) {}
-  virtual void HandleDevour(const EffectRow& row, int index) {}
-  virtual void HandleCutDownBuffLayer(const EffectRow& row, int index) {}
-  virtual void HandleCutDownBuffLayerAndAddBuff(const EffectRow& row, int index) {}
-  virtual void HandleChangeBuffLayerLayerByAttr(const EffectRow& row, int index) {}
+  virtual void HandleDevour(const EffectRow& row, int index);
+  virtual void HandleCutDownBuffLayer(const EffectRow& row, int index);
+  virtual void HandleCutDownBuffLayerAndAddBuff(const EffectRow& row, int index);
+  virtual void HandleChangeBuffLayerLayerByAttr(const EffectRow& row, int index);
   virtual void HandleCKLEffect(const EffectRow& row, int index) {}
-  virtual void HandleResetSkillCD(const EffectRow& row, int index) {}
-  virtual void HandleChangeActorStage(const EffectRow& row, int index) {}
-  virtual void HandleActorDrop(const EffectRow& row, int index) {}
-  virtual void HandleItemFlyToUI(const EffectRow& row, int index) {}
-  virtual void HandleChangeSkillCD(const EffectRow& row, int index) {}
-  virtual void HandleChangeSkillCDByType(const EffectRow& row, int index) {}
+  virtual void HandleResetSkillCD(const EffectRow& row, int index);
+  virtual void HandleChangeActorStage(const EffectRow& row, int index);
+  virtual void HandleActorDrop(const EffectRow& row, int index);
+  virtual void HandleItemFlyToUI(const EffectRow& row, int index);
+  virtual void HandleChangeSkillCD(const EffectRow& row, int index);
+  virtual void HandleChangeSkillCDByType(const EffectRow& row, int index);
   virtual void HandleShieldEffect(const EffectRow& row, bool isAdd) {}
   virtual void HandleChangeTeamAttributes(const EffectRow& row, bool isAdd) {}
-  virtual void HandleNPCMove(const EffectRow& row, bool isAdd) {}
-  virtual void HandleMoveToTargetPos(const EffectRow& row, bool isAdd) {}
-  virtual void HandleMoveWithinBounds(const EffectRow& row, bool isAdd) {}
+  virtual void HandleNPCMove(const EffectRow& row, bool isAdd);
+  virtual void HandleMoveToTargetPos(const EffectRow& row, bool isAdd);
+  virtual void HandleMoveWithinBounds(const EffectRow& row, bool isAdd);
   virtual void HandleChangeAttributesByHP(const EffectRow& row, bool isAdd) {}
-  virtual void HandleBeMarked(const EffectRow& row, bool isAdd) {}
-  virtual void HandleTelesportEffect(const EffectRow& row) {}
-  virtual void HandleTransferSingle(const EffectRow& row) {}
-  virtual void HandleTransferTeam(const EffectRow& row) {}
-  virtual void HandleRotationBulletAngle(const EffectRow& row) {}
-  virtual void HandlePlayDeadFXToggle(const EffectRow& row) {}
-  virtual void HandleUseAttackRangeInModeB(const EffectRow& row) {}
+  virtual void HandleBeMarked(const EffectRow& row, bool isAdd);
+  virtual void HandleTelesportEffect(const EffectRow& row);
+  virtual void HandleTransferSingle(const EffectRow& row);
+  virtual void HandleTransferTeam(const EffectRow& row);
+  virtual void HandleRotationBulletAngle(const EffectRow& row);
+  virtual void HandlePlayDeadFXToggle(const EffectRow& row);
+  virtual void HandleUseAttackRangeInModeB(const EffectRow& row);
+
+  // --- skills, layers and other buffs (SingleBuffSkillEffects.cpp)
+  void HandleDispelOneBuff(const EffectRow& row, int index);
+  void HandleDispelAllBuff(const EffectRow& row, int index);
+  void HandleDispelOneDeBuff(const EffectRow& row, int index);
+  void HandleDispelAllDeBuff(const EffectRow& row, int index);
+  void HandleDispelSomeDeBuff(const EffectRow& row, int index);
+  void HandleSkillCastCount(const EffectRow& row, int index);
+  void HandleRemoveSkillEffect(const EffectRow& row, int index);
+  void HandleChangeSkill(const EffectRow& row, bool isAdd);
+  void HandleChangeSkillParam(const EffectRow& row, bool isAdd);
+  void HandleExtraSkillEffectParam(const EffectRow& row, bool isAdd);
+  void HandleTriggerNewEffect(const EffectRow& row);
+  void HandleExtendBuffTime(const EffectRow& row);
+  void HandleTriggerNewEffectByType(const EffectRow& row);
+
+  // --- movement, summons and scene effects (SingleBuffSceneEffects.cpp)
+  void HandleActorToBeDie(const EffectRow& row, int index);
+  void HandleClearEnergyBall(const EffectRow& row, int index);
+  void HandleShowEnergyBall(const EffectRow& row, int index);
+  void HandleLockedTarget(const EffectRow& row, bool isAdd);
+  void HandleChangeColor(const EffectRow& row, bool isAdd);
+  void HandleChangeAavatar(const EffectRow& row, bool isAdd);
+  void HandleChatBubble(const EffectRow& row, bool isAdd);
+  void HandleChangeAvatarScale(const EffectRow& row, bool isAdd);
+  void HandlePlayViolentEffect(const EffectRow& row, bool isAdd);
+  void HandleHideHpBar(const EffectRow& row, bool isAdd);
+  void HandleShowHpBarAndFloating(const EffectRow& row, bool isAdd);
+  void HandleSummonActorEffect(const EffectRow& row);
+  void HandleChargeEffect(const EffectRow& row);
+  void HandleBeatBackEffect(const EffectRow& row);
+  void HandleSummonTrapEffect(const EffectRow& row);
+  void HandleTriggerStoryLineEffect(const EffectRow& row);
+  void HandleChangeBattleSurvivalScore(const EffectRow& row);
+  void HandlePalyAudio(const EffectRow& row);
+  void HandleBronActor(const EffectRow& row);
+  // Codes the client knows and leaves without effect (530, 538).
+  void HandleNothing(const EffectRow&, bool) {}
+
+  // The codes of the table whose category's handler table still holds the
+  // empty placeholder, ascending: each is a code without its handler.
+  [[nodiscard]] static std::vector<int> CodesWithoutHandler();
 
   // The handler of a code in its category's table (a handler family that has
   // not been built yet is an empty handler). Null for a code of another
@@ -256,6 +298,7 @@ private:
   std::shared_ptr<BuffSkill> _skill;
   int _skillTargetsCount = 0;
   zarn::engine::Vector3 _warHeadPos{};
+  zarn::engine::Vector3 _actorStartWorkPos{};  // where the carrier stood at the start
   int _effectiveCount = 0;
   int _totalEffectCount = 0;
   // Abnormal and gain codes, and attribute keys, whose effect is applied now.

@@ -28,6 +28,7 @@ public:
 
   [[nodiscard]] const std::string& ResourcesFolder() const noexcept { return resourcesFolder_; }
   std::vector<AssetBundle*> open;  // in the order opened
+  std::vector<std::string> housekeeping;  // the memory housekeeping asked for, in order
 
 private:
   struct Pending {

@@ -121,6 +121,12 @@ struct FakeServices : BuffBattleServices {
     object.SetParent(nullptr);
   }
   void ScaleParticle(zarn::engine::SceneObject&, float scale) override { scales.push_back(scale); }
+  // Told each presentation call after it is recorded.
+  std::function<void(const BuffPresentationCall&)> onPresent;
+  void Present(const BuffPresentationCall& call) override {
+    BuffBattleServices::Present(call);
+    if (onPresent) onPresent(call);
+  }
   std::vector<std::string> Calls(const std::string& what) const {
     std::vector<std::string> out;
     for (const auto& call : Presented) {

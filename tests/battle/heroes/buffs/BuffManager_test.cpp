@@ -86,17 +86,60 @@ TEST_F(BuffTest, ImmunitiesRefuseOnlyBuffsThatActAtOnce) {
   Frames(3);
   EXPECT_FALSE(carrier.manager->AbnormalBuffs.Contains(BuffEffectType::Stun)) << "its immune row is skipped";
 
+  // Immunities are looked at after the chance roll: each refused offer still
+  // draws its number.
+  const auto refusedAfterOneDraw = [&](const char* what) {
+    const RandomStream before = Random::Simulation();
+    Offer(carrier, giver, 23);
+    EXPECT_EQ(Live(carrier, giver, 23), nullptr) << what;
+    EXPECT_EQ(DrawsSince(before), 1) << what;
+  };
   carrier.manager->CanImmuneBuffIds[23] = 1;
-  Offer(carrier, giver, 23);
-  EXPECT_EQ(Live(carrier, giver, 23), nullptr);
+  refusedAfterOneDraw("immune to the id");
   carrier.manager->CanImmuneBuffIds.Clear();
   carrier.manager->Immune_All_Buff_Counter = 1;
-  Offer(carrier, giver, 23);
-  EXPECT_EQ(Live(carrier, giver, 23), nullptr);
+  refusedAfterOneDraw("immune to all");
   carrier.manager->Immune_All_Buff_Counter = 0;
   carrier.manager->Filter_Initiative_Skill_Counter = 1;
-  Offer(carrier, giver, 23);  // the test skill chooses its target
-  EXPECT_EQ(Live(carrier, giver, 23), nullptr);
+  refusedAfterOneDraw("the skill filter");  // the test skill chooses its target
+}
+
+TEST_F(BuffTest, HeadCountTriggersFireInTheirOrderAndOncePerBirthOrDeath) {
+  FakeActor& giver = Actor(1);
+  FakeActor& carrier = Actor(2, 2);
+  FakeActor& other = Actor(3, 1);
+  LoadBuffs({Lasting(30, {{101}}, {{"triggerCondition", 14}}), Lasting(31, {{101}}, {{"triggerCondition", 15}})});
+  Offer(carrier, giver, 30);
+  Offer(carrier, giver, 31);
+  std::vector<int> applied;
+  CountingBuff::onDamage = [&](SingleBuff& buff) { applied.push_back(buff.KeyPair().buffId); };
+  carrier.manager->StartCheckPointBattle();
+  EXPECT_EQ(applied, (std::vector<int>{31, 30})) << "a checkpoint battle: team members, then enemies";
+  applied.clear();
+  carrier.manager->AttributeChangeByHeroDieOrBirth(&carrier, true);
+  carrier.manager->CheckAttributeChangeByHeroDieOrBirth();
+  EXPECT_TRUE(applied.empty()) << "the carrier's own death or birth";
+  carrier.manager->AttributeChangeByHeroDieOrBirth(&other, true);
+  carrier.manager->CheckAttributeChangeByHeroDieOrBirth();
+  carrier.manager->CheckAttributeChangeByHeroDieOrBirth();
+  EXPECT_EQ(applied, (std::vector<int>{30, 31})) << "after a death: enemies, then team members, once";
+}
+
+TEST_F(BuffTest, SkillEffectImmunityFollowsTheEffectsKindAndItsOwnCounter) {
+  FakeActor& carrier = Actor(2, 2);
+  struct Case {
+    SkillEffectTypes type;
+    int physical, spell;
+    bool immune;
+  };
+  for (const Case& c : {Case{SkillEffectTypes::Physical, 1, 0, true}, Case{SkillEffectTypes::Physical, 0, 1, false},
+                        Case{SkillEffectTypes::Spell, 0, 1, true}, Case{SkillEffectTypes::Spell, 1, 0, false},
+                        Case{SkillEffectTypes::Physical, 0, 0, false}}) {
+    carrier.manager->ImmunePhysical_Counter = c.physical;
+    carrier.manager->ImmuneSpell_Counter = c.spell;
+    EXPECT_EQ(carrier.manager->IsSkillEffectImmuned(c.type), c.immune)
+        << static_cast<int>(c.type) << " " << c.physical << c.spell;
+  }
 }
 
 TEST_F(BuffTest, TheSameGiverStacksUpToMaxLayersAndTwoGiversRunSideBySide) {
@@ -143,6 +186,29 @@ TEST_F(BuffTest, BuffsAreKeyedByTheExactPairAndACollidingHashIsLogged) {
   EXPECT_EQ(Live(carrier, first, 40)->LayerCount(), 1);
   EXPECT_EQ(Live(carrier, second, 40)->LayerCount(), 1);
   EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "equals that of giver"));
+}
+
+TEST_F(BuffTest, ABuffWithoutItsMainIconStillShowsItsIconList) {
+  FakeActor& giver = Actor(1);
+  FakeActor& carrier = Actor(2, 2);
+  LoadBuffs({Lasting(11, {{101}}, {{"buffIconArray", records_test::Texts({"a", "b"})}})});
+  Offer(carrier, giver, 11);
+  EXPECT_EQ(services->Calls("icon"), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(BuffTest, ABuffStartedWhileSomeBuffsAreDispelledIsNotInTheirSnapshot) {
+  FakeActor& giver = Actor(1);
+  FakeActor& carrier = Actor(2, 2);
+  LoadBuffs({Lasting(60, {{101}}, {{"buffIcon", "x"}}), Lasting(61, {{101}})});
+  Offer(carrier, giver, 60);
+  // Ending 60 starts 61 on the same carrier.
+  services->onPresent = [&](const BuffPresentationCall& call) {
+    if (call.what == "icon-remove") Offer(carrier, giver, 61);
+  };
+  carrier.manager->DispelSomeBuffs({122, 60, 61});
+  services->onPresent = nullptr;
+  EXPECT_EQ(Live(carrier, giver, 60), nullptr);
+  EXPECT_NE(Live(carrier, giver, 61), nullptr);
 }
 
 TEST_F(BuffTest, DispelsWalkTheLiveBuffsInDictionaryOrder) {

@@ -124,7 +124,13 @@ TEST_F(BuffTest, LayersChangeWithinOneAndMaxLayers) {
   FakeActor& giver = Actor(1);
   FakeActor& carrier = Actor(2, 2);
   const double k = static_cast<double>(A::AttackDamage);
-  LoadBuffs({Timed(10, 1, 5, 1, {{600, k, 10}}, {{"maxLayers", 3}})});
+  LoadBuffs({Timed(10, 1, 5, 1, {{600, k, 10}}, {{"maxLayers", 3}}), Timed(11, 1, 5, 1, {{600, k, 1}}, {{"maxLayers", 0}})});
+  // A buff that cannot stack keeps its one layer when layers are added.
+  Offer(carrier, giver, 11);
+  Live(carrier, giver, 11)->AddBuffLayer(2);
+  ASSERT_NE(Live(carrier, giver, 11), nullptr);
+  EXPECT_EQ(Live(carrier, giver, 11)->LayerCount(), 1);
+  Live(carrier, giver, 11)->StopWork();
   Offer(carrier, giver, 10);
   Offer(carrier, giver, 10);
   SingleBuff* buff = Live(carrier, giver, 10);
