@@ -117,6 +117,8 @@ public:
   bool IsAlliance = false;
   bool InTeamFormation = false;
   bool IsInBattlePostion = false;
+  // The buffs silence the unit (mirrored from its cast counter).
+  bool CanNotCastSkill = false;
   float SortDataForFloat = 0;
   zarn::engine::Vector3 OldLocalScale{};
   // The skill being performed or prepared.

@@ -3,6 +3,8 @@
 #include "battle/actors/Actor.h"
 #include "battle/actors/ActorBuffCarrier.h"
 #include "battle/actors/SkillConditionChecker.h"
+#include "battle/actors/SkillEffectManager.h"
+#include "battle/skills/BuffGivingSkill.h"
 #include "records/buffs/BuffItem.h"
 
 namespace ZarnGamePlay {
@@ -31,6 +33,29 @@ bool ActorBuffBattleServices::IsClientBattle() const { return Actor::Services().
 
 BuffCarrier* ActorBuffBattleServices::CurrentBoss() const {
   return ActorBuffCarrier::Of(Actor::Services().Battle->CurrentBossActor());
+}
+
+bool ActorBuffBattleServices::IsBattleModeB() const { return Actor::Services().Battle->IsBattleModeB(); }
+
+std::vector<BuffCarrier*> ActorBuffBattleServices::GetBattleCampTargetsBySide(const BuffCarrier& view, bool enemies) const {
+  const auto* own = dynamic_cast<const ActorBuffCarrier*>(&view);
+  const Actor* viewer = own ? own->GetActor() : nullptr;
+  if (!viewer) return {};
+  std::vector<BuffCarrier*> camp;
+  const BattleSide side = enemies ? BattleSide::Enemy : BattleSide::Player;
+  for (Actor* actor : Actor::Services().Battle->GetBattleCampTargetsBySide(viewer->Side, side)) {
+    if (ActorBuffCarrier* carrier = ActorBuffCarrier::Of(actor)) camp.push_back(carrier);
+  }
+  return camp;
+}
+
+void ActorBuffBattleServices::HandleEffectItems(BuffCarrier& attacker, const std::vector<int>& effectIds, BuffCarrier& target,
+                                                const std::shared_ptr<BuffSkill>& skill, zarn::engine::Vector3 warHeadPos) {
+  Actor* giver = ActorOf(&attacker);
+  auto* effects = giver ? giver->GetComponent<SkillEffectManager>() : nullptr;
+  if (!effects) return PoolBuffBattleServices::HandleEffectItems(attacker, effectIds, target, skill, warHeadPos);
+  const auto* giving = dynamic_cast<const BuffGivingSkill*>(skill.get());
+  effects->HandleEffectItems(effectIds, ActorOf(&target), giving ? giving->GetSkill() : nullptr, nullptr, warHeadPos, 0);
 }
 
 }  // namespace ZarnGamePlay

@@ -6,6 +6,7 @@
 #include "battle/skills/BuffGivingSkill.h"
 #include "battle/heroes/buffs/BuffManager.h"
 #include "battle/heroes/buffs/SingleBuff.h"
+#include "battle/skills/Skill.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 
@@ -174,6 +175,50 @@ void ActorBuffCarrier::SetActorDrop() {
 }
 void ActorBuffCarrier::SetActorToDead() {
   if (_actor) _actor->SetActorToDead();
+}
+
+// --- the state, control and shield rows
+
+bool ActorBuffCarrier::IsPlayerSide() const { return _actor && _actor->Side == BattleSide::Player; }
+
+bool ActorBuffCarrier::CanNotCastSkill() const { return _actor && _actor->CanNotCastSkill; }
+
+void ActorBuffCarrier::SetCanNotCastSkill(bool state) {
+  if (_actor) _actor->CanNotCastSkill = state;
+}
+
+void ActorBuffCarrier::Wind(int addCount) {
+  if (_actor) _actor->Wind(addCount);
+}
+
+void ActorBuffCarrier::SoarInAir(float seconds) {
+  if (_actor) _actor->SoarInAir(seconds);
+}
+
+void ActorBuffCarrier::ConfirmDefaultAttackTarget() {
+  if (_actor) _actor->ConfirmDefaultAttackTarget();
+}
+
+void ActorBuffCarrier::SetActorDefaultTarget(BuffCarrier* target) {
+  if (_actor) _actor->SetActorDefaultTarget(ActorOf(target));
+}
+
+int ActorBuffCarrier::CurrentSkillItemId() const {
+  return _actor && _actor->CurrentSkill ? _actor->CurrentSkill->ItemID() : 0;
+}
+
+void ActorBuffCarrier::InterruptCurrentSkill(bool force) {
+  if (!_actor || !_actor->CurrentSkill) return;
+  _actor->CurrentSkill->AddInterruptCount(-1);
+  BuffCarrier::InterruptCurrentSkill(force);
+}
+
+void ActorBuffCarrier::SetProgressValue() {
+  if (_actor) _actor->SetProgressValue();
+}
+
+void ActorBuffCarrier::SetHpProgressValue() {
+  if (_actor) _actor->SetHpProgressValue();
 }
 
 }  // namespace ZarnGamePlay

@@ -65,6 +65,19 @@ public:
   [[nodiscard]] float ActorRadius() const override;
   [[nodiscard]] bool CanBeRenderer() const override;
   [[nodiscard]] std::vector<BuffCarrier*> LivingEnemies() override;
+  [[nodiscard]] bool IsPlayerSide() const override;
+  [[nodiscard]] bool CanNotCastSkill() const override;
+  void SetCanNotCastSkill(bool state) override;
+  void Wind(int addCount) override;
+  void SoarInAir(float seconds) override;
+  void ConfirmDefaultAttackTarget() override;
+  void SetActorDefaultTarget(BuffCarrier* target) override;
+  [[nodiscard]] int CurrentSkillItemId() const override;
+  // Lowers the skill's interrupt count; the actor's own interruption is the
+  // carrier default until the actor has one.
+  void InterruptCurrentSkill(bool force) override;
+  void SetProgressValue() override;
+  void SetHpProgressValue() override;
 
   // --- what the buff rows ask of the actor and it does already (the other
   // actions keep the logging defaults until their actor parts exist)

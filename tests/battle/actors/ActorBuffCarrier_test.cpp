@@ -3,6 +3,7 @@
 // counters; a real skill gives the buff.
 #include "ActorFixture.h"
 
+#include "battle/actors/ActorBuffBattleServices.h"
 #include "battle/actors/ActorBuffCarrier.h"
 #include "battle/heroes/buffs/BuffBattleServices.h"
 #include "battle/heroes/buffs/BuffManager.h"
@@ -37,7 +38,9 @@ protected:
     records_test::LoadTables({{"hero_character", Json::array({Json{{"id", 10}, {"heroType", 2}}})},
                               {"skill_base", Json::array({Json{{"id", 900}, {"operateTypes", records_test::Ints({1})}}})},
                               {"skill_effect", Json::array()},
-                              {"buff_base", Json::array({stun, Row(31, {{716, 0}, {540, 0, 0, 5}})})},
+                              {"buff_base", Json::array({stun, Row(31, {{716, 0}, {540, 0, 0, 5}}),
+                                                         Json{{"id", 32}, {"effects", records_test::FloatRows({{141, 900}, {121}})},
+                                                                    {"chance", records_test::Floats({1, 0, 0, 0})}}})},
                               {"buff_base_skin", Json::array()}});
     Cache().InitConfigData();
     services = std::make_shared<BattleOfActors>();
@@ -103,18 +106,46 @@ TEST_F(ActorBuffTest, AStunRaisesTheActorsCounterUntilItEnds) {
   EXPECT_EQ(stun->SkillLevel(), 2) << "the giving skill's level";
   EXPECT_EQ(stun->Skill()->ItemID(), 900);
   EXPECT_TRUE(stun->Skill()->CanChooseTarget());
+  EXPECT_TRUE(carrier->CanNotCastSkill) << "the actor's silence flag follows the cast counter";
 
   BuffFrames(4);  // 0, 0.5, 1, 1.5 s
   EXPECT_EQ(Stuns(manager), 1);
   BuffFrames(1);  // 2 s: the end
   EXPECT_EQ(Stuns(manager), 0);
   EXPECT_EQ(manager.BuffCount(), 0u);
+  EXPECT_FALSE(carrier->CanNotCastSkill);
+}
+
+TEST_F(ActorBuffTest, TheBuffServicesOfActorsReadTheCampsAndTheModeOfTheActorsBattle) {
+  Actor* giver = MakeCarrier(BattleSide::Player, 0);
+  Actor* carrier = MakeCarrier(BattleSide::Enemy, 2);
+  Actor* ally = MakeCarrier(BattleSide::Enemy, 3);
+  const ActorBuffBattleServices actorServices;
+  const auto camp = [&](bool enemies) {
+    return actorServices.GetBattleCampTargetsBySide(*ActorBuffCarrier::Of(carrier), enemies);
+  };
+  EXPECT_EQ(camp(true), (std::vector<BuffCarrier*>{ActorBuffCarrier::Of(giver)}));
+  EXPECT_EQ(camp(false), (std::vector<BuffCarrier*>{ActorBuffCarrier::Of(carrier), ActorBuffCarrier::Of(ally)}));
+  EXPECT_FALSE(actorServices.IsBattleModeB());
+  battle->modeB = true;
+  EXPECT_TRUE(actorServices.IsBattleModeB());
+}
+
+TEST_F(ActorBuffTest, AnInterruptionLowersTheCurrentSkillsCountAndATauntTurnsTheActorToTheGiver) {
+  Actor* giver = MakeCarrier(BattleSide::Player, 0);
+  Actor* carrier = MakeCarrier(BattleSide::Enemy, 2);
+  carrier->CurrentSkill = skill;
+  skill->InterruptCount = 2;
+  Offer(*carrier, *giver, 32);
+  EXPECT_EQ(skill->InterruptCount, 1);
+  EXPECT_EQ(carrier->GetDefaultAttackTarget(), giver);
 }
 
 TEST_F(ActorBuffTest, MoveAndLookRowsReachTheActor) {
   Actor* giver = MakeCarrier(BattleSide::Player, 0);
   Actor* carrier = MakeCarrier(BattleSide::Enemy, 2);
   const auto moving = Actor::InCheckPointBattleState::MovingToTargetPosition;
+  services->clientBattle = false;
   Offer(*carrier, *giver, 31);
   EXPECT_FALSE(carrier->IsDisplayDeadFx);
   EXPECT_TRUE(carrier->IsTurnedOn(moving)) << "outside a client battle every carrier is moved";

@@ -83,7 +83,9 @@ struct FakeBattle : ActorBattleServices {
 // The buff engine's battle: a client battle whose actors are found by id.
 struct BattleOfActors : BuffBattleServices {
   std::map<int, BuffCarrier*> actors;
+  bool clientBattle = true;
   int CurrentBattleType() const override { return 1; }
+  bool IsClientBattle() const override { return clientBattle; }
   BuffCarrier* GetActorByActorId(int id) const override {
     const auto found = actors.find(id);
     return found == actors.end() ? nullptr : found->second;

@@ -3,8 +3,10 @@
 #include "battle/heroes/buffs/SeamNotice.h"
 #include "battle/heroes/buffs/SingleBuff.h"
 #include "config/DescriptionFormatter.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace ZarnGamePlay {
@@ -79,6 +81,22 @@ void BuffBattleServices::RemoveAverageDamageLinkByKey(int buffKey) {
 int BuffBattleServices::GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const {
   const auto found = _averageLinks.find(buffKey);
   return found == _averageLinks.end() ? 0 : found->second;
+}
+
+void BuffBattleServices::AddPrecedenceCampTargets(BuffCarrier& actor) {
+  if (std::find(_precedence.begin(), _precedence.end(), actor.ActorId()) == _precedence.end()) {
+    _precedence.push_back(actor.ActorId());
+  }
+}
+
+void BuffBattleServices::RemovePrecedenceCampTargets(BuffCarrier& actor) { std::erase(_precedence, actor.ActorId()); }
+
+void BuffBattleServices::HandleEffectItems(BuffCarrier&, const std::vector<int>&, BuffCarrier&,
+                                           const std::shared_ptr<BuffSkill>&, zarn::engine::Vector3) {
+  static bool logged = false;
+  if (logged) return;
+  logged = true;
+  zarn::engine::Log::Warning("buff services: no skill effects are connected; a buff's new skill effect does nothing");
 }
 
 std::shared_ptr<SingleBuff> BuffBattleServices::NewSingleBuff() { return std::make_shared<SingleBuff>(); }

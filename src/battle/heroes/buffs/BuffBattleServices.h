@@ -26,6 +26,7 @@ class Transform;
 namespace ZarnGamePlay {
 
 class BuffItem;
+class BuffSkill;
 class SingleBuff;
 
 // One presentation call of a buff, as recorded.
@@ -58,6 +59,32 @@ public:
   // The global setting "MaxCKLValue".
   [[nodiscard]] virtual float MaxCKLValue() const { return 0; }
 
+  // The client simulates the battle (the server-driven battle answers false).
+  [[nodiscard]] virtual bool IsClientBattle() const { return true; }
+  // The battle mode is BattleMode_B (the player team circles the boss).
+  [[nodiscard]] virtual bool IsBattleModeB() const { return false; }
+  // Some living player actor may move; the stop of the team's circling.
+  [[nodiscard]] virtual bool CanMoveTeamInBattle() const { return true; }
+  virtual void StopMoveTeamInModeB() {}
+  // The camp list of `view`'s opponents (`enemies`) or of its own camp, the
+  // viewer included, in camp order.
+  [[nodiscard]] virtual std::vector<BuffCarrier*> GetBattleCampTargetsBySide(const BuffCarrier& view, bool enemies) const {
+    return {};
+  }
+  // The precedence lists of the target search: the actor onto its side's
+  // list, and off it. The base keeps the actor ids in one list.
+  virtual void AddPrecedenceCampTargets(BuffCarrier& actor);
+  virtual void RemovePrecedenceCampTargets(BuffCarrier& actor);
+  [[nodiscard]] const std::vector<int>& PrecedenceCampTargetIds() const noexcept { return _precedence; }
+  // The player team's attributes that buffs change, by TeamBuffAttribute
+  // index (None 0, MoveSpeedPercent 1, DisturbDirection 2, InitialMovepeed 3).
+  static constexpr int kTeamBuffAttributesCount = 4;
+  [[nodiscard]] std::array<float, kTeamBuffAttributesCount>& TeamBuffAffectAttributes() noexcept { return _teamAttributes; }
+  // `attacker`'s skill effects with these ids, on `target` (no warhead). The
+  // base has no skill effects: it logs once.
+  virtual void HandleEffectItems(BuffCarrier& attacker, const std::vector<int>& effectIds, BuffCarrier& target,
+                                 const std::shared_ptr<BuffSkill>& skill, zarn::engine::Vector3 warHeadPos);
+
   // The actors linked under an average-damage-link key: one more, one fewer
   // (never below 0), and how many; 0 when none.
   virtual void AddAverageDamageLinkByKey(int buffKey);
@@ -76,8 +103,6 @@ public:
   // --- battle flow, HUD, camera and sound for the rows that drive them. Each
   // default does nothing (or answers "none") and logs once, at its first use,
   // that the battle side does not serve it.
-  // The battle is simulated by the client (not driven by the server's reports).
-  [[nodiscard]] virtual bool IsClientBattle() const { return false; }
   [[nodiscard]] virtual BuffCarrier* CurrentBoss() const;
   // The player team's actors in order; the centre locator of the group.
   [[nodiscard]] virtual std::vector<BuffCarrier*> PlayerTeam() const;
@@ -135,6 +160,8 @@ protected:
 private:
   std::deque<std::shared_ptr<SingleBuff>> _pool;
   std::map<int, int> _averageLinks;  // buff key -> actors linked (above 0)
+  std::vector<int> _precedence;      // actor ids, in the order they came
+  std::array<float, kTeamBuffAttributesCount> _teamAttributes{};
 };
 
 }  // namespace ZarnGamePlay

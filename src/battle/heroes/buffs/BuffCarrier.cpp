@@ -69,5 +69,17 @@ void BuffCarrier::ShowChatBubble(const std::string&, bool) { NotServed("ShowChat
 void BuffCarrier::DisableChatBubble() { NotServed("DisableChatBubble"); }
 bool BuffCarrier::SetStatusBarAlpha(float) { return false; }
 bool BuffCarrier::SetNumberFloatingAlpha(float) { return false; }
+void BuffCarrier::AddAbnormalState(const std::string&) { NotServed("abnormal state"); }
+void BuffCarrier::RemoveAbnormalState() { NotServed("abnormal state"); }
+void BuffCarrier::ChangeActorToSheep(int) { NotServed("sheep avatar"); }
+void BuffCarrier::OnChangeSheepEnd() { NotServed("sheep avatar"); }
+void BuffCarrier::Wind(int) { NotServed("whirlwind"); }
+void BuffCarrier::SoarInAir(float) { NotServed("knock-up"); }
+void BuffCarrier::ConfirmDefaultAttackTarget() { NotServed("default attack target"); }
+void BuffCarrier::SetActorDefaultTarget(BuffCarrier*) { NotServed("default attack target"); }
+void BuffCarrier::SetActorResetNormalAttack() { NotServed("normal attack reset"); }
+void BuffCarrier::InterruptCurrentSkill(bool) { NotServed("skill interruption"); }
+void BuffCarrier::ShowClickSkillButton(BuffCarrier*) { NotServed("click-shield button"); }
+void BuffCarrier::DestroyClickSkillButton() { NotServed("click-shield button"); }
 
 }  // namespace ZarnGamePlay

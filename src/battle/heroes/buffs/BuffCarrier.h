@@ -140,8 +140,41 @@ public:
   // The floating-number widget's alpha; false when the actor has none.
   virtual bool SetNumberFloatingAlpha(float alpha);
 
+  // --- what the state, control and shield rows ask of the actor. The
+  // defaults, for a carrier that has not the operation, log once and do nothing.
+  [[nodiscard]] virtual bool IsPlayerSide() const { return false; }
+  // The actor's cast-silence flag, mirrored from its cast counter.
+  [[nodiscard]] virtual bool CanNotCastSkill() const { return _canNotCastSkill; }
+  virtual void SetCanNotCastSkill(bool state) { _canNotCastSkill = state; }
+  // The abnormal look and action ("BeStun" or the empty text); its end.
+  virtual void AddAbnormalState(const std::string& action);
+  virtual void RemoveAbnormalState();
+  // The avatar of hero `heroId` replaces the actor's own; its end restores it.
+  virtual void ChangeActorToSheep(int heroId);
+  virtual void OnChangeSheepEnd();
+  // One whirlwind more (+1) or fewer (-1); a knock-up of `seconds`.
+  virtual void Wind(int addCount);
+  virtual void SoarInAir(float seconds);
+  // The default attack target is chosen again; or set to `target`.
+  virtual void ConfirmDefaultAttackTarget();
+  virtual void SetActorDefaultTarget(BuffCarrier* target);
+  // The normal attack starts again from its beginning.
+  virtual void SetActorResetNormalAttack();
+  // The item id of the skill being performed or prepared; 0 for none.
+  [[nodiscard]] virtual int CurrentSkillItemId() const { return 0; }
+  // The current skill's interrupt count drops by one and the actor's skill
+  // is interrupted (`force`: even one that resists interruption).
+  virtual void InterruptCurrentSkill(bool force);
+  // The click-shield button for `attacker`, and its removal.
+  virtual void ShowClickSkillButton(BuffCarrier* attacker);
+  virtual void DestroyClickSkillButton();
+  // The status bar's shield and hit-point sliders.
+  virtual void SetProgressValue() {}
+  virtual void SetHpProgressValue() {}
+
 private:
   std::shared_ptr<const int> _life = std::make_shared<const int>(0);
+  bool _canNotCastSkill = false;
 };
 
 }  // namespace ZarnGamePlay

@@ -7,14 +7,16 @@
 
 namespace ZarnGamePlay {
 
-int EffectCodeOf(const EffectRow& row) noexcept {
-  if (row.empty()) return 0;
-  const double value = std::trunc(row[0]);
+int IntElementOf(const EffectRow& row, std::size_t i, int fallback) noexcept {
+  if (i >= row.size()) return fallback;
+  const double value = std::trunc(row[i]);
   if (!std::isfinite(value) || value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) {
-    return 0;
+    return fallback;
   }
   return static_cast<int>(value);
 }
+
+int EffectCodeOf(const EffectRow& row) noexcept { return IntElementOf(row, 0); }
 
 bool BuffTypeDic::TryGetBuffType(int code, BuffTypes& category) noexcept {
   category = BuffEnum::CategoryOf(code);

@@ -15,6 +15,13 @@ using EffectRows = std::vector<EffectRow>;
 // Element 0 of the row truncated toward zero; 0 for an empty row or an element
 // that is not a finite number within the int range.
 [[nodiscard]] int EffectCodeOf(const EffectRow& row) noexcept;
+// Element `i` of the row; `fallback` when the row is shorter.
+[[nodiscard]] inline double ElementOf(const EffectRow& row, std::size_t i, double fallback = 0) noexcept {
+  return i < row.size() ? row[i] : fallback;
+}
+// Element `i` truncated toward zero, like the code; `fallback` when the row
+// is shorter or the element is no finite number within the int range.
+[[nodiscard]] int IntElementOf(const EffectRow& row, std::size_t i, int fallback = 0) noexcept;
 
 class BuffTypeDic {
 public:

@@ -128,9 +128,13 @@ SingleBuff::DirectHandler SingleBuff::DirectHandlerOf(int code) noexcept {
     t.Set({111}, &SingleBuff::HandleDispelAllBuff);
     t.Set({112}, &SingleBuff::HandleDispelOneDeBuff);
     t.Set({113}, &SingleBuff::HandleDispelAllDeBuff);
+    t.Set({115}, &SingleBuff::HandleResetNormalAttack);
     t.Set({118}, &SingleBuff::HandleSkillCastCount);
+    t.Set({121}, &SingleBuff::HandleActorBeTaunt);
     t.Set({122}, &SingleBuff::HandleDispelSomeDeBuff);
+    t.Set({128}, &SingleBuff::HandleClickDamageGrow);
     t.Set({131}, &SingleBuff::HandleActorToBeDie);
+    t.Set({132}, &SingleBuff::HandleActorInitHpPercent);
     t.Set({133}, &SingleBuff::HandleRemoveSkillEffect);
     t.Set({134}, &SingleBuff::HandleClearEnergyBall);
     t.Set({135}, &SingleBuff::HandleShowEnergyBall);
@@ -143,6 +147,26 @@ SingleBuff::LastingHandler SingleBuff::AbnormalHandlerOf(int code) noexcept {
   static const HandlerTable<LastingHandler> table = [] {
     HandlerTable<LastingHandler> t;
     t.Fill(BuffTypes::AbnormalType, &SingleBuff::EmptyLasting);
+    t.Set({301, 319}, &SingleBuff::HandleAbnormalStun);
+    t.Set({302}, &SingleBuff::HandleAbnormalSheep);
+    t.Set({303}, &SingleBuff::HandleAbnormalBlind);
+    t.Set({304}, &SingleBuff::HandleAbnormalFreeze);
+    t.Set({305}, &SingleBuff::HandleAbnormalSleep);
+    t.Set({306}, &SingleBuff::HandleAbnormalWind);
+    t.Set({307}, &SingleBuff::HandleAbnormalFear);
+    t.Set({308}, &SingleBuff::HandleAbnormalSilence);
+    t.Set({310}, &SingleBuff::HandleAbnormalFetter);
+    t.Set({313}, &SingleBuff::HandleAbnormalBurning);
+    t.Set({314}, &SingleBuff::HandleAbnormalCharm);
+    t.Set({315}, &SingleBuff::HandleAbnormalDisarm);
+    t.Set({316}, &SingleBuff::HandleAbnormalStrikeToFly);
+    t.Set({317}, &SingleBuff::HandleAbnormalImmobile);
+    t.Set({318}, &SingleBuff::HandleAbnormalSoarInAir);
+    t.Set({320}, &SingleBuff::HandleAbnormalPoison);
+    t.Set({321}, &SingleBuff::HandleAbnormalPetrify);
+    t.Set({401}, &SingleBuff::HandleAbnormalInvincible);
+    t.Set({402}, &SingleBuff::HandleAbnormalInvisible);
+    t.Set({403}, &SingleBuff::HandleNotDie);
     return t;
   }();
   return table.Of(code);
@@ -153,6 +177,19 @@ SingleBuff::LastingHandler SingleBuff::TimingHandlerOf(int code) noexcept {
     HandlerTable<LastingHandler> t;
     t.Fill(BuffTypes::TimingType, &SingleBuff::EmptyLasting);
     t.Set({501}, &SingleBuff::HandleShieldEffect);
+    t.Set({502}, &SingleBuff::HandleCountShield);
+    t.Set({507}, &SingleBuff::HandleImmuneGivenBuffs);
+    t.Set({519}, &SingleBuff::HandleClickShield);
+    t.Set({521}, &SingleBuff::HandleChangeAtrributesByHeroNum);
+    t.Set({533}, &SingleBuff::HandlePushPrecedenceTargets);
+    t.Set({534}, &SingleBuff::HandleFilterSkillByType);
+    t.Set({542}, &SingleBuff::HandleRotationBulletAndActor);
+    t.Set({543}, &SingleBuff::HandleTriggerNewEffectByHPOrCKLChange);
+    t.Set({545}, &SingleBuff::HandleImmuneBuffById);
+    t.Set({546}, &SingleBuff::HandleShieldForSuckCure);
+    t.Set({551}, &SingleBuff::HandleNotSelectedByAutoRelease);
+    t.Set({553}, &SingleBuff::HandleNotSelectable);
+    t.Set({555}, &SingleBuff::HandleCanNotSelectedByRandom);
     t.Set({513}, &SingleBuff::HandleDamageRebounce);
     t.Set({514}, &SingleBuff::HandleDamageTransfer);
     t.Set({515}, &SingleBuff::HandleDamageShare);
@@ -470,22 +507,6 @@ void SingleBuff::HandleDirectBuffEffect(const EffectRow& row, int index) {
   if (const DirectHandler handler = DirectHandlerOf(EffectCodeOf(row))) (this->*handler)(row, index);
 }
 
-void SingleBuff::HandleAbnormalBuffEffect(const EffectRow& row, bool isAdd) {
-  const int code = EffectCodeOf(row);
-  const LastingHandler handler = AbnormalHandlerOf(code);
-  if (!handler) return;
-  auto& inForce = _buffManager->AbnormalBuffs;
-  const auto type = static_cast<BuffEffectType>(code);
-  if (isAdd) {
-    inForce[type] += 1;
-  } else {
-    if (!IsEffective(code)) return;  // never applied, or undone already
-    _effectiveTypes[code] = false;
-    if (int* count = inForce.Find(type); count && --*count < 1) inForce.Remove(type);
-  }
-  (this->*handler)(row, isAdd);
-}
-
 void SingleBuff::HandleTimingBuffEffect(const EffectRow& row, bool isAdd, int index) {
   const int code = EffectCodeOf(row);
   const LastingHandler handler = TimingHandlerOf(code);
@@ -570,6 +591,14 @@ void SingleBuff::DoStopBuffJob() {
 void SingleBuff::ResetData(bool isClearTime) {
   _effectiveTypes.Clear();
   _attributeApplied.Clear();
+  _attributeChangeByEnemysNum.Clear();
+  _attributeChangeByAlliesHeroNum.Clear();
+  // What a row took back already, or a retired carrier kept, is no debt of the next life.
+  _teamAttributeApplied.Clear();
+  _bulletRotationApplied = 0;
+  _clickButtonShown = false;
+  _lastActorHp = _attrChangeValue = 0;
+  _lastHpOrCKLValue = _aggregateAttrChangeValue = 0;
   _timingApplied.assign(_buffItem->Effects.size(), false);
   _hasStartAudio = false;
   _isExcutingEffect = false;

@@ -173,28 +173,78 @@ public:
   void HandleAttackEnemyByCure(const EffectRow& row, bool isAdd);
   void HandleCureEnemyByGetDamage(const EffectRow& row, bool isAdd);
 
-  // --- virtual handlers a server-driven buff overrides (those still empty
-  // here belong to handler families not built yet)
-  virtual void HandleSkillInterrupt(const EffectRow& row, int index) {}
-  virtual void HandleSkillInterruptForce(const EffectRow& row, int index) {}
-  virtual void HandleSkillInterruptById(const EffectRow& row, int index) {}
+  // --- abnormal and gain states, interruptions and target control
+  // (SingleBuffControl.cpp). A state row raises the carrier's counters when
+  // applied and lowers them when undone; the bookkeeping around every such
+  // row counts it per code, clamps the movement, attack, cast and
+  // invincibility counters at 0, mirrors the cast counter to the actor's
+  // silence flag with its two events, and stops the player team's circling
+  // when a player hero of battle mode B can no longer move.
+  void RefreshActorAbnormalState(bool isAdd, const std::string& action);
+  void HandleSheepEffect(int id);
+  void HandleAbnormalStun(const EffectRow& row, bool isAdd);
+  void HandleAbnormalSheep(const EffectRow& row, bool isAdd);
+  void HandleAbnormalBlind(const EffectRow& row, bool isAdd);
+  void HandleAbnormalFreeze(const EffectRow& row, bool isAdd);
+  void HandleAbnormalSleep(const EffectRow& row, bool isAdd);
+  void HandleAbnormalWind(const EffectRow& row, bool isAdd);
+  void HandleAbnormalFear(const EffectRow& row, bool isAdd) {}
+  void HandleAbnormalSilence(const EffectRow& row, bool isAdd);
+  void HandleAbnormalFetter(const EffectRow& row, bool isAdd);
+  void HandleAbnormalBurning(const EffectRow& row, bool isAdd) {}
+  void HandleAbnormalCharm(const EffectRow& row, bool isAdd);
+  void HandleAbnormalDisarm(const EffectRow& row, bool isAdd);
+  void HandleAbnormalStrikeToFly(const EffectRow& row, bool isAdd);
+  void HandleAbnormalImmobile(const EffectRow& row, bool isAdd);
+  void HandleAbnormalSoarInAir(const EffectRow& row, bool isAdd);
+  void HandleAbnormalPoison(const EffectRow& row, bool isAdd) {}
+  void HandleAbnormalPetrify(const EffectRow& row, bool isAdd);
+  void HandleAbnormalInvincible(const EffectRow& row, bool isAdd);
+  void HandleAbnormalInvisible(const EffectRow& row, bool isAdd) {}
+  void HandleNotDie(const EffectRow& row, bool isAdd);
+  virtual void HandleSkillInterrupt(const EffectRow& row, int index);
+  virtual void HandleSkillInterruptForce(const EffectRow& row, int index);
+  virtual void HandleSkillInterruptById(const EffectRow& row, int index);
+  void HandleResetNormalAttack(const EffectRow& row, int index);
+  void HandleActorBeTaunt(const EffectRow& row, int index);
+  void HandlePushPrecedenceTargets(const EffectRow& row, bool isAdd);
+  void HandleFilterSkillByType(const EffectRow& row, bool isAdd);
+  void HandleNotSelectedByAutoRelease(const EffectRow& row, bool isAdd);
+  void HandleNotSelectable(const EffectRow& row, bool isAdd);
+  void HandleCanNotSelectedByRandom(const EffectRow& row, bool isAdd);
+
+  // --- attributes, shields and immunities (SingleBuffAttributes.cpp). Every
+  // lasting row takes back exactly what it gave; a row that would divide by
+  // a step, a change or a maximum of 0 does nothing.
+  void HandleChangeAtrributesByHeroNum(const EffectRow& row, bool isAdd);
+  virtual void HandleChangeAttributesByHP(const EffectRow& row, bool isAdd);
+  void HandleTriggerNewEffectByHPOrCKLChange(const EffectRow& row, bool isAdd);
+  virtual void HandleChangeTeamAttributes(const EffectRow& row, bool isAdd);
+  void HandleRotationBulletAndActor(const EffectRow& row, bool isAdd);
+  virtual void HandleCKLEffect(const EffectRow& row, int index);
+  void HandleActorInitHpPercent(const EffectRow& row, int index);
+  virtual void HandleShieldEffect(const EffectRow& row, bool isAdd);
+  void HandleCountShield(const EffectRow& row, bool isAdd);
+  void HandleClickShield(const EffectRow& row, bool isAdd);
+  void HandleShieldForSuckCure(const EffectRow& row, bool isAdd);
+  void HandleClickDamageGrow(const EffectRow& row, int index);
+  void HandleImmuneGivenBuffs(const EffectRow& row, bool isAdd);
+  void HandleImmuneBuffById(const EffectRow& row, bool isAdd);
+
+  // --- further virtual handlers a server-driven buff overrides
   virtual void HandleDevour(const EffectRow& row, int index);
   virtual void HandleCutDownBuffLayer(const EffectRow& row, int index);
   virtual void HandleCutDownBuffLayerAndAddBuff(const EffectRow& row, int index);
   virtual void HandleChangeBuffLayerLayerByAttr(const EffectRow& row, int index);
-  virtual void HandleCKLEffect(const EffectRow& row, int index) {}
   virtual void HandleResetSkillCD(const EffectRow& row, int index);
   virtual void HandleChangeActorStage(const EffectRow& row, int index);
   virtual void HandleActorDrop(const EffectRow& row, int index);
   virtual void HandleItemFlyToUI(const EffectRow& row, int index);
   virtual void HandleChangeSkillCD(const EffectRow& row, int index);
   virtual void HandleChangeSkillCDByType(const EffectRow& row, int index);
-  virtual void HandleShieldEffect(const EffectRow& row, bool isAdd) {}
-  virtual void HandleChangeTeamAttributes(const EffectRow& row, bool isAdd) {}
   virtual void HandleNPCMove(const EffectRow& row, bool isAdd);
   virtual void HandleMoveToTargetPos(const EffectRow& row, bool isAdd);
   virtual void HandleMoveWithinBounds(const EffectRow& row, bool isAdd);
-  virtual void HandleChangeAttributesByHP(const EffectRow& row, bool isAdd) {}
   virtual void HandleBeMarked(const EffectRow& row, bool isAdd);
   virtual void HandleTelesportEffect(const EffectRow& row);
   virtual void HandleTransferSingle(const EffectRow& row);
@@ -321,6 +371,21 @@ private:
   bool _isAddUpdate = false;
   bool _isChangeLayer = false;
   int _attackCount = 0;
+  // Attribute index -> amount the head-count row applies now, per counted side.
+  zarn::engine::OrderedDictionary<int, float> _attributeChangeByEnemysNum;
+  zarn::engine::OrderedDictionary<int, float> _attributeChangeByAlliesHeroNum;
+  // The HP seen at the last application and the attribute total given by it.
+  float _lastActorHp = 0;
+  float _attrChangeValue = 0;
+  // The HP or CKL value seen last and the share of change not yet spent.
+  double _lastHpOrCKLValue = 0;
+  double _aggregateAttrChangeValue = 0;
+  // Team attribute index -> amount the team rows added.
+  zarn::engine::OrderedDictionary<int, float> _teamAttributeApplied;
+  // Bullet rotation speed the rotation rows added.
+  float _bulletRotationApplied = 0;
+  // The click-shield button shows for this buff (a shield set again shows no second one).
+  bool _clickButtonShown = false;
   std::array<float, 8> _formulaAttr{};  // by FormulaTerm
   int _particleCount = 0;       // lasting particles asked for
   // Lasting particle objects and the body-part index of each, same order.

@@ -31,7 +31,8 @@ using records_test::FloatRows;
 using records_test::Floats;
 using records_test::Ints;
 
-// Counts the virtual handlers a test needs to watch.
+// Counts the virtual handlers a test needs to watch; the damage handler may
+// be replaced by the count, the shield and team handlers still run.
 struct CountingBuff : SingleBuff {
   static inline int damageCalls = 0;
   static inline int shieldAdds = 0;
@@ -46,8 +47,14 @@ struct CountingBuff : SingleBuff {
     ++damageCalls;
     if (onDamage) onDamage(*this);
   }
-  void HandleShieldEffect(const EffectRow&, bool isAdd) override { ++(isAdd ? shieldAdds : shieldUndos); }
-  void HandleChangeTeamAttributes(const EffectRow&, bool isAdd) override { ++(isAdd ? teamAdds : teamUndos); }
+  void HandleShieldEffect(const EffectRow& row, bool isAdd) override {
+    ++(isAdd ? shieldAdds : shieldUndos);
+    SingleBuff::HandleShieldEffect(row, isAdd);
+  }
+  void HandleChangeTeamAttributes(const EffectRow& row, bool isAdd) override {
+    ++(isAdd ? teamAdds : teamUndos);
+    SingleBuff::HandleChangeTeamAttributes(row, isAdd);
+  }
   static void Reset() {
     damageCalls = shieldAdds = shieldUndos = teamAdds = teamUndos = 0;
     onDamage = nullptr;
@@ -73,6 +80,27 @@ struct FakeServices : BuffBattleServices {
     return found == actors.end() ? nullptr : found->second;
   }
   std::map<int, std::array<int, 3>>* BattleDamageStatistics() override { return &statistics; }
+  // The battle flow's side of the state and attribute rows.
+  bool clientBattle = true, modeB = false, teamCanMove = true;
+  int teamStops = 0;
+  std::vector<BuffCarrier*> ownCamp, enemyCamp;
+  struct EffectItems {
+    int attackerId, targetId;
+    std::vector<int> ids;
+    friend bool operator==(const EffectItems&, const EffectItems&) = default;
+  };
+  std::vector<EffectItems> effectItems;
+  bool IsClientBattle() const override { return clientBattle; }
+  bool IsBattleModeB() const override { return modeB; }
+  bool CanMoveTeamInBattle() const override { return teamCanMove; }
+  void StopMoveTeamInModeB() override { ++teamStops; }
+  std::vector<BuffCarrier*> GetBattleCampTargetsBySide(const BuffCarrier&, bool enemies) const override {
+    return enemies ? enemyCamp : ownCamp;
+  }
+  void HandleEffectItems(BuffCarrier& attacker, const std::vector<int>& ids, BuffCarrier& target,
+                         const std::shared_ptr<BuffSkill>&, zarn::engine::Vector3) override {
+    effectItems.push_back({attacker.ActorId(), target.ActorId(), ids});
+  }
   float FrameDeltaTime() const override { return delta; }
   float MaxCKLValue() const override { return 100; }
   bool IsBuffConditionReady(const BuffItem&, BuffCarrier*, BuffCarrier*) const override { return conditionReady; }
@@ -180,6 +208,43 @@ struct FakeActor : BuffCarrier {
     damages.push_back({damage, attacker ? attacker->ActorId() : 0});
   }
   std::vector<BuffCarrier*> LivingEnemies() override { return enemies; }
+  bool IsPlayerSide() const override { return playerSide; }
+  // The actor's side of the state rows, recorded in order ("state:BeStun",
+  // "state-", "sheep:7", "sheep-", "color:14", "color-", "wind:1", "soar",
+  // "confirm-target", "target:1", "reset-attack", "interrupt", "interrupt!",
+  // "click:1", "click-", "shield-bar", "hp-bar").
+  void AddAbnormalState(const std::string& action) override { calls.push_back("state:" + action); }
+  void RemoveAbnormalState() override { calls.push_back("state-"); }
+  void ChangeActorToSheep(int id) override { calls.push_back("sheep:" + std::to_string(id)); }
+  void OnChangeSheepEnd() override { calls.push_back("sheep-"); }
+  void ChangeActorColor(int preset) override { calls.push_back("color:" + std::to_string(preset)); }
+  void ResetActorColor() override { calls.push_back("color-"); }
+  void Wind(int addCount) override {
+    winds += addCount;
+    calls.push_back("wind:" + std::to_string(addCount));
+  }
+  void SoarInAir(float) override { calls.push_back("soar"); }
+  void ConfirmDefaultAttackTarget() override { calls.push_back("confirm-target"); }
+  void SetActorDefaultTarget(BuffCarrier* target) override {
+    calls.push_back("target:" + std::to_string(target ? target->ActorId() : 0));
+  }
+  void SetActorResetNormalAttack() override { calls.push_back("reset-attack"); }
+  int CurrentSkillItemId() const override { return currentSkill; }
+  void InterruptCurrentSkill(bool force) override { calls.push_back(force ? "interrupt!" : "interrupt"); }
+  void ShowClickSkillButton(BuffCarrier* attacker) override {
+    calls.push_back("click:" + std::to_string(attacker ? attacker->ActorId() : 0));
+  }
+  void DestroyClickSkillButton() override { calls.push_back("click-"); }
+  void SetProgressValue() override { calls.push_back("shield-bar"); }
+  void SetHpProgressValue() override { calls.push_back("hp-bar"); }
+  // The recorded calls that start with `prefix`.
+  std::vector<std::string> Calls(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& call : calls) {
+      if (call.starts_with(prefix)) out.push_back(call);
+    }
+    return out;
+  }
   // A body-part node of this actor at `position`.
   zarn::engine::SceneObject& AddPart(int index, zarn::engine::Vector3 position) {
     auto& node = zarn::engine::SceneObject::Create("part" + std::to_string(actorId) + "_" + std::to_string(index));
@@ -208,6 +273,10 @@ struct FakeActor : BuffCarrier {
   float radius = 0.5f;
   std::vector<Damage> damages;
   std::vector<BuffCarrier*> enemies;
+  bool playerSide = false;
+  int currentSkill = 0;
+  int winds = 0;
+  std::vector<std::string> calls;
 };
 
 // A buff record of 5 s with one timed application.
@@ -258,6 +327,12 @@ protected:
       table.push_back(row);
     }
     records_test::LoadTables({{"buff_base", table}, {"buff_base_skin", Json::array()}});
+  }
+  // One buff of Lasting(id, {row}) per row, with ids from `firstId` on.
+  static void LoadOnePerRow(const std::vector<std::vector<double>>& rows, int firstId = 100) {
+    std::vector<Json> records;
+    for (const auto& row : rows) records.push_back(Lasting(firstId++, {row}));
+    LoadBuffs(std::move(records));
   }
   static BuffItem Item(int id) { return StaticConfigManager::GetInstance().GetBuffItemByItemID(id); }
 
