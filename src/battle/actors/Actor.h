@@ -225,8 +225,6 @@ public:
   // --- the manual choice of a skill target
   // Marks the unit as one the player may tap as the skill's target.
   virtual void SetCanBeChoosedState(bool state) { CanBeChoosed = state; }
-  // The unit's buffs keep it from casting.
-  [[nodiscard]] virtual bool CanNotCastSkill() const { return false; }
   // Releases the current skill on the chosen target (the actor kinds do).
   virtual void ReleaseSkillToChoosedTarget(Actor& target) {}
   virtual void HighLightActorByColor(BattleSide side) {}

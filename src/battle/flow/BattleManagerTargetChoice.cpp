@@ -70,7 +70,7 @@ void BattleManager::CheckClickArea() {
 
 void BattleManager::EndChooseSkillTarget(Actor* target) {
   IsChoosingTarget = false;
-  if (target && skillCaster_ && !skillCaster_->CanNotCastSkill()) {
+  if (target && skillCaster_ && !skillCaster_->CanNotCastSkill) {
     skillCaster_->ReleaseSkillToChoosedTarget(*target);
     target->HighLightActorByColor(skillCaster_->Side);
   }

@@ -18,9 +18,7 @@ constexpr BattleSide P = BattleSide::Player, E = BattleSide::Enemy;
 constexpr int kSkill = 5, kCharacter = 10;
 
 struct CastingActor : Actor {
-  bool blocked = false;
   std::vector<int> releasedOn;
-  bool CanNotCastSkill() const override { return blocked; }
   void ReleaseSkillToChoosedTarget(Actor& target) override { releasedOn.push_back(target.ActorId); }
 };
 
@@ -148,7 +146,7 @@ TEST_F(SkillTargetChoiceTest, TapTestThroughTheSceneAndUIRays) {
 TEST_F(SkillTargetChoiceTest, EndingOnATargetReleasesOnlyWhenTheCasterCanCast) {
   for (bool blocked : {false, true}) {
     SCOPED_TRACE(blocked ? "caster blocked" : "caster free");
-    caster->blocked = blocked;
+    caster->CanNotCastSkill = blocked;
     caster->releasedOn.clear();
     manager->ReadyToChooseSkillTarget(*caster, skill);
     env->panel->Calls.clear();
