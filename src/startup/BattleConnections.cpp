@@ -3,6 +3,8 @@
 #include "battle/actors/Actor.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/BattleSceneFlow.h"
+#include "battle/flow/ClientBattleManager.h"
+#include "battle/flow/ClientBattleManagerRunner.h"
 #include "battle/flow/CoordinatorServices.h"
 #include "battle/heroes/BattleAttributeManager.h"
 #include "battle/heroes/buffs/BuffManager.h"
@@ -70,13 +72,31 @@ public:
   }
 };
 
+// The client battle's heroes, with the registry's player.
+class RegistryBattleHeroSource final : public ZarnGamePlay::BattleHeroSource {
+public:
+  [[nodiscard]] std::vector<int> PlayerTeamIds() const override {
+    const ZarnGamePlay::Player* player = Daemon::Player.Get();
+    return player ? player->PlayerTeamIds : std::vector<int>{};
+  }
+  [[nodiscard]] int PlayerUID() const override {
+    const ZarnGamePlay::Player* player = Daemon::Player.Get();
+    return player ? player->UID : 0;
+  }
+};
+
 }  // namespace
 
 void ConnectBattle(zarn::engine::SceneObject& startUpObject) {
   BattleManager* manager = startUpObject.GetComponent<BattleManager>();
   if (!manager) manager = startUpObject.AddComponent<BattleManager>();
   BattleManager::Instance = manager;
+  auto* client = startUpObject.GetComponent<ZarnGamePlay::ClientBattleManager>();
+  if (!client) client = startUpObject.AddComponent<ZarnGamePlay::ClientBattleManager>();
+  client->SetBattleManager(manager);
+  client->SetHeroSource(std::make_shared<RegistryBattleHeroSource>());
   ZarnGamePlay::BattleFlowServices services;
+  services.Client = std::make_shared<ZarnGamePlay::ClientBattleManagerRunner>(client);
   services.Environment = std::make_shared<RegistryBattleEnvironment>();
   manager->SetServices(std::move(services));
   SceneFlowSeams::InstallBattle(manager->SceneFlow());

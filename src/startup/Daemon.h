@@ -12,7 +12,6 @@
 // OnCreated connects the timed actions to the clock and the settings). Registry
 // fields and start-up steps whose module is not part of the client yet are
 // added with their module:
-//   BattleManagerClient                      battle/flow
 //   BattleManagerServer                      serverbattle
 //   MainCameraController, RenderControlPanel,
 //   RenderMasterControlAgent, CameraViewManager   render (also the pipeline's
@@ -21,7 +20,8 @@
 //   PlotManager                              world
 // The battle coordinator is a component of the start-up object, reached as
 // BattleManager::Instance (Daemon.BattleManager for the scripts); its start-up
-// step is ConnectBattle (startup/BattleConnections.h).
+// step is ConnectBattle (startup/BattleConnections.h), which also adds the
+// client battle, ClientBattleManager::Instance (Daemon.BattleManagerClient).
 // The scene flow's seams (shell/SceneFlowSeams.h) reach the registry through
 // the hooks OnCreated connects; the network start-up takes the login scene's
 // hand-over and the repair's restart through shell/LoginHandOver.h.

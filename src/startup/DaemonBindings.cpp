@@ -4,6 +4,7 @@
 #include "startup/DaemonBindings.h"
 
 #include "battle/flow/BattleManager.h"
+#include "battle/flow/ClientBattleManager.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/script/Class.h"
@@ -28,6 +29,7 @@ void RegisterDaemonBindings(lua_State* L) {
       .StaticProperty("CurrentActiveCameras", &Daemon::CurrentActiveCameras)
       .StaticField("MainCamera", &Daemon::MainCamera)
       .StaticProperty("BattleManager", [] { return ZarnGamePlay::BattleManager::Instance.Get(); })
+      .StaticProperty("BattleManagerClient", [] { return ZarnGamePlay::ClientBattleManager::Instance.Get(); })
       .StaticField("MainCameraComponent", &Daemon::MainCameraComponent)
       .StaticField("UiCamera", &Daemon::UiCamera)
       .StaticField("WidgetCamera", &Daemon::WidgetCamera)

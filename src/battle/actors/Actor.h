@@ -38,6 +38,7 @@ namespace ZarnGamePlay {
 class FindAttackTargetsAI;
 class Hero;
 class Skill;
+class SkillBehaviour;
 
 enum class ActorType : std::int32_t { None = 0, Actor = 1, Summon = 2, Trap = 3 };
 
@@ -175,10 +176,8 @@ public:
   virtual void StartStandby();
   void StartStandByForTeach();
   void InitActorData();
-  virtual void StopSkillAttack() {}
-  virtual void RefreshPositionLocator() {}
-  // The centre the unit circles around (fighting mode B).
-  virtual void RecordPosInfoToCenter(const zarn::engine::Vector3& centre) {}
+  // Moves the position locator around the boss while circling (each physics step).
+  virtual void RefreshPositionLocator();
 
   // --- targets
   void SetLockedTargets(const ActorList& targets);
@@ -219,6 +218,93 @@ public:
   [[nodiscard]] bool IsSoaring() const noexcept { return _isSoar; }
   [[nodiscard]] WindState CurrentWindState() const noexcept { return _windState; }
   [[nodiscard]] const zarn::engine::Quaternion& AttackRotation() const noexcept { return _attackRotation; }
+  // Turns toward the first locked target while attacking (physics step x 5).
+  void RotationToTarget();
+
+  // --- skill performance and attack range (ActorCombatMotions.cpp)
+  // Degrees per physics step of circling the boss (sign: the sense).
+  float AroundDirection = 0;
+  // The unit's place around the boss in battle mode B.
+  zarn::engine::Transform* PositionLocator = nullptr;
+  // Seconds of the pause after circling.
+  static constexpr float kStopAroundInterval = 0.5f;
+  // Seconds between the effect-range checks while circling.
+  static constexpr float kEffectCheckInterval = 0.1f;
+  virtual void StartAroundTarget(float direction);
+  virtual void StartSlideMoveAroundTarget(float direction);
+  virtual void StopAroundTarget();
+  // The step action of the pause after circling.
+  virtual void InStopAroundTarget();
+  // Stores the place around the boss relative to the team centre `centerPos`.
+  void RecordPosInfoToCenter(const zarn::engine::Vector3& centerPos);
+  void DoMoveAroundJob();
+  void DoSlideAroundJob();
+  void NeedSingleEffectCheckSelf();
+  void NotifySingleEffectCheckSelf();
+  [[nodiscard]] bool IsAroundingTarget() const noexcept { return _isAroundingTarget; }
+  [[nodiscard]] float AroundAngle() const noexcept { return _aroundAngle; }
+  [[nodiscard]] float AroundRadius() const noexcept { return _aroundRadius; }
+  // The row name of the unit in its formation ("FrontRow", "BackRow", ...).
+  std::string FormationSequence;
+  // Mode B tests the attack range too.
+  bool UseAttackRangeInModeB = false;
+  // The interruption at this moment is a perfect one (shown by the hint).
+  bool IsValideInterruptCurrentSkill = false;
+  // Row limits of a long-range unit: distance to the enemy front along the battle direction.
+  static constexpr float kMiddleToFront = 4.5f;
+  static constexpr float kMiddleAToFront = 7.0f;
+  static constexpr float kMiddleBToFront = 9.5f;
+  static constexpr float kBackToFront = 12.5f;
+  [[nodiscard]] SkillBehaviour* CurrentSkillBehaviour() const noexcept { return _currentSkillBehaviour.Get(); }
+  void StartNormalAttack();
+  // Performs CurrentSkill's action `index` on the locked targets.
+  void StartPerformingSkill(int index);
+  void OnAttackAnimationEvent();
+  void OnMultiAttackAnimationEvent();
+  void OnActorHitRunStart() noexcept { _isHintAndRun = true; }
+  void OnActorHitRunEnd();
+  // Stops the current performance; CurrentSkill stays set.
+  virtual void StopSkillAttack();
+  void EventForSkillIsInterrupting();
+  [[nodiscard]] bool IsPerformingSkill() const noexcept { return _isStartPerforming; }
+  [[nodiscard]] bool IsInAttackRange(const Actor* target, float range);
+  [[nodiscard]] bool CheckInAttackRange(const Actor* target, float range);
+  [[nodiscard]] bool IsInAttackRangeByShort(const Actor* target, float range) const;
+  // The distance to the default target along the battle direction, one decimal.
+  [[nodiscard]] float GetSelf2EnemyDistance() const;
+  // Skill timings, divided by the expedite speed when the record allows it.
+  [[nodiscard]] float GetSkillReleaseRate(const Skill& skill) const;
+  [[nodiscard]] float GetSkillSingDurationRate(const Skill& skill) const;
+  [[nodiscard]] float GetSkillGuideDurationRate(const Skill& skill) const;
+  [[nodiscard]] float GetSkillEffectIntervalRate(const Skill& skill) const;
+  [[nodiscard]] float GetSkillFirstHitPointsTime(const Skill& skill) const;
+  [[nodiscard]] float GetSkillValideInterruptTime(const Skill& skill) const;
+  void SetAnimatorAttackSpeed(float speed);
+  // Playback speed 1 becomes 2, any other becomes 1.
+  void SetAnimatorSpeed();
+  // "Direction" 1, -1 or 0 by the sign of `direction`.
+  void SetAnimatorMoveDirection(float direction);
+  // Unless a performance runs, the hit-and-run animation ends.
+  void DoStopAroundJob();
+
+  // --- abnormal states, interruption and avatar changes (ActorAbnormal.cpp)
+  virtual void AddAbnormalState(const std::string& actionName) { _abnormalActionName = actionName; }
+  void StartAbnormalAction();
+  virtual void RemoveAbnormalState();
+  void EndAbnormalAction();
+  virtual void GetSkillInterrupted();
+  virtual void GetSkillInterruptedForce();
+  void ShowInterruptHint();
+  void ChangeActorToSheep(int id);
+  void OnChangeSheepEnd();
+  void ChangeActorAvatar(const std::string& url);
+  void ChangeHeroAvatarCallBack(Actor* actor);
+  // Multiplies the avatar's size by `scale`.
+  void ChangeAvatarScale(float scale);
+  void SetAvatarStage(int stage) noexcept { _avatarStage = stage; }
+  [[nodiscard]] int AvatarStage() const noexcept { return _avatarStage; }
+  [[nodiscard]] float CurrentScalingSize() const noexcept { return _currentScalingSize; }
+
   // Handler of the skill-release event; the subclasses release the skill.
   virtual void onSkillRelease(const std::any* sender, ZarnNotification::ZarnEventArgs* e) {}
 
@@ -339,6 +425,16 @@ protected:
   bool _isDead = false;
   bool _isBeHitting = false;
   bool _isSelfRotating = false;
+  bool _isStartPerforming = false;
+  bool _isSlideMove = false;
+  bool _isAroundingTarget = false;
+  float _stopAroundTimer = 0;
+  float _aroundAngle = 0;
+  float _aroundRadius = 0;
+  float _effectCheckTimer = 0;
+  bool _isHintAndRun = false;
+  std::string _abnormalActionName;
+  zarn::engine::Handle<SkillBehaviour> _currentSkillBehaviour;
   float _selfRotateSpeed = 0;
   float _selfRotateDir = 0;
   float _selfRotateTimer = 0;

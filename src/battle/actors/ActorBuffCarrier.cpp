@@ -37,6 +37,8 @@ bool ActorBuffCarrier::IsCanNotBeSelectedByRandomSelection() const {
 }
 void ActorBuffCarrier::ClearAllBuffs() { _manager->ClearAllBuffs(); }
 bool ActorBuffCarrier::IsCanNotMove() const { return _manager->CanNotMove(); }
+bool ActorBuffCarrier::IsCanNotAttack() const { return _manager->CanNotAttack(); }
+bool ActorBuffCarrier::IsFreeze() const { return _manager->IsFreeze(); }
 float ActorBuffCarrier::BulletRotationSpeed() const { return _manager->BulletRotationSpeed; }
 void ActorBuffCarrier::CheckBuffByTriggerCondition(SkillTriggerCondition condition) { _manager->CheckBuffByTriggerCondition(condition); }
 void ActorBuffCarrier::OnActivated() { _manager->OnActivated(); }

@@ -35,6 +35,8 @@ public:
   [[nodiscard]] bool IsCanNotBeSelectedByRandomSelection() const override;
   void ClearAllBuffs() override;
   [[nodiscard]] bool IsCanNotMove() const override;
+  [[nodiscard]] bool IsCanNotAttack() const override;
+  [[nodiscard]] bool IsFreeze() const override;
   [[nodiscard]] float BulletRotationSpeed() const override;
   void CheckBuffByTriggerCondition(SkillTriggerCondition condition) override;
   void OnActivated() override;

@@ -25,6 +25,8 @@ public:
   // After an avatar swap: effects on the old body parts move to the new ones.
   virtual void ChangeHeroCharacter() {}
   [[nodiscard]] virtual bool IsCanNotMove() const { return false; }
+  [[nodiscard]] virtual bool IsCanNotAttack() const { return false; }
+  [[nodiscard]] virtual bool IsFreeze() const { return false; }
   // Degrees per step of a bullet rotation a buff imposes; 0 when none runs.
   [[nodiscard]] virtual float BulletRotationSpeed() const { return 0; }
   // Runs the unit's buffs that `condition` triggers.
@@ -42,6 +44,8 @@ public:
   int CanNotSelectedByAutoRelease = 0;
   int CanNotBeSelectedByRandomSelection = 0;
   int CanNotMove = 0;
+  int CanNotAttack = 0;
+  int Freeze = 0;
   float BulletRotation = 0;
 
   [[nodiscard]] bool IsCharmed() const override { return Charmed > 0; }
@@ -52,6 +56,8 @@ public:
   [[nodiscard]] bool IsCanNotSelectedByAutoRelease() const override { return CanNotSelectedByAutoRelease > 0; }
   [[nodiscard]] bool IsCanNotBeSelectedByRandomSelection() const override { return CanNotBeSelectedByRandomSelection > 0; }
   [[nodiscard]] bool IsCanNotMove() const override { return CanNotMove > 0; }
+  [[nodiscard]] bool IsCanNotAttack() const override { return CanNotAttack > 0; }
+  [[nodiscard]] bool IsFreeze() const override { return Freeze > 0; }
   [[nodiscard]] float BulletRotationSpeed() const override { return BulletRotation; }
 };
 

@@ -25,7 +25,8 @@
 
 namespace zarn::engine {
 class SceneObject;
-}
+class Transform;
+}  // namespace zarn::engine
 
 namespace ZarnGamePlay {
 
@@ -102,6 +103,19 @@ public:
   [[nodiscard]] virtual bool CanShowFloating(const Actor* attacker, const Actor& target) const { return true; }
   // Re-evaluates the level's star rules of a BattleStarRuleTypes value.
   virtual void RefreshBattleStarByRuleType(int ruleType) {}
+  // The battle mode: 0 none, 1 mode A, 2 mode B.
+  [[nodiscard]] virtual int CurrentBattleMode() const { return IsBattleModeB() ? 2 : 0; }
+  // The battle type is PVE (ranged skills then place every bullet themselves).
+  [[nodiscard]] virtual bool IsPVEBattle() const { return false; }
+  // A client battle manager exists and is not in story mode: skill timelines advance.
+  [[nodiscard]] virtual bool SkillTimelinesRun() const { return false; }
+  // The forward axis of the battle direction.
+  [[nodiscard]] virtual zarn::engine::Vector3 BattleDirectionForward() const { return {0, 0, 1}; }
+  // The main camera's yaw in degrees.
+  [[nodiscard]] virtual float MainCameraYaw() const { return 0; }
+  // Map-task counts of started and of interrupted skills.
+  virtual void AddStartSkillCount(const Skill& skill) {}
+  virtual void AddInterruptCount(const Skill& skill) {}
 
 protected:
   static const ActorList& Empty() {
@@ -137,6 +151,13 @@ public:
   virtual void ShieldAbsorbDamageShow(Actor& actor, int damage) {}
   virtual void ShowImmuneHint(Actor& actor, ImmuneTextType type) {}
   virtual void ShowBuffHint(Actor& actor, const std::string& text) {}
+  // The interrupt hint over the actor's numbers, and a boss's perfect-interrupt hint on the HUD.
+  virtual void ShowInterruptHint(Actor& actor) {}
+  virtual void ShowPerfectHint() {}
+  // The floating numbers hidden for `seconds`, or shown again; the status bar shown or hidden.
+  virtual void HideNumberFloating(Actor& actor, float seconds) {}
+  virtual void ShowNumberFloating(Actor& actor) {}
+  virtual void HPDisplay(Actor& actor, bool shown) {}
 };
 
 // The actor's skill manager as the actor core uses it. The base forwards to
@@ -166,16 +187,41 @@ public:
   virtual void HandleEffectItems(Actor& actor, const std::vector<int>& effectIds, Skill& skill);
 };
 
-// The performances of skill actions: the behaviour that each action template
-// of a skill carries, bound to its actor. The default performs nothing and
-// logs that once.
+// The performances of skill actions: the SkillBehaviour that each action
+// template of a skill carries, bound to its actor (SkillBehaviour.cpp).
 class ActorSkillPerformances {
 public:
   virtual ~ActorSkillPerformances() = default;
-  virtual void Bind(zarn::engine::SceneObject& behaviour, Actor& actor) {}
+  virtual void Bind(zarn::engine::SceneObject& behaviour, Actor& actor);
   // Starts the performance and its attack job at once (no casting phases).
   virtual void PerformAtOnce(zarn::engine::SceneObject& behaviour, const std::shared_ptr<Skill>& skill, const ActorList& targets);
-  virtual void Reset(zarn::engine::SceneObject& behaviour) {}
+  virtual void Reset(zarn::engine::SceneObject& behaviour);
+};
+
+// One warhead placed by a ranged skill action: its template, start pose,
+// attacker object, skill, launch point, aimed point and rotation of a
+// non-homing flight, guidance, explosion index and target.
+struct WarheadLaunch {
+  std::string Template;
+  zarn::engine::Vector3 Position;
+  zarn::engine::Quaternion Rotation = zarn::engine::Quaternion::Identity();
+  bool Visible = true;
+  zarn::engine::SceneObject* Attacker = nullptr;
+  std::shared_ptr<Skill> CurrentSkill;
+  zarn::engine::Transform* LaunchPointTrans = nullptr;
+  zarn::engine::Vector3 OldTargetPos;
+  zarn::engine::Quaternion CalculateRotation = zarn::engine::Quaternion::Identity();
+  bool IsGuidance = true;
+  int ExplosionFlag = 0;
+  Actor* AttackTarget = nullptr;
+};
+
+// The projectiles that ranged actions launch. The default launches nothing
+// and logs that once.
+class ActorWarheads {
+public:
+  virtual ~ActorWarheads() = default;
+  virtual void Launch(const WarheadLaunch& launch);
 
 private:
   bool _warned = false;
@@ -203,6 +249,9 @@ public:
   virtual void StopArrival(Actor& actor) {}
   // Forgets the stored arrival callback.
   virtual void RemoveCallBack(Actor& actor) {}
+  // Steers toward `point` at the unit's speed (circling), and the end of it.
+  virtual void SimpleMove(Actor& actor, const zarn::engine::Vector3& point) {}
+  virtual void StopSimpleMove(Actor& actor) {}
 };
 
 // The panel manager as the actors use it.
@@ -244,6 +293,7 @@ struct ActorServices {
   std::shared_ptr<ActorSkills> Skills = std::make_shared<ActorSkills>();
   std::shared_ptr<ActorProjectiles> Projectiles = std::make_shared<ActorProjectiles>();
   std::shared_ptr<ActorSkillPerformances> Performances = std::make_shared<ActorSkillPerformances>();
+  std::shared_ptr<ActorWarheads> Warheads = std::make_shared<ActorWarheads>();
   std::shared_ptr<ActorLocomotion> Movement = std::make_shared<ActorLocomotion>();
   std::shared_ptr<ActorPanels> Panels = std::make_shared<ActorPanels>();
   std::shared_ptr<ActorAvatarSource> Avatars;  // unset: PoolAvatarSource

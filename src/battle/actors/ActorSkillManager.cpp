@@ -29,13 +29,6 @@ using ZarnNotification::EventHandler;
 using ZarnNotification::Events;
 using ZarnNotification::NotificationCenter;
 
-void ActorSkillPerformances::PerformAtOnce(SceneObject&, const std::shared_ptr<Skill>& skill, const ActorList&) {
-  if (_warned) return;
-  _warned = true;
-  Log::Warning("no skill performances are connected: skill {} and later ones are not performed",
-               skill ? skill->Item->ItemID : 0);
-}
-
 ActorSkillManager* ActorSkillManager::Of(const Actor& actor) { return actor.GetComponent<ActorSkillManager>(); }
 
 // --- the actor core's view (ActorServices.h)

@@ -247,6 +247,7 @@ void RegisterBattleFlowBindings(lua_State* L) {
   BindEnums(L);
   BindStarState(L);
   BindManager(L);
+  BindClientBattleManager(L);
 }
 
 }  // namespace ZarnGamePlay

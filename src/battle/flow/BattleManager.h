@@ -195,6 +195,14 @@ public:
   void StartNextInstanceZoneBattle();
   void StartAllianceBossBattle(const zarn::io::Json& data, int battleLevelId);
 
+  // --- the avatars' instantiation count: the battle's manager sets
+  // Preload_Avatar_Count and registers its callback; the instantiating code
+  // refreshes once per actor whose avatar and skills are in. The callback runs
+  // once, when the count is reached, and is then cleared.
+  void RegisterAvatarLoadedCallBack(std::function<void()> callBack);
+  void DeRegisterAvatarLoadedCallBack() { avatarLoadedCallBack_ = nullptr; }
+  void RefreshAvatarLoadedState();
+
   // --- stars, survival score and per-battle rules
   void InitBattleStarLevel();
   void RefreshBattleStarByRuleType(BattleStarRuleTypes ruleType);
@@ -299,6 +307,7 @@ private:
   float battleSurvivalScore_ = 0;
   bool hasSceneRenderConsole_ = false;
   zarn::engine::RandomStreams random_;
+  std::function<void()> avatarLoadedCallBack_;
 };
 
 }  // namespace ZarnGamePlay

@@ -76,8 +76,9 @@ void InsertedAllies::InitNPCInModeB(Actor& actor, float offset_x, float offset_y
   const Vector3 bossPosition = boss->GetTransform().Position();
   Vector3 position = bossPosition + (Quaternion::AngleAxis(angle, Vector3::Up()) * Vector3::Forward()) * radius;
   position.y = manager_.Circling().GetplayerTeamCenterPos().y;
-  actor.GetTransform().SetPositionAndRotation(position, ZarnAux::CtrlUtilities::LookRotationForXZ(bossPosition, position));
-  actor.RefreshPositionLocator();
+  const zarn::engine::Quaternion facing = ZarnAux::CtrlUtilities::LookRotationForXZ(bossPosition, position);
+  actor.GetTransform().SetPositionAndRotation(position, facing);
+  if (actor.PositionLocator) actor.PositionLocator->SetPosition(position);
   actor.RecordPosInfoToCenter(bossPosition);
   manager_.Landing().SingleActorStartLanding(actor, nullptr, true, 0, true);
 }

@@ -75,8 +75,19 @@ struct FakeBattle : ActorBattleServices {
     return found == lockedEffectTargets.end() ? nullptr : &found->second;
   }
 
+  int CurrentBattleMode() const override { return battleMode; }
+  bool IsPVEBattle() const override { return pve; }
+  bool SkillTimelinesRun() const override { return timelinesRun; }
+  Vector3 BattleDirectionForward() const override { return battleForward; }
+  Vector3 TeamCenterPosition() const override { return teamCenter; }
+  void AddInterruptCount(const Skill&) override { ++interrupts; }
   bool checkPointBattle = true;
   int operationMode = 2;
+  int battleMode = 1;
+  bool pve = true, timelinesRun = true;
+  Vector3 battleForward{0, 0, 1};
+  Vector3 teamCenter;
+  int interrupts = 0;
   std::map<int, ActorList> lockedEffectTargets;
 };
 

@@ -3,6 +3,7 @@
 #include "FlowFixture.h"
 
 #include "battle/flow/BattleFlowBindings.h"
+#include "battle/flow/ClientBattleManager.h"
 #include "platform/script/Stack.h"
 #include "platform/script/State.h"
 
@@ -87,6 +88,36 @@ TEST_F(BattleFlowBindingsTest, ScriptsReachTheCampsLinksAndTeamSpeeds) {
   EXPECT_EQ(Global<int>("precedence"), 0);
   EXPECT_FLOAT_EQ(Global<float>("clockwise"), 0.5f);
   EXPECT_FALSE(Global<bool>("canMove"));
+}
+
+}  // namespace
+}  // namespace flow_test
+
+namespace flow_test {
+namespace {
+
+TEST_F(BattleFlowBindingsTest, ScriptsPrepareTheClientBattleBeforeItsScene) {
+  auto* client = zarn::engine::SceneObject::Find("daemon")->AddComponent<ClientBattleManager>();
+  client->SetBattleManager(manager);
+  ASSERT_TRUE(Run(R"(
+    local cbm = ZarnGamePlay.ClientBattleManager.Instance
+    cbm:InitMapLevelInfo(42)
+    cbm.CrusadeGridID = 3
+    cbm.PVPSimulatorEnemyIds = {8, 9}
+    cbm.ArenaEnemyData = {heros = {{cid = 600}}}
+    cbm:SetExperienceCards({70})
+    first = cbm:GenerateActorId()
+    inserted = cbm:InsertBattleDamageStatistics(first)
+    again = cbm:InsertBattleDamageStatistics(first)
+    dealt = cbm:GetBattleDamageStatistic(first, 0)
+  )"));
+  EXPECT_EQ(client->CurrentLevelId, 42);
+  EXPECT_EQ(client->CrusadeGridID, 3);
+  EXPECT_EQ(client->PVPSimulatorEnemyIds, (std::vector<int>{8, 9}));
+  EXPECT_EQ(client->ArenaEnemyData.Get("heros").Size(), 1u);
+  EXPECT_TRUE(Global<bool>("inserted"));
+  EXPECT_FALSE(Global<bool>("again"));
+  EXPECT_EQ(Global<int>("dealt"), 0);
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+#include "battle/flow/BattlePreloadAssets.h"
+
+#include "platform/engine/Asset.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/SceneObject.h"
+#include "records/StaticConfigManager.h"
+#include "records/heroes/HeroCharacterItem.h"
+#include "records/heroes/HeroItem.h"
+#include "records/maps/MapEnemyRecords.h"
+#include "records/skills/SkillItem.h"
+#include "shell/AssetLoader.h"
+#include "shell/PoolManager.h"
+
+#include <exception>
+
+namespace ZarnGamePlay {
+
+using AssetBundleManagement::AssetLoader;
+using zarn::engine::Log;
+using zarn::engine::SceneObject;
+using zarn::engine::TemplateAsset;
+
+namespace {
+
+const zarn::engine::Vector3 kOutsideWorld{0, -10000, 0};
+
+std::shared_ptr<TemplateAsset> AsTemplate(const AssetLoader::AssetPtr& asset, const std::string& path) {
+  auto original = zarn::engine::AssetAs<TemplateAsset>(asset);
+  if (!original) Log::Error("battle preload: \"{}\" could not be loaded as a template; it counts as done", path);
+  return original;
+}
+
+}  // namespace
+
+void BattlePreloadAssets::PreloadTemplate(const std::string& path, int count, Loaded done, UnloadMode mode) {
+  PoolManager* pool = PoolManager::Instance.Get();
+  if (!pool) {
+    Log::Error("battle preload: no object pool for \"{}\"; it counts as done", path);
+    if (done) done(nullptr);
+    return;
+  }
+  zarn::engine::Handle<PoolManager> self(pool);
+  AssetLoader::Instance().PreloadBattleAssetAsync(path, [self, path, count, done](const AssetLoader::AssetPtr& asset) {
+    SceneObject* first = nullptr;
+    if (auto original = AsTemplate(asset, path); original && self.Get()) {
+      self.Get()->PreLoadingBattleTemplate(*original, count, [&first](SceneObject* go) { first = go; });
+    }
+    if (done) done(first);
+  }, PoolManager::LowMemoryDevice ? UnloadMode::Normal : mode);
+}
+
+void BattlePreloadAssets::PreloadSpecialTemplate(const std::string& path, UnloadMode mode, int count) {
+  if (PoolManager* pool = PoolManager::Instance.Get()) pool->PreLoadingSpecialBattleTemplate(path, mode, count);
+}
+
+void BattlePreloadAssets::PreloadAudio(int audioId) {
+  if (PoolManager* pool = PoolManager::Instance.Get()) pool->PreLoadBattleAudio(audioId, nullptr);
+}
+
+void BattlePreloadAssets::InstantiateTemplate(const std::string& path, Loaded done) {
+  AssetLoader::Instance().LoadAssetAsync(path, [path, done](const AssetLoader::AssetPtr& asset) {
+    SceneObject* copy = nullptr;
+    PoolManager* pool = PoolManager::Instance.Get();
+    if (auto original = AsTemplate(asset, path); original && pool) {
+      copy = pool->InstantiateTemplate(*original, kOutsideWorld, zarn::engine::Quaternion::Identity(), nullptr, true);
+    }
+    if (done) done(copy);
+  }, UnloadMode::Normal);
+}
+
+void BattlePreloadAssets::PreloadBehaviourDependency(int skillId, SceneObject&, bool) {
+  static bool told = false;
+  if (!told) {
+    told = true;
+    Log::Warning("battle preload: skill behaviours carry no time lines yet; the dependencies of skill {} are not preloaded",
+                 skillId);
+  }
+}
+
+std::optional<AvatarPreloadPaths> BattlePreloadAssets::AvatarPaths(int characterId, int skinId) {
+  try {
+    const HeroCharacterItem item = StaticConfigManager::GetInstance().GetHeroCharacterItemByItemID(characterId);
+    AvatarPreloadPaths paths;
+    for (std::string path : {item.TemplateURLBySkin(skinId), item->BirthParticleFX, item->DeadParticleFX}) {
+      if (!path.empty()) paths.Templates.push_back(std::move(path));
+    }
+    for (std::string& path : item.EvolveTemplateURLBySkin(skinId)) paths.Templates.push_back(std::move(path));
+    paths.BirthAudio = item.BirthAudioBySkin(skinId);
+    paths.DeathAudio = item.DeathAudioBySkin(skinId);
+    return paths;
+  } catch (const std::exception& e) {
+    Log::Error("battle preload: no character record {}: {}", characterId, e.what());
+    return std::nullopt;
+  }
+}
+
+std::optional<SkillPreloadPaths> BattlePreloadAssets::SkillPaths(int skillId, int skinId) {
+  StaticConfigManager& records = StaticConfigManager::GetInstance();
+  try {
+    const SkillItem item = records.GetSkillItemByItemID(skillId);
+    SkillPreloadPaths paths;
+    if (auto actions = item.SkillActionBySkin(skinId)) paths.Behaviours = *actions;
+    paths.Resources = item.ResourcesURLBySkin(skinId);
+    if (const std::vector<int>* audio = item.AudioIdsBySkin(skinId)) paths.Audio = *audio;
+    for (const auto& [monsterId, number] : item->SummonInfo) {
+      try {
+        const MapEnemyItem enemy = records.GetMapEnemyItemByItemID(monsterId);
+        const HeroItem hero = records.GetHeroItemByItemID(enemy->AvatarId);
+        paths.Summons.emplace_back(hero->CharacterItem->TemplateURL, number);
+      } catch (const std::exception& e) {
+        // Still counted, so the skill completes: the pool answers the empty path with a failure.
+        Log::Error("battle preload: summon {} of skill {} has no avatar: {}", monsterId, skillId, e.what());
+        paths.Summons.emplace_back(std::string(), number);
+      }
+    }
+    return paths;
+  } catch (const std::exception& e) {
+    Log::Error("battle preload: no skill record {}: {}", skillId, e.what());
+    return std::nullopt;
+  }
+}
+
+}  // namespace ZarnGamePlay

@@ -1,0 +1,66 @@
+#pragma once
+// What battle preloading needs of the object pool, the asset loader and the
+// records. The default fills the pool through PoolManager and AssetLoader and
+// reads the hero character and skill records; unlike the pool's own preload it
+// always answers: a template that cannot be loaded (an unmapped path, a
+// missing bundle, an asset that is not a template) calls back with null after
+// an error line, so the counting that waits for it still ends.
+#include "shell/ABManager.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zarn::engine {
+class SceneObject;
+}
+
+namespace ZarnGamePlay {
+
+// The templates and sounds of one avatar in one skin: the skin's template, the
+// birth and death particles and the evolution templates, empty paths left out.
+struct AvatarPreloadPaths {
+  std::vector<std::string> Templates;
+  int BirthAudio = 0;
+  int DeathAudio = 0;
+};
+
+// What one skill in one skin loads: its behaviour templates, its configured
+// resources, the base template of each summoned monster with its number of
+// copies, and its sounds.
+struct SkillPreloadPaths {
+  std::vector<std::string> Behaviours;
+  std::vector<std::string> Resources;
+  std::vector<std::pair<std::string, int>> Summons;
+  std::vector<int> Audio;
+};
+
+class BattlePreloadAssets {
+public:
+  using UnloadMode = AssetBundleManagement::AssetUnloadMode;
+  // The first pooled copy, or null when the template could not be loaded.
+  using Loaded = std::function<void(zarn::engine::SceneObject* firstCopy)>;
+
+  virtual ~BattlePreloadAssets() = default;
+
+  // Fills the template's pool with `count` copies; `done` runs exactly once,
+  // at once or later.
+  virtual void PreloadTemplate(const std::string& path, int count, Loaded done, UnloadMode mode);
+  // Not waited for.
+  virtual void PreloadSpecialTemplate(const std::string& path, UnloadMode mode, int count);
+  virtual void PreloadAudio(int audioId);
+  // Loads the template (unload mode Normal) and instantiates one copy; `done`
+  // runs exactly once, with null on failure.
+  virtual void InstantiateTemplate(const std::string& path, Loaded done);
+  // The particles, projectiles and warning template of a loaded behaviour
+  // copy; projectiles only when `needLoadBullet`. Not waited for.
+  virtual void PreloadBehaviourDependency(int skillId, zarn::engine::SceneObject& behaviour, bool needLoadBullet);
+
+  // Nothing (error logged) for an id without a record.
+  [[nodiscard]] virtual std::optional<AvatarPreloadPaths> AvatarPaths(int characterId, int skinId);
+  [[nodiscard]] virtual std::optional<SkillPreloadPaths> SkillPaths(int skillId, int skinId);
+};
+
+}  // namespace ZarnGamePlay

@@ -1,0 +1,54 @@
+// The client battle's members that the scripts can use, as far as they are built.
+#include "battle/flow/BattleFlowBindings.h"
+
+#include "battle/actors/Actor.h"
+#include "battle/flow/ClientBattleManager.h"
+#include "battle/heroes/Hero.h"
+#include "platform/io/Json.h"
+#include "platform/script/Class.h"
+#include "platform/script/EngineHandlePolicy.h"
+#include "platform/script/ScriptJson.h"
+
+namespace ZarnGamePlay {
+
+void BindClientBattleManager(lua_State* L) {
+  using M = ClientBattleManager;
+  zarn::script::Class<M>(L, "ZarnGamePlay", "ClientBattleManager")
+      .StaticProperty("Instance", [] { return M::Instance.Get(); })
+      .Method("PreparePreloadResources", [](M& m) { m.PreparePreloadResources(nullptr); })
+      .Method("InitMapTaskData", &M::InitMapTaskData)
+      .Method("InsertBattleDamageStatistics", &M::InsertBattleDamageStatistics)
+      .Method("ClearBattleData", &M::ClearBattleData)
+      .Method("InitMapLevelInfo", &M::InitMapLevelInfo)
+      .Method("GenerateActorId", &M::GenerateActorId)
+      .Method("SetCurrentBattleStatus", &M::SetCurrentBattleStatus)
+      .Method("GetBattleStatus", &M::GetBattleStatus)
+      .Method("SetExperienceCards", &M::SetExperienceCards)
+      .Method("GetPlayerHeros", [](M& m) { return m.PlayerHeroes(); })
+      // Counter `index` of an actor's damage statistics, clamped to the int range.
+      .Method("GetBattleDamageStatistic", &M::BattleDamageStatisticAsInt)
+      .Property("CurrentState", &M::CurrentState)
+      .Property("CurrentOperationMode", &M::CurrentOperationMode)
+      .Property("IsMovingTeam", &M::IsMovingTeam)
+      .Property("SummonTeam", &M::SummonTeam)
+      .Property("HostageTeam", &M::HostageTeam)
+      .Property("BossBattleHostageTeam", &M::BossBattleHostageTeam)
+      .Property("Stratagem", &M::Stratagem)
+      .Property("CrusadeGridID", &M::CrusadeGridID)
+      .Property("CrusadeModule", &M::CrusadeModule)
+      .Property("TaskValue", &M::TaskValue)
+      .Property("TeachModeNPC", &M::TeachModeNPC)
+      .Property("IsInTeachGuide", &M::IsInTeachGuide)
+      .Property("BigSecretNodeID", &M::BigSecretNodeID)
+      .Property("CurrentLevelId", &M::CurrentLevelId)
+      .Property("IsPlayAgain", &M::IsPlayAgain)
+      .Property("LeftReviveTimes", &M::LeftReviveTimes)
+      .Property("PlayerHeroDieCount", &M::PlayerHeroDieCount)
+      .Property(
+          "ArenaEnemyData", [](M& m) { return m.ArenaEnemyData.ToJson(); },
+          [](M& m, const zarn::io::Json& data) { m.ArenaEnemyData = zarn::io::JsonNode::FromJson(data); })
+      .Property("PVPSimulatorEnemyIds", &M::PVPSimulatorEnemyIds)
+      .Property("PVPSimulatorHostageCids", &M::PVPSimulatorHostageCids);
+}
+
+}  // namespace ZarnGamePlay

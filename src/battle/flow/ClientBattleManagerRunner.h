@@ -1,0 +1,27 @@
+#pragma once
+// The coordinator's client battle runner answered by the ClientBattleManager
+// component, held through its engine handle: once the component is gone every
+// call falls back to the runner's doing-nothing default.
+#include "battle/flow/BattleFlowServices.h"
+#include "battle/flow/ClientBattleManager.h"
+#include "platform/engine/Handle.h"
+
+namespace ZarnGamePlay {
+
+class ClientBattleManagerRunner final : public ClientBattleRunner {
+public:
+  explicit ClientBattleManagerRunner(ClientBattleManager* client) : client_(client) {}
+
+  [[nodiscard]] BattleStates CurrentState() const override;
+  [[nodiscard]] BattleStatus GetBattleStatus() const override;
+  void SetCurrentBattleStatus(BattleStatus status) override;
+  void SetCurrentOperationMode(OperationModes mode) override;
+  void SetCurrentLevelId(int levelId) override;
+  void EndBattle() override;
+  void ClearBattleData(bool isRePlay) override;
+
+private:
+  zarn::engine::Handle<ClientBattleManager> client_;
+};
+
+}  // namespace ZarnGamePlay
