@@ -4,7 +4,6 @@
 // warnings and errors of the game go to standard error whatever the start-up
 // does with the engine log. Exit codes: RunOutcome.h.
 #include "apps/client/ClientOptions.h"
-#include "apps/client/NetworkBoot.h"
 #include "apps/client/RunOutcome.h"
 #include "apps/client/SettingsFiles.h"
 #include "apps/client/Signals.h"
@@ -19,14 +18,15 @@
 #include "platform/ui/UIDump.h"
 #include "shell/AssetLoader.h"
 #include "shell/AsyncLoadSceneManager.h"
-#include "shell/SceneFlowSeams.h"
-#include "startup/OfflineSignIn.h"
+#include "shell/SeamRegistry.h"
+#include "startup/ClientComposition.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace zarn::engine;
@@ -84,15 +84,20 @@ int main(int argc, char** argv) {
   config.resourcesFolder = (fs::path(options.contentFolder) / "Resources").string();
   Engine engine(config);
   SceneManager::AddSource(std::make_shared<FolderSceneSource>(options.contentFolder));
-  if (!ArmNetworkStartup(options, error)) return Refuse(error, kExitUsage);
-
-  // Without a gateway the login scene hands over to the offline sign-in, which
-  // goes on to the main scene; with one, ArmNetworkStartup installed the
-  // network start-up.
-  if (options.gateway.empty()) ZarnDaemon::LoginHandOver::Install(std::make_shared<ZarnDaemon::OfflineSignIn>());
-  ZarnDaemon::SceneFlowSeams::Trace = [](const std::string& step) {
-    std::printf("frame %d: %s\n", Time::FrameCount(), step.c_str());
-  };
+  // The start-up library composes the client from the options.
+  ZarnDaemon::ClientComposition composition;
+  ZarnDaemon::ClientSetup setup;
+  if (!options.gateway.empty()) {
+    GatewayAddress address;
+    if (!ParseGatewayAddress(options.gateway, address, error)) return Refuse(error, kExitUsage);
+    setup.gatewayScheme = address.scheme;
+    setup.gatewayHost = address.host;
+    setup.gatewayPort = address.port;
+  }
+  setup.caFile = options.caFile;
+  setup.developerUser = options.developerUser;
+  setup.trace = [](const std::string& step) { std::printf("frame %d: %s\n", Time::FrameCount(), step.c_str()); };
+  if (!composition.Compose(setup, error)) return Refuse(error, kExitUsage);
   zarn::ui::DialogRecorder::SetListener([](const zarn::ui::ShownDialog& dialog) {
     std::printf("frame %d: %s\n", Time::FrameCount(), zarn::ui::DialogRecorder::Describe(dialog).c_str());
   });
@@ -151,8 +156,18 @@ int main(int argc, char** argv) {
   SceneManager::UnsubscribeSceneLoaded(token);
   // Read before the network stops: the step it was at.
   const auto waiting = WaitingFor(TakeRunSnapshot(options.untilScene, !options.gateway.empty()));
-  StopNetwork();
+  composition.Stop();
   zarn::ui::DialogRecorder::SetListener(nullptr);
+  // Which seams the run had connected. With a gateway every part is in play,
+  // so a seam whose filler is built but that stayed on its default is an
+  // error of the composition.
+  std::fputs(ZarnDaemon::ClientComposition::SeamReport().c_str(), stdout);
+  const auto open = options.gateway.empty() ? std::vector<ZarnDaemon::SeamRow>{} : ZarnDaemon::SeamRegistry::BuiltButOpen();
+  for (const auto& seam : open) {
+    std::fprintf(stderr, "zarn_client: seam %.*s is still on its default (%.*s fills it)\n",
+                 static_cast<int>(seam.name.size()), seam.name.data(), static_cast<int>(seam.filler.size()),
+                 seam.filler.data());
+  }
 
   const bool missed = !options.untilScene.empty() && !reachedTarget;
   if (options.dumpUi) std::fputs(zarn::ui::DumpWidgetTree().c_str(), stdout);

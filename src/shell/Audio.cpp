@@ -11,6 +11,7 @@
 #include "shell/AssetLoader.h"
 #include "shell/DiskManager.h"
 #include "shell/PoolManager.h"
+#include "shell/SceneFlowSeams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,6 +171,7 @@ void Audio::PlayBgMusic() {
     if (!audio || !clip) return;
     audio->MusicSource()->SetClip(clip);
     audio->MusicSource()->Play();
+    ZarnDaemon::SceneFlowSeams::TraceStep("music: playing in " + zarn::engine::SceneManager::ActiveSceneName());
   };
   int id = 0;
   AssetUnloadMode mode = AssetUnloadMode::Resident;
@@ -212,7 +214,10 @@ void Audio::SwitchBgMusic(int audioId) {
 }
 
 void Audio::StopBgMusic() {
-  if (auto* music = MusicSource(); music && music->Clip()) music->Stop();
+  auto* music = MusicSource();
+  if (!music || !music->Clip()) return;
+  if (music->IsPlaying()) ZarnDaemon::SceneFlowSeams::TraceStep("music: stopped");
+  music->Stop();
 }
 void Audio::PauseBgMusic() {
   if (auto* music = MusicSource(); music && music->Clip()) music->Pause();

@@ -1,6 +1,7 @@
 #include "shell/LoginHandOver.h"
 
 #include "platform/engine/Log.h"
+#include "shell/SeamRegistry.h"
 
 namespace ZarnDaemon {
 
@@ -19,6 +20,7 @@ void LoginHandOver::Start() {
   if (auto* handOver = Slot().get()) {
     handOver->ShowSwitchNetworkPanel();
   } else {
+    SeamRegistry::DefaultUsed(Seam::LoginHandOver);
     zarn::engine::Log::Warning("the login scene is ready but no network start-up takes the hand-over");
   }
 }

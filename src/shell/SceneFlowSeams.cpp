@@ -6,6 +6,7 @@
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/LevelFinishedLoading.h"
 #include "shell/LoadingScenePanel.h"
+#include "shell/SeamRegistry.h"
 
 #include <utility>
 
@@ -16,19 +17,24 @@ using zarn::engine::SceneObject;
 
 namespace {
 
-template <class Seam> struct Slot {
-  std::shared_ptr<Seam> installed;
-  Seam standIn;
-  Seam& Get() { return installed ? *installed : standIn; }
+// The installed seam, else the stand-in (its first use logged once).
+template <class T, Seam Id> struct Slot {
+  std::shared_ptr<T> installed;
+  T standIn;
+  T& Get() {
+    if (installed) return *installed;
+    SeamRegistry::DefaultUsed(Id);
+    return standIn;
+  }
 };
 
 struct Slots {
-  Slot<BattleFlowSeam> battle;
-  Slot<PanelManagerSeam> panels;
-  Slot<ScriptHostSeam> scriptHost;
-  Slot<AudioSeam> audio;
-  Slot<PlayerDataSeam> playerData;
-  Slot<RenderSeam> render;
+  Slot<BattleFlowSeam, Seam::SceneFlowBattle> battle;
+  Slot<PanelManagerSeam, Seam::SceneFlowPanels> panels;
+  Slot<ScriptHostSeam, Seam::SceneFlowScriptHost> scriptHost;
+  Slot<AudioSeam, Seam::SceneFlowAudio> audio;
+  Slot<PlayerDataSeam, Seam::SceneFlowPlayerData> playerData;
+  Slot<RenderSeam, Seam::SceneFlowRender> render;
 };
 
 Slots& S() {

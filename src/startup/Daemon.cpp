@@ -1,6 +1,5 @@
 #include "startup/Daemon.h"
 
-#include "battle/actors/ActorBuffBattleServices.h"
 #include "battle/heroes/HeroInstanceFactory.h"
 #include "battle/heroes/buffs/BuffManager.h"
 #include "battle/skills/HeroSkills.h"
@@ -10,6 +9,7 @@
 #include "config/GlobalSetting.h"
 #include "net/data/DataCenterManager.h"
 #include "net/data/InstanceDataManager.h"
+#include "net/connection/ConnectionPlayerDataServices.h"
 #include "net/connection/NetWorkConnection.h"
 #include "net/data/Player.h"
 #include "platform/device/CrashReporter.h"
@@ -32,10 +32,13 @@
 #include "shell/LoginHandOver.h"
 #include "shell/NotificationCenter.h"
 #include "shell/SceneFlowSeams.h"
+#include "shell/SeamRegistry.h"
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
 #include "startup/BattleConnections.h"
+#include "startup/ClientBuffBattleServices.h"
 #include "startup/LowerFloorConnections.h"
+#include "startup/SceneFlowConnections.h"
 #include "startup/ServerBattleRoomConnection.h"
 
 namespace ZarnDaemon {
@@ -99,6 +102,7 @@ void Daemon::OnCreated() {
   }
   WidgetHitTest = &zarn::ui::UICamera::HoveredObject;
   ConnectSceneFlow();
+  ConnectSceneFlowSeams();
 
   // The UI root, with the resident panels and the loading panel, lives through
   // every scene change like the start-up object.
@@ -107,12 +111,22 @@ void Daemon::OnCreated() {
   // and its team-attribute calls reach the team attribute manager.
   ZarnGamePlay::InstallHeroSkillSets();  // every hero made from here on owns its skill set
   ZarnGamePlay::InstanceDataManager::GetInstance().SetHeroInstances(std::make_shared<ZarnGamePlay::HeroInstanceFactory>());
-  ZarnGamePlay::DataCenterManager::GetInstance().SetServices(std::make_shared<ZarnGamePlay::HeroTeamAttributeServices>(nullptr));
-  // Buff instances and their effect objects come from the object pool; buff
-  // conditions are the actors' skill conditions.
-  ZarnGamePlay::BuffManager::SetBattleServices(std::make_shared<ZarnGamePlay::ActorBuffBattleServices>());
-  // The battle coordinator, and the battle core's seams answered by it.
+  // The store's notifies go through the connection's request queue.
+  ZarnGamePlay::DataCenterManager::GetInstance().SetServices(std::make_shared<ZarnGamePlay::HeroTeamAttributeServices>(
+      std::make_shared<ZarnGamePlay::ConnectionPlayerDataServices>()));
+  // Buff instances and their effect objects come from the object pool, their
+  // sounds from the audio component; buff conditions are the actors' skill
+  // conditions.
+  ZarnGamePlay::BuffManager::SetBattleServices(std::make_shared<ClientBuffBattleServices>());
+  for (Seam seam : {Seam::TimedActionsConnection, Seam::WidgetHitTest, Seam::HeroSkillSets, Seam::HeroInstances,
+                    Seam::PlayerDataServices, Seam::BuffBattleServices}) {
+    SeamRegistry::Connect(seam);
+  }
+  // The battle coordinator, and the battle core's seams answered by it (its
+  // buff services take the place of the ones above).
   ConnectBattle(Object());
+  SeamRegistry::Connect(Seam::SceneFlowBattle);
+  SeamRegistry::Connect(Seam::SkillBattleServices);
 
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
@@ -261,6 +275,10 @@ void Daemon::ResetRegistry() {
   DisconnectBattle();
   DisconnectServerBattleRoom();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
+  ZarnGamePlay::Audio::Situation = nullptr;
+  ZarnGamePlay::Audio::GameLanguageType = nullptr;
+  ZarnGamePlay::Audio::FollowedCamera.Reset();
+  SeamRegistry::Reset();
 }
 
 }  // namespace ZarnDaemon

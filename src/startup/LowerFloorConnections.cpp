@@ -15,6 +15,7 @@
 #include "shell/DiskManager.h"
 #include "shell/PoolManager.h"
 #include "shell/QXUtilities.h"
+#include "shell/SeamRegistry.h"
 #include "shell/TimeManager.h"
 
 #include <exception>
@@ -82,6 +83,10 @@ void ConnectLowerFloors(const zarn::engine::Handle<ZarnGamePlay::TimeManager>& c
   ZarnAux::CtrlUtilitiesServices helpers;
   helpers.descFormat = &DescFormat;
   ZarnAux::CtrlUtilities::SetServices(std::move(helpers));
+  for (Seam seam : {Seam::RecordsClock, Seam::MissingAssetReporter, Seam::PoolAudioPaths, Seam::DiskConnection,
+                    Seam::PictureConnection, Seam::HelperTexts}) {
+    SeamRegistry::Connect(seam);
+  }
 }
 
 void DisconnectLowerFloors() {

@@ -7,7 +7,11 @@
 #include "shell/ABUtility.h"
 #include "shell/AssetLoader.h"
 #include "shell/AsyncLoadSceneManager.h"
+#include "shell/Audio.h"
 #include "shell/SceneFlowSeams.h"
+#include "shell/SeamRegistry.h"
+#include "startup/Daemon.h"
+#include "startup/ShippedTables.h"
 
 #include <exception>
 #include <filesystem>
@@ -39,7 +43,10 @@ void OfflineSignIn::StartAssetLoader(std::function<void(bool)> done) {
     AssetLoader::Initialize([done](bool ok) {
       if (!ok) Log::Error("the asset loader did not start: the player stays in the login scene");
       // The JSON tables that ship in the bundles are read through the loader from now on.
-      if (ok) JsonLoader::GetInstance().SetTextAssetSource(std::make_shared<AssetLoaderTextAssets>());
+      if (ok) {
+        JsonLoader::GetInstance().SetTextAssetSource(std::make_shared<AssetLoaderTextAssets>());
+        SeamRegistry::Connect(Seam::TableTextAssets);
+      }
       done(ok);
     });
   } catch (const std::exception& e) {
@@ -51,11 +58,15 @@ void OfflineSignIn::StartAssetLoader(std::function<void(bool)> done) {
 void OfflineSignIn::ShowSwitchNetworkPanel() {
   signedIn_ = false;
   SceneFlowSeams::TraceStep("start-up: offline sign-in");
+  // The network start-up's first step: the login scene's music.
+  if (auto* audio = Daemon::Audio.Get()) audio->PlayBgMusic();
   StartAssetLoader([this](bool ok) {
     if (!ok) {
       SceneFlowSeams::TraceStep("start-up: the asset loader did not start");
       return;
     }
+    // The tables as the hot update would leave them.
+    if (ExtractShippedTables()) LoadTables();
     signedIn_ = true;
     SceneFlowSeams::TraceStep("start-up: signed in");
     if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->AsyncLoadScene(std::string(kTargetScene));

@@ -1,8 +1,9 @@
 #pragma once
-// Stands in for the network start-up until it is built: takes the login
-// scene's hand-over, brings the shipped asset mapper into the downloaded
-// bundle folder (the hot update's step), initialises the asset loader and,
-// once that is done, counts the player as signed in and asks the scene change
+// Stands in for the network start-up without a gateway: takes the login
+// scene's hand-over, starts the login scene's music, brings the shipped asset
+// mapper into the downloaded bundle folder (the hot update's step),
+// initialises the asset loader and, once that is done, loads the tables the
+// application ships, counts the player as signed in and asks the scene change
 // for "MainScene". The repair's restart runs the same steps again.
 #include "shell/LoginHandOver.h"
 

@@ -11,6 +11,7 @@
 #include "platform/io/JsonNode.h"
 #include "serverbattle/ServerBattleRoomHost.h"
 #include "serverbattle/ServerBattleUDPClient.h"
+#include "shell/SeamRegistry.h"
 #include "startup/Daemon.h"
 
 namespace ZarnDaemon {
@@ -57,6 +58,8 @@ public:
 void ConnectServerBattleRoom() {
   ServerBattleUDPClient::Instance().SetHost(std::make_shared<LiveServerBattleRoomHost>());
   ZarnGamePlay::NetWorkEventsListener::SetServerBattle(std::make_shared<RoomStageServerBattle>());
+  SeamRegistry::Connect(Seam::BattleRoomHost);
+  SeamRegistry::Connect(Seam::ServerBattle);
 }
 
 void DisconnectServerBattleRoom() {

@@ -14,10 +14,14 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/MemorySceneSource.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "net/connection/NetWorkConnection.h"
 #include "net/data/DataCenterManager.h"
+#include "net/gateway/GatewaySettings.h"
+#include "net/gateway/SecurityAgent.h"
 #include "records/StaticConfigManager.h"
 #include "shell/AssetLoader.h"
 #include "shell/Audio.h"
@@ -25,12 +29,22 @@
 #include "shell/MissingAssetReporter.h"
 #include "shell/PoolManager.h"
 #include "shell/TimeManager.h"
+#include "shell/SceneFlowSeams.h"
+#include "shell/SeamRegistry.h"
+#include "startup/ClientBuffBattleServices.h"
+#include "startup/ClientComposition.h"
+#include "startup/ClientGatewayDialogs.h"
+#include "startup/ClientNetWorkHost.h"
 #include "startup/LowerFloorConnections.h"
+#include "startup/NetworkStartup.h"
+#include "startup/SceneFlowConnections.h"
 #include "shell/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace zarn::engine;
 using ZarnDaemon::Daemon;
@@ -272,4 +286,84 @@ TEST_F(LowMemory, AtMost1024MBIsLowMemory) {
 TEST_F(EnoughMemory, Above1024MBIsNot) {
   EXPECT_FALSE(Daemon::IsLowMemoryDevice);
   EXPECT_FALSE(ZarnGamePlay::PoolManager::LowMemoryDevice);
+}
+
+// The start-up reply's switch reaches the start-up object's repair button.
+TEST_F(DaemonFixture, TheNetworkHostShowsAndHidesTheRepairButton) {
+  ZarnDaemon::ClientNetWorkHost host("");
+  host.ConfigFixClientButton(true);
+  EXPECT_TRUE(Daemon::CanFixClient);
+  EXPECT_TRUE(Daemon::FixClientButton->ActiveSelf());
+  host.ConfigFixClientButton(false);
+  EXPECT_FALSE(Daemon::CanFixClient);
+  EXPECT_FALSE(Daemon::FixClientButton->ActiveSelf());
+}
+
+// The scene flow's music, team and room data go to the audio component and
+// the player data store once the start-up object is created.
+TEST_F(DaemonFixture, TheSceneFlowReachesTheAudioComponentAndThePlayerData) {
+  using ZarnDaemon::Seam;
+  using ZarnDaemon::SceneFlowSeams;
+  EXPECT_NE(dynamic_cast<ZarnDaemon::DaemonAudio*>(&SceneFlowSeams::Audio()), nullptr);
+  EXPECT_TRUE(ZarnDaemon::SeamRegistry::IsConnected(Seam::SceneFlowAudio));
+  EXPECT_EQ(ZarnGamePlay::Audio::FollowedCamera.Get(), Daemon::MainCamera.Get());
+  ASSERT_TRUE(ZarnGamePlay::Audio::Situation);
+  EXPECT_FALSE(ZarnGamePlay::Audio::Situation().battleRunning);
+
+  auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
+  auto& data = SceneFlowSeams::PlayerData();
+  store.UpdateUserDataByKey("team&&info", zarn::io::Json::object({{"leader", 1}}));
+  EXPECT_TRUE(data.HasTeamInfo());
+  store.UpdateUserDataByKey("team&&info", zarn::io::Json(nullptr));
+  EXPECT_FALSE(data.HasTeamInfo());
+  store.UpdateUserDataByKey("instance_zone&&room_info", zarn::io::Json::object({{"roomId", 7}}));
+  data.ClearRoomInfo();
+  EXPECT_TRUE(store.GetUserDataByKey("instance_zone&&room_info").IsNull());
+
+  Daemon::ResetRegistry();
+  EXPECT_FALSE(ZarnGamePlay::Audio::Situation);
+  EXPECT_FALSE(ZarnDaemon::SeamRegistry::IsConnected(Seam::SceneFlowAudio));
+}
+
+// The client's buff services keep no presentation record, take the CKL cap
+// from the global setting (none without the tables, said once) and stop only
+// a start sound they play.
+TEST_F(DaemonFixture, TheBuffServicesRecordNothingAndReadTheCapFromTheSettings) {
+  auto services = std::make_shared<ZarnDaemon::ClientBuffBattleServices>();
+  LogCapture log;
+  EXPECT_EQ(services->MaxCKLValue(), 0.0F);
+  EXPECT_EQ(services->MaxCKLValue(), 0.0F);
+  int errors = 0;
+  for (const auto& line : log.Lines()) errors += line.level == LogLevel::Error && line.text.find("CKL") != std::string::npos;
+  EXPECT_EQ(errors, 1);
+
+  for (const char* what : {"icon", "particle", "floating", "audio-stop"}) services->Present({what, 5, "x", 1, 0, false});
+  EXPECT_TRUE(services->Presented.empty());
+  EXPECT_EQ(services->PlayingStartSounds(), 0U);
+}
+
+// The repair's restart sends the start-up request anew: the request hides the
+// repair button first (the request goes to no gateway: its failure comes
+// later and is not waited for).
+TEST_F(DaemonFixture, TheRepairsRestartSendsTheStartUpRequestAgain) {
+  std::vector<std::string> trace;
+  ZarnDaemon::SceneFlowSeams::Trace = [&](const std::string& step) { trace.push_back(step); };
+  ZarnDaemon::ClientSetup setup;
+  setup.gatewayHost = "127.0.0.1";
+  std::string error;
+  auto startup = ZarnDaemon::NetworkStartup::Make(setup, error);
+  ASSERT_TRUE(startup) << error;
+  auto* net = SceneObject::Find("daemon")->AddComponent<ZarnGamePlay::NetWorkConnection>();
+  net->SetHost(std::make_shared<ZarnDaemon::ClientNetWorkHost>(""));
+  net->SetDialogs(std::make_shared<ZarnDaemon::ClientGatewayDialogs>());
+  ASSERT_TRUE(GatewaySettings::SetGatewayKey("0123456789abcdef"));
+  ZarnSecurity::SecurityAgent::Initialize(GatewaySettings::GatewayKey());
+  Daemon::CanFixClient = true;
+
+  startup->InitGameAgain();
+  EXPECT_FALSE(Daemon::CanFixClient);
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace[0], "repair button hidden");
+  ZarnDaemon::SceneFlowSeams::Trace = nullptr;
+  ZarnSecurity::SecurityAgent::Reset();
 }

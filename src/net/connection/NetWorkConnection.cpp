@@ -23,6 +23,7 @@
 #include "shell/LoadingScenePanel.h"
 #include "shell/NotificationCenter.h"
 #include "shell/ScriptEventSink.h"
+#include "shell/SeamRegistry.h"
 #include "shell/TimeManager.h"
 #include "shell/TimeManagerClock.h"
 
@@ -91,6 +92,41 @@ std::string Streaming(const std::string& relative) {
   return zarn::engine::Application::StreamingAssetsPath() + "/" + relative;
 }
 
+// The host until the start-up library sets one: the base's answers; a use of
+// what the start-up library fills (the scene flow, the music, the repair
+// button) reports once that the seam is not connected.
+class DefaultHost final : public NetWorkHost {
+public:
+  std::string CurrentScene() override { return Noted(), NetWorkHost::CurrentScene(); }
+  void LoadMainScene(std::function<void()> loaded) override { Noted(), NetWorkHost::LoadMainScene(std::move(loaded)); }
+  void LoadLoginScene() override { Noted(), NetWorkHost::LoadLoginScene(); }
+  int ResourceVersion() override { return Noted(), NetWorkHost::ResourceVersion(); }
+  void PlayBgMusic() override { Noted(), NetWorkHost::PlayBgMusic(); }
+  void ConfigFixClientButton(bool canFixClient) override { Noted(), NetWorkHost::ConfigFixClientButton(canFixClient); }
+
+private:
+  static void Noted() { ZarnDaemon::SeamRegistry::DefaultUsed(ZarnDaemon::Seam::NetWorkHost); }
+};
+
+// The dialogs until the start-up library sets them: the log only, the first
+// use reporting that the seam is not connected.
+class DefaultDialogs final : public LoggedGatewayDialogs {
+public:
+  void ShowPanelLoadingCircle(bool isRequest) override { Noted(), LoggedGatewayDialogs::ShowPanelLoadingCircle(isRequest); }
+  void HidePanelLoadingCircle() override { Noted(), LoggedGatewayDialogs::HidePanelLoadingCircle(); }
+  void ShowConfirCancelPanel(ConfirmDialog dialog) override {
+    Noted(), LoggedGatewayDialogs::ShowConfirCancelPanel(std::move(dialog));
+  }
+  void ShowTipPanel(const std::string& name, const std::vector<Json>& param) override {
+    Noted(), LoggedGatewayDialogs::ShowTipPanel(name, param);
+  }
+  void ShowStopServicePanel(const std::string& info) override { Noted(), LoggedGatewayDialogs::ShowStopServicePanel(info); }
+  void ShowSwitchNetworkPanel(int mode) override { Noted(), LoggedGatewayDialogs::ShowSwitchNetworkPanel(mode); }
+
+private:
+  static void Noted() { ZarnDaemon::SeamRegistry::DefaultUsed(ZarnDaemon::Seam::ConnectionDialogs); }
+};
+
 }  // namespace
 
 // The waiting circle's view of the session that owns it (and outlives it).
@@ -109,8 +145,9 @@ private:
 };
 
 NetWorkConnection::NetWorkConnection()
-    : host_(std::make_shared<NetWorkHost>()),
+    : host_(std::make_shared<DefaultHost>()),
       life_(std::make_shared<int>(0)),
+      dialogs_(std::make_shared<DefaultDialogs>()),
       clock_(TimeManagerClock::System()),
       circle_(std::make_shared<CircleConnection>(*this)) {
   ClientVersion = zarn::engine::Application::Version();
@@ -137,10 +174,12 @@ NetWorkConnection::~NetWorkConnection() {
 }
 
 void NetWorkConnection::SetHost(std::shared_ptr<NetWorkHost> host) {
-  host_ = host ? std::move(host) : std::make_shared<NetWorkHost>();
+  host_ = host ? std::move(host) : std::make_shared<DefaultHost>();
 }
 
-void NetWorkConnection::SetDialogs(std::shared_ptr<GatewayDialogs> dialogs) { dialogs_ = std::move(dialogs); }
+void NetWorkConnection::SetDialogs(std::shared_ptr<GatewayDialogs> dialogs) {
+  dialogs_ = dialogs ? std::move(dialogs) : std::make_shared<DefaultDialogs>();
+}
 
 void NetWorkConnection::OnMain(std::function<void()> action) {
   DoOnMainThread::EnqueueToMainThread([life = std::weak_ptr<int>(life_), action = std::move(action)] {

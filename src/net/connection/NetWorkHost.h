@@ -5,10 +5,11 @@
 // start-up library installs an implementation (NetWorkConnection::SetHost);
 // until then this base does what a client without those parts would: it
 // reports "LoginScene", loads no scene but reports it loaded, and logs the
-// panels. The steps that only later parts can take (the music, the material
-// presets, the battle's return to the foreground, the panels of a sign-out)
-// log once, the first time they are asked for, that nothing took them. Every
-// call comes on the main thread.
+// panels (the connection's own default also reports, once, that the seam is
+// not connected). The steps that only later parts can take (the music, the
+// material presets, the battle's return to the foreground, the panels of a
+// sign-out) log once, the first time they are asked for, that nothing took
+// them. Every call comes on the main thread.
 #include "platform/io/Json.h"
 
 #include <functional>

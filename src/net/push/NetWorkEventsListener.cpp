@@ -10,6 +10,7 @@
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
 #include "shell/ScriptEventSink.h"
+#include "shell/SeamRegistry.h"
 #include "shell/ZarnEventArgs.h"
 
 #include <algorithm>
@@ -29,8 +30,24 @@ constexpr int kFriendsCount = 7;  // the channel's custom event for a new friend
 constexpr std::string_view kRankMatch = "onRankMatchEvent";
 constexpr std::string_view kChaosMatch = "onChaosMatchEvent";
 
+// The host until the start-up library installs one: the base's answers, each
+// kind of use reporting once that the seam is not connected.
+class DefaultPushHost final : public PushHost {
+public:
+  float SceneLoadProgress() override { return Noted(), PushHost::SceneLoadProgress(); }
+  void CloseUIPanelByName(const std::string& name) override { Noted(), PushHost::CloseUIPanelByName(name); }
+  void ResetTeamInfo() override { Noted(), PushHost::ResetTeamInfo(); }
+  void CallScript(const std::string& function, const ScriptArgs* args) override {
+    Noted(), PushHost::CallScript(function, args);
+  }
+  void SendChannelCustomEventToLua(int code) override { Noted(), PushHost::SendChannelCustomEventToLua(code); }
+
+private:
+  static void Noted() { ZarnDaemon::SeamRegistry::DefaultUsed(ZarnDaemon::Seam::PushHost); }
+};
+
 struct State {
-  std::shared_ptr<PushHost> host = std::make_shared<PushHost>();
+  std::shared_ptr<PushHost> host = std::make_shared<DefaultPushHost>();
   std::shared_ptr<ServerBattleSeam> battle = std::make_shared<ServerBattleSeam>();
   NetWorkEventsListener::HeldList held;
 };
@@ -444,7 +461,7 @@ const std::vector<std::string>& NetWorkEventsListener::Routes() {
 }
 
 void NetWorkEventsListener::SetHost(std::shared_ptr<PushHost> host) {
-  S().host = host ? std::move(host) : std::make_shared<PushHost>();
+  S().host = host ? std::move(host) : std::make_shared<DefaultPushHost>();
 }
 void NetWorkEventsListener::SetServerBattle(std::shared_ptr<ServerBattleSeam> battle) {
   S().battle = battle ? std::move(battle) : std::make_shared<ServerBattleSeam>();

@@ -4,9 +4,13 @@
 // "tableDataKeys__" names, as the game server sends its larger tables.
 'use strict';
 
+// A hero as the game server describes an own hero: its star level's record
+// ("heroId", the character's one star level in the sample tables), battle
+// point, attribute values, quality grade, suit and holy-stone plate.
 function hero(id, cid) {
-  return {_id: id, cid: cid, level: 1 + (id % 90), star: 1 + (id % 6), quality: 1 + (id % 5), exp: id * 7,
-    skills: [{id: cid * 10 + 1, level: 1}, {id: cid * 10 + 2, level: 1}], equips: {}, skin: 0};
+  return {_id: id, cid: cid, heroId: cid, level: 1 + (id % 90), star: 1 + (id % 6), quality: 1 + (id % 5),
+    qualityId: 1 + (cid % 5), battlePoint: 1000 + id % 500, attrs: [1000, 100, 0, 10, 10], soulId: 0, plate: {},
+    exp: id * 7, skills: [{id: cid * 10 + 1, level: 1}, {id: cid * 10 + 2, level: 1}], equips: {}, skin: 0};
 }
 
 function generate(uid, level) {

@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+# Writes the sample tables that name the heroes, characters, quality grades and
+# items of the test peers' player data (tools/peers/pomelo: hero characters
+# 100..399, items 1000..1599), the table-bound IGB events and the music
+# records. Run it after changing those ranges; the build compiles the JSON.
+import json
+import os
+import re
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCHEMA = os.path.join(HERE, "..", "..", "src", "config", "TableSchema.def")
+
+
+def schema_columns(table):
+    """The columns the readers read of the table, in schema order, after "id"
+    (a column whose kind comes from the file is left out)."""
+    text = open(SCHEMA).read()
+    block = re.search(r"ZARN_TABLE\(%s,.*?ZARN_TABLE_END" % re.escape(table), text, re.S).group(0)
+    return ["id"] + re.findall(r"ZARN_COLUMN\((\w+), \d+, (?!FromFile)\w+\)", block)
+
+
+def full(name, rows):
+    """The table with every known column; rows are objects by column name and a
+    column a row leaves out is an empty cell."""
+    return {"name": name, "columns": schema_columns(name), "rows": rows}
+CHARACTERS = range(100, 400)
+ITEMS = range(1000, 1600)
+QUALITIES = range(1, 6)
+
+
+def write(name, tables):
+    lines = ['{"tables": [']
+    for t, table in enumerate(tables):
+        lines.append('  {"name": %s, "columns": %s, "rows": [' % (json.dumps(table["name"]), json.dumps(table["columns"])))
+        rows = [json.dumps(row) for row in table["rows"]]
+        lines.append(",\n".join("    " + row for row in rows))
+        lines.append("  ]}" + ("," if t + 1 < len(tables) else ""))
+    lines.append("]}")
+    with open(os.path.join(HERE, name + ".json"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+
+
+write("heroes", [
+    # One star level per character: the hero id is the character id.
+    full("hero_base", [{"id": c, "cid": c, "starLevel": 1, "hp": 1000, "attackDamage": 100, "attackInterval": 1.0}
+                       for c in CHARACTERS]),
+    full("hero_character", [{"id": c, "heroType": 1 + c % 3, "qualityId": 1 + c % 5, "quality": 1 + c % 5}
+                            for c in CHARACTERS]),
+    full("hero_quality", [{"id": q, "levelLimit": 60 + 10 * q, "maxStarLevel": 5} for q in QUALITIES]),
+    # The quality grades a hero record names ("qualityId").
+    full("hero_upgrade", [{"id": q, "quality": q} for q in QUALITIES]),
+    # No hieron groups yet: the bonus of every hero is none.
+    full("hero_hieron", []),
+])
+write("items", [
+    # Materials, money and other items: no consumable, which would need its own table.
+    full("item_base", [{"id": i, "type": (3, 5, 6)[i % 3], "quality": 1 + i % 5, "price": 10, "sortId": i} for i in ITEMS]),
+])
+write("igb_events", [
+    {"name": "igb_events", "columns": ["id", "dataStruct"],
+     "rows": [[6001, "player_info&&level"], [6003, "player_info&&diamond"], [6004, "player_info&&energy"],
+              [6005, "player_info&&vipLevel"]]},
+])
+write("audio", [
+    # The music of the main scene, the battles and the mini-game.
+    {"name": "audio", "columns": ["id", "path"],
+     "rows": [[1001, "ZarnAudio/Music/Main_Bg.wav"], [1002, "ZarnAudio/Music/Battle_Bg.wav"],
+              [1005, "ZarnAudio/Music/Battle_Bg.wav"], [1006, "ZarnAudio/Music/Battle_Bg.wav"],
+              [1007, "ZarnAudio/Music/Battle_Bg.wav"]]},
+])

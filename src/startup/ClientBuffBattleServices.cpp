@@ -1,0 +1,45 @@
+#include "startup/ClientBuffBattleServices.h"
+
+#include "config/GlobalSetting.h"
+#include "platform/engine/AudioSource.h"
+#include "platform/engine/Log.h"
+#include "shell/Audio.h"
+#include "startup/Daemon.h"
+
+#include <exception>
+#include <utility>
+
+namespace ZarnDaemon {
+
+float ClientBuffBattleServices::MaxCKLValue() const {
+  try {
+    return ZarnAux::GlobalSetting::GetValueByName("MaxCKLValue");
+  } catch (const std::exception& e) {
+    if (!std::exchange(settingMissingLogged_, true)) zarn::engine::Log::Error("buffs: no CKL cap: {}", e.what());
+    return 0;
+  }
+}
+
+void ClientBuffBattleServices::Present(const ZarnGamePlay::BuffPresentationCall& call) {
+  auto* audio = Daemon::Audio.Get();
+  if (call.what == "audio") {
+    if (!audio) return;
+    if (!call.flag) {
+      audio->PlayAudioById(call.number);
+      return;
+    }
+    // The start sound is stoppable: kept under its buff once it plays.
+    std::weak_ptr<ClientBuffBattleServices> weak = weak_from_this();
+    const int buffKey = call.buffKey;
+    audio->PlayAudioById(call.number, [weak, buffKey](zarn::engine::AudioSource* source) {
+      if (auto self = weak.lock(); self && source) self->startSounds_[buffKey] = zarn::engine::Handle(source);
+    });
+  } else if (call.what == "audio-stop") {
+    const auto it = startSounds_.find(call.buffKey);
+    if (it == startSounds_.end()) return;
+    if (audio) audio->StopSkillAudio(it->second.Get());
+    startSounds_.erase(it);
+  }
+}
+
+}  // namespace ZarnDaemon

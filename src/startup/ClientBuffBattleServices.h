@@ -1,0 +1,37 @@
+#pragma once
+// The buff engine's services in the running client: the object pool's (buff
+// instances and effect objects) and the actors' skill conditions, the battle's cap of the CKL value from the
+// global setting "MaxCKLValue", and the buffs' sounds played and stopped by
+// the audio component. The other presentation calls (icons, particles,
+// floating texts) have no screen yet and are dropped: nothing is recorded, so
+// a long session does not accumulate them. Main thread only.
+#include "battle/actors/ActorBuffBattleServices.h"
+#include "platform/engine/Handle.h"
+
+#include <map>
+#include <memory>
+
+namespace zarn::engine {
+class AudioSource;
+}
+
+namespace ZarnDaemon {
+
+class ClientBuffBattleServices final : public ZarnGamePlay::ActorBuffBattleServices,
+                                       public std::enable_shared_from_this<ClientBuffBattleServices> {
+public:
+  // The setting's value; 0 (logged once) while the tables lack it.
+  [[nodiscard]] float MaxCKLValue() const override;
+  // "audio": the sound through the audio component, a start sound (flag) kept
+  // by its buff so that "audio-stop" stops it. Everything else is dropped.
+  void Present(const ZarnGamePlay::BuffPresentationCall& call) override;
+
+  // The start sounds playing, by buff key (tools and tests).
+  [[nodiscard]] std::size_t PlayingStartSounds() const noexcept { return startSounds_.size(); }
+
+private:
+  std::map<int, zarn::engine::Handle<zarn::engine::AudioSource>> startSounds_;
+  mutable bool settingMissingLogged_ = false;
+};
+
+}  // namespace ZarnDaemon

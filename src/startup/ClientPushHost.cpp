@@ -1,0 +1,49 @@
+#include "startup/ClientPushHost.h"
+
+#include "net/push/NetWorkEventsListener.h"
+#include "shell/AsyncLoadSceneManager.h"
+#include "shell/EventHandler.h"
+#include "shell/Events.h"
+#include "shell/NotificationCenter.h"
+#include "shell/SceneFlowSeams.h"
+
+#include <string>
+
+namespace ZarnDaemon {
+
+using ZarnNotification::EventHandler;
+using ZarnNotification::Events;
+using ZarnNotification::NotificationCenter;
+
+namespace {
+
+std::size_t HeldCount() {
+  std::size_t held = 0;
+  for (const auto& [route, pushes] : ZarnGamePlay::NetWorkEventsListener::DelayExcuteListeners()) held += pushes.size();
+  return held;
+}
+
+// A scene load has completed: the held pushes go unless a battle waits.
+void OnCloseLoadingPanel(const std::any*, ZarnNotification::ZarnEventArgs*) {
+  const std::size_t held = HeldCount();
+  ZarnGamePlay::NetWorkEventsListener::OnSceneLoadCompleted();
+  const std::size_t left = HeldCount();
+  if (held > left) SceneFlowSeams::TraceStep("push: " + std::to_string(held - left) + " held released after the scene load");
+}
+
+}  // namespace
+
+ClientPushHost::ClientPushHost() {
+  NotificationCenter::GetInstance().AddEventHandler(Events::CLOSE_LOADING_PANEL, EventHandler::Bind<&OnCloseLoadingPanel>());
+}
+
+ClientPushHost::~ClientPushHost() {
+  NotificationCenter::GetInstance().RemoveEventHandler(Events::CLOSE_LOADING_PANEL, EventHandler::Bind<&OnCloseLoadingPanel>());
+}
+
+float ClientPushHost::SceneLoadProgress() {
+  const auto* scenes = AsyncLoadSceneManager::Instance.Get();
+  return scenes ? scenes->CurrentProgress : 0.0F;
+}
+
+}  // namespace ZarnDaemon

@@ -1,0 +1,21 @@
+#pragma once
+// The push handlers' host in the running client: the scene change's progress
+// decides whether a match push is held, and every completed scene load (the
+// loading panel closing) releases the held pushes unless a server-run battle
+// is pending. Lives while it is installed; main thread only.
+#include "net/push/PushServices.h"
+
+namespace ZarnDaemon {
+
+class ClientPushHost final : public ZarnGamePlay::PushHost {
+public:
+  ClientPushHost();
+  ~ClientPushHost() override;
+  ClientPushHost(const ClientPushHost&) = delete;
+  ClientPushHost& operator=(const ClientPushHost&) = delete;
+
+  // The scene change's CurrentProgress; 0 without a scene change.
+  [[nodiscard]] float SceneLoadProgress() override;
+};
+
+}  // namespace ZarnDaemon

@@ -1,0 +1,84 @@
+#include "startup/SceneFlowConnections.h"
+
+#include "net/connection/NetWorkConnection.h"
+#include "net/data/DataCenterManager.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/SceneObject.h"
+#include "shell/AsyncLoadSceneManager.h"
+#include "shell/Audio.h"
+#include "shell/CtrlUtilitiesServices.h"
+#include "shell/SeamRegistry.h"
+#include "startup/Daemon.h"
+#include "ui/UIManager.h"
+
+#include <memory>
+
+namespace ZarnDaemon {
+namespace {
+
+template <class Action> void WithAudio(Action action) {
+  if (auto* audio = Daemon::Audio.Get()) action(*audio);
+}
+
+// The game language of the connection's locale ("en_us" ...); the build's
+// default language without one.
+int LanguageOfLocale() {
+  using ZarnAux::LanguageType;
+  const auto* net = ZarnGamePlay::NetWorkConnection::Instance();
+  const std::string locale = net ? net->Locale : std::string();
+  LanguageType language = LanguageType::ZH_CN;
+  if (locale.rfind("en", 0) == 0) language = LanguageType::EN_US;
+  else if (locale.rfind("vn", 0) == 0 || locale.rfind("vi", 0) == 0) language = LanguageType::VN;
+  else if (locale.rfind("ko", 0) == 0) language = LanguageType::Korean;
+  return static_cast<int>(language);
+}
+
+ZarnGamePlay::MusicSituation CurrentSituation() {
+  const BattleFlowSeam& battle = SceneFlowSeams::Battle();
+  ZarnGamePlay::MusicSituation s;
+  s.battleRunning = battle.CurrentBattleType != BattleTypes::None;
+  s.mapLevelId = battle.CurrentMapLevelItemID;
+  s.miniGameRunning = battle.CurrentFunGameType != FunGameTypes::None;
+  s.currentScene = zarn::engine::SceneManager::ActiveSceneName();
+  return s;
+}
+
+}  // namespace
+
+void DaemonAudio::StopBgMusic() { WithAudio([](auto& a) { a.StopBgMusic(); }); }
+void DaemonAudio::StopSoundEffect() { WithAudio([](auto& a) { a.StopSoundEffect(); }); }
+void DaemonAudio::ClearAudioSource() { WithAudio([](auto& a) { a.ClearAudioSource(); }); }
+void DaemonAudio::ClearAudioClipPool() {}  // clips are the asset loader's; unloading the bundles frees them
+void DaemonAudio::InitSceneAudio() { WithAudio([](auto& a) { a.InitSceneAudio(); }); }
+void DaemonAudio::PlaySceneMusic() {
+  WithAudio([](auto& a) {
+    a.PlayBgMusic();
+    a.PlaySceneAudio();
+  });
+}
+
+bool StorePlayerData::HasTeamInfo() {
+  const auto team = ZarnGamePlay::DataCenterManager::GetInstance().GetUserDataByKey("team&&info");
+  return team && !team.IsNull();
+}
+
+void StorePlayerData::ClearRoomInfo() {
+  ZarnGamePlay::DataCenterManager::GetInstance().UpdateUserDataByKey("instance_zone&&room_info", zarn::io::Json(nullptr));
+}
+
+void ManagerPanels::ClearCameraUI(bool isForceDestroy) { ZarnGameUI::UIManager::ClearCameraUI(isForceDestroy); }
+
+void ConnectSceneFlowSeams() {
+  SceneFlowSeams::InstallAudio(std::make_shared<DaemonAudio>());
+  SceneFlowSeams::InstallPlayerData(std::make_shared<StorePlayerData>());
+  SceneFlowSeams::InstallPanels(std::make_shared<ManagerPanels>());
+  ZarnGamePlay::Audio::Situation = &CurrentSituation;
+  ZarnGamePlay::Audio::GameLanguageType = &LanguageOfLocale;
+  ZarnGamePlay::Audio::FollowedCamera = Daemon::MainCamera;
+  for (Seam seam : {Seam::SceneFlowAudio, Seam::SceneFlowPlayerData, Seam::SceneFlowPanels, Seam::SceneFlowDaemonHooks,
+                    Seam::AudioSituation, Seam::AudioGameLanguage, Seam::AudioFollowedCamera}) {
+    SeamRegistry::Connect(seam);
+  }
+}
+
+}  // namespace ZarnDaemon
