@@ -2,9 +2,9 @@
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/ContactVolume.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/PhysicsWorld.h"
 #include "platform/engine/SceneObject.h"
+#include "shell/SeamRegistry.h"
 
 namespace ZarnGamePlay {
 
@@ -14,11 +14,7 @@ using zarn::engine::Vector3;
 
 namespace {
 
-void LogDefaultOnce() {
-  static bool told = false;
-  if (!told) zarn::engine::Log::Warning("battle flow: the skill-target rays are not connected; taps meet nothing");
-  told = true;
-}
+void LogDefaultOnce() { ZarnDaemon::SeamRegistry::DefaultUsed(ZarnDaemon::Seam::SkillTargetRays); }
 
 }  // namespace
 
