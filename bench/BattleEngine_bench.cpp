@@ -1,7 +1,8 @@
 // Cost of the battle's engine work per fixed step and per frame:
-// - the contact pass over 40 unit capsules and 500 moving projectile spheres,
-//   beside the same shapes tested pair by pair (what the broad phase saves)
-//   and the whole fixed step with the units' controller moves;
+// - the contact pass over 40 unit capsules and 500 projectile spheres that
+//   move between passes, beside the same shapes tested pair by pair (what the
+//   broad phase saves) and the whole fixed step (the 540 step callbacks with
+//   their moves, then the pass);
 // - 40 avatar animators advancing one frame, with their events.
 #include "platform/engine/Animator.h"
 #include "platform/engine/CharacterController.h"
@@ -15,9 +16,13 @@
 #include "platform/engine/detail/Geometry.h"
 #include "platform/engine/detail/World.h"
 
+#include "GoalReport.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,9 +41,7 @@ public:
   int contacts = 0;
   void OnContactEntered(ContactVolume&) override { ++contacts; }
   void OnContactStaying(ContactVolume&) override { ++contacts; }
-
-protected:
-  void OnPhysicsStep() override {
+  void Fly() {
     Vector3 p = GetTransform().Position() + velocity * Time::FixedDeltaTime();
     if (p.x < 0) p.x += kField;
     if (p.x > kField) p.x -= kField;
@@ -46,6 +49,9 @@ protected:
     if (p.z > kField) p.z -= kField;
     GetTransform().SetPosition(p);
   }
+
+protected:
+  void OnPhysicsStep() override { Fly(); }
 };
 
 // A unit walking in a small circle with the usual push down.
@@ -85,13 +91,23 @@ struct Battle {
   }
 };
 
+// The pass alone, timed by hand: between passes (not timed) every projectile
+// flies one step, so the pass sees moving volumes as in a battle.
 void ContactPass(benchmark::State& state) {
   Battle battle;
   PhysicsWorld& world = PhysicsWorld::Current();
-  for (auto _ : state) world.Step();
+  std::vector<Flyer*> flyers;
+  for (SceneObject* root : detail::World::Get().Roots())
+    if (auto* flyer = root->GetComponent<Flyer>()) flyers.push_back(flyer);
+  for (auto _ : state) {
+    for (Flyer* flyer : flyers) flyer->Fly();
+    const auto start = std::chrono::steady_clock::now();
+    world.Step();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
   state.counters["contacts"] = static_cast<double>(world.ContactCount());
 }
-BENCHMARK(ContactPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ContactPass)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same shapes, every pair tested exactly: what a pass without a broad phase costs.
 void ContactPassPairByPair(benchmark::State& state) {
@@ -168,4 +184,15 @@ BENCHMARK(AnimatorsPerFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  zarn::bench::TimesReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double pass = reporter.Time("ContactPass/manual_time"), pairs = reporter.Time("ContactPassPairByPair"),
+               step = reporter.Time("FixedStep");
+  std::printf("\ncontact pass over moving volumes: %.1f us; the whole fixed step (moves, callbacks, pass): %.1f us, "
+              "the pass %.0f %% of it; pair by pair %.1f us, %.1fx the pass\n",
+              pass, step, 100.0 * pass / step, pairs, pairs / pass);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -8,10 +8,14 @@
 #include "shell/ABExtractItemBuilder.h"
 #include "shell/AssetLoader.h"
 
+#include "GoalReport.h"
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <zip.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
@@ -56,6 +60,7 @@ void BM_MapperFileReadAndMerge(benchmark::State& state) {
 BENCHMARK(BM_MapperFileReadAndMerge)->Unit(benchmark::kMillisecond);
 
 constexpr const char* kEntry = "assets/aboriginalresources/config/skill_resource_table";
+constexpr double kRatioGoal = 1.1;
 
 // A bundle of one compressed JSON text of about 16 KB, among 50 others.
 const std::string& BundleFile() {
@@ -74,35 +79,59 @@ const std::string& BundleFile() {
   return path;
 }
 
-void BM_SyncAssetLoadFromOpenBundle(benchmark::State& state) {
-  zarn::engine::Engine engine;
-  auto bundle = zarn::engine::AssetBundle::LoadFromFile(BundleFile());
-  for (auto _ : state) {
-    auto asset = bundle->LoadAsset(kEntry);
-    benchmark::DoNotOptimize(asset);
-  }
-  bundle->Unload(true);
-}
-BENCHMARK(BM_SyncAssetLoadFromOpenBundle)->Unit(benchmark::kMicrosecond);
-
-// The same entry read straight through libzip from an open archive.
-void BM_RawLibzipEntryRead(benchmark::State& state) {
-  int error = 0;
-  zip_t* archive = zip_open(BundleFile().c_str(), ZIP_RDONLY, &error);
+// What a reader of one entry does at the least with libzip from an open
+// archive: look the name up, stat it, open it, read it to its end (the final
+// read is the one that checks the CRC) and close it.
+std::string RawLibzipRead(zip_t* archive) {
   const zip_int64_t index = zip_name_locate(archive, kEntry, 0);
   zip_stat_t stat;
-  zip_stat_index(archive, index, 0, &stat);
+  if (index < 0 || zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0) return {};
+  zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+  if (!file) return {};
+  std::string bytes(stat.size, '\0');
+  zip_int64_t read = zip_fread(file, bytes.data(), bytes.size());
+  char end;
+  if (read != static_cast<zip_int64_t>(bytes.size()) || zip_fread(file, &end, 1) != 0) bytes.clear();
+  zip_fclose(file);
+  return bytes;
+}
+
+// A synchronous asset load from an open bundle and the raw libzip read of the
+// same entry, alternated in one loop so that both run under the same load;
+// the counter "ratio" is load / raw.
+void BM_SyncAssetLoadAgainstRawLibzip(benchmark::State& state) {
+  zarn::engine::Engine engine;
+  auto bundle = zarn::engine::AssetBundle::LoadFromFile(BundleFile());
+  int error = 0;
+  zip_t* archive = zip_open(BundleFile().c_str(), ZIP_RDONLY, &error);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration load{}, raw{};
   for (auto _ : state) {
-    zip_file_t* file = zip_fopen_index(archive, index, 0);
-    std::string bytes(stat.size, '\0');
-    benchmark::DoNotOptimize(zip_fread(file, bytes.data(), bytes.size()));
-    zip_fclose(file);
+    const auto t0 = Clock::now();
+    auto asset = bundle->LoadAsset(kEntry);
+    benchmark::DoNotOptimize(asset);
+    const auto t1 = Clock::now();
+    std::string bytes = RawLibzipRead(archive);
     benchmark::DoNotOptimize(bytes);
+    const auto t2 = Clock::now();
+    load += t1 - t0;
+    raw += t2 - t1;
   }
   zip_close(archive);
+  bundle->Unload(true);
+  state.counters["ratio"] = std::chrono::duration<double>(load) / std::chrono::duration<double>(raw);
 }
-BENCHMARK(BM_RawLibzipEntryRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SyncAssetLoadAgainstRawLibzip)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  zarn::bench::TimesReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double ratio = reporter.Counter("BM_SyncAssetLoadAgainstRawLibzip/repeats:5", "ratio");
+  std::printf("\nsynchronous asset load / raw libzip read of the same entry: %.2fx (goal within %.2fx: %s)\n", ratio,
+              kRatioGoal, zarn::bench::AtMost(ratio, kRatioGoal));
+  benchmark::Shutdown();
+  return 0;
+}

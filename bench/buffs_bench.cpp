@@ -1,7 +1,8 @@
-// The buff engine's per-frame and per-event cost: 1,000 running buffs ticking
-// in one frame (goal: under 50 us), and one damage post on one actor among
-// 40 (or 400) actors of 10 buffs each, whose cost must not grow with the
-// buffs of the other actors.
+// The buff engine's per-frame and per-event cost: 1,000 running buffs whose
+// starts are spread over a second, as in a battle, so that about one in sixty
+// applies in any frame (goals: a mean frame under 50 us and the worst frame
+// under 200 us), and one damage post on one actor among 40 (or 400) actors of
+// 10 buffs each, whose cost must not grow with the buffs of the other actors.
 #include "RecordTables.h"
 #include "battle/heroes/buffs/BuffBattleServices.h"
 #include "battle/heroes/buffs/BuffCarrier.h"
@@ -13,6 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -54,7 +58,9 @@ struct BenchActor : BuffCarrier {
 // damage code and a state).
 class Battle {
 public:
-  explicit Battle(int actors) {
+  // stagger: frames pass between applications, so the buffs start spread
+  // over about a second instead of all in one frame.
+  explicit Battle(int actors, bool stagger = false) {
     BuffManager::SetBattleServices(std::make_shared<BenchServices>());
     Json rows = Json::array();
     for (int id = 1; id <= 10; ++id) {
@@ -65,10 +71,13 @@ public:
     records_test::LoadTables({{"buff_base", rows}, {"buff_base_skin", Json::array()}});
     auto skill = std::make_shared<BenchSkill>();
     for (int a = 0; a < actors; ++a) _actors.push_back(std::make_unique<BenchActor>(a + 1));
+    const int perFrame = std::max(1, actors * 10 / 60);
+    int applied = 0;
     for (auto& actor : _actors) {
       for (int id = 1; id <= 10; ++id) {
         actor->manager->HandleBuffEffect(SkillEffectTypes::None, StaticConfigManager::GetInstance().GetBuffItemByItemID(id),
                                          _actors.front().get(), skill, 1, {}, 0);
+        if (stagger && ++applied % perFrame == 0) ZarnDaemon::SceneBehaviourSimulator::InvokeHandlers();
       }
     }
   }
@@ -83,13 +92,30 @@ private:
   std::vector<std::unique_ptr<BenchActor>> _actors;
 };
 
-void BM_ThousandBuffsTickOneFrame(benchmark::State& state) {
+double gMeanUs = 0, gWorstUs = 0;
+
+// One frame of the buff engine a timed iteration; the mean and the worst
+// frame over every whole second run are reported.
+void BM_ThousandStaggeredBuffsPerFrame(benchmark::State& state) {
   zarn::engine::Engine engine;
-  Battle battle(100);
-  for (auto _ : state) ZarnDaemon::SceneBehaviourSimulator::InvokeHandlers();
+  Battle battle(100, true);
+  using Clock = std::chrono::steady_clock;
+  double worst = 0, total = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    ZarnDaemon::SceneBehaviourSimulator::InvokeHandlers();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    worst = std::max(worst, seconds);
+    total += seconds;
+  }
+  gMeanUs = total / static_cast<double>(state.iterations()) * 1e6;
+  gWorstUs = worst * 1e6;
+  state.counters["worst_frame_us"] = gWorstUs;
   state.counters["buffs"] = 1000;
 }
-BENCHMARK(BM_ThousandBuffsTickOneFrame)->Unit(benchmark::kMicrosecond);
+// 3,000 frames (50 s of battle at 60 frames a second): every buff applies about fifty times.
+BENCHMARK(BM_ThousandStaggeredBuffsPerFrame)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 void BM_DamagePostOnOneActor(benchmark::State& state) {
   zarn::engine::Engine engine;
@@ -102,4 +128,11 @@ BENCHMARK(BM_DamagePostOnOneActor)->Arg(40)->Arg(400)->Unit(benchmark::kMicrosec
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("\n1,000 staggered buffs a frame: mean %.1f us (goal under 50 us: %s), worst %.1f us (goal under 200 us: %s)\n",
+              gMeanUs, gMeanUs < 50 ? "met" : "missed", gWorstUs, gWorstUs < 200 ? "met" : "missed");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -43,6 +43,7 @@ namespace ZarnGamePlay {
 
 class Actor;
 class BattleDataObjects;
+class SceneObjectProperties;
 class SingleSkillEffect;
 class SingleBuff;
 class ServerSingleBuff;
@@ -162,7 +163,8 @@ private:
              SceneObject* parentTrans, bool canBeRenderer);
   void LoadAndCreate(std::string key, std::string templateURL, zarn::engine::Vector3 pos, zarn::engine::Quaternion rot,
                      zarn::engine::Handle<SceneObject> parent, bool canBeRenderer, ObjectCallback callBack);
-  void DoStoreJob(zarn::engine::Handle<SceneObject> go);
+  // Makes a copy idle and lists it: out of the world, on the pool layer, under the pool.
+  void StoreIdle(SceneObject& go, SceneObjectProperties& properties, std::vector<zarn::engine::Handle<SceneObject>>& idle);
   zarn::engine::Routine WaitForStore(zarn::engine::Handle<SceneObject> go, float delay);
   [[nodiscard]] SceneObject* ParentFor(int layer);
 

@@ -178,37 +178,41 @@ void PoolManager::Store(SceneObject* go, float delay) {
   if (!go) return;
   auto* properties = go->GetComponent<SceneObjectProperties>();
   // Not the pool's, or made before the last clearing: left as it is.
-  if (!properties || properties->PoolGeneration != generation_ || !TemplatePools.contains(properties->TemplateKey)) return;
+  if (!properties || properties->PoolGeneration != generation_) return;
+  const auto idle = TemplatePools.find(properties->TemplateKey);
+  if (idle == TemplatePools.end()) return;
   if (delay <= 0) {
-    DoStoreJob(Handle<SceneObject>(go));
+    StoreIdle(*go, *properties, idle->second);
   } else {
     StartRoutine(WaitForStore(Handle<SceneObject>(go), delay));
   }
 }
 
-zarn::engine::Routine PoolManager::WaitForStore(Handle<SceneObject> go, float delay) {
+zarn::engine::Routine PoolManager::WaitForStore(Handle<SceneObject> handle, float delay) {
   co_await zarn::engine::WaitSeconds(delay);
-  DoStoreJob(go);
+  // The copy, its pool generation and its list are looked at again: any may
+  // have gone while it waited.
+  SceneObject* go = handle.Get();
+  if (!go) co_return;
+  auto* properties = go->GetComponent<SceneObjectProperties>();
+  if (!properties || properties->PoolGeneration != generation_) co_return;
+  if (const auto idle = TemplatePools.find(properties->TemplateKey); idle != TemplatePools.end())
+    StoreIdle(*go, *properties, idle->second);
 }
 
-void PoolManager::DoStoreJob(Handle<SceneObject> handle) {
-  SceneObject* go = handle.Get();
-  if (!go) return;
-  auto* properties = go->GetComponent<SceneObjectProperties>();
-  if (!properties || properties->IsIdle || properties->PoolGeneration != generation_) return;
-  auto idle = TemplatePools.find(properties->TemplateKey);
-  if (idle == TemplatePools.end()) return;
-  if (go->Layer() == WidgetUILayer) {
-    go->SetParent(ParentFor(WidgetUILayer), true);
-    go->SetActive(false);
+void PoolManager::StoreIdle(SceneObject& go, SceneObjectProperties& properties, std::vector<Handle<SceneObject>>& idle) {
+  if (properties.IsIdle) return;
+  if (go.Layer() == WidgetUILayer) {
+    go.SetParent(ParentFor(WidgetUILayer), true);
+    go.SetActive(false);
   } else {
-    go->SetParent(&Object(), true);
-    go->GetTransform().SetPosition(kOutsideWorld);
-    properties->SetObjectPoolLayer(ObjectPoolLayer, false);
+    go.SetParent(&Object(), true);
+    go.GetTransform().SetPosition(kOutsideWorld);
+    properties.SetObjectPoolLayer(ObjectPoolLayer, false);
   }
-  go->GetTransform().SetLocalScale(Vector3{1.0f, 1.0f, 1.0f});
-  properties->IsIdle = true;
-  idle->second.push_back(std::move(handle));
+  go.GetTransform().SetLocalScale(Vector3{1.0f, 1.0f, 1.0f});
+  properties.IsIdle = true;
+  idle.emplace_back(&go);
 }
 
 void PoolManager::ChangeLayers(SceneObject* go, int layer) {

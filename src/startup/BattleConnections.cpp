@@ -7,7 +7,6 @@
 #include "battle/flow/ClientBattleManagerRunner.h"
 #include "battle/flow/CoordinatorServices.h"
 #include "battle/heroes/BattleAttributeManager.h"
-#include "battle/heroes/buffs/BuffManager.h"
 #include "battle/skills/Skill.h"
 #include "net/data/InstanceDataManager.h"
 #include "net/data/Player.h"
@@ -107,7 +106,8 @@ void ConnectBattle(zarn::engine::SceneObject& startUpObject) {
   ZarnGamePlay::Actor::SetServices(std::move(actors));
   ZarnGamePlay::Skill::SetBattleServices(std::make_shared<ZarnGamePlay::CoordinatorSkillServices>());
   ZarnGamePlay::BattleAttributeManager::GetInstance().SetBattleFacts(std::make_shared<ZarnGamePlay::CoordinatorHeroFacts>());
-  ZarnGamePlay::BuffManager::SetBattleServices(std::make_shared<ZarnGamePlay::CoordinatorBuffServices>());
+  // The buff engine's services (ClientBuffBattleServices, installed by the
+  // start-up object) answer from the coordinator too.
 }
 
 void DisconnectBattle() {

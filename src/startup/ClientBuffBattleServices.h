@@ -1,11 +1,12 @@
 #pragma once
-// The buff engine's services in the running client: the object pool's (buff
-// instances and effect objects) and the actors' skill conditions, the battle's cap of the CKL value from the
+// The buff engine's services in the running client: the battle coordinator's
+// answers (with the object pool's buff instances and effect objects and the
+// actors' skill conditions), the battle's cap of the CKL value from the
 // global setting "MaxCKLValue", and the buffs' sounds played and stopped by
 // the audio component. The other presentation calls (icons, particles,
 // floating texts) have no screen yet and are dropped: nothing is recorded, so
 // a long session does not accumulate them. Main thread only.
-#include "battle/actors/ActorBuffBattleServices.h"
+#include "battle/flow/CoordinatorServices.h"
 #include "platform/engine/Handle.h"
 
 #include <map>
@@ -17,7 +18,7 @@ class AudioSource;
 
 namespace ZarnDaemon {
 
-class ClientBuffBattleServices final : public ZarnGamePlay::ActorBuffBattleServices,
+class ClientBuffBattleServices final : public ZarnGamePlay::CoordinatorBuffServices,
                                        public std::enable_shared_from_this<ClientBuffBattleServices> {
 public:
   // The setting's value; 0 (logged once) while the tables lack it.

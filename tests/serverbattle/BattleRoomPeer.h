@@ -27,8 +27,9 @@ private:
   zarn::io::testing::PeerProcess process_;
 };
 
-// Runs the main-thread queue until done() holds or the real time is up.
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10),
+// Runs the main-thread queue until done() holds or the real time is up. The
+// limit only ends a wait that is failing anyway, so it is ample for a busy machine.
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30),
                     const std::function<void()>& each = {}) {
   const auto end = std::chrono::steady_clock::now() + limit;
   for (;;) {

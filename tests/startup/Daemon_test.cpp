@@ -97,6 +97,8 @@ TEST_F(DaemonFixture, StartUpConnectsTheBattleCoordinatorToTheBattleCore) {
   EXPECT_NE(dynamic_cast<CoordinatorSkillServices*>(&Skill::BattleServices()), nullptr);
   EXPECT_NE(dynamic_cast<CoordinatorBuffServices*>(&BuffManager::BattleServices()), nullptr)
       << "the coordinator's buff services, which keep the actors' skill conditions";
+  EXPECT_NE(dynamic_cast<ZarnDaemon::ClientBuffBattleServices*>(&BuffManager::BattleServices()), nullptr)
+      << "with the running client's buff sounds and CKL cap";
 
   // The facts a hero keeps from its making read the battle running later.
   const std::shared_ptr<HeroBattleFacts> kept = BattleAttributeManager::GetInstance().BattleFacts();

@@ -58,8 +58,9 @@ public:
 };
 
 // The buff engine's battle side; instances and effect objects still come from
-// the object pool, and buff conditions are the actors' skill conditions.
-class CoordinatorBuffServices final : public ActorBuffBattleServices {
+// the object pool, and buff conditions are the actors' skill conditions. The
+// start-up library adds the sounds and the CKL cap of the running client.
+class CoordinatorBuffServices : public ActorBuffBattleServices {
 public:
   [[nodiscard]] int CurrentBattleType() const override;
   [[nodiscard]] BattleModules CurrentBattleModule() const override;

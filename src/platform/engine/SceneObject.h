@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace zarn::engine {
@@ -130,8 +131,14 @@ T* SceneObject::AddComponent() {
 
 template <class T>
 T* SceneObject::GetComponent() const {
+  // The first component that is a T. A component of exactly that type is
+  // recognised by its type id, which costs far less than a cast; only other
+  // types are cast, and none when T is final.
   for (const auto& c : components_) {
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+    if constexpr (!std::is_final_v<T>) {
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
   }
   return nullptr;
 }

@@ -30,6 +30,32 @@ Vector3 Apply(const glm::mat4& m, const Vector3& p) {
   return {r.x, r.y, r.z};
 }
 
+// The world pose of a chain whose local scales are all uniform: a local point
+// maps to position + rotation * (scale * p), so neither a matrix product nor
+// a general inverse is needed. Objects in the game are scaled uniformly
+// nearly always; any chain with a non-uniform scale takes the matrix path.
+struct UniformPose {
+  Vector3 position;
+  Quaternion rotation;
+  float scale = 1;
+};
+
+bool WorldUniformPose(const Transform& t, UniformPose& out) {
+  const Vector3& s = t.LocalScale();
+  if (s.x != s.y || s.y != s.z) return false;
+  const Transform* parent = t.Parent();
+  if (!parent) {
+    out = {t.LocalPosition(), t.LocalRotation(), s.x};
+    return true;
+  }
+  UniformPose up;
+  if (!WorldUniformPose(*parent, up)) return false;
+  out.position = up.position + up.rotation * (t.LocalPosition() * up.scale);
+  out.rotation = up.rotation * t.LocalRotation();
+  out.scale = up.scale * s.x;
+  return true;
+}
+
 }  // namespace
 
 Vector3 Transform::Position() const noexcept {
@@ -57,9 +83,16 @@ Vector3 Transform::LossyScale() const noexcept {
   return parent ? Vector3::Scale(parent->LossyScale(), localScale_) : localScale_;
 }
 
-Vector3 Transform::TransformPoint(const Vector3& p) const noexcept { return Apply(WorldMatrix(*this), p); }
+Vector3 Transform::TransformPoint(const Vector3& p) const noexcept {
+  if (UniformPose pose; WorldUniformPose(*this, pose)) return pose.position + pose.rotation * (p * pose.scale);
+  return Apply(WorldMatrix(*this), p);
+}
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const noexcept {
+  if (UniformPose pose; WorldUniformPose(*this, pose)) {
+    if (pose.scale == 0.0f) return Vector3::Zero();  // a zero scale maps everything to one point
+    return Quaternion::Inverse(pose.rotation) * (p - pose.position) / pose.scale;
+  }
   glm::mat4 m = WorldMatrix(*this);
   if (glm::determinant(m) == 0.0f) return Vector3::Zero();  // a zero scale maps everything to one point
   return Apply(glm::inverse(m), p);
