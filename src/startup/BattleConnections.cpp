@@ -15,6 +15,7 @@
 #include "shell/SceneFlowSeams.h"
 #include "shell/TimeManager.h"
 #include "startup/Daemon.h"
+#include "startup/SkillTargetRaysConnection.h"
 
 namespace ZarnDaemon {
 
@@ -65,6 +66,9 @@ public:
   void ClearAudioSource() override {
     if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->ClearAudioSource();
   }
+  void PlayOneShotAudio(int audioId) override {
+    if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->PlayAudioById(audioId);
+  }
 };
 
 // The client battle's heroes, with the registry's player.
@@ -95,6 +99,7 @@ void ConnectBattle(zarn::engine::SceneObject& startUpObject) {
   services.Environment = std::make_shared<RegistryBattleEnvironment>();
   manager->SetServices(std::move(services));
   SceneFlowSeams::InstallBattle(manager->SceneFlow());
+  ConnectSkillTargetRays(*manager);
 
   ZarnGamePlay::ActorServices actors = ZarnGamePlay::Actor::Services();
   actors.Battle = std::make_shared<ZarnGamePlay::CoordinatorActorServices>();

@@ -308,6 +308,13 @@ public:
   // Handler of the skill-release event; the subclasses release the skill.
   virtual void onSkillRelease(const std::any* sender, ZarnNotification::ZarnEventArgs* e) {}
 
+  // --- the manual choice of a skill target
+  // Marks the unit as one the player may tap as the skill's target.
+  virtual void SetCanBeChoosedState(bool state) { CanBeChoosed = state; }
+  // Releases the current skill on the chosen target (the actor kinds do).
+  virtual void ReleaseSkillToChoosedTarget(Actor& target) {}
+  virtual void HighLightActorByColor(BattleSide side) {}
+
   // --- other queries
   [[nodiscard]] bool CheckIsPlayerHero() const;
   [[nodiscard]] std::shared_ptr<Skill> GetSkillByID(int id) const;

@@ -141,6 +141,8 @@ public:
   [[nodiscard]] virtual bool HasStatusInfoBar(const Actor& actor) const { return false; }
   virtual void SetHPProgressValue(Actor& actor) {}
   virtual void SetSheildProgressValue(Actor& actor) {}
+  // Restarts the display timer of the actor's hit-point bar.
+  virtual void SetHPDisplay(Actor& actor) {}
   // The actor holds a floating-number widget; its numbers and hints.
   [[nodiscard]] virtual bool HasNumberFloating(const Actor& actor) const { return false; }
   virtual void DamageShow(Actor& actor, float damage, BattleSide side, DamageResultTypes resultType,

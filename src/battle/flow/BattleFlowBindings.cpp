@@ -1,7 +1,12 @@
 #include "battle/flow/BattleFlowBindings.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/flow/ActorLanding.h"
+#include "battle/flow/ActorShadows.h"
 #include "battle/flow/BattleManager.h"
+#include "battle/flow/InsertedAllies.h"
+#include "battle/flow/TeamCircling.h"
+#include "battle/skills/Skill.h"
 #include "platform/io/Json.h"
 #include "platform/script/Class.h"
 #include "platform/script/EngineHandlePolicy.h"
@@ -143,6 +148,61 @@ void BindManager(lua_State* L) {
       .Method("GetBattleLoadingTips", &M::GetBattleLoadingTips)
       .Method("CanUseArtifactSkill", &M::CanUseArtifactSkill)
       .Method("CanShowFloating", &M::CanShowFloating)
+      // camps, precedence and the skill-target choice
+      .Method("EnemyTeam", [](M& m) { return m.EnemyTeam(); })
+      .Method("ConfigBattleCampTargetsBySide", &M::ConfigBattleCampTargetsBySide)
+      .Method("InsertTargetToBattleCamp", &M::InsertTargetToBattleCamp)
+      .Method("DeleteTargetFromBattleCamp", &M::DeleteTargetFromBattleCamp)
+      .Method("GetBattleCampTargetsBySide",
+              [](M& m, BattleSide view, BattleSide side) { return m.GetBattleCampTargetsBySide(view, side); })
+      .Method("AddPrecedenceCampTargets", &M::AddPrecedenceCampTargets)
+      .Method("RemovePrecedenceCampTargets", &M::RemovePrecedenceCampTargets)
+      .Method("GetPrecedenceCampTargets",
+              [](M& m, BattleSide view, BattleSide side) { return m.GetPrecedenceCampTargets(view, side); })
+      .Method("ReadyToChooseSkillTarget",
+              [](M& m, Actor& attacker, Skill& skill) { m.ReadyToChooseSkillTarget(attacker, skill.shared_from_this()); })
+      .Method("EndChooseSkillTarget", &M::EndChooseSkillTarget)
+      .Method("IsAvatar", [](M&, zarn::engine::SceneObject& object) { return M::IsAvatar(object); })
+      .Method("AddAverageDamageLinkByKey", &M::AddAverageDamageLinkByKey)
+      .Method("RemoveAverageDamageLinkByKey", &M::RemoveAverageDamageLinkByKey)
+      .Method("GetAverageDamageLinkActorsCountByBuffKey", &M::GetAverageDamageLinkActorsCountByBuffKey)
+      .Method("TransferSingle", &M::TransferSingle)
+      .Method("MakeBattleSceneDark", &M::MakeBattleSceneDark)
+      .Method("SplashScreenInBattle", &M::SplashScreenInBattle)
+      .Method("MakeCastorHighLightOn", &M::MakeCastorHighLightOn)
+      .Method("MakeCastorHighLightOff", &M::MakeCastorHighLightOff)
+      // landing (the scripts pass no callback)
+      .Method("ActorsStartLanding",
+              [](M& m, std::vector<Actor*> actors, bool needAudio) { m.Landing().ActorsStartLanding(actors, nullptr, needAudio); })
+      .Method("SingleActorStartLanding",
+              [](M& m, Actor& actor, bool isSingle, float delay, bool isNeedScale) {
+                m.Landing().SingleActorStartLanding(actor, nullptr, isSingle, delay, isNeedScale);
+              })
+      .Method("SingleActorStartFlying", [](M& m, Actor& actor) { m.Landing().SingleActorStartFlying(actor, nullptr); })
+      .Method("AddShadowToSingleActor", [](M& m, Actor& actor) { m.Shadows().AddShadowToSingleActor(actor); })
+      .Method("DeleteSingleActorShadow",
+              [](M&, std::vector<int> planarShadowCasterIDs) { ActorShadows::DeleteSingleActorShadow(planarShadowCasterIDs); })
+      // An empty offset list stands for none.
+      .Method("InsertAvatarToBattle",
+              [](M& m, std::vector<int> monsterIds, std::vector<zarn::engine::Vector2> offsets) {
+                m.Allies().InsertAvatarToBattle(monsterIds, offsets.empty() ? std::nullopt : std::optional(std::move(offsets)));
+              })
+      // team movement around the boss
+      .Method("MoveTeamInBattleModeB", [](M& m, float angle) { m.Circling().MoveTeamInBattleModeB(angle); })
+      .Method("StopMoveTeamInModeB", [](M& m) { m.Circling().StopMoveTeamInModeB(); })
+      .Method("CanMoveTeamInBattle", [](M& m) { return m.Circling().CanMoveTeamInBattle(); })
+      .Method("CalculateCenterLocatorPos", [](M& m) { m.Circling().CalculateCenterLocatorPos(); })
+      .Method("CaculateTeamCenterLocatorPos", [](M& m) { m.Circling().CaculateTeamCenterLocatorPos(); })
+      .Method("GetBattleTeamCenterPosition", [](M& m) { return m.Circling().GetBattleTeamCenterPosition(); })
+      .Method("GetplayerTeamCenterPos", [](M& m) { return m.Circling().GetplayerTeamCenterPos(); })
+      .Method("TeamMoveSpeedPercent", [](M& m) { return m.Circling().TeamMoveSpeedPercent(); })
+      .Method("TeamDisturbDirection", [](M& m) { return m.Circling().TeamDisturbDirection(); })
+      .Method("GetClockwiseTeamMoveSpeed", [](M& m) { return m.Circling().GetClockwiseTeamMoveSpeed(); })
+      .Method("GetAnticlockwiseTeamMoveSpeed", [](M& m) { return m.Circling().GetAnticlockwiseTeamMoveSpeed(); })
+      .Method("InitialMovepeed", [](M& m) { return m.Circling().InitialMovepeed(); })
+      .ReadOnly("SkillCaster", [](M& m) { return m.SkillCaster(); })
+      .ReadOnly("CastingSkill", [](M& m) { return m.CastingSkill(); })
+      .ReadOnly("CurrentBoss", [](M& m) { return m.CurrentBoss(); })
       .ReadOnly("CurrentBattleStar", &Stars)
       // fields
       .Property("SceneRenderTiers", &M::SceneRenderTiers)

@@ -54,6 +54,28 @@ void ClientBattleRunner::ResetBattleField(std::function<void()> avatarsLoaded) {
   if (avatarsLoaded) avatarsLoaded();
 }
 
+namespace {
+const BattleActorList& NoActors() {
+  static const BattleActorList none;
+  return none;
+}
+}  // namespace
+
+const BattleActorList& ClientBattleRunner::GetCurrentSectionEnemies() const { return NoActors(); }
+const BattleActorList& ClientBattleRunner::HostageTeam() const { return NoActors(); }
+const BattleActorList& ClientBattleRunner::BossBattleHostageTeam() const { return NoActors(); }
+int ClientBattleRunner::PlayerAliveCount() const { return 0; }
+void ClientBattleRunner::MoveTeamInBattleModeB(float) { Unconnected("ClientBattleManager.MoveTeamInBattleModeB"); }
+void ClientBattleRunner::StopMoveTeamInModeB() { Unconnected("ClientBattleManager.StopMoveTeamInModeB"); }
+
+zarn::engine::Quaternion ClientBattleRunner::BattleDirectionRotation() const { return zarn::engine::Quaternion::Identity(); }
+void ClientBattleRunner::InsertBattleDamageStatistics(int) { Unconnected("ClientBattleManager.InsertBattleDamageStatistics"); }
+
+const BattleActorList& ServerBattleRunner::Enemies() const { return NoActors(); }
+void ServerBattleRunner::MoveTeamInBattleModeB(float) { Unconnected("ServerBattleManager.MoveTeamInBattleModeB"); }
+void ServerBattleRunner::StopMoveTeamInModeB() { Unconnected("ServerBattleManager.StopMoveTeamInModeB"); }
+std::optional<zarn::engine::Vector3> ServerBattleRunner::LocalAllianceMovingPosition() const { return std::nullopt; }
+
 void ServerBattleRunner::EndBattle() { Unconnected("ServerBattleManager.EndBattle"); }
 void ServerBattleRunner::ResetBattleData() {}
 void ServerBattleRunner::ReviveActor(int) { Unconnected("ServerBattleManager.ReviveActor"); }
@@ -83,12 +105,30 @@ bool BattleFlowEnvironment::HasSceneRenderConsole() const {
 }
 void BattleFlowEnvironment::EnableSceneRenderController(int, int) { Unconnected("the scene render console"); }
 void BattleFlowEnvironment::DeleteAllPlanarShadowCasters() { Unconnected("the planar shadow casters"); }
+void BattleFlowEnvironment::TakeTemplate(const std::string& path, const zarn::engine::Vector3& position,
+                                         const zarn::engine::Quaternion& rotation,
+                                         std::function<void(zarn::engine::SceneObject*)> ready) {
+  PoolManager* pool = PoolManager::Instance.Get();
+  if (!pool) {
+    Unconnected("the object pool");
+    return;
+  }
+  pool->InstantiateTemplate(std::move(ready), path, position, rotation, nullptr, true);
+}
+void BattleFlowEnvironment::StoreTemplate(zarn::engine::SceneObject* copy, float delay) {
+  if (PoolManager* pool = PoolManager::Instance.Get()) pool->Store(copy, delay);
+}
+void BattleFlowEnvironment::SetAux1Layer(bool, int) { Unconnected("the render facade's auxiliary layer"); }
+void BattleFlowEnvironment::SetSSRPlainHeightLocator(zarn::engine::SceneObject*) {
+  Unconnected("the reflection plane of the render pipeline");
+}
 void BattleFlowEnvironment::StopStory() { Unconnected("the story player"); }
 void BattleFlowEnvironment::CallScript(const std::string&) { Unconnected("the script host"); }
 void BattleFlowEnvironment::PauseMusic(bool) { Unconnected("the audio"); }
 void BattleFlowEnvironment::PauseSoundEffects(bool) { Unconnected("the audio"); }
 void BattleFlowEnvironment::PlayBgMusic() { Unconnected("the audio"); }
 void BattleFlowEnvironment::ClearAudioSource() { Unconnected("the audio"); }
+void BattleFlowEnvironment::PlayOneShotAudio(int) { Unconnected("the audio"); }
 void BattleFlowEnvironment::ClearPools() {
   if (auto* pool = PoolManager::Instance.Get()) pool->ClearPool();
 }
@@ -128,6 +168,14 @@ std::optional<StarRule> BattleFlowEnvironment::GetStarRule(int ruleId) const {
     return StarRule{rule->Type, rule->RuleValue};
   } catch (const std::exception& e) {
     Log::Error("battle star rule {}: {}", ruleId, e.what());
+    return std::nullopt;
+  }
+}
+std::optional<int> BattleFlowEnvironment::MapEnemyAvatarId(int monsterId) const {
+  try {
+    return MapEnemyItem(monsterId)->AvatarId;
+  } catch (const std::exception& e) {
+    Log::Error("map enemy {}: {}", monsterId, e.what());
     return std::nullopt;
   }
 }

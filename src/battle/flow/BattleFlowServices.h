@@ -8,6 +8,8 @@
 // does nothing, and logs once that it was used. The environment's record,
 // settings and request reads use the lower modules directly.
 #include "battle/flow/BattleEnums.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/Vector3.h"
 #include "platform/io/JsonFwd.h"
 
 #include <cstdint>
@@ -17,10 +19,16 @@
 #include <string>
 #include <vector>
 
+namespace zarn::engine {
+class SceneObject;
+}
+
 namespace ZarnGamePlay {
 
 class Actor;
 class BattleMainUI;
+
+using BattleActorList = std::vector<Actor*>;
 
 // The client battle (types PVE and PLOT).
 class ClientBattleRunner {
@@ -43,6 +51,19 @@ public:
   // Instantiates the heroes again for a replay; `avatarsLoaded` runs once
   // they are in.
   virtual void ResetBattleField(std::function<void()> avatarsLoaded);
+  // The enemies of the current section, the hostages and the boss battle's
+  // hostages (the lists are the client battle's own; callers only read them).
+  [[nodiscard]] virtual const BattleActorList& GetCurrentSectionEnemies() const;
+  [[nodiscard]] virtual const BattleActorList& HostageTeam() const;
+  [[nodiscard]] virtual const BattleActorList& BossBattleHostageTeam() const;
+  [[nodiscard]] virtual int PlayerAliveCount() const;
+  // The team's drag around the boss in fighting mode B, and its end.
+  virtual void MoveTeamInBattleModeB(float angle);
+  virtual void StopMoveTeamInModeB();
+  // The rotation of the battle's direction marker.
+  [[nodiscard]] virtual zarn::engine::Quaternion BattleDirectionRotation() const;
+  // A line for the actor in the battle's damage statistics.
+  virtual void InsertBattleDamageStatistics(int actorId);
 };
 
 // The server battle (every other type).
@@ -55,6 +76,12 @@ public:
   virtual void StartBattleImmediate();
   virtual void SetJoinAllianceBossBattle(bool joining);
   virtual void CreatBattleUDPClientForAllianceBoss(const zarn::io::Json& data, int battleLevelId);
+  [[nodiscard]] virtual const BattleActorList& Enemies() const;
+  virtual void MoveTeamInBattleModeB(float angle);
+  virtual void StopMoveTeamInModeB();
+  // Where the local player's team stands in the alliance moving states; none
+  // without an entry.
+  [[nodiscard]] virtual std::optional<zarn::engine::Vector3> LocalAllianceMovingPosition() const;
 };
 
 // One star rule record.
@@ -83,6 +110,17 @@ public:
   [[nodiscard]] virtual bool HasSceneRenderConsole() const;
   virtual void EnableSceneRenderController(int tiers, int index);
   virtual void DeleteAllPlanarShadowCasters();
+  // The render facade's auxiliary layer 1 and its mask effect
+  // (ExcludeDarken 0, None 999).
+  virtual void SetAux1Layer(bool on, int maskEffect);
+  // The reflection plane of the render pipeline takes its height from `marker`.
+  virtual void SetSSRPlainHeightLocator(zarn::engine::SceneObject* marker);
+  // A pooled copy of the template at `path` to `ready`, at once or once it has
+  // loaded (never when it cannot be loaded); the default asks the object pool.
+  virtual void TakeTemplate(const std::string& path, const zarn::engine::Vector3& position,
+                            const zarn::engine::Quaternion& rotation, std::function<void(zarn::engine::SceneObject*)> ready);
+  // Gives a copy back to the pool after `delay` seconds of game time.
+  virtual void StoreTemplate(zarn::engine::SceneObject* copy, float delay);
   // StoryHideAndFinish, then DestoryStory.
   virtual void StopStory();
   virtual void CallScript(const std::string& function);
@@ -92,6 +130,8 @@ public:
   virtual void PauseSoundEffects(bool paused);
   virtual void PlayBgMusic();
   virtual void ClearAudioSource();
+  // One sound, not looping, at volume 1, the music not paused.
+  virtual void PlayOneShotAudio(int audioId);
   virtual void ClearPools();
 
   // --- the player and the server clock
@@ -120,6 +160,8 @@ public:
   // The Type of a race buff record (0 when missing).
   [[nodiscard]] virtual int RaceBuffType(int buffId) const;
   [[nodiscard]] virtual std::string LocalText(const std::string& key) const;
+  // The avatar id of a map-enemy record; none when the record is missing.
+  [[nodiscard]] virtual std::optional<int> MapEnemyAvatarId(int monsterId) const;
 
   // --- scene changes
   virtual void EndingResourcesLoaded();

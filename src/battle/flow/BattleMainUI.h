@@ -8,6 +8,8 @@
 
 namespace ZarnGamePlay {
 
+class Actor;
+
 class BattleMainUI {
 public:
   virtual ~BattleMainUI() = default;
@@ -15,12 +17,41 @@ public:
   virtual void RefreshBattleStar() = 0;
   // Shows or hides the panel's containers for the running battle's kind.
   virtual void RefreshContainerState() = 0;
+  // The manual choice of a skill target: the release hint, the casting
+  // skill's button marked (the others disabled), the skill-hint container's
+  // alpha, the buttons back, and the member buttons redrawn.
+  virtual void ShowReleaseSkillHint() = 0;
+  virtual void DisableSkillButtons(int skillInstanceId) = 0;
+  virtual void SetSkillHintAlpha(float alpha) = 0;
+  virtual void EnableSkillButtons() = 0;
+  virtual void RefreshMemberButtons() = 0;
+  // Actors inserted into a running battle: their member buttons (mode B) and
+  // the members container faded in, or their skill buttons (mode A).
+  virtual void InsertMemberButtons(const std::vector<Actor*>& actors) = 0;
+  virtual void ShowMembersContainer(float seconds) = 0;
+  virtual void InsertSkillButtons(const std::vector<Actor*>& actors) = 0;
 };
 
 class RecordingBattleMainUI final : public BattleMainUI {
 public:
   void RefreshBattleStar() override { Calls.emplace_back("RefreshBattleStar"); }
   void RefreshContainerState() override { Calls.emplace_back("RefreshContainerState"); }
+  void ShowReleaseSkillHint() override { Calls.emplace_back("ShowReleaseSkillHint"); }
+  void DisableSkillButtons(int skillInstanceId) override {
+    Calls.push_back("DisableSkillButtons " + std::to_string(skillInstanceId));
+  }
+  void SetSkillHintAlpha(float alpha) override { Calls.push_back("SetSkillHintAlpha " + std::to_string(static_cast<int>(alpha))); }
+  void EnableSkillButtons() override { Calls.emplace_back("EnableSkillButtons"); }
+  void RefreshMemberButtons() override { Calls.emplace_back("RefreshMemberButtons"); }
+  void InsertMemberButtons(const std::vector<Actor*>& actors) override {
+    Calls.push_back("InsertMemberButtons " + std::to_string(actors.size()));
+  }
+  void ShowMembersContainer(float seconds) override {
+    Calls.push_back("ShowMembersContainer " + std::to_string(static_cast<int>(seconds * 10)));
+  }
+  void InsertSkillButtons(const std::vector<Actor*>& actors) override {
+    Calls.push_back("InsertSkillButtons " + std::to_string(actors.size()));
+  }
 
   std::vector<std::string> Calls;
 };

@@ -1,8 +1,14 @@
 #include "battle/flow/BattleManager.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/flow/ActorLanding.h"
+#include "battle/flow/ActorShadows.h"
 #include "battle/flow/BattleMainUI.h"
 #include "battle/flow/BattleSceneFlow.h"
+#include "battle/flow/InsertedAllies.h"
+#include "battle/flow/SkillTargetRays.h"
+#include "battle/flow/TeamCircling.h"
+#include "battle/skills/Skill.h"
 #include "battle/heroes/Hero.h"
 #include "config/FloatText.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -31,11 +37,6 @@ constexpr const char* kSettingsKey = "Settings";
 constexpr int kFloatingConfigParam = 7;
 constexpr int kReviveCoinItem = 14;
 
-const std::vector<Actor*>& NoActors() {
-  static const std::vector<Actor*> none;
-  return none;
-}
-
 // The "Settings" object of the temporary data; a new object when missing.
 Json ReadSettings() {
   std::optional<Json> settings = DiskManager::ReadTempDataFromDisk(kSettingsKey);
@@ -55,7 +56,13 @@ std::optional<float> ParseTimeScale(const Json& value) {
 
 }  // namespace
 
-BattleManager::BattleManager() : sceneFlow_(std::make_shared<BattleSceneFlow>(zarn::engine::Handle<BattleManager>(this))) {
+BattleManager::BattleManager()
+    : sceneFlow_(std::make_shared<BattleSceneFlow>(zarn::engine::Handle<BattleManager>(this))),
+      skillTargetRays_(std::make_shared<SkillTargetRays>()),
+      landing_(std::make_unique<ActorLanding>(*this)),
+      shadows_(std::make_unique<ActorShadows>(*this)),
+      allies_(std::make_unique<InsertedAllies>(*this)),
+      circling_(std::make_unique<TeamCircling>(*this)) {
   TeamBuffAffectAttributes.assign(kTeamBuffAttributeCount, 0.0f);
 }
 
@@ -134,8 +141,10 @@ void BattleManager::ClearBattleData(bool isRePlay) {
   Loaded_Avatar_Count = 0;
   isBattleStartTiming_ = false;
   skillCaster_ = nullptr;
+  castingSkill_.reset();
+  choosingSkillTimer_ = 0;
   starRuleLeftTime_ = 0;
-  isSSRPlainHeightSetted_ = false;
+  shadows_->Reset();
   CanRendererAlliance = true;
   currentBoss_ = nullptr;
   currentBossActor_ = nullptr;
@@ -153,6 +162,8 @@ void BattleManager::ClearBattleData(bool isRePlay) {
   AllianceTeam.clear();
   NPCActors.clear();
   targets_.clear();
+  playerPrecedenceCampTargets_.clear();
+  enemyPrecedenceCampTargets_.clear();
   CurrentBattleMode = BattleModes::None;
   TeamBuffAffectAttributes.assign(kTeamBuffAttributeCount, 0.0f);
   DiamondBeforeBattle = services_.Environment->PlayerDiamonds();
@@ -192,13 +203,6 @@ void BattleManager::SetCurrentBossActor(Actor* boss) {
   for (BattleStarLevelState& star : *CurrentBattleStar) {
     if (star.RuleType == BattleStarRuleTypes::Boss_HP_Limited) star.Progress = percent;
   }
-}
-
-const std::vector<Actor*>& BattleManager::GetBattleCampTargetsBySide(BattleSide view, BattleSide side) const {
-  const CampMap* camps = view == BattleSide::Enemy ? enemyBattleCampTargets_.get() : playerBattleCampTargets_.get();
-  if (!camps) return NoActors();
-  auto it = camps->find(side);
-  return it == camps->end() ? NoActors() : it->second;
 }
 
 void BattleManager::GetBattleSettingFromDisk() {

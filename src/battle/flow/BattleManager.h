@@ -38,8 +38,14 @@
 namespace ZarnGamePlay {
 
 class Actor;
+class ActorLanding;
+class ActorShadows;
+class InsertedAllies;
 class BattleMainUI;
 class BattleSceneFlow;
+class Skill;
+class SkillTargetRays;
+class TeamCircling;
 
 class BattleManager : public zarn::engine::Component {
 public:
@@ -99,8 +105,57 @@ public:
   // its HP percentage.
   void SetCurrentBossActor(Actor* boss);
   [[nodiscard]] Actor* CurrentBossActor() const noexcept { return currentBossActor_; }
-  // The camp list of `side` seen from `view` (empty before the first battle).
+  [[nodiscard]] zarn::engine::SceneObject* CurrentBoss() const noexcept { return currentBoss_; }
+
+  // --- camps and precedence lists (BattleManagerCamps.cpp). Every list handed
+  // out is the coordinator's own: read it at once, neither keep nor change it.
+  // The current enemies: the client section's (PVE), the server battle's
+  // (MPVE, PVP, RPVP), else an empty list.
+  [[nodiscard]] const std::vector<Actor*>& EnemyTeam() const;
+  void ConfigBattleCampTargetsBySide();
+  void InsertTargetToBattleCamp(Actor& actor);
+  void DeleteTargetFromBattleCamp(Actor& actor);
+  // The camp list of `side` seen from `view` (empty before the first battle):
+  // the player view for view Player, the enemy view for every other side.
   [[nodiscard]] const std::vector<Actor*>& GetBattleCampTargetsBySide(BattleSide view, BattleSide side) const;
+  void AddPrecedenceCampTargets(Actor& actor);
+  void RemovePrecedenceCampTargets(Actor& actor);
+  // Refills one result list and returns it (the previous result is replaced).
+  const std::vector<Actor*>& GetPrecedenceCampTargets(BattleSide view, BattleSide side);
+  void AddAverageDamageLinkByKey(int buffKey);
+  void RemoveAverageDamageLinkByKey(int buffKey);
+  [[nodiscard]] int GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const;
+  // Type 1 turns the target's offset from the boss by `angle` degrees; any
+  // other type puts it at its ground distance on the world bearing `angle`.
+  // The target then faces the boss.
+  void TransferSingle(int type, float angle, zarn::engine::Transform& target);
+  void MakeBattleSceneDark(bool isDark);
+  // The story's full-screen splash: scene render index 1, sound 2026, the
+  // effect handed back after `delay` seconds.
+  void SplashScreenInBattle(float delay);
+  // Hooks of an actor's highlight; nothing to do on the coordinator.
+  void MakeCastorHighLightOn(Actor&) {}
+  void MakeCastorHighLightOff(Actor&) {}
+
+  // --- the manual choice of a skill target (BattleManagerTargetChoice.cpp)
+  void ReadyToChooseSkillTarget(Actor& attacker, std::shared_ptr<Skill> skill);
+  void RefreshSkillCandidates();
+  // The tap test of one frame while choosing.
+  void CheckClickArea();
+  void EndChooseSkillTarget(Actor* target);
+  [[nodiscard]] static bool IsAvatar(const zarn::engine::SceneObject& object);
+  [[nodiscard]] Actor* SkillCaster() const noexcept { return skillCaster_; }
+  [[nodiscard]] const std::shared_ptr<Skill>& CastingSkill() const noexcept { return castingSkill_; }
+  [[nodiscard]] const std::vector<Actor*>& CanBeChoosedActors() const noexcept { return canBeChoosedActors_; }
+  // The rays of the tap test; null restores the default (no hit, logged once).
+  void SetSkillTargetRays(std::shared_ptr<SkillTargetRays> rays);
+
+  // --- landing, team circling
+  [[nodiscard]] ActorLanding& Landing() noexcept { return *landing_; }
+  [[nodiscard]] ActorShadows& Shadows() noexcept { return *shadows_; }
+  [[nodiscard]] InsertedAllies& Allies() noexcept { return *allies_; }
+  [[nodiscard]] TeamCircling& Circling() noexcept { return *circling_; }
+  [[nodiscard]] const TeamCircling& Circling() const noexcept { return *circling_; }
 
   // --- settings on disk ("Settings" of the temporary data)
   void GetBattleSettingFromDisk();
@@ -218,6 +273,8 @@ private:
 
   zarn::engine::Routine EndBattleSlowMotion(std::function<void()> callBack);
   void StopAllBattleRoutines();
+  // One frame of the target choice: the 0.1 s candidate refresh, then the tap test.
+  void StepSkillTargetChoice();
   void FillFloatingConfig();
   [[nodiscard]] float BossHpPercent() const;
 
@@ -226,19 +283,28 @@ private:
   MapLevelItem currentMapLevelItem_;
   std::weak_ptr<BattleMainUI> battleMainUI_;
   Actor* skillCaster_ = nullptr;
+  std::shared_ptr<Skill> castingSkill_;
+  float choosingSkillTimer_ = 0;
+  std::shared_ptr<SkillTargetRays> skillTargetRays_;
   std::vector<Actor*> canBeChoosedActors_;
+  std::vector<Actor*> noEnemies_;
+  std::unique_ptr<ActorLanding> landing_;
+  std::unique_ptr<ActorShadows> shadows_;
+  std::unique_ptr<InsertedAllies> allies_;
+  std::unique_ptr<TeamCircling> circling_;
   Actor* currentBossActor_ = nullptr;
   zarn::engine::SceneObject* currentBoss_ = nullptr;
   std::array<bool, 9> battleFloatingConfig_{};
   std::unique_ptr<CampMap> playerBattleCampTargets_;
   std::unique_ptr<CampMap> enemyBattleCampTargets_;
   std::vector<Actor*> targets_;
+  std::vector<Actor*> playerPrecedenceCampTargets_;
+  std::vector<Actor*> enemyPrecedenceCampTargets_;
   std::int64_t raceChallengeEndTimeStamp_ = 0;
   std::int64_t worldBossEndTime_ = 0;
   bool isBattleStartTiming_ = false;
   float starRuleLeftTime_ = 0;
   float battleSurvivalScore_ = 0;
-  bool isSSRPlainHeightSetted_ = false;
   bool hasSceneRenderConsole_ = false;
   zarn::engine::RandomStreams random_;
   std::function<void()> avatarLoadedCallBack_;

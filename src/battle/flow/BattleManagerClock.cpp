@@ -90,8 +90,9 @@ void BattleManager::StartBattleTiming() {
 
 void BattleManager::OnFrame() {
   const BattleTypes type = CurrentBattleType();
-  if (type == BattleTypes::None || !isBattleStartTiming_) return;
-  // The skill-target refresh of the target choice joins here with its own part.
+  if (type == BattleTypes::None) return;
+  StepSkillTargetChoice();
+  if (!isBattleStartTiming_) return;
   if (IsClientBattleType(type)) RefreshClientBattleTime();
   else if (type == BattleTypes::PVP) RefreshPVPBattleTime();
 }

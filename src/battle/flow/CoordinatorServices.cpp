@@ -2,7 +2,9 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/actors/ActorBuffCarrier.h"
+#include "battle/flow/ActorShadows.h"
 #include "battle/flow/BattleManager.h"
+#include "battle/flow/TeamCircling.h"
 #include "battle/heroes/Hero.h"
 #include "net/data/InstanceDataManager.h"
 #include "platform/engine/SceneObject.h"
@@ -84,6 +86,25 @@ const ActorList& CoordinatorActorServices::GetBattleCampTargetsBySide(BattleSide
   const BattleManager* manager = Coordinator();
   return manager ? manager->GetBattleCampTargetsBySide(view, side) : Empty();
 }
+const ActorList& CoordinatorActorServices::GetPrecedenceCampTargets(BattleSide view, BattleSide side) const {
+  BattleManager* manager = Coordinator();
+  return manager ? manager->GetPrecedenceCampTargets(view, side) : Empty();
+}
+const ActorList& CoordinatorActorServices::EnemyTeam() const {
+  const BattleManager* manager = Coordinator();
+  return manager ? manager->EnemyTeam() : Empty();
+}
+void CoordinatorActorServices::EndChooseSkillTarget(Actor& target) {
+  if (BattleManager* manager = Coordinator()) manager->EndChooseSkillTarget(&target);
+}
+zarn::engine::Vector3 CoordinatorActorServices::TeamCenterPosition() const {
+  const BattleManager* manager = Coordinator();
+  return manager ? manager->Circling().GetBattleTeamCenterPosition() : zarn::engine::Vector3();
+}
+void CoordinatorActorServices::AddShadowToSingleActor(Actor& actor) {
+  if (BattleManager* manager = Coordinator()) manager->Shadows().AddShadowToSingleActor(actor);
+  else ActorBattleServices::AddShadowToSingleActor(actor);
+}
 const ActorList& CoordinatorActorServices::PlayerTeam() const {
   const BattleManager* manager = Coordinator();
   return manager ? manager->PlayerTeam : Empty();
@@ -156,10 +177,7 @@ BuffCarrier* CoordinatorBuffServices::GetActorByActorId(int actorId) const {
   return Ask<BuffCarrier*>(nullptr, [actorId](const BattleManager& m) { return ActorBuffCarrier::Of(m.GetActorByActorId(actorId)); });
 }
 int CoordinatorBuffServices::GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const {
-  return Ask(0, [buffKey](const BattleManager& m) {
-    auto it = m.AverageDamageLinkedCount.find(buffKey);
-    return it == m.AverageDamageLinkedCount.end() ? 0 : it->second;
-  });
+  return Ask(0, [buffKey](const BattleManager& m) { return m.GetAverageDamageLinkActorsCountByBuffKey(buffKey); });
 }
 
 }  // namespace ZarnGamePlay

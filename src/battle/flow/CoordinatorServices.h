@@ -44,6 +44,11 @@ public:
 class CoordinatorActorServices final : public ActorBattleServices {
 public:
   [[nodiscard]] const ActorList& GetBattleCampTargetsBySide(BattleSide view, BattleSide side) const override;
+  [[nodiscard]] const ActorList& GetPrecedenceCampTargets(BattleSide view, BattleSide side) const override;
+  [[nodiscard]] const ActorList& EnemyTeam() const override;
+  void EndChooseSkillTarget(Actor& target) override;
+  [[nodiscard]] zarn::engine::Vector3 TeamCenterPosition() const override;
+  void AddShadowToSingleActor(Actor& actor) override;
   [[nodiscard]] const ActorList& PlayerTeam() const override;
   [[nodiscard]] Actor* CurrentBossActor() const override;
   [[nodiscard]] int CurrentBattleModule() const override;

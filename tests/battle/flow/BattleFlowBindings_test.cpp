@@ -72,6 +72,24 @@ TEST_F(BattleFlowBindingsTest, ScriptsSetUpABattleAndReadItsStars) {
   EXPECT_TRUE(Global<bool>("auto"));
 }
 
+TEST_F(BattleFlowBindingsTest, ScriptsReachTheCampsLinksAndTeamSpeeds) {
+  ASSERT_TRUE(Run(R"(
+    local bm = ZarnGamePlay.BattleManager.Instance
+    bm.CurrentBattleType = ZarnGamePlay.BattleTypes.PVE
+    bm:AddAverageDamageLinkByKey(3)
+    bm:AddAverageDamageLinkByKey(3)
+    bm:RemoveAverageDamageLinkByKey(3)
+    links = bm:GetAverageDamageLinkActorsCountByBuffKey(3)
+    precedence = #bm:GetPrecedenceCampTargets(ZarnGamePlay.BattleSide.Player, ZarnGamePlay.BattleSide.Enemy)
+    clockwise = bm:GetClockwiseTeamMoveSpeed()
+    canMove = bm:CanMoveTeamInBattle()
+  )"));
+  EXPECT_EQ(Global<int>("links"), 1);
+  EXPECT_EQ(Global<int>("precedence"), 0);
+  EXPECT_FLOAT_EQ(Global<float>("clockwise"), 0.5f);
+  EXPECT_FALSE(Global<bool>("canMove"));
+}
+
 }  // namespace
 }  // namespace flow_test
 

@@ -62,6 +62,17 @@ struct FakeClient : ClientBattleRunner {
     calls->push_back("client.ResetBattleField");
     loaded();
   }
+  BattleActorList sectionEnemies, hostages, bossHostages;
+  int alive = 0;
+  const BattleActorList& GetCurrentSectionEnemies() const override { return sectionEnemies; }
+  const BattleActorList& HostageTeam() const override { return hostages; }
+  const BattleActorList& BossBattleHostageTeam() const override { return bossHostages; }
+  int PlayerAliveCount() const override { return alive; }
+  void MoveTeamInBattleModeB(float angle) override { calls->push_back("client.MoveTeam " + std::to_string(static_cast<int>(angle))); }
+  void StopMoveTeamInModeB() override { calls->push_back("client.StopMoveTeam"); }
+  zarn::engine::Quaternion direction = zarn::engine::Quaternion::Identity();
+  zarn::engine::Quaternion BattleDirectionRotation() const override { return direction; }
+  void InsertBattleDamageStatistics(int id) override { calls->push_back("client.DamageStatistics " + std::to_string(id)); }
 };
 
 struct FakeServer : ServerBattleRunner {
@@ -73,6 +84,10 @@ struct FakeServer : ServerBattleRunner {
   void SetJoinAllianceBossBattle(bool joining) override {
     calls->push_back(std::string("server.JoinAllianceBoss ") + (joining ? "on" : "off"));
   }
+  BattleActorList enemies;
+  const BattleActorList& Enemies() const override { return enemies; }
+  void MoveTeamInBattleModeB(float angle) override { calls->push_back("server.MoveTeam " + std::to_string(static_cast<int>(angle))); }
+  void StopMoveTeamInModeB() override { calls->push_back("server.StopMoveTeam"); }
 };
 
 struct FakeEnvironment : BattleFlowEnvironment {
@@ -109,6 +124,22 @@ struct FakeEnvironment : BattleFlowEnvironment {
     calls->push_back("env.EnableSceneRender " + std::to_string(tiers) + " " + std::to_string(index));
   }
   void DeleteAllPlanarShadowCasters() override {}
+  // Pooled templates are fresh objects, handed over at once.
+  void TakeTemplate(const std::string& path, const zarn::engine::Vector3&, const zarn::engine::Quaternion&,
+                    std::function<void(zarn::engine::SceneObject*)> ready) override {
+    calls->push_back("env.Take " + path);
+    ready(&zarn::engine::SceneObject::Create(path));
+  }
+  void StoreTemplate(zarn::engine::SceneObject*, float delay) override {
+    calls->push_back("env.Store " + std::to_string(static_cast<int>(delay)));
+  }
+  void SetAux1Layer(bool on, int mask) override {
+    calls->push_back(std::string("env.Aux1 ") + (on ? "on " : "off ") + std::to_string(mask));
+  }
+  void SetSSRPlainHeightLocator(zarn::engine::SceneObject* marker) override {
+    calls->push_back("env.SSRHeight " + (marker ? marker->Name() : std::string("none")));
+  }
+  void PlayOneShotAudio(int id) override { calls->push_back("env.Audio " + std::to_string(id)); }
   void StopStory() override { calls->push_back("env.StopStory"); }
   void CallScript(const std::string& f) override { calls->push_back("env.CallScript " + f); }
   void PauseMusic(bool paused) override { calls->push_back(std::string("env.Music ") + (paused ? "paused" : "on")); }
@@ -143,6 +174,11 @@ struct FakeEnvironment : BattleFlowEnvironment {
     return it == raceBuffTypes.end() ? 0 : it->second;
   }
   std::string LocalText(const std::string& key) const override { return "text:" + key; }
+  std::map<int, int> avatarIds;  // map-enemy id -> avatar id
+  std::optional<int> MapEnemyAvatarId(int id) const override {
+    auto it = avatarIds.find(id);
+    return it == avatarIds.end() ? std::nullopt : std::optional<int>(it->second);
+  }
   void EndingResourcesLoaded() override { calls->push_back("env.EndingResourcesLoaded"); }
   void LoadScene(const std::string& name) override { calls->push_back("env.LoadScene " + name); }
   void LoadLevelScene(int id) override { calls->push_back("env.LoadLevelScene " + std::to_string(id)); }
