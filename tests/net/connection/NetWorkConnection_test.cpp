@@ -733,6 +733,15 @@ TEST_F(NetWorkConnectionClock, AReplyArrivingSlowlyIsWaitedForFromItsLastByte) {
     std::lock_guard guard(lock);
     server = socket;
   });
+  // The server's socket is let go before the peer's I/O context ends, on every
+  // way out of the test.
+  struct DropServer {
+    std::function<void()> drop;
+    ~DropServer() { drop(); }
+  } dropServer{[&] {
+    std::lock_guard guard(lock);
+    server.reset();
+  }};
   zarn::io::NetService service{[](std::function<void()> action) { action(); }};
   net->SetPomeloClientFactory([&service] { return std::make_shared<ZarnGamePlay::PomeloClient>(service); });
   net->Connector = Json{{"host", "127.0.0.1"}, {"port", peer.Port()}};
