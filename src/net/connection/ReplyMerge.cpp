@@ -63,9 +63,10 @@ void MergeStone(DataCenterManager& store, const Json& value) {
         continue;
       }
       const auto id = zarn::io::JsonMemberLooseAs<std::int64_t>(entry, "id");
+      const std::string& stoneKey = key;  // a named reference: lambdas may not capture bindings in every compiler
       const auto sameStone = [&](const JsonNode& old) {
         const auto oldId = old.Get("id").AsInt64();
-        return oldId && (id ? *oldId == *id : std::to_string(*oldId) == key);
+        return oldId && (id ? *oldId == *id : std::to_string(*oldId) == stoneKey);
       };
       std::size_t at = 0;
       while (at < stones.Size() && !sameStone(stones.At(at))) ++at;
