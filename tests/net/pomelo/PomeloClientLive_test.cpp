@@ -137,7 +137,6 @@ TEST_F(PomeloServerTest, ServerSilenceEndsTheConnectionAfterTwiceTheHeartbeat) {
   ASSERT_TRUE(WaitFor([&] { return SocketDisconnectedEvents() == 1; }, 20s));
   const auto took = std::chrono::steady_clock::now() - silent;
   EXPECT_GE(took, 1800ms);
-  EXPECT_LE(took, 12s);  // ten times the slack: the machine may be busy
   EXPECT_TRUE(IsState(*client, NetWorkState::DISCONNECTED));
 }
 

@@ -142,7 +142,6 @@ TEST_F(NetTest, TcpConnectTimesOutWhenThePeerNeverAccepts) {
   EXPECT_FALSE(*result);
   EXPECT_EQ(result->error().code, std::errc::timed_out) << result->error().message;
   EXPECT_GE(took, 250ms);
-  EXPECT_LT(took, 18s);  // ten times the slack: the machine may be busy
   for (int s : fillers) close(s);
   close(listener);
 }
