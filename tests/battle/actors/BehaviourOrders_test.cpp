@@ -97,14 +97,17 @@ TEST_F(ClientActorTest, TurningOffABitThatIsOffRunsNoExitAction) {
 }
 
 TEST_F(ClientActorTest, TheIdlePauseRunsOnceAndEndsATenthOfASecondAfterItBegan) {
-  battle->checkPointBattle = true;
+  battle->battleMode = 0;  // no order follows the pause
   ClientActor* a = Client(BattleSide::Player, 0);
   a->TurnOnBattleState(Bit::Idle);
   EXPECT_TRUE(a->IsIdlePauseRunning());
   Steps(2);  // 0.04 s
   a->TurnOnBattleState(Bit::Idle);
-  Steps(3);  // 0.1 s since the first
-  EXPECT_FALSE(a->IsTurnedOn(Bit::Idle));
+  Steps(2);
+  EXPECT_TRUE(a->IsTurnedOn(Bit::Idle)) << "0.08 s";
+  Steps(2);
+  EXPECT_FALSE(a->IsTurnedOn(Bit::Idle)) << "0.12 s: the first pause ended, not a second one begun at 0.04 s";
+  EXPECT_FALSE(a->IsIdlePauseRunning());
 }
 
 TEST_F(ClientActorTest, LeavingTheFightSwitchesEveryBitOffWithItsExitAction) {

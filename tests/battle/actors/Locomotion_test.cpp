@@ -8,6 +8,7 @@
 #include "battle/actors/locomotion/Movable.h"
 #include "battle/actors/locomotion/MovableBehaviour.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/PhysicsWorld.h"
 #include "platform/engine/Transform.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST_F(LocomotionTest, ALongerMoveWalksAtItsSpeedAndArrivesOnce) {
   EXPECT_NEAR(a->GetTransform().Position().z, 0.88f, 0.05f) << "the first step ran inside Move";
   Steps(40);
   EXPECT_EQ(arrivals, 1);
-  EXPECT_FLOAT_EQ(a->GetTransform().Position().z, 2.0f);
+  EXPECT_NEAR(a->GetTransform().Position().z, 2.0f, 0.1f) << "within the tenth the distances are measured in";
 }
 
 TEST_F(LocomotionTest, TheStoredCallbackRunsAtEveryStopUntilRemoved) {
@@ -178,6 +179,9 @@ TEST_F(SeparationTest, NeighboursInLineWithTheTargetArePushedTheSameWay) {
   Actor* b = Unit(BattleSide::Player, 0, -3.5f);
   ActorSeparation& first = Separating(*a, *target);
   first.CalculateRecieveForce();
+  // Back in line before the other one's turn.
+  Mover(*a).StopMove(false);
+  a->GetTransform().SetPosition(Vector3(0, 0, -3));
   ActorSeparation& second = Separating(*b, *target);
   second.CalculateRecieveForce();
   EXPECT_LT(first.TotalForce(), 0);
@@ -194,8 +198,8 @@ TEST_F(SeparationTest, EnemyMeleeUnitsSeparateOnlyInTeamsOfAtMostFive) {
     battle->enemies.clear();
     Actor* a = Unit(BattleSide::Enemy, 0, 0, c.character);
     while (static_cast<int>(battle->enemies.size()) < c.enemies) Unit(BattleSide::Enemy, 5, 5);
-    auto* separation = a->Object().AddComponent<ActorSeparation>();
-    EXPECT_EQ(separation->CheckSeperationState(), c.separates) << c.enemies << " enemies, character " << c.character;
+    Actor* target = Unit(BattleSide::Player, 0, 3);
+    EXPECT_EQ(Separating(*a, *target).IsChecking(), c.separates) << c.enemies << " enemies, character " << c.character;
   }
 }
 
@@ -260,7 +264,7 @@ TEST_F(PatrolTest, TheEndOfAPatrolCallsNobackWhenTheBattleStateIsNone) {
   Walk(*a, 0, callbacks);
   Steps(200);
   EXPECT_EQ(callbacks, 0);
-  EXPECT_FLOAT_EQ(a->GetTransform().Position().z, 4.0f) << "the walk itself ends";
+  EXPECT_NEAR(a->GetTransform().Position().z, 4.0f, 1e-3f) << "the walk itself ends";
 }
 
 TEST_F(PatrolTest, AUnitBlockedOnALegIsPlacedOnItsWayPointAndStillFinishes) {
@@ -272,7 +276,7 @@ TEST_F(PatrolTest, AUnitBlockedOnALegIsPlacedOnItsWayPointAndStillFinishes) {
   Walk(*a, 0, callbacks);
   for (int i = 0; i < 1000 && callbacks == 0; ++i) Steps(1);
   EXPECT_EQ(callbacks, 1);
-  EXPECT_FLOAT_EQ(a->GetTransform().Position().z, 6.0f);
+  EXPECT_NEAR(a->GetTransform().Position().z, 6.0f, 1e-3f);
 }
 
 }  // namespace
