@@ -3,7 +3,11 @@
 #include "ActorFixture.h"
 
 #include "battle/actors/ActorBehaviourAI.h"
+#include "battle/actors/ActorBindings.h"
 #include "battle/actors/ClientActor.h"
+#include "platform/script/EngineHandlePolicy.h"
+#include "platform/script/Stack.h"
+#include "platform/script/State.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +135,21 @@ TEST_F(ClientActorTest, ARootedAndDisarmedActorHasNoBitUntilItsStateIsRemoved) {
   battle->battleMode = 1;
   a->RemoveAbnormalState();
   EXPECT_NE(a->BattleStateBits(), Bit::None) << "a new order at once";
+}
+
+TEST_F(ClientActorTest, ScriptsSetTheCirclingSenseAndAskForAnOrder) {
+  ClientActor* a = Client(BattleSide::Player, 0);
+  battle->battleMode = 1;
+  zarn::script::State state;
+  RegisterActorBindings(state.L());
+  zarn::script::Stack<Actor*>::Push(state.L(), a);
+  lua_setglobal(state.L(), "actor");
+  ASSERT_TRUE(state.Run(R"(
+    actor.MoveAroundBuffDirection = -1.5
+    actor:AdjustActorBehaviour()
+  )", "test"));
+  EXPECT_FLOAT_EQ(a->MoveAroundBuffDirection, -1.5f);
+  EXPECT_TRUE(a->IsTurnedOn(Bit::MovingTowardTarget)) << "out of range with the interval over: approach";
 }
 
 }  // namespace
