@@ -1,6 +1,5 @@
 #include "battle/actors/ActorBehaviourAI.h"
 
-#include "battle/actors/ActorBuffCarrier.h"
 #include "battle/actors/ActorSkillManager.h"
 #include "battle/actors/ClientActor.h"
 #include "battle/heroes/Hero.h"
@@ -19,21 +18,6 @@ namespace {
 
 constexpr int kModeA = 1;
 constexpr int kModeB = 2;
-
-const BuffManager* BuffsOf(const Actor& actor) {
-  const ActorBuffCarrier* carrier = ActorBuffCarrier::Of(&actor);
-  return carrier ? carrier->Manager().get() : nullptr;
-}
-
-bool CanNotAttackNow(const Actor& actor) {
-  if (const BuffManager* buffs = BuffsOf(actor)) return buffs->CanNotAttack();
-  return actor.BuffState() && actor.BuffState()->IsCanNotAttack();
-}
-
-bool CanNotMoveNow(const Actor& actor) {
-  if (const BuffManager* buffs = BuffsOf(actor)) return buffs->CanNotMove();
-  return actor.BuffState() && actor.BuffState()->IsCanNotMove();
-}
 
 }  // namespace
 
@@ -76,7 +60,7 @@ bool ActorBehaviourAI::UsesModeATable() const {
 void ActorBehaviourAI::AssignBehaviourOrder() {
   if (!Owner()) return;
   _battleMode = Actor::Services().Battle->CurrentBattleMode();
-  const BuffManager* buffs = BuffsOf(*_clientActor);
+  const BuffManager* buffs = _clientActor->Buffs();
   if (buffs && buffs->IsMovingToTarget() && !buffs->CanNotMove()) {
     _clientActor->TurnOnBattleState(State::MovingToTargetPosition);
     return;
@@ -88,8 +72,8 @@ void ActorBehaviourAI::AssignBehaviourOrder() {
 
 int ActorBehaviourAI::CheckBehaviourState() {
   int state = 0;
-  if (CanNotAttackNow(*_clientActor)) state |= CanNotAttack;
-  if (CanNotMoveNow(*_clientActor)) state |= CanNotMove;
+  if (_clientActor->Disarmed()) state |= CanNotAttack;
+  if (_clientActor->Rooted()) state |= CanNotMove;
   if (state == (CanNotAttack | CanNotMove)) return _behaviourState = state;
   state |= _clientActor->IsTurnedOn(State::InAttackinterval) ? InAttackInterval : OutAttackInterval;
   if (_battleMode == kModeB && !_clientActor->UseAttackRangeInModeB) {
@@ -131,7 +115,7 @@ void ActorBehaviourAI::ActorReadyToAttack() {
   if (!Owner()) return;
   ActorSkillManager* skills = ActorSkillManager::Of(*_clientActor);
   if (skills && skills->CheckTriggerSkill()) return;
-  if (CanNotAttackNow(*_clientActor)) return;
+  if (_clientActor->Disarmed()) return;
   const std::shared_ptr<Skill> job = skills ? skills->JobSkill() : nullptr;
   if (!job || (_clientActor->IsTurnedOn(State::MovingAroundTarget) && !job->Item->CanMoveAttack)) {
     _clientActor->TurnOnBattleState(State::Idle);

@@ -102,6 +102,10 @@ public:
   float MoveAroundBuffDirection = 0;
 
   [[nodiscard]] ActorBehaviourAI* BehaviourAI() const noexcept { return _actorBehaviourAI; }
+  // The unit's buff manager (null without one) and the states it imposes.
+  [[nodiscard]] BuffManager* Buffs() const;
+  [[nodiscard]] bool Rooted() const;
+  [[nodiscard]] bool Disarmed() const;
   [[nodiscard]] bool IsCheckedBattle() const noexcept { return _isCheckedBattle; }
   [[nodiscard]] bool IsIdlePauseRunning() const noexcept { return static_cast<bool>(_waitForIdleStateEndRoutine); }
 
@@ -140,9 +144,6 @@ private:
   void OnBattleModeQuit(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   [[nodiscard]] bool NeedStopSkillAttack() const;
   [[nodiscard]] bool CharacterCanMove() const;
-  [[nodiscard]] BuffManager* Buffs() const;
-  [[nodiscard]] bool Rooted() const;
-  [[nodiscard]] bool Disarmed() const;
   [[nodiscard]] bool IsModeB() const;
   void StopRoutineSlot(zarn::engine::RoutineHandle& handle);
 
