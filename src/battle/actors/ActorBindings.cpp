@@ -141,7 +141,12 @@ void RegisterActorBindings(lua_State* L) {
       })
       .Method("StartAroundTargetInModeB", [](A& a, float direction) {
         if (auto* c = dynamic_cast<ClientActor*>(&a)) c->StartAroundTargetInModeB(direction);
-      });
+      })
+      .Method("NoticeLockedTargets", &A::NoticeLockedTargets)
+      .Method("ShowBeLockedHint", &A::ShowBeLockedHint)
+      .Method("ShowClickSkillButton", &A::ShowClickSkillButton)
+      .Method("DestroyClickSkillButton", &A::DestroyClickSkillButton)
+      .Method("ChangeParticlesLayer", &A::ChangeParticlesLayer);
 
   zarn::script::Class<FindAttackTargetsAI>(L, "ZarnGamePlay", "FindAttackTargetsAI")
       .Method("FindDefaultTarget", &FindAttackTargetsAI::FindDefaultTarget)

@@ -73,6 +73,7 @@ struct LoggingActorServices : CoordinatorActorServices {
   bool CanShowFloating(const Actor*, const Actor&) const override { return true; }
   void AddStartSkillCount(const Skill& skill) override {
     log->Add("release actor " + std::to_string(skill.ActorId) + " skill " + std::to_string(skill.ItemID()));
+    CoordinatorActorServices::AddStartSkillCount(skill);
   }
 };
 
