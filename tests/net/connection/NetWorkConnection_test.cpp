@@ -29,6 +29,7 @@
 #include "shell/Events.h"
 #include "shell/LoadingScenePanel.h"
 #include "shell/NotificationCenter.h"
+#include "shell/TimeManager.h"
 
 #include <algorithm>
 
@@ -129,6 +130,7 @@ protected:
     net->SetDialogs(dialogs);
     net->SetLocalise(&Localise);
     net->SetClock(clock);
+    net->SetTimeManager(&timeManager);
     net->SetPomeloClientFactory([this] {
       ZarnGamePlay::PomeloSettings settings;
       settings.backgroundTimer = background.Factory();
@@ -215,6 +217,7 @@ protected:
   // The clients' background-disconnect timers run on this clock.
   zarn::test::ManualBackgroundClock background;
   std::shared_ptr<zarn::test::TimeManagerClockFake> clock = std::make_shared<zarn::test::TimeManagerClockFake>();
+  ZarnGamePlay::TimeManager timeManager{clock};  // the server clock, on the session's clock
   std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
   std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
   std::unique_ptr<NetWorkConnection> net;
@@ -493,9 +496,10 @@ TEST_F(NetWorkConnectionTest, EveryMergedKeyOfAReplyReachesItsHolderInTheFixedOr
   });
   auto& bus = ZarnNotification::NotificationCenter::GetInstance();
   bus.AddEventHandler(ZarnNotification::Events::REFRESH_HEADER_ASSETS, header);
-  // Every merged key but "ts", which goes to a server clock this fixture has none of.
+  // Every merged key.
   const Json reply{
       {"new_data", {{"player_info", {{"coin", 1}, {"diamond", 7}}}}},
+      {"ts", 1'900'000'000},
       {"items", Json::array({{{"itemId", 1000}, {"count", 5}}})},
       {"player_info", {{"coin", 2}}},
       {"heros", Json::array({{{"_id", 9001}, {"cid", 901}, {"level", 3}, {"star", 1}, {"quality", 1}, {"exp", 0},
@@ -528,6 +532,7 @@ TEST_F(NetWorkConnectionTest, EveryMergedKeyOfAReplyReachesItsHolderInTheFixedOr
   const Row rows[] = {
       {"new_data first, so player_info wins", at("player_info&&coin"), 2},
       {"new_data", at("player_info&&diamond"), 7},
+      {"ts", Json(timeManager.GetServerTimeStamp()), 1'900'000'000},
       {"items", Json(instances.GetInventoryCount(1000)), 5},
       {"player_info before heros", Json(heroBeforePlayerInfo.value_or(true)), false},
       {"heros", Json(NewHero(instances)), true},
