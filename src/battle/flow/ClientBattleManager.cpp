@@ -90,6 +90,9 @@ void ClientBattleManager::ClearBattleData(bool isPlayAgain) {
   BattleDamageStatistics.clear();
   IsMovingTeam = false;
   _isRequestingEndBattle = false;
+  // A reply that comes after the battle was left finds nothing to answer.
+  _endRequest.reset();
+  _battleEndRequestResult = zarn::io::Json();
   HostageTeam.clear();
   BossBattleHostageTeam.clear();
   Stratagem.clear();

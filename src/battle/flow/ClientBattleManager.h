@@ -15,6 +15,8 @@
 //
 // Main thread only. Heroes are shared data objects; the actors in the lists are
 // the battle scene's.
+#include "battle/flow/BattleEndReplies.h"
+#include "battle/flow/BattleEndRequest.h"
 #include "battle/flow/BattleEnums.h"
 #include "battle/flow/BattleHeroSource.h"
 #include "platform/engine/Component.h"
@@ -49,6 +51,7 @@ class TemplateAsset;
 namespace ZarnGamePlay {
 
 class Actor;
+class BattleEndServices;
 class BattleManager;
 class Hero;
 class TeamSoulHero;
@@ -95,6 +98,34 @@ public:
   [[nodiscard]] BattleStatus GetBattleStatus() const noexcept { return _currentStatus; }
   void SetCurrentBattleStatus(BattleStatus status) noexcept { _currentStatus = status; }
   [[nodiscard]] bool HoldsSubscriptions() const noexcept { return !subscriptions_.empty(); }
+
+  // --- the end-of-battle request, its reply and the result panel
+  // (ClientBattleManagerEnd.cpp). The battle's end, once decided, starts the
+  // request with its escape flag; the status is the battle's.
+  void StartEndBattleRequest(bool isEscape);
+  // Waits a frame, builds the mode's request from the battle's facts and
+  // sends it, or starts the result without one.
+  zarn::engine::Routine EndBattleRequest();
+  // Keeps the reply for the panel, lets the last death play out (2 s, or the
+  // boss's longer death; nothing after an escape), plays "battle_end" after a
+  // win when the level has it, then opens the result panel.
+  zarn::engine::Routine OnRequestBattleComplete(zarn::io::Json data);
+  void ShowEndBattlePanel();
+  [[nodiscard]] static std::vector<int> GetBattleStarState(int starLevel);
+  // Leaving the battle: state None, the camera reset, every routine stopped,
+  // the battle data cleared and the scene blur removed.
+  void EndBattle();
+  [[nodiscard]] BattleEndFacts GatherBattleEndFacts() const;
+  [[nodiscard]] BattleEndOutcome GatherBattleEndOutcome() const;
+  [[nodiscard]] int EnemyDeathCount() const;
+  [[nodiscard]] int EnemyTotalCount() const;
+  // Damage dealt by the heroes of the player's team, held to the int range.
+  [[nodiscard]] int PlayerTeamDamage() const;
+  [[nodiscard]] bool IsEscape() const noexcept { return _isEscape; }
+  [[nodiscard]] int BattleStarLevel() const noexcept { return _battleStarLevel; }
+  [[nodiscard]] const zarn::io::Json& BattleEndRequestResult() const noexcept { return _battleEndRequestResult; }
+  // The request being reported, kept until its reply is handled (none otherwise).
+  [[nodiscard]] const std::optional<BattleEndRequest>& PendingEndBattleRequest() const noexcept { return _endRequest; }
 
   // --- hero configuration (ClientBattleManagerHeroes.cpp)
   // Initialises the battle, configures the heroes, starts the base templates
@@ -169,6 +200,15 @@ private:
   void OnActorIsDead(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   void OnBossIntroduceEnd(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   [[nodiscard]] BattleModules Module() const;
+  [[nodiscard]] BattleManager* Coordinator() const;
+  [[nodiscard]] BattleEndServices& EndServices() const;
+  void SendEndBattleRequest();
+  void OnEndBattleReply(bool ok, const zarn::io::Json& data);
+  // A request that failed or was not answered: retry with the same body, or
+  // leave with the defeat panel.
+  void OnEndBattleRequestFailed();
+  void ShowResultPanel(const std::string& name, const std::vector<zarn::io::Json>& parameters);
+  [[nodiscard]] float ResultDelay() const;
   [[nodiscard]] const MapLevelItem& MapLevel() const;
   // A made hero told its side; null ones (logged where made) are left out.
   void AddHero(HeroList& list, HeroPtr hero, BattleSide side) const;
@@ -203,6 +243,9 @@ private:
   std::map<int, std::vector<std::vector<int>>> _thiefParams;
   std::optional<zarn::engine::RoutineHandle> _instantiateEnemyRoutine;
   bool _isRequestingEndBattle = false;
+  zarn::io::Json _battleEndRequestResult;
+  std::optional<BattleEndRequest> _endRequest;
+  float _resourcesBattleRatio = 0;
   std::vector<int> _experienceCards;
   std::shared_ptr<zarn::engine::TemplateAsset> _clientActorBaseAsset;
   std::shared_ptr<zarn::engine::TemplateAsset> _thiefActorBaseAsset;

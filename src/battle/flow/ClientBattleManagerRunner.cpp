@@ -25,7 +25,7 @@ void ClientBattleManagerRunner::SetCurrentLevelId(int levelId) {
 }
 
 void ClientBattleManagerRunner::EndBattle() {
-  if (ClientBattleManager* client = client_.Get()) client->EndOfBattle();
+  if (ClientBattleManager* client = client_.Get()) client->EndBattle();
 }
 
 void ClientBattleManagerRunner::ClearBattleData(bool isRePlay) {
