@@ -93,6 +93,7 @@ void ClientBattleManager::ClearBattleData(bool isPlayAgain) {
   // A reply that comes after the battle was left finds nothing to answer.
   _endRequest.reset();
   _battleEndRequestResult = zarn::io::Json();
+  CrusadeEnemyActorIds.clear();
   HostageTeam.clear();
   BossBattleHostageTeam.clear();
   Stratagem.clear();

@@ -117,6 +117,15 @@ public:
   void EndBattle();
   [[nodiscard]] BattleEndFacts GatherBattleEndFacts() const;
   [[nodiscard]] BattleEndOutcome GatherBattleEndOutcome() const;
+  // The crusade's states for its report: per placed enemy its HP percentage
+  // (cut toward zero) and its small and big skills' cool-downs in hundredths
+  // (0 HP for one that is gone); per hero of the team, dead ones included, by
+  // instance id, its HP percentage rounded up and its cool-downs; per skill of
+  // the team's marker actor its cool-down and whether its artifact button is
+  // spent.
+  [[nodiscard]] zarn::io::Json GetCrusadeBattleEnemyState() const;
+  [[nodiscard]] zarn::io::Json GetCrusadeBattleHerosState() const;
+  [[nodiscard]] zarn::io::Json GetCrusadeArtifactState() const;
   [[nodiscard]] int EnemyDeathCount() const;
   [[nodiscard]] int EnemyTotalCount() const;
   // Damage dealt by the heroes of the player's team, held to the int range.
@@ -168,6 +177,8 @@ public:
   std::vector<Actor*> BossBattleHostageTeam;
   std::vector<Actor*> Stratagem;
   int CrusadeGridID = 0;
+  // The actor ids of the crusade enemies placed at set-up, in order.
+  std::vector<int> CrusadeEnemyActorIds;
   BattleModules CrusadeModule = BattleModules::None;
   std::map<int, MapTaskItem> TaskData;
   std::map<int, int> TaskValue;

@@ -7,11 +7,14 @@
 // opens a dialog: retry sends the same body again, leave opens the defeat
 // panel. So a result is never lost without the player being told.
 #include "battle/actors/Actor.h"
+#include "battle/actors/ActorSkillManager.h"
+#include "battle/flow/BattleMainUI.h"
 #include "battle/flow/BattleEndServices.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/BattleResultPanel.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/heroes/Hero.h"
+#include "battle/skills/Skill.h"
 #include "net/data/DataCenterManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Routine.h"
@@ -19,6 +22,7 @@
 #include "records/maps/MapProgressRecords.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -58,6 +62,31 @@ int TrainingDifficulty(int missionId) {
     Log::Error("end of battle: training instance {}: {}", trainingId, e.what());
     return 0;
   }
+}
+
+// Seconds times 100, cut toward zero.
+int Hundredths(float seconds) { return static_cast<int>(std::trunc(static_cast<double>(seconds) * 100.0)); }
+
+// The actor's HP as a percentage of its maximum (0 without a hero or a maximum).
+double HpPercent(const Actor& actor) {
+  const std::shared_ptr<Hero>& hero = actor.GetHero();
+  const float maxHp = hero ? hero->MaxHP() : 0.0f;
+  return maxHp > 0 ? static_cast<double>(hero->HP()) / maxHp * 100.0 : 0.0;
+}
+
+// {skill id: remaining cool-down in hundredths} of the actor's small and big skills.
+Json SkillCoolDowns(const Actor& actor) {
+  Json skills = Json::object();
+  const ActorSkillManager* manager = ActorSkillManager::Of(actor);
+  if (!manager) return skills;
+  for (const auto& [id, skill] : manager->Skills()) {
+    if (!skill) continue;
+    const SkillReleaseTypes type = skill->Item->ReleaseType;
+    if (type == SkillReleaseTypes::SmallSkill || type == SkillReleaseTypes::BigSkill) {
+      skills[std::to_string(id)] = Hundredths(skill->GetCurrentLeftCD());
+    }
+  }
+  return skills;
 }
 
 bool Contains(const std::vector<Actor*>& list, const Actor* actor) {
@@ -131,6 +160,12 @@ BattleEndFacts ClientBattleManager::GatherBattleEndFacts() const {
       facts.GuideEndAllowed = EndServices().CheckEndBattleGuide();
       facts.CompletedGuideIds = Stored("extra_data&&clientData&&completedGuideIds");
       break;
+    case BattleModules::PVE_Crusade_Monster:
+    case BattleModules::PVE_Crusade_Hero:
+      facts.CrusadeEnemyInfo = GetCrusadeBattleEnemyState();
+      facts.CrusadeHerosInfo = GetCrusadeBattleHerosState();
+      facts.CrusadeArtifactInfo = GetCrusadeArtifactState();
+      break;
     case BattleModules::PVE_World_Boss: facts.WorldBossGroup = Stored("world_boss_group"); break;
     case BattleModules::PVE_AllianceBattle:
       facts.AllianceTargetId = Stored("alliance_resources&&targetId");
@@ -139,6 +174,49 @@ BattleEndFacts ClientBattleManager::GatherBattleEndFacts() const {
     default: break;
   }
   return facts;
+}
+
+Json ClientBattleManager::GetCrusadeBattleEnemyState() const {
+  Json enemies = Json::array();
+  const BattleManager* coordinator = Coordinator();
+  for (int id : CrusadeEnemyActorIds) {
+    const Actor* enemy = coordinator ? coordinator->GetActorByActorId(id) : nullptr;
+    if (!enemy) {
+      enemies.push_back(Json{{"HP", 0}});
+      continue;
+    }
+    Json state{{"HP", static_cast<int>(std::trunc(HpPercent(*enemy)))}};
+    Json skills = SkillCoolDowns(*enemy);
+    if (!skills.empty()) state["skills"] = std::move(skills);
+    enemies.push_back(std::move(state));
+  }
+  return enemies;
+}
+
+Json ClientBattleManager::GetCrusadeBattleHerosState() const {
+  Json heroes = Json::object();
+  const BattleManager* coordinator = Coordinator();
+  if (!coordinator) return heroes;
+  for (const Actor* actor : coordinator->PlayerTeam) {
+    if (!actor || !actor->GetHero()) continue;
+    heroes[std::to_string(actor->GetHero()->InstanceID())] =
+        Json{{"HP", static_cast<int>(std::ceil(HpPercent(*actor)))}, {"skills", SkillCoolDowns(*actor)}};
+  }
+  return heroes;
+}
+
+Json ClientBattleManager::GetCrusadeArtifactState() const {
+  Json artifacts = Json::object();
+  const ActorSkillManager* manager = TeamSoulActor ? ActorSkillManager::Of(*TeamSoulActor) : nullptr;
+  if (!manager) return artifacts;
+  BattleManager* coordinator = Coordinator();
+  const std::shared_ptr<BattleMainUI> panel = coordinator ? coordinator->BattleUI() : nullptr;
+  for (const auto& [id, skill] : manager->Skills()) {
+    if (!skill) continue;
+    const bool cast = panel && panel->IsArtifactSkillDisabled(id);
+    artifacts[std::to_string(id)] = Json{{"cd", Hundredths(skill->GetCurrentLeftCD())}, {"castFlag", cast ? 1 : 0}};
+  }
+  return artifacts;
 }
 
 BattleEndOutcome ClientBattleManager::GatherBattleEndOutcome() const {

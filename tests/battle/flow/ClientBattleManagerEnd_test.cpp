@@ -191,6 +191,31 @@ TEST_F(ClientBattleEndTest, ABossWhoseDeathLastsLongerDelaysTheResult) {
   }
 }
 
+TEST_F(ClientBattleEndTest, ALostCrusadeReportsItsEnemiesAndEveryHeroDeadOrAlive) {
+  Actor* hurt = MakeActor("Player", BattleSide::Player, 0.333f);
+  Actor* dead = MakeActor("Player", BattleSide::Player, 0.0f);
+  dead->SetActorToDead();
+  Actor* enemy = MakeActor("Enemy", BattleSide::Enemy, 0.455f);
+  manager->PlayerTeam = {hurt, dead};
+  manager->AllActors = {{hurt->ActorId, hurt}, {dead->ActorId, dead}, {enemy->ActorId, enemy}};
+  battle->CrusadeGridID = 4;
+  DataCenterManager::GetInstance().UpdateUserDataByKey("crusadeData", Json());
+  End(BattleModules::PVE_Crusade_Monster, BattleStatus::Lose);
+  // Set after the end, as the field set-up would have before it.
+  battle->CrusadeEnemyActorIds = {enemy->ActorId, 999};
+  Run(2 * kDt);
+  const std::string heroes = "{\"" + std::to_string(hurt->ActorId) + "\":{\"HP\":34,\"skills\":{}},\"" +
+                             std::to_string(dead->ActorId) + "\":{\"HP\":0,\"skills\":{}}}";
+  EXPECT_EQ(CallsOf("end.Request"),
+            (Calls{"end.Request connector.crusadeHandler.endAttackMonster {\"enemyInfo\":[{\"HP\":45},{\"HP\":0}],"
+                   "\"gridId\":4,\"herosInfo\":" + heroes + ",\"artifactInfo\":{},\"battleState\":0}"}));
+  // The heroes' states reach the player data with the server's answer only.
+  EXPECT_FALSE(DataCenterManager::GetInstance().GetUserDataByKey("crusadeData&&herosInfo"));
+  end->reply(true, Json{{"grid", 1}, {"buffs", Json::array()}});
+  EXPECT_EQ(zarn::io::DumpJson(DataCenterManager::GetInstance().GetUserDataByKey("crusadeData&&herosInfo").ToJson()),
+            heroes);
+}
+
 TEST_F(ClientBattleEndTest, TheAllianceBossOpensOnlyTheLevelUpTip) {
   DataCenterManager::GetInstance().IsPlayerLevelUp = true;
   End(BattleModules::MPVE_ALLIANCEBOSS, BattleStatus::Win);
