@@ -82,6 +82,8 @@ public:
   virtual void StopMoveTeamInModeB();
   // Catches up with the time spent in the background.
   virtual void BattleResumeEnterForeground();
+  // The server-run battle has started.
+  [[nodiscard]] virtual bool IsBattleStart() const { return false; }
   // Where the local player's team stands in the alliance moving states; none
   // without an entry.
   [[nodiscard]] virtual std::optional<zarn::engine::Vector3> LocalAllianceMovingPosition() const;
