@@ -100,8 +100,8 @@ public:
   [[nodiscard]] bool HoldsSubscriptions() const noexcept { return !subscriptions_.empty(); }
 
   // --- the end-of-battle request, its reply and the result panel
-  // (ClientBattleManagerEnd.cpp). The battle's end, once decided, starts the
-  // request with its escape flag; the status is the battle's.
+  // (ClientBattleManagerEnd.cpp). The battle's end, once decided and once per
+  // battle, starts the request with its escape flag; the status is the battle's.
   void StartEndBattleRequest(bool isEscape);
   // Waits a frame, builds the mode's request from the battle's facts and
   // sends it, or starts the result without one.

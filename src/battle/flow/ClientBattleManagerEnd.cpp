@@ -244,23 +244,19 @@ zarn::engine::Routine ClientBattleManager::EndBattleRequest() {
   _battleEndRequestResult = Json();
   const BattleEndFacts facts = GatherBattleEndFacts();
   BattleEndRequest request = BattleEndRequest::Build(facts);
-  // The star level the server was told is the one the result shows.
-  const Json* sentStars = zarn::io::JsonMember(request.Body, "starLevel");
-  _battleStarLevel = sentStars && facts.Module == BattleModules::PVE_UltimateTraining ? sentStars->get<int>() : facts.StarLevel;
+  // The star level the server is told is the one the result shows.
+  _battleStarLevel = facts.Module == BattleModules::PVE_UltimateTraining && !facts.IsEscape
+                         ? facts.StarLevelIgnoringResult
+                         : facts.StarLevel;
   _resourcesBattleRatio = static_cast<float>(facts.EnemyDeathCount);
-  const BattleEndSend send = request.Send;
-  _endRequest = std::move(request);
-  switch (send) {
-    case BattleEndSend::Request: SendEndBattleRequest(); break;
-    case BattleEndSend::ResultAtOnce:
-      _endRequest.reset();
-      StartRoutine(OnRequestBattleComplete(Json()));
+  switch (request.Send) {
+    case BattleEndSend::Request:
+      _endRequest = std::move(request);
+      SendEndBattleRequest();
       break;
-    case BattleEndSend::PanelAtOnce:
-      _endRequest.reset();
-      ShowEndBattlePanel();
-      break;
-    case BattleEndSend::Nothing: _endRequest.reset(); break;
+    case BattleEndSend::ResultAtOnce: StartRoutine(OnRequestBattleComplete(Json())); break;
+    case BattleEndSend::PanelAtOnce: ShowEndBattlePanel(); break;
+    case BattleEndSend::Nothing: break;
   }
 }
 
