@@ -5,7 +5,9 @@
 // again. It holds the battle's type, game mode, fighting mode and map level,
 // the player's and allied actors and the table of all actors, the battle
 // clock and speed, the stars, the survival score and the per-battle rules, and
-// the battle's two random streams. Client battles (PVE, PLOT) are handed to
+// the battle's two random streams; after every entry into the game it offers
+// the return to an open battle room, and a logout resets the battle
+// (BattleManagerReconnect.cpp). Client battles (PVE, PLOT) are handed to
 // the client battle runner, every other type to the server battle runner
 // (BattleFlowServices.h).
 //

@@ -7,7 +7,9 @@
 // This file holds its state, the per-battle initialisation and clearing, the
 // actor ids and damage statistics, and the hero configuration that decides,
 // per game mode, which heroes take part and registers their avatars and skills
-// with the coordinator's preload tables (ClientBattleManagerHeroes.cpp).
+// with the coordinator's preload tables (ClientBattleManagerHeroes.cpp), and
+// the end of the battle: the mode's report to the game server, its reply and
+// the result panel (ClientBattleManagerEnd.cpp).
 //
 // Bus subscriptions (ACTOR_IS_DEAD, BOSS_INTRODUCE_END) are held while the
 // component is active and from every battle's initialisation; the end of a
