@@ -12,6 +12,7 @@
 #include "battle/actors/ActorDamageTypes.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/RandomStream.h"
+#include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 #include "records/vocabulary/BuffEnum.h"
 #include "records/vocabulary/HeroEnum.h"
@@ -133,6 +134,35 @@ public:
   // The team soul slides the team around the boss.
   [[nodiscard]] virtual bool TeamSoulIsSliding() const { return false; }
 
+  // --- summoned, thief and escorted units
+  // The client battle's state (BattleStates: 4 Patrolling, 5 CheckPointBattle); 0 none.
+  [[nodiscard]] virtual int ClientBattleState() const { return 0; }
+  // Adds the actor to its side's camp lists so that target searches find it.
+  virtual void InsertTargetToBattleCamp(Actor& actor) {}
+  // The spot of a summon beside its living owner; the owner's place by default.
+  [[nodiscard]] virtual zarn::engine::Vector3 GetSummonActorPosition(const Actor& owner) const;
+  // The way points of thief path `index` and of the escort path (empty when none).
+  [[nodiscard]] virtual std::vector<zarn::engine::Transform*> BattleThiefPath(int index) const { return {}; }
+  [[nodiscard]] virtual std::vector<zarn::engine::Transform*> BattleStratagemPath() const { return {}; }
+  // Counts one escaped thief.
+  virtual void AddEscapeThiefCount() {}
+
+  // --- the team soul: turning the player team around the boss in mode B
+  [[nodiscard]] virtual float ClockwiseTeamMoveSpeed() const { return 0; }
+  [[nodiscard]] virtual float AnticlockwiseTeamMoveSpeed() const { return 0; }
+  // The player team's own drift speed.
+  [[nodiscard]] virtual float InitialMovepeed() const { return 0; }
+  virtual void MoveTeamInBattleModeB(float speed) {}
+  virtual void StopMoveTeamInModeB() {}
+  // A checkpoint fight runs, or a server-run team battle has started.
+  [[nodiscard]] virtual bool CanMoveTeamInBattle() const { return false; }
+  // The local player's user id (0 when nobody is signed in).
+  [[nodiscard]] virtual int LocalPlayerUID() const { return 0; }
+  // The running crusade already used artifact skill `skillId` (its entry's "castFlag" is 1).
+  [[nodiscard]] virtual bool CrusadeSkillCast(int skillId) const { return false; }
+  // The object a ray from the main camera through the screen point meets; null for none.
+  [[nodiscard]] virtual zarn::engine::SceneObject* CastSceneRay(zarn::engine::Vector2 pointer) const { return nullptr; }
+
 protected:
   static const ActorList& Empty() {
     static const ActorList empty;
@@ -179,6 +209,11 @@ public:
   virtual void StartRollingDice(zarn::engine::SceneObject& dice, int pips, bool needFake) {}
   // The cast bar of the actor's current skill.
   virtual void ShowPlayerSkillBar(Actor& actor) {}
+  // The alpha of the actor's status bar and of its floating-number widget
+  // (each only when held); the widget goes back to the pool and the actor forgets it.
+  virtual void SetStatusBarAlpha(Actor& actor, float alpha) {}
+  virtual void SetNumberFloatingAlpha(Actor& actor, float alpha) {}
+  virtual void RemoveNumberFloating(Actor& actor) {}
 };
 
 // The actor's skill manager as the actor core uses it. The base forwards to
