@@ -134,7 +134,9 @@ public:
   // The team soul slides the team around the boss.
   [[nodiscard]] virtual bool TeamSoulIsSliding() const { return false; }
 
-  // --- summoned, thief and escorted units
+  // --- summoned, thief and escorted units (the defaults of the paths, the
+  // summon spot, the escape count and the player's id log once that they
+  // were used)
   // The client battle's state (BattleStates: 4 Patrolling, 5 CheckPointBattle); 0 none.
   [[nodiscard]] virtual int ClientBattleState() const { return 0; }
   // Adds the actor to its side's camp lists so that target searches find it.
@@ -142,10 +144,10 @@ public:
   // The spot of a summon beside its living owner; the owner's place by default.
   [[nodiscard]] virtual zarn::engine::Vector3 GetSummonActorPosition(const Actor& owner) const;
   // The way points of thief path `index` and of the escort path (empty when none).
-  [[nodiscard]] virtual std::vector<zarn::engine::Transform*> BattleThiefPath(int index) const { return {}; }
-  [[nodiscard]] virtual std::vector<zarn::engine::Transform*> BattleStratagemPath() const { return {}; }
+  [[nodiscard]] virtual std::vector<zarn::engine::Transform*> BattleThiefPath(int index) const;
+  [[nodiscard]] virtual std::vector<zarn::engine::Transform*> BattleStratagemPath() const;
   // Counts one escaped thief.
-  virtual void AddEscapeThiefCount() {}
+  virtual void AddEscapeThiefCount();
 
   // --- the team soul: turning the player team around the boss in mode B
   [[nodiscard]] virtual float ClockwiseTeamMoveSpeed() const { return 0; }
@@ -157,9 +159,7 @@ public:
   // A checkpoint fight runs, or a server-run team battle has started.
   [[nodiscard]] virtual bool CanMoveTeamInBattle() const { return false; }
   // The local player's user id (0 when nobody is signed in).
-  [[nodiscard]] virtual int LocalPlayerUID() const { return 0; }
-  // The running crusade already used artifact skill `skillId` (its entry's "castFlag" is 1).
-  [[nodiscard]] virtual bool CrusadeSkillCast(int skillId) const { return false; }
+  [[nodiscard]] virtual int LocalPlayerUID() const;
   // The object a ray from the main camera through the screen point meets; null for none.
   [[nodiscard]] virtual zarn::engine::SceneObject* CastSceneRay(zarn::engine::Vector2 pointer) const { return nullptr; }
 

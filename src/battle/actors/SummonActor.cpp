@@ -27,8 +27,6 @@ namespace {
 constexpr int kModeB = 2;
 }
 
-Vector3 ActorBattleServices::GetSummonActorPosition(const Actor& owner) const { return owner.GetTransform().Position(); }
-
 void SummonActor::Birth(Actor* owner, int heroItemId, int actorId, ActorType actorType, AvatarCallback, bool isHideHp,
                         int skillLevel, float duration, bool isOppositeSide, bool isAffectBattleEnd) {
   Owner = owner;

@@ -5,8 +5,10 @@
 #include "battle/actors/ActorSkillManager.h"
 #include "battle/actors/FindAttackTargetsAI.h"
 #include "battle/actors/SkillEffectManager.h"
+#include "battle/heroes/HeroJson.h"
 #include "battle/heroes/TeamSoulHero.h"
 #include "battle/skills/Skill.h"
+#include "net/data/DataCenterManager.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
@@ -39,6 +41,12 @@ constexpr int kCrusadeMonster = 2;
 constexpr int kCrusadeHero = 3;
 
 bool IsStill(float speed) { return std::fabs(speed) <= TeamSoulActor::kStillSpeed; }
+
+// The running crusade already used the artifact skill: its player data entry's "castFlag" is 1.
+bool CastInThisCrusade(int skillId) {
+  const zarn::io::JsonNode entry = DataCenterManager::GetInstance().GetUserDataByKey("crusadeData&&artifactInfo&&" + std::to_string(skillId));
+  return entry && JsonInt(entry.Get("castFlag")) == 1;
+}
 }  // namespace
 
 // --- creation and awakening
@@ -215,7 +223,7 @@ void TeamSoulActor::StartUpSkills() {
   const bool crusade = module == kCrusadeMonster || module == kCrusadeHero;
   for (const std::shared_ptr<Skill>& skill : Services().Skills->Skills(*this)) {
     if (!skill || !skill->Item.IsBuilt()) continue;
-    if (crusade && battle.CrusadeSkillCast(skill->Item->ItemID)) PostSkillDisabled(skill->Item->ItemID);
+    if (crusade && CastInThisCrusade(skill->Item->ItemID)) PostSkillDisabled(skill->Item->ItemID);
     else skill->SetToCDState(true);
   }
 }

@@ -7,6 +7,7 @@
 #include "battle/actors/TeamSoulActor.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/ScriptedInput.h"
+#include "net/data/DataCenterManager.h"
 #include "records/StaticConfigManager.h"
 #include "shell/EventHandler.h"
 #include "shell/Events.h"
@@ -206,6 +207,7 @@ protected:
   void TearDown() override {
     NotificationCenter::GetInstance().RemoveEventHandler(Events::SKILL_IS_DISABLE,
                                                          ZarnNotification::EventHandler::Bind<&DisabledLog::OnDisabled>(log));
+    ZarnGamePlay::DataCenterManager::GetInstance().UpdateUserDataByKey("crusadeData", records_test::Json());
     TeamSoulActorTest::TearDown();
   }
   std::shared_ptr<SoulSkills> skills = std::make_shared<SoulSkills>();
@@ -227,7 +229,9 @@ TEST_F(TeamSoulSkillsTest, InACrusadeASkillTheCrusadeAlreadyUsedStartsDisabled) 
   for (const auto& c : cases) {
     disabled.clear();
     units->module = c.module;
-    units->crusadeCast = {700};
+    // Skill 700 was cast in this crusade, 701 was not.
+    ZarnGamePlay::DataCenterManager::GetInstance().UpdateUserDataByKey(
+        "crusadeData", records_test::Json{{"artifactInfo", {{"700", {{"castFlag", 1}}}, {"701", {{"castFlag", 0}}}}}});
     TeamSoulActor* s = Soul(units->localUID);
     s->StartCheckPointBattle();
     s->StartCheckPointBattle();

@@ -22,7 +22,6 @@ struct UnitBattle : FakeBattle {
   float clockwise = 0.5f, anticlockwise = -0.5f, drift = 3;
   bool canMoveTeam = true;
   int localUID = 77;
-  std::vector<int> crusadeCast;
   SceneObject* rayHit = nullptr;
   std::vector<std::string> teamCommands;  // "move 3.5", "stop"
 
@@ -42,7 +41,6 @@ struct UnitBattle : FakeBattle {
   void StopMoveTeamInModeB() override { teamCommands.push_back("stop"); }
   bool CanMoveTeamInBattle() const override { return canMoveTeam; }
   int LocalPlayerUID() const override { return localUID; }
-  bool CrusadeSkillCast(int id) const override { return std::find(crusadeCast.begin(), crusadeCast.end(), id) != crusadeCast.end(); }
   SceneObject* CastSceneRay(zarn::engine::Vector2) const override { return rayHit; }
 };
 
