@@ -1,0 +1,62 @@
+#include "battle/hud/HudServices.h"
+
+#include "battle/actors/PoolAvatarSource.h"
+#include "battle/hud/BattlePanelParts.h"
+#include "platform/engine/Log.h"
+
+#include <nlohmann/json.hpp>
+
+namespace ZarnGameUI {
+
+namespace {
+HudServices& Current() {
+  static HudServices services;
+  return services;
+}
+}  // namespace
+
+void HudView::Warn() const {
+  if (warned_) return;
+  warned_ = true;
+  zarn::engine::Log::Warning("the HUD has no cameras or widget container connected: widgets over actors stay in place");
+}
+
+zarn::engine::Camera* HudView::GameCamera() const {
+  Warn();
+  return nullptr;
+}
+zarn::engine::Camera* HudView::WidgetCamera() const {
+  Warn();
+  return nullptr;
+}
+zarn::ui::UIRoot* HudView::Root() const {
+  Warn();
+  return nullptr;
+}
+zarn::engine::SceneObject* HudView::WidgetContainer() const {
+  Warn();
+  return nullptr;
+}
+
+void HudServerBattle::SendAct(const zarn::io::Json& message) {
+  if (warned_) return;
+  warned_ = true;
+  zarn::engine::Log::Warning("no battle room is connected to the HUD: message {} and later ones are not sent", message.dump());
+}
+
+void Hud::SetServices(HudServices services) {
+  HudServices& current = Current();
+  current = std::move(services);
+  if (!current.View) current.View = std::make_shared<HudView>();
+  if (!current.Server) current.Server = std::make_shared<HudServerBattle>();
+}
+
+HudServices& Hud::Services() { return Current(); }
+
+ZarnGamePlay::ActorAvatarSource& Hud::Pool() {
+  HudServices& services = Current();
+  if (!services.Pool) services.Pool = std::make_shared<ZarnGamePlay::PoolAvatarSource>();
+  return *services.Pool;
+}
+
+}  // namespace ZarnGameUI
