@@ -2,6 +2,7 @@
 
 #include "battle/actors/PoolAvatarSource.h"
 #include "battle/hud/BattlePanelParts.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -36,6 +37,15 @@ zarn::ui::UIRoot* HudView::Root() const {
 zarn::engine::SceneObject* HudView::WidgetContainer() const {
   Warn();
   return nullptr;
+}
+
+zarn::engine::Vector3 HudView::SceneToWidgetWorld(const zarn::engine::Vector3& point) const {
+  const zarn::engine::Camera* game = GameCamera();
+  const zarn::engine::Camera* widgets = WidgetCamera();
+  if (!game || !widgets) return point;
+  zarn::engine::Vector3 screen = game->WorldToScreenPoint(point);
+  screen.z = 0;
+  return widgets->ScreenToWorldPoint(screen);
 }
 
 void HudServerBattle::SendAct(const zarn::io::Json& message) {

@@ -6,6 +6,7 @@
 // message), the object pool, and the battle panel's parts that flights and
 // member lists reach (BattlePanelParts). The start-up library sets them with
 // SetServices; the defaults describe no client and log once when used.
+#include "platform/engine/Vector3.h"
 #include "platform/io/JsonFwd.h"
 
 #include <cstdint>
@@ -40,6 +41,10 @@ public:
   [[nodiscard]] virtual zarn::engine::SceneObject* WidgetContainer() const;
   // The server clock's time stamp in seconds.
   [[nodiscard]] virtual std::int64_t ServerTimeStamp() const { return 0; }
+
+  // A battle-scene point as the game camera sees it, turned into a world
+  // point of the widget camera at depth 0; the point itself without cameras.
+  [[nodiscard]] zarn::engine::Vector3 SceneToWidgetWorld(const zarn::engine::Vector3& point) const;
 
 private:
   mutable bool warned_ = false;
