@@ -4,6 +4,7 @@
 #include "battle/hud/FloatingTextList.h"
 #include "battle/hud/HudServices.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/UIFields.h"
@@ -13,6 +14,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <exception>
 
 namespace ZarnGameUI {
 
@@ -70,9 +72,17 @@ void NumberFloating::OnCreated() {
 }
 
 void NumberFloating::LoadFormats(const FormatLookup& lookup) {
+  bool failed = false;
   const auto read = [&](int id) {
-    const ZarnGamePlay::BattleFloatingItem record = lookup(id);
-    return Format{record->Format, record->FontSize};
+    try {
+      const ZarnGamePlay::BattleFloatingItem record = lookup(id);
+      return Format{record->Format, record->FontSize};
+    } catch (const std::exception& e) {
+      // Without the table the numbers show bare digits in the lists' own size.
+      if (!failed) zarn::engine::Log::Error("floating numbers: format record {} unavailable: {}", id, e.what());
+      failed = true;
+      return Format{};
+    }
   };
   const std::array<std::array<int, 4>, 2> normal{{{PlayerPhysical, PlayerSpell, PlayerHoly, PlayerIncrease},
                                                   {EnemyPhysical, EnemySpell, EnemyHoly, EnemyIncrease}}};
