@@ -3,6 +3,7 @@
 #include "battle/actors/Actor.h"
 #include "battle/hud/HudActorWidgets.h"
 #include "battle/hud/HudServices.h"
+#include "net/data/Player.h"
 #include "platform/engine/Camera.h"
 #include "serverbattle/ServerBattleUDPClient.h"
 #include "shell/TimeManager.h"
@@ -18,6 +19,10 @@ public:
   [[nodiscard]] zarn::engine::Camera* WidgetCamera() const override { return Daemon::WidgetCamera.Get(); }
   [[nodiscard]] zarn::ui::UIRoot* Root() const override { return Daemon::UIRoot.Get(); }
   [[nodiscard]] zarn::engine::SceneObject* WidgetContainer() const override { return Daemon::UICanBeDestroyedContainer.Get(); }
+  [[nodiscard]] std::string PlayerName() const override {
+    const ZarnGamePlay::Player* player = Daemon::Player.Get();
+    return player ? player->Name() : std::string();
+  }
   [[nodiscard]] std::int64_t ServerTimeStamp() const override {
     const ZarnGamePlay::TimeManager* clock = Daemon::TimeManager.Get();
     return clock ? clock->GetServerTimeStamp() : 0;

@@ -39,6 +39,8 @@ public:
   [[nodiscard]] virtual zarn::engine::Camera* WidgetCamera() const;
   [[nodiscard]] virtual zarn::ui::UIRoot* Root() const;
   [[nodiscard]] virtual zarn::engine::SceneObject* WidgetContainer() const;
+  // The signed-in player's name.
+  [[nodiscard]] virtual std::string PlayerName() const { return {}; }
   // The server clock's time stamp in seconds.
   [[nodiscard]] virtual std::int64_t ServerTimeStamp() const { return 0; }
 

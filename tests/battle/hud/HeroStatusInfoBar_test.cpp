@@ -27,13 +27,6 @@ using zarn::ui::UIWidget;
 
 namespace {
 
-class BarHero : public Hero {
-public:
-  BarHero() : Hero(1) {}
-  [[nodiscard]] float MaxHP() const override { return max; }
-  float max = 1000;
-};
-
 struct ChoiceBattle : ActorBattleServices {
   bool choosing = false, guide = false, modeB = false;
   std::vector<Actor*> chosen;
