@@ -4,6 +4,7 @@
 #include "battle/flow/BattleManager.h"
 #include "battle/heroes/EnemyHero.h"
 #include "battle/heroes/Hero.h"
+#include "battle/hud/HudParts.h"
 #include "battle/hud/HudServices.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/SceneObject.h"
@@ -34,17 +35,12 @@ using zarn::ui::UIWidget;
 using ZarnNotification::EventHandler;
 using ZarnNotification::Events;
 using ZarnNotification::NotificationCenter;
+using ZarnGameUI::PartOf;
 
 namespace {
 
 // The name of a free icon slot: it sorts after every icon in use.
 constexpr std::string_view kFreeSlotName = "9";
-
-template <class T>
-T* PartOf(const SceneObject& root, std::string_view name) {
-  SceneObject* child = root.FindChild(name);
-  return child ? child->GetComponent<T>() : nullptr;
-}
 
 void SetWidgetAlpha(UIWidget* widget, float alpha) {
   if (widget) widget->SetAlpha(alpha);
@@ -69,7 +65,7 @@ bool HeroStatusInfoBar::IsBoss() const {
 void HeroStatusInfoBar::OnCreated() {
   SceneObject& root = Object();
   const auto bar = [&root](Bar& b, std::string_view name) {
-    b.object = root.FindChild(name);
+    b.object = ZarnGameUI::FindPart(root, name);
     if (SceneObject* o = b.object.Get()) b.slider = o->GetComponent<UIProgressBar>();
   };
   bar(_playerHp, "PlayerHPBar");

@@ -46,7 +46,7 @@ public:
 
   // A battle-scene point as the game camera sees it, turned into a world
   // point of the widget camera at depth 0; the point itself without cameras.
-  [[nodiscard]] zarn::engine::Vector3 SceneToWidgetWorld(const zarn::engine::Vector3& point) const;
+  [[nodiscard]] virtual zarn::engine::Vector3 SceneToWidgetWorld(const zarn::engine::Vector3& point) const;
 
 private:
   mutable bool warned_ = false;

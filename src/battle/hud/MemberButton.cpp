@@ -3,6 +3,7 @@
 #include "battle/actors/Actor.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/heroes/Hero.h"
+#include "battle/hud/HudParts.h"
 #include "battle/hud/HudServices.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -29,12 +30,6 @@ using ZarnNotification::NotificationCenter;
 namespace {
 // The act code of a skill target picked by hand (the battle room's messages).
 constexpr int kChooseTargetAct = 6;
-
-template <class T>
-T* PartOf(const zarn::engine::SceneObject& root, std::string_view name) {
-  zarn::engine::SceneObject* child = root.FindChild(name);
-  return child ? child->GetComponent<T>() : nullptr;
-}
 
 void SetAlpha(zarn::ui::UIWidget* widget, float alpha) {
   if (widget) widget->SetAlpha(alpha);

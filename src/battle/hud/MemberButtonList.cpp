@@ -1,6 +1,7 @@
 #include "battle/hud/MemberButtonList.h"
 
 #include "battle/flow/BattleManager.h"
+#include "battle/hud/HudParts.h"
 #include "battle/hud/MemberButton.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/SceneObject.h"
@@ -18,10 +19,9 @@ using ZarnGamePlay::MapLevelTypes;
 
 void MemberButtonList::OnCreated() {
   memberButtons = Object().GetComponentsInChildren<MemberButton>(true);
-  const auto part = [this](const char* name) { return Object().FindChild(name); };
-  if (auto* o = part("Name")) _name = o->GetComponent<zarn::ui::UILabel>();
-  if (auto* o = part("NameFor15")) _nameFor15 = o->GetComponent<zarn::ui::UILabel>();
-  if (auto* o = part("BgSprite")) _bgSprite = o->GetComponent<zarn::ui::UISprite>();
+  _name = PartOf<zarn::ui::UILabel>(Object(), "Name");
+  _nameFor15 = PartOf<zarn::ui::UILabel>(Object(), "NameFor15");
+  _bgSprite = PartOf<zarn::ui::UISprite>(Object(), "BgSprite");
 }
 
 void MemberButtonList::InitData(const std::vector<ZarnGamePlay::Actor*>& actors, const std::string& name) {
@@ -65,9 +65,7 @@ void MemberButtonList::InitData(const std::vector<ZarnGamePlay::Actor*>& actors,
     button->Object().SetActive(true);
     button->InitData(actors[i]);
     if (fivePlayerMap) {
-      if (auto* label = button->Object().FindChild("NameLabel")) {
-        if (auto* text = label->GetComponent<zarn::ui::UILabel>()) text->SetText(std::string());
-      }
+      if (auto* label = PartOf<zarn::ui::UILabel>(button->Object(), "NameLabel")) label->SetText(std::string());
     }
   }
 }

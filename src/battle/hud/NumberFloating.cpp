@@ -2,6 +2,7 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/hud/FloatingTextList.h"
+#include "battle/hud/HudParts.h"
 #include "battle/hud/HudServices.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
@@ -61,7 +62,7 @@ void NumberFloating::OnCreated() {
   _uiFollowTarget = Object().GetComponent<zarn::ui::UIFollowTarget>();
   const auto find = [this](zarn::engine::Handle<FloatingTextList>& list, const char* name) {
     if (list) return;
-    if (zarn::engine::SceneObject* child = Object().FindChild(name)) list = child->GetComponent<FloatingTextList>();
+    list = PartOf<FloatingTextList>(Object(), name);
   };
   find(DodgeHud, "DodgeHud");
   find(NormalHud, "NormalHud");

@@ -1,6 +1,7 @@
 #include "battle/hud/SkillIconFloating.h"
 
 #include "battle/actors/ActorServices.h"
+#include "battle/hud/HudParts.h"
 #include "battle/hud/HudServices.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/SceneObject.h"
@@ -25,8 +26,8 @@ constexpr float kArrivalDistance = 0.01f;
 
 void SkillIconFloating::OnCreated() {
   _widget = Object().GetComponent<zarn::ui::UIWidget>();
-  if (SceneObject* icon = Object().FindChild("SkillIcon")) _skillIcon = icon->GetComponent<zarn::ui::UITexture>();
-  if (SceneObject* border = Object().FindChild("SkillBorder")) _skillBorder = border->GetComponent<zarn::ui::UISprite>();
+  _skillIcon = PartOf<zarn::ui::UITexture>(Object(), "SkillIcon");
+  _skillBorder = PartOf<zarn::ui::UISprite>(Object(), "SkillBorder");
 }
 
 void SkillIconFloating::ConfigDisplayInfo(int skillId, const Vector3& startPos, SkillIconTarget progressBar,

@@ -1,6 +1,7 @@
 #include "battle/hud/SkillNameFloating.h"
 
 #include "battle/actors/ActorServices.h"
+#include "battle/hud/HudParts.h"
 #include "battle/hud/HudServices.h"
 #include "config/GlobalConstants.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -27,9 +28,8 @@ constexpr float kFollowOffset = 55;
 
 void SkillNameFloating::OnCreated() {
   _widget = Object().GetComponent<zarn::ui::UIWidget>();
-  if (zarn::engine::SceneObject* label = Object().FindChild("NameLabel")) _nameLabel = label->GetComponent<zarn::ui::UILabel>();
-  if (zarn::engine::SceneObject* texture = Object().FindChild("SkillTexture"))
-    _skillTexture = texture->GetComponent<zarn::ui::UITexture>();
+  _nameLabel = PartOf<zarn::ui::UILabel>(Object(), "NameLabel");
+  _skillTexture = PartOf<zarn::ui::UITexture>(Object(), "SkillTexture");
 }
 
 void SkillNameFloating::OnActivated() {
