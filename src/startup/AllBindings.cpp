@@ -4,6 +4,7 @@
 #include "battle/flow/BattleFlowBindings.h"
 #include "battle/heroes/HeroBindings.h"
 #include "battle/heroes/buffs/BuffBindings.h"
+#include "battle/hud/HudBindings.h"
 #include "battle/skills/SkillBindings.h"
 #include "config/ConfigBindings.h"
 #include "net/connection/NetWorkBindings.h"
@@ -38,6 +39,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterSkillBindings(L);
   ZarnGamePlay::RegisterActorBindings(L);
   ZarnGamePlay::RegisterBattleFlowBindings(L);
+  ZarnGameUI::RegisterHudBindings(L);
   ZarnServerBattle::RegisterServerBattleBindings(L);
   ZarnGameUI::RegisterUiBindings(L);
   RegisterDaemonBindings(L);

@@ -2,7 +2,12 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/heroes/Hero.h"
+#include "battle/actors/ActorBindings.h"
 #include "battle/hud/HeroStatusInfoBar.h"
+#include "battle/hud/HudBindings.h"
+#include "platform/script/EngineHandlePolicy.h"
+#include "platform/script/Stack.h"
+#include "platform/script/State.h"
 #include "platform/ui/UIEvents.h"
 #include "platform/ui/UIGrid.h"
 #include "platform/ui/UILabel.h"
@@ -252,6 +257,34 @@ TEST_F(StatusBars, ATapOnTheBarChoosesItsActorOnlyDuringAChoice) {
   EXPECT_TRUE(bar->Object().FindChild("CanSelectFlag")->GetComponent<zarn::ui::TweenPosition>()->Enabled());
   bar->SetSelectFlagState(false);
   EXPECT_EQ(AlphaOf("CanSelectFlag"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StatusBars, ScriptsSetUpATimeBarAndDriveTheIcons) {
+  zarn::script::State state;
+  ZarnGamePlay::RegisterActorBindings(state.L());
+  ZarnGameUI::RegisterHudBindings(state.L());
+  zarn::script::Stack<HeroStatusInfoBar*>::Push(state.L(), bar);
+  lua_setglobal(state.L(), "bar");
+  zarn::script::Stack<Actor*>::Push(state.L(), actor);
+  lua_setglobal(state.L(), "actor");
+  ASSERT_TRUE(state.Run(R"(
+    bar:InitStatusBarInfo(actor, ZarnGamePlay.StatusBarType.Time, 10)
+    bar.BuffIconCount = 6
+    bar:ShowBuffIcon(7, "Icons/buff", 5, 2, 0)
+    bar:SetSelectFlagState(true)
+  )", "test"));
+  EXPECT_EQ(bar->BuffIconCount, 6);
+  ASSERT_EQ(bar->UsedIcons().size(), 1u);
+  EXPECT_EQ(bar->UsedIcons()[0].Texture->Object().Name(), "6");
+  EXPECT_EQ(bar->UsedIcons()[0].LayerCount->Text(), "2");
+  EXPECT_EQ(AlphaOf("CanSelectFlag"), 1);
+  Frame(0, 5);
+  Frame(0, 1);
+  EXPECT_EQ(Round3(bar->HpSlider()->Value()), 0.5f);
 }
 
 }  // namespace
