@@ -2,6 +2,7 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/heroes/Hero.h"
+#include "battle/hud/HeroChatBubble.h"
 #include "battle/hud/HeroStatusInfoBar.h"
 #include "battle/hud/HudServices.h"
 #include "battle/hud/NumberFloating.h"
@@ -10,6 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/UIFollowTarget.h"
+#include "platform/ui/UIWidget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +44,10 @@ const HudActorWidgets::Widgets* HudActorWidgets::Find(const Actor& actor) const 
 
 HudActorWidgets::Widgets& HudActorWidgets::Slot(Actor& actor) {
   if (const Widgets* found = Find(actor)) return const_cast<Widgets&>(*found);
-  widgets_.push_back({&actor, Handle<Actor>(&actor), {}, {}, false});
+  Widgets slot;
+  slot.key = &actor;
+  slot.actor = &actor;
+  widgets_.push_back(std::move(slot));
   return widgets_.back();
 }
 
@@ -51,6 +56,7 @@ void HudActorWidgets::ReleaseGone() {
     if (w.actor) return false;
     if (HeroStatusInfoBar* bar = w.bar.Get()) Hud::Pool().Store(&bar->Object(), 0);
     if (NumberFloating* numbers = w.numbers.Get()) Hud::Pool().Store(&numbers->Object(), 0);
+    if (HeroChatBubble* chat = w.chat.Get()) Hud::Pool().Store(&chat->Object(), 0);
     return true;
   });
 }
@@ -116,6 +122,7 @@ void HudActorWidgets::InitStatusInfoBar(Actor& actor, std::function<void()> done
 }
 
 void HudActorWidgets::RemoveStatusInfoBar(Actor& actor) {
+  DisableChatBubble(actor);
   const Widgets* found = Find(actor);
   if (!found) return;
   Widgets& slot = const_cast<Widgets&>(*found);
@@ -131,6 +138,11 @@ HeroStatusInfoBar* HudActorWidgets::StatusBarOf(const Actor& actor) const {
 NumberFloating* HudActorWidgets::NumbersOf(const Actor& actor) const {
   const Widgets* found = Find(actor);
   return found ? found->numbers.Get() : nullptr;
+}
+
+HeroChatBubble* HudActorWidgets::ChatBubbleOf(const Actor& actor) const {
+  const Widgets* found = Find(actor);
+  return found ? found->chat.Get() : nullptr;
 }
 
 bool HudActorWidgets::HasStatusInfoBar(const Actor& actor) const { return StatusBarOf(actor) != nullptr; }
@@ -193,6 +205,58 @@ void HudActorWidgets::ShowPerformingSkillName(Actor& actor, const ZarnGamePlay::
                             const int job = hero ? hero->CharacterItem->JobType : 0;
                             popup->StartShow(name, job, icon, LocatorOf(*bound, kBodyLocator), kSkillNameSeconds);
                           });
+}
+
+void HudActorWidgets::ShowChatBubble(Actor& actor, const std::string& text, bool restrictInScreen) {
+  constexpr int kHead = static_cast<int>(Actor::Locators::Head);
+  Widgets& slot = Slot(actor);
+  if (HeroChatBubble* chat = slot.chat.Get()) return chat->ShowChatBubble(kHead, text, restrictInScreen);
+  if (slot.chatRequested) return;
+  slot.chatRequested = true;
+  const Handle<Actor> owner(&actor);
+  Hud::Pool().Instantiate(std::string(kChatBubble), Vector3::Zero(), Quaternion::Identity(), nullptr, true,
+                          [self = weak_from_this(), owner, text, restrictInScreen](SceneObject* object) {
+                            if (!object) return;
+                            const auto widgets = self.lock();
+                            Actor* bound = owner.Get();
+                            auto* chat = object->GetComponent<HeroChatBubble>();
+                            Widgets* slot = widgets && bound ? const_cast<Widgets*>(widgets->Find(*bound)) : nullptr;
+                            // The chat ended (or its actor left) while the copy was on its way.
+                            if (!chat || !slot || !slot->chatRequested) {
+                              Hud::Pool().Store(object, 0);
+                              return;
+                            }
+                            slot->chatRequested = false;
+                            slot->chat = chat;
+                            chat->ConfigPositionInfo(*bound, LocatorOf(*bound, kBodyLocator));
+                            chat->ShowChatBubble(kHead, text, restrictInScreen);
+                          });
+}
+
+void HudActorWidgets::DisableChatBubble(Actor& actor) {
+  const Widgets* found = Find(actor);
+  if (!found) return;
+  Widgets& slot = const_cast<Widgets&>(*found);
+  slot.chatRequested = false;
+  if (HeroChatBubble* chat = slot.chat.Get()) {
+    chat->DisableChatBubble();
+    Hud::Pool().Store(&chat->Object(), 0);
+  }
+  slot.chat.Reset();
+}
+
+bool HudActorWidgets::SetStatusBarAlpha(Actor& actor, float alpha) {
+  HeroStatusInfoBar* bar = StatusBarOf(actor);
+  auto* widget = bar ? bar->Object().GetComponent<zarn::ui::UIWidget>() : nullptr;
+  if (widget) widget->SetAlpha(alpha);
+  return widget != nullptr;
+}
+
+bool HudActorWidgets::SetNumberFloatingAlpha(Actor& actor, float alpha) {
+  NumberFloating* numbers = NumbersOf(actor);
+  auto* widget = numbers ? numbers->Object().GetComponent<zarn::ui::UIWidget>() : nullptr;
+  if (widget) widget->SetAlpha(alpha);
+  return widget != nullptr;
 }
 
 }  // namespace ZarnGameUI

@@ -24,6 +24,7 @@ class HeroStatusInfoBar;
 
 namespace ZarnGameUI {
 
+class HeroChatBubble;
 class NumberFloating;
 
 class HudActorWidgets final : public ZarnGamePlay::ActorHud, public std::enable_shared_from_this<HudActorWidgets> {
@@ -33,6 +34,7 @@ public:
   static constexpr std::string_view kMonsterNumbers = "ZarnTemplates/UI/NumbersFloating/MonsterNumbersFloating";
   static constexpr std::string_view kHeroNumbers = "ZarnTemplates/UI/NumbersFloating/HeroNumbersFloating";
   static constexpr std::string_view kSkillName = "ZarnTemplates/UI/BattleUI/skill_name_show";
+  static constexpr std::string_view kChatBubble = "ZarnTemplates/UI/NumbersFloating/HeroChatBubble";
   static constexpr float kSkillNameSeconds = 1.5f;
 
   using Actor = ZarnGamePlay::Actor;
@@ -55,10 +57,18 @@ public:
   void HideNumberFloating(Actor& actor, float seconds) override;
   void ShowNumberFloating(Actor& actor) override;
   void HPDisplay(Actor& actor, bool shown) override;
+  // The actor takes its bubble on its first chat and keeps it until the chat
+  // ends (or the actor dies or leaves); a chat while the copy is on its way is
+  // ignored, and a copy that arrives after the chat ended goes straight back.
+  void ShowChatBubble(Actor& actor, const std::string& text, bool restrictInScreen) override;
+  void DisableChatBubble(Actor& actor) override;
+  bool SetStatusBarAlpha(Actor& actor, float alpha) override;
+  bool SetNumberFloatingAlpha(Actor& actor, float alpha) override;
 
   // The widgets of an actor, or null.
   [[nodiscard]] ZarnGamePlay::HeroStatusInfoBar* StatusBarOf(const Actor& actor) const;
   [[nodiscard]] NumberFloating* NumbersOf(const Actor& actor) const;
+  [[nodiscard]] HeroChatBubble* ChatBubbleOf(const Actor& actor) const;
   // The template of an actor's floating numbers: by its tag and side.
   [[nodiscard]] static std::string_view NumbersTemplateOf(const Actor& actor);
 
@@ -68,7 +78,9 @@ private:
     zarn::engine::Handle<Actor> actor;
     zarn::engine::Handle<ZarnGamePlay::HeroStatusInfoBar> bar;
     zarn::engine::Handle<NumberFloating> numbers;
+    zarn::engine::Handle<HeroChatBubble> chat;
     bool numbersRequested = false;
+    bool chatRequested = false;
   };
   [[nodiscard]] const Widgets* Find(const Actor& actor) const;
   Widgets& Slot(Actor& actor);

@@ -2,6 +2,7 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/hud/FloatingTextList.h"
+#include "battle/hud/HeroChatBubble.h"
 #include "battle/hud/HeroStatusInfoBar.h"
 #include "battle/hud/HudActorWidgets.h"
 #include "battle/hud/HudServices.h"
@@ -10,6 +11,9 @@
 #include "platform/ui/UIWidget.h"
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace hud_test;
 using ZarnGameUI::HudActorWidgets;
@@ -25,6 +29,18 @@ public:
   void Instantiate(const std::string& url, const zarn::engine::Vector3&, const zarn::engine::Quaternion&, SceneObject* parent,
                    bool, Ready ready) override {
     requested.push_back(url);
+    if (url == HudActorWidgets::kChatBubble) {
+      // Bubbles arrive later, when the test hands them over.
+      SceneObject& root = SceneObject::Create(url, parent);
+      for (const char* side : {"Left", "Right"}) {
+        SceneObject& bubble = SceneObject::Create(std::string(side) + "ChatBubble", &root);
+        bubble.AddComponent<zarn::ui::UIWidget>();
+        SceneObject::Create(std::string(side) + "ChatBubbleLabel", &bubble).AddComponent<zarn::ui::UILabel>();
+      }
+      root.AddComponent<ZarnGameUI::HeroChatBubble>();
+      pending.push_back([ready, object = &root] { ready(object); });
+      return;
+    }
     SceneObject& root = SceneObject::Create(url, parent);
     root.SetActive(false);
     if (url == HudActorWidgets::kStatusBar) {
@@ -39,6 +55,7 @@ public:
   }
   void Store(SceneObject* object, float) override { stored.push_back(object->Name()); }
   std::vector<std::string> requested, stored;
+  std::vector<std::function<void()>> pending;
 
 private:
   std::shared_ptr<zarn::test::TimeManagerClockFake> clock_;
@@ -116,6 +133,36 @@ TEST_F(ActorWidgets, ShowsReachTheActorsOwnWidgetsAndTheBarGoesBackOnDeath) {
   Frame(0);
   hud->InitStatusInfoBar(other, [] {});
   EXPECT_THAT(pool->stored, ::testing::Contains(std::string(HudActorWidgets::kHeroNumbers)));
+}
+
+TEST_F(ActorWidgets, AChatTakesOneBubbleAndAnEndedChatSendsALateCopyBack) {
+  Actor& actor = MakeActor("Player", ZarnGamePlay::BattleSide::Player);
+  hud->InitStatusInfoBar(actor, [] {});
+  const auto bubbles = [this] {
+    return std::count(pool->requested.begin(), pool->requested.end(), std::string(HudActorWidgets::kChatBubble));
+  };
+  hud->ShowChatBubble(actor, "first", false);
+  hud->ShowChatBubble(actor, "second", false);  // the copy is still on its way: ignored
+  EXPECT_EQ(bubbles(), 1);
+  pool->pending.at(0)();
+  ASSERT_NE(hud->ChatBubbleOf(actor), nullptr);
+  const auto* label = hud->ChatBubbleOf(actor)->Object().FindChild("RightChatBubble/RightChatBubbleLabel");
+  EXPECT_EQ(label->GetComponent<zarn::ui::UILabel>()->Text(), "first");
+  hud->ShowChatBubble(actor, "third", false);  // the kept bubble serves the next chat
+  EXPECT_EQ(bubbles(), 1);
+
+  // Death ends the chat and gives the bubble back.
+  hud->RemoveStatusInfoBar(actor);
+  EXPECT_EQ(hud->ChatBubbleOf(actor), nullptr);
+  EXPECT_THAT(pool->stored, ::testing::Contains(std::string(HudActorWidgets::kChatBubble)));
+
+  // A chat that ends before its copy arrives sends the copy straight back.
+  pool->stored.clear();
+  hud->ShowChatBubble(actor, "late", true);
+  hud->DisableChatBubble(actor);
+  pool->pending.at(1)();
+  EXPECT_EQ(hud->ChatBubbleOf(actor), nullptr);
+  EXPECT_THAT(pool->stored, ::testing::ElementsAre(std::string(HudActorWidgets::kChatBubble)));
 }
 
 }  // namespace
