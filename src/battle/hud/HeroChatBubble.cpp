@@ -30,15 +30,7 @@ void HeroChatBubble::OnCreated() {
 }
 
 void HeroChatBubble::ConfigPositionInfo(ZarnGamePlay::Actor& actor, zarn::engine::SceneObject* followTarget) {
-  const HudView& view = *Hud::Services().View;
-  if (zarn::engine::SceneObject* container = view.WidgetContainer()) Object().SetParent(container, false);
-  GetTransform().SetLocalScale(Vector3::One());
-  if (zarn::ui::UIFollowTarget* follow = _uiFollowTarget.Get()) {
-    follow->uiCamera = view.WidgetCamera();
-    follow->gameCamera = view.GameCamera();
-    follow->target = followTarget;
-    follow->RefreshState();
-  }
+  Hud::Services().View->AttachOverActor(Object(), _uiFollowTarget.Get(), followTarget);
   _currentActor = &actor;
 }
 

@@ -92,10 +92,7 @@ void HudActorWidgets::InitStatusInfoBar(Actor& actor, std::function<void()> done
                             object->GetTransform().SetLocalScale(Vector3::One());
                             auto* follow = object->GetComponent<zarn::ui::UIFollowTarget>();
                             if (!follow) follow = object->AddComponent<zarn::ui::UIFollowTarget>();
-                            const HudView& v = *Hud::Services().View;
-                            follow->gameCamera = v.GameCamera();
-                            follow->uiCamera = v.WidgetCamera();
-                            follow->target = LocatorOf(*bound, kHeadLocator);
+                            Hud::Services().View->Follow(*follow, LocatorOf(*bound, kHeadLocator));
                             Widgets& slot = widgets->Slot(*bound);
                             if (HeroStatusInfoBar* old = slot.bar.Get(); old && old != bar) Hud::Pool().Store(&old->Object(), 0);
                             slot.bar = bar;

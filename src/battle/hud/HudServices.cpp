@@ -4,6 +4,8 @@
 #include "battle/hud/BattlePanelParts.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/ui/UIFollowTarget.h"
 
 #include <nlohmann/json.hpp>
 
@@ -46,6 +48,20 @@ zarn::engine::Vector3 HudView::SceneToWidgetWorld(const zarn::engine::Vector3& p
   zarn::engine::Vector3 screen = game->WorldToScreenPoint(point);
   screen.z = 0;
   return widgets->ScreenToWorldPoint(screen);
+}
+
+void HudView::Follow(zarn::ui::UIFollowTarget& follow, zarn::engine::SceneObject* target) const {
+  follow.gameCamera = GameCamera();
+  follow.uiCamera = WidgetCamera();
+  follow.target = target;
+  follow.RefreshState();
+}
+
+void HudView::AttachOverActor(zarn::engine::SceneObject& widget, zarn::ui::UIFollowTarget* follow,
+                              zarn::engine::SceneObject* target) const {
+  if (zarn::engine::SceneObject* container = WidgetContainer()) widget.SetParent(container, false);
+  widget.GetTransform().SetLocalScale(zarn::engine::Vector3::One());
+  if (follow) Follow(*follow, target);
 }
 
 void HudServerBattle::SendAct(const zarn::io::Json& message) {

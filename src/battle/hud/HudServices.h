@@ -18,8 +18,9 @@ class Camera;
 class SceneObject;
 }  // namespace zarn::engine
 namespace zarn::ui {
+class UIFollowTarget;
 class UIRoot;
-}
+}  // namespace zarn::ui
 
 namespace ZarnGamePlay {
 class Actor;
@@ -47,6 +48,13 @@ public:
   // A battle-scene point as the game camera sees it, turned into a world
   // point of the widget camera at depth 0; the point itself without cameras.
   [[nodiscard]] virtual zarn::engine::Vector3 SceneToWidgetWorld(const zarn::engine::Vector3& point) const;
+  // The follower sees `target` through the game camera and its widget
+  // through the widget camera, placed at once.
+  void Follow(zarn::ui::UIFollowTarget& follow, zarn::engine::SceneObject* target) const;
+  // A widget over an actor: under the widget container at scale 1, its
+  // follower (if any) on `target`.
+  void AttachOverActor(zarn::engine::SceneObject& widget, zarn::ui::UIFollowTarget* follow,
+                       zarn::engine::SceneObject* target) const;
 
 private:
   mutable bool warned_ = false;

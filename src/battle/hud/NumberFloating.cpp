@@ -103,14 +103,7 @@ void NumberFloating::LoadFormats(const FormatLookup& lookup) {
 }
 
 void NumberFloating::ConfigPositionInfo(ZarnGamePlay::Actor& actor, zarn::engine::SceneObject* followTarget) {
-  const HudView& view = *Hud::Services().View;
-  if (zarn::engine::SceneObject* container = view.WidgetContainer()) Object().SetParent(container, false);
-  GetTransform().SetLocalScale(zarn::engine::Vector3::One());
-  if (zarn::ui::UIFollowTarget* follow = _uiFollowTarget.Get()) {
-    follow->uiCamera = view.WidgetCamera();
-    follow->gameCamera = view.GameCamera();
-    follow->target = followTarget;
-  }
+  Hud::Services().View->AttachOverActor(Object(), _uiFollowTarget.Get(), followTarget);
   _currentActor = &actor;
 }
 

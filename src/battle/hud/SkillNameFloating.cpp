@@ -70,12 +70,8 @@ void SkillNameFloating::StartShow(std::string_view name, int colorIndex, std::st
   if (zarn::ui::UILabel* label = _nameLabel.Get()) label->AssignText(_sb);
   if (zarn::ui::UITexture* texture = _skillTexture.Get()) texture->texture.assign(icon);
   if (auto* follow = Object().GetComponent<zarn::ui::UIFollowTarget>()) {
-    const HudView& view = *Hud::Services().View;
-    follow->gameCamera = view.GameCamera();
-    follow->uiCamera = view.WidgetCamera();
-    follow->target = targetTransform;
     follow->Offset = kFollowOffset;
-    follow->RefreshState();
+    Hud::Services().View->Follow(*follow, targetTransform);
   }
   Hud::Pool().Store(&Object(), duration);
 }
