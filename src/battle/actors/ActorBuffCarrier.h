@@ -63,6 +63,8 @@ public:
   void DisableChatBubble() override;
   bool SetStatusBarAlpha(float alpha) override;
   bool SetNumberFloatingAlpha(float alpha) override;
+  void ShowClickSkillButton(BuffCarrier* attacker) override;
+  void DestroyClickSkillButton() override;
   // The actor's own intake; a giver that is no actor's carrier counts as none.
   void GetDamage(float& damage, BuffCarrier* attacker, int resultType, int effectCode) override;
   // The actor of a carrier; null for none or a carrier of no actor.

@@ -164,6 +164,11 @@ public:
   // The alpha of the status bar and of the floating numbers; false when the actor has none.
   virtual bool SetStatusBarAlpha(Actor& actor, float alpha) { return false; }
   virtual bool SetNumberFloatingAlpha(Actor& actor, float alpha) { return false; }
+  // The dice display of a pooled dice object of the dice boss: one die rolls
+  // and ends on `pips` (or first on fake pips).
+  virtual void StartRollingDice(zarn::engine::SceneObject& dice, int pips, bool needFake) {}
+  // The cast bar of the actor's current skill.
+  virtual void ShowPlayerSkillBar(Actor& actor) {}
 };
 
 // The actor's skill manager as the actor core uses it. The base forwards to

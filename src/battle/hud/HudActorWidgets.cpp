@@ -2,6 +2,7 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/heroes/Hero.h"
+#include "battle/hud/DiceController.h"
 #include "battle/hud/HeroChatBubble.h"
 #include "battle/hud/HeroStatusInfoBar.h"
 #include "battle/hud/HudServices.h"
@@ -240,6 +241,16 @@ void HudActorWidgets::DisableChatBubble(Actor& actor) {
     Hud::Pool().Store(&chat->Object(), 0);
   }
   slot.chat.Reset();
+}
+
+void HudActorWidgets::StartRollingDice(SceneObject& dice, int pips, bool needFake) {
+  auto* controller = dice.GetComponent<DiceController>();
+  if (!controller) {
+    zarn::engine::Log::Error("dice object {} without a DiceController", dice.Name());
+    Hud::Pool().Store(&dice, 0);
+    return;
+  }
+  controller->StartRollingDice(pips, needFake);
 }
 
 bool HudActorWidgets::SetStatusBarAlpha(Actor& actor, float alpha) {

@@ -62,6 +62,8 @@ public:
   // ignored, and a copy that arrives after the chat ended goes straight back.
   void ShowChatBubble(Actor& actor, const std::string& text, bool restrictInScreen) override;
   void DisableChatBubble(Actor& actor) override;
+  // The die's DiceController rolls it; an object without one is logged and pooled.
+  void StartRollingDice(zarn::engine::SceneObject& dice, int pips, bool needFake) override;
   bool SetStatusBarAlpha(Actor& actor, float alpha) override;
   bool SetNumberFloatingAlpha(Actor& actor, float alpha) override;
 

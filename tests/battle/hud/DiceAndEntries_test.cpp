@@ -4,6 +4,7 @@
 #include "battle/actors/ActorServices.h"
 #include "battle/hud/DiceController.h"
 #include "battle/hud/EndBattleEntries.h"
+#include "battle/hud/HudActorWidgets.h"
 #include "battle/hud/HudServices.h"
 #include "platform/io/Json.h"
 #include "platform/ui/UILabel.h"
@@ -111,6 +112,17 @@ TEST_F(Dice, FacesOfZeroAndNegativePipsAreMinusFaces) {
     EXPECT_EQ(die.FaceName(), c.face);
     EXPECT_STREQ(DiceController::TemplateFor(c.pips), c.templateName);
   }
+}
+
+TEST_F(Dice, TheGamblerSkillRollsItsDiceThroughTheActorsHud) {
+  DiceController& die = MakeDie(false);
+  ZarnGameUI::HudActorWidgets hud;
+  hud.StartRollingDice(die.Object(), 6, false);
+  Trace(die, {3.1});
+  EXPECT_EQ(die.FaceName(), "plus_6");
+  SceneObject& plain = SceneObject::Create("NotADie");
+  hud.StartRollingDice(plain, 2, false);  // logged and given back
+  EXPECT_EQ(pool->stores.size(), 2u);
 }
 
 TEST_F(Dice, ARestartDuringTheRollHidesTheDieWithoutAFace) {
