@@ -102,7 +102,8 @@ void CountDownLabel::MilliSecondsText(float leftTime, std::string& whole, std::s
 void CountDownLabel::OnFrame() {
   if (!_isStart || !CountingAllowed()) return;
   Refresh();
-  _leftTime -= zarn::engine::Time::DeltaTime();
+  // A count that has just ended stays at 0.
+  if (_isStart) _leftTime -= zarn::engine::Time::DeltaTime();
 }
 
 void CountDownLabel::Refresh() {
