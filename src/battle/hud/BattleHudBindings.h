@@ -1,0 +1,11 @@
+#pragma once
+// The scripts' view of the battle screen: the battle panel's operations and
+// its authored references (read and replaced by the scripts), and the
+// count-down widgets' starts and stops.
+struct lua_State;
+
+namespace ZarnGameUI {
+
+void RegisterBattleHudBindings(lua_State* L);
+
+}  // namespace ZarnGameUI
