@@ -1,6 +1,8 @@
 #include "battle/hud/BattleHudBindings.h"
 
+#include "battle/flow/BattleManager.h"
 #include "battle/hud/BattleMainUI.h"
+#include "battle/hud/BattlePanelLink.h"
 #include "battle/hud/CountDownClock.h"
 #include "battle/hud/CountDownLabel.h"
 #include "platform/script/Class.h"
@@ -71,6 +73,13 @@ void RegisterBattleHudBindings(lua_State* L) {
 #include "battle/hud/BattleMainUIReferences.def"
 #undef ZARN_HUD_REF
   panel.Property("_hPValue", [](M& m) { return m._hPValue; }, [](M& m, zarn::ui::UILabel* value) { m._hPValue = value; });
+
+  // The coordinator hands the scripts its panel.
+  zarn::script::Class<ZarnGamePlay::BattleManager>(L, "ZarnGamePlay", "BattleManager")
+      .Property("BattleUI", [](ZarnGamePlay::BattleManager& manager) -> M* {
+        auto link = std::dynamic_pointer_cast<BattlePanelLink>(manager.BattleUI());
+        return link ? link->Panel() : nullptr;
+      });
 
   using CL = CountDownLabel;
   zarn::script::Class<CL>(L, "ZarnGameUI", "CountDownLabel")
