@@ -43,9 +43,6 @@ void SetLocalHeight(zarn::engine::Component* component, float y) {
   t.SetLocalPosition({p.x, y, p.z});
 }
 
-// A share of a whole for a bar; 0 for a whole of 0 or less (a boss without a
-// maximum shows empty bars).
-float Share(float part, float whole) { return whole > 0 ? part / whole : 0.0f; }
 
 }  // namespace
 

@@ -28,6 +28,10 @@ using ZarnGamePlay::BattleTypes;
 }
 [[nodiscard]] inline BattleHudServices& Services() { return BattleHudServices::Get(); }
 
+// A share of a whole for a bar; 0 for a whole of 0 or less, so a boss without
+// a maximum or a path of no length shows an empty bar.
+[[nodiscard]] inline float Share(float part, float whole) { return whole > 0 ? part / whole : 0.0f; }
+
 inline void SetActive(zarn::engine::SceneObject* object, bool active) {
   if (object) object->SetActive(active);
 }

@@ -32,9 +32,6 @@ bool IsTeachMap() {
   return manager && manager->CurrentMapLevelItem()->MapType == ZarnGamePlay::MapLevelTypes::Map_Teach;
 }
 
-// A share of a whole for a bar; 0 for a whole of 0 or less, so an empty path
-// or a missing maximum shows an empty bar.
-float Share(float part, float whole) { return whole > 0 ? part / whole : 0.0f; }
 
 }  // namespace
 
