@@ -207,13 +207,17 @@ void BattleMainUI::ShowBossSkillsTime(const std::string& icon, float time) {
     Log::Error("battle panel: no boss skill timer model for \"{}\"", icon);
     return;
   }
-  SceneObject& copy = CopyWidgetObject(_bossSkill->Object(), *_bossSkill->Object().Parent());
+  SceneObject& model = _bossSkill->Object();
+  SceneObject& copy = CopyWidgetObject(model, *model.Parent());
   copy.GetTransform().SetLocalScale(zarn::engine::Vector3::One());
   auto* timer = copy.AddComponent<BossSkillsTimer>();
+  if (const auto* modelTimer = model.GetComponent<BossSkillsTimer>()) {
+    timer->MaxTime = modelTimer->MaxTime;
+    timer->CutTime = modelTimer->CutTime;
+  }
   timer->UseTime = time;
   timer->Icon = icon;
   copy.SetActive(true);
-  timer->ResetData();
   _bossSkillsTimeDic.emplace(icon, &copy);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISprite.h"
+#include "platform/ui/UITweener.h"
 
 namespace ZarnGameUI {
 
@@ -47,6 +48,21 @@ void CopyWidget(const SceneObject& model, SceneObject& copy) {
   }
 }
 
+// A colour tween (a blinking widget) comes along with its ends and timing.
+void CopyColorTween(const SceneObject& model, SceneObject& copy) {
+  const auto* tween = model.GetComponent<zarn::ui::TweenColor>();
+  if (!tween) return;
+  auto* t = copy.AddComponent<zarn::ui::TweenColor>();
+  t->from = tween->from;
+  t->to = tween->to;
+  t->duration = tween->duration;
+  t->delay = tween->delay;
+  t->style = tween->style;
+  t->method = tween->method;
+  t->ignoreTimeScale = tween->ignoreTimeScale;
+  t->SetEnabled(tween->Enabled());
+}
+
 }  // namespace
 
 SceneObject& CopyWidgetObject(const SceneObject& model, SceneObject& parent) {
@@ -56,6 +72,7 @@ SceneObject& CopyWidgetObject(const SceneObject& model, SceneObject& parent) {
   copy.GetTransform().SetLocalRotation(model.GetTransform().LocalRotation());
   copy.GetTransform().SetLocalScale(model.GetTransform().LocalScale());
   CopyWidget(model, copy);
+  CopyColorTween(model, copy);
   for (const SceneObject* child : model.Children()) CopyWidgetObject(*child, copy);
   copy.SetActive(model.ActiveSelf());
   return copy;

@@ -3,8 +3,8 @@
 // model child of its template (energy balls, boss skill timers): the object
 // tree with names, active states and local poses, and on each object the
 // sprite, texture, label or plain widget it carries with its look (size,
-// pivot, depth, colour, sprite, texture, text). Other components are not
-// copied; the caller adds what the copy needs.
+// pivot, depth, colour, sprite, texture, text) and a colour tween. Other
+// components are not copied; the caller adds what the copy needs.
 namespace zarn::engine {
 class SceneObject;
 }

@@ -3,6 +3,7 @@
 #include "HudFixture.h"
 
 #include "battle/hud/BossSkillsTimer.h"
+#include "platform/ui/UITweener.h"
 
 namespace hud_test {
 namespace {
@@ -68,15 +69,50 @@ TEST_F(BossTest, HpTextShieldSpriteAndCklGauge) {
 
 TEST_F(BossTest, SkillTimersOnePerIcon) {
   BossBattle(1000, 1000);
-  panel->ShowBossSkillsTime("skill_a", 5);
+  panel->ShowBossSkillsTime("Png/SkillIcon/a", 5);
   Run(1);
-  panel->ShowBossSkillsTime("skill_a", 8);
-  panel->ShowBossSkillsTime("skill_b", 3);
+  panel->ShowBossSkillsTime("Png/SkillIcon/a", 8);
+  panel->ShowBossSkillsTime("Png/SkillIcon/b", 3);
   ASSERT_EQ(panel->BossSkillsTimers().size(), 2u);
-  const auto* a = panel->BossSkillsTimers().at("skill_a")->GetComponent<ZarnGameUI::BossSkillsTimer>();
-  EXPECT_FLOAT_EQ(a->LeftTime(), 8);
-  EXPECT_EQ(panel->BossSkillsTimers().at("skill_b")->GetComponent<zarn::ui::UISprite>()->spriteName, "skill_b");
-  EXPECT_EQ(panel->BossSkillsTimers().at("skill_b")->Parent(), &At("BossInfoContainer/BossSkillsTimeBar"));
+  const auto* a = panel->BossSkillsTimers().at("Png/SkillIcon/a")->GetComponent<BossSkillsTimer>();
+  EXPECT_FLOAT_EQ(a->Remaining(), 8);
+  EXPECT_FLOAT_EQ(a->CutTime, 5);  // the template's timing comes with the copy
+  SceneObject* b = panel->BossSkillsTimers().at("Png/SkillIcon/b");
+  EXPECT_EQ(b->Parent(), &At("BossInfoContainer/BossSkillsTimeBar"));
+  engine->Frame(kDt);
+  EXPECT_EQ(b->FindChild("Texture")->GetComponent<zarn::ui::UITexture>()->texture, "Png/SkillIcon/b");
+  // Run out, the timer switches itself off; shown again it runs again.
+  Run(3.1, 0.1);
+  EXPECT_FALSE(b->ActiveSelf());
+  panel->ShowBossSkillsTime("Png/SkillIcon/b", 3);
+  EXPECT_TRUE(b->ActiveSelf());
+}
+
+TEST_F(BossTest, SkillTimerRunsAlongTheTimeline) {
+  // A line of 240 and a marker of 40: cut point 100, offset 20.
+  auto made = zarn::engine::Template::Parse(R"({"name": "line", "components": [{"type": "UISprite", "fields": {"width": 240}}],
+      "children": [{"name": "marker", "components": [{"type": "UISprite", "fields": {"width": 40}},
+                     {"type": "BossSkillsTimer", "fields": {"MaxTime": 40, "CutTime": 5}}],
+                   "children": [{"name": "Label", "components": [{"type": "UILabel"}]},
+                                {"name": "Texture", "components": [{"type": "UITexture"},
+                                  {"type": "TweenColor", "enabled": false, "fields": {"style": "PingPong"}}]}]}]})", "line");
+  SceneObject* line = zarn::engine::SceneManager::Instantiate(made, nullptr);
+  SceneObject& marker = *line->FindChild("marker");
+  auto* timer = marker.GetComponent<BossSkillsTimer>();
+  timer->UseTime = 20;
+  engine->Frame(kDt);
+  timer->ResetData();
+  for (auto [remaining, x] : {std::pair{20.0f, 170.0f}, {12.5f, 145.0f}, {5.0f, 120.0f}, {2.5f, 70.0f}, {0.0f, 20.0f}}) {
+    EXPECT_FLOAT_EQ(timer->PositionFor(remaining), x) << remaining;
+  }
+  auto* blink = marker.FindChild("Texture")->GetComponent<zarn::ui::TweenColor>();
+  Run(17.5, 0.25);
+  EXPECT_EQ(marker.FindChild("Label")->GetComponent<zarn::ui::UILabel>()->Text(), "2");  // 2.5 to even
+  EXPECT_TRUE(blink->Enabled());
+  EXPECT_FLOAT_EQ(marker.GetTransform().LocalPosition().x, 70);
+  Run(3, 0.25);
+  EXPECT_FALSE(marker.ActiveSelf());
+  EXPECT_FALSE(blink->Enabled());
 }
 
 TEST_F(BossTest, BountyBattlesNeverRevealTheBossInformation) {
