@@ -1,7 +1,10 @@
 #include "battle/hud/BattleMainUI.h"
 
 #include "battle/flow/ClientBattleManager.h"
+#include "battle/actors/Actor.h"
 #include "battle/hud/BattleMainUIHelpers.h"
+#include "battle/hud/SkillProgresBar.h"
+#include "battle/skills/Skill.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
@@ -144,6 +147,9 @@ void BattleMainUI::BindTemplate() {
   _togetherButton = Child(StrategyBtnContainer ? &StrategyBtnContainer->Object() : nullptr, "togetherBtn");
   _separationButton = Child(StrategyBtnContainer ? &StrategyBtnContainer->Object() : nullptr, "separateBtn");
   _strategyBtnCover = Find<zarn::ui::UISprite>(StrategyBtnContainer, "cover");
+  _bossSkillBar = BossSkillBarWidget ? BossSkillBarWidget->Object().GetComponent<SkillProgresBar>() : nullptr;
+  _bossSickSkillBar = BossSickSkillBarWidget ? BossSickSkillBarWidget->Object().GetComponent<SkillProgresBar>() : nullptr;
+  _skillBarGrid = Find<zarn::ui::UIGrid>(PlayerSkillBarContainer, "Skill_Bar_Grid");
   _tweenScale = TenSecondsCountDown ? TenSecondsCountDown->Object().GetComponent<zarn::ui::TweenScale>() : nullptr;
   SetActive(SceneRenderTiersContainer, false);
 
@@ -351,6 +357,19 @@ void BattleMainUI::ShowMembersContainer(float time) {
 void BattleMainUI::HideMembersContainer() {
   _isMemberContainerShowing = false;
   SetAlpha(MembersContainer, 0);
+}
+
+void BattleMainUI::ShowPlayerSkillBar(ZarnGamePlay::Actor& actor) {
+  if (!actor.Object().CompareTag("Boss")) {
+    // The pooled bars over the other units follow their actor on the screen,
+    // which the toolkit cannot do yet.
+    static bool told = false;
+    if (!std::exchange(told, true)) Log::Warning("battle panel: cast bars over units other than the boss are not shown");
+    return;
+  }
+  if (!actor.CurrentSkill) return;
+  const bool hint = actor.CurrentSkill->Item->BossSkillBarOperationHint != ZarnGamePlay::SkillOperationHint::None;
+  if (SkillProgresBar* bar = hint ? _bossSickSkillBar : _bossSkillBar) bar->InitProgressBar(actor);
 }
 
 // --- effects and small handlers

@@ -55,10 +55,13 @@ class TweenScale;
 }  // namespace zarn::ui
 
 namespace ZarnGamePlay {
+class Actor;
 class Hero;
-}
+}  // namespace ZarnGamePlay
 
 namespace ZarnGameUI {
+
+class SkillProgresBar;
 
 class BattleMainUI : public zarn::engine::Component, public zarn::ui::UIEventHandler {
 public:
@@ -122,6 +125,10 @@ public:
   void SetSkillHintAlpha(float alpha);
   void ShowMembersContainer(float time);
   void HideMembersContainer();
+  // The cast bar of an actor that sings or channels a skill: one of the two
+  // boss bars for the boss.
+  void ShowPlayerSkillBar(ZarnGamePlay::Actor& actor);
+  [[nodiscard]] zarn::ui::UIGrid* GetSkillBarGrid() const noexcept { return _skillBarGrid; }
 
   // --- progress (BattleMainUIProgress.cpp)
   void RefreshBattleStar();
@@ -239,6 +246,9 @@ private:
   std::map<std::string, std::string, std::less<>> paths_;
   std::vector<std::pair<std::string_view, ZarnNotification::EventHandler>> subscriptions_;
   bool bound_ = false;
+  SkillProgresBar* _bossSkillBar = nullptr;
+  SkillProgresBar* _bossSickSkillBar = nullptr;
+  zarn::ui::UIGrid* _skillBarGrid = nullptr;
   // Callers of the start effects waiting for the effect's end.
   std::vector<std::function<void()>> pendingEffectCallbacks_;
   zarn::engine::RoutineHandle pvpSkipRoutine_;
