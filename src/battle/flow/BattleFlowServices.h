@@ -79,6 +79,8 @@ public:
   [[nodiscard]] virtual const BattleActorList& Enemies() const;
   virtual void MoveTeamInBattleModeB(float angle);
   virtual void StopMoveTeamInModeB();
+  // The server-run battle has started.
+  [[nodiscard]] virtual bool IsBattleStart() const { return false; }
   // Where the local player's team stands in the alliance moving states; none
   // without an entry.
   [[nodiscard]] virtual std::optional<zarn::engine::Vector3> LocalAllianceMovingPosition() const;
