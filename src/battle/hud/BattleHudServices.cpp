@@ -52,6 +52,10 @@ void BattleHudServices::ShowScriptPanel(const std::string& name) {
   Log::Message("battle panel: script panel \"{}\" asked for", name);
 }
 bool BattleHudServices::IsInLoadingPanel() const { return false; }
+void BattleHudServices::ShowConfirmPanel(const std::string& text, std::function<void()>) {
+  Unconnected("the confirm dialog");
+  Log::Message("battle panel: confirmation \"{}\" asked for", text);
+}
 
 bool BattleHudServices::IsInGuide() const { return false; }
 bool BattleHudServices::IsInFirstBattleGuide() const { return false; }

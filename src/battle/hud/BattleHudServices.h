@@ -14,6 +14,7 @@
 #include "platform/io/JsonFwd.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,9 @@ public:
   // A script panel on the panel stack, destroyable, without parameters.
   virtual void ShowScriptPanel(const std::string& name);
   [[nodiscard]] virtual bool IsInLoadingPanel() const;
+  // The confirm dialog (ConfirmCancelPanel) with its default buttons;
+  // `confirm` runs on its "yes".
+  virtual void ShowConfirmPanel(const std::string& text, std::function<void()> confirm);
 
   // --- the scripts
   [[nodiscard]] virtual bool IsInGuide() const;

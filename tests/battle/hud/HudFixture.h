@@ -64,6 +64,11 @@ struct FakeHudServices : BattleHudServices {
   bool IsTipPanelOpen(const std::string& name) const override { return openTips.contains(name); }
   void ShowScriptPanel(const std::string& name) override { calls->push_back("hud.ShowPanel " + name); }
   bool IsInLoadingPanel() const override { return loading; }
+  std::function<void()> confirm;
+  void ShowConfirmPanel(const std::string& text, std::function<void()> yes) override {
+    calls->push_back("hud.Confirm " + text);
+    confirm = std::move(yes);
+  }
   bool IsInGuide() const override { return guide; }
   bool IsInFirstBattleGuide() const override { return firstBattleGuide; }
   int CurrentBattleSection() const override { return section; }
