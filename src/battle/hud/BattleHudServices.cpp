@@ -3,7 +3,9 @@
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "config/DescriptionFormatter.h"
+#include "platform/engine/Asset.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 #include "platform/io/Json.h"
 #include "shell/DiskManager.h"
 
@@ -55,6 +57,13 @@ bool BattleHudServices::IsInLoadingPanel() const { return false; }
 void BattleHudServices::ShowConfirmPanel(const std::string& text, std::function<void()>) {
   Unconnected("the confirm dialog");
   Log::Message("battle panel: confirmation \"{}\" asked for", text);
+}
+
+zarn::engine::Template BattleHudServices::LoadTemplate(const std::string& path) const {
+  auto asset = std::dynamic_pointer_cast<zarn::engine::TemplateAsset>(zarn::engine::Resources::Load(path));
+  if (asset && asset->Value()) return asset->Value();
+  Log::Error("battle panel: the template \"{}\" is not among the built-in resources", path);
+  return {};
 }
 
 bool BattleHudServices::IsInGuide() const { return false; }

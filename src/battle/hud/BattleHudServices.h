@@ -11,6 +11,7 @@
 // settings, the player's level and data) are read through the battle
 // coordinator's environment when one is running; the texts through the
 // locale's formatter and the local settings from the temporary data file.
+#include "platform/engine/Template.h"
 #include "platform/io/JsonFwd.h"
 
 #include <cstdint>
@@ -53,6 +54,10 @@ public:
   // The confirm dialog (ConfirmCancelPanel) with its default buttons;
   // `confirm` runs on its "yes".
   virtual void ShowConfirmPanel(const std::string& text, std::function<void()> confirm);
+
+  // A built-in template by its path (the panel's buttons); empty, with the
+  // error in the log, when there is none.
+  [[nodiscard]] virtual zarn::engine::Template LoadTemplate(const std::string& path) const;
 
   // --- the scripts
   [[nodiscard]] virtual bool IsInGuide() const;

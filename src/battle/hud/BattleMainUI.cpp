@@ -116,7 +116,10 @@ void BattleMainUI::OnShowCompleted() {
   SetActive(SettingButton, false);
   SetActive(MarkedTip, false);
   SetSectionLabel(1);
+  CollectSkills();
   ConfigBountyInfo();
+  ConfigSkillButtons();
+  ConfigSkillHint();
   ConfigBossInfo();
   ConfigTaskInfoContainer();
   ConfigPVPSkip();
@@ -150,6 +153,7 @@ void BattleMainUI::BindTemplate() {
   _bossSkillBar = BossSkillBarWidget ? BossSkillBarWidget->Object().GetComponent<SkillProgresBar>() : nullptr;
   _bossSickSkillBar = BossSickSkillBarWidget ? BossSickSkillBarWidget->Object().GetComponent<SkillProgresBar>() : nullptr;
   _skillBarGrid = Find<zarn::ui::UIGrid>(PlayerSkillBarContainer, "Skill_Bar_Grid");
+  _skillGrid = Find<zarn::ui::UIGrid>(SkillContainer, "Skill_Grid");
   _tweenScale = TenSecondsCountDown ? TenSecondsCountDown->Object().GetComponent<zarn::ui::TweenScale>() : nullptr;
   SetActive(SceneRenderTiersContainer, false);
 
@@ -334,12 +338,19 @@ void BattleMainUI::ShowSkillInfoContainer() {
   if (_isSkillContainerShowing) return;
   _isSkillContainerShowing = true;
   Reveal(SkillContainer, kRevealSeconds);
-  Reveal(ArtifactSkillContainer, kRevealSeconds);
+  Reveal(PlayerSkillBarContainer, kRevealSeconds);
+  const BattleManager* manager = Manager();
+  if (manager && (manager->CanUseArtifactSkill() || !manager->CurrentMapLevelItem()->BattleSkills.empty())) {
+    Reveal(ArtifactSkillContainer, kRevealSeconds);
+  }
 }
 
 void BattleMainUI::HideSkillInfoContainer() {
+  if (!_isSkillContainerShowing) return;
   _isSkillContainerShowing = false;
+  NotificationCenter::GetInstance().PostNotification(Events::HIDE_SKILL_BUTTON);
   SetAlpha(SkillContainer, 0);
+  SetAlpha(PlayerSkillBarContainer, 0);
   SetAlpha(ArtifactSkillContainer, 0);
 }
 

@@ -25,6 +25,7 @@
 #include "battle/flow/BattleEnums.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Template.h"
 #include "platform/engine/Vector3.h"
 #include "platform/io/JsonFwd.h"
 #include "platform/ui/UIEvents.h"
@@ -34,6 +35,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,10 +59,12 @@ class TweenScale;
 namespace ZarnGamePlay {
 class Actor;
 class Hero;
+class Skill;
 }  // namespace ZarnGamePlay
 
 namespace ZarnGameUI {
 
+class SkillButton;
 class SkillProgresBar;
 
 class BattleMainUI : public zarn::engine::Component, public zarn::ui::UIEventHandler {
@@ -125,6 +129,17 @@ public:
   void SetSkillHintAlpha(float alpha);
   void ShowMembersContainer(float time);
   void HideMembersContainer();
+  // --- skill bar (BattleMainUISkills.cpp)
+  void InsertSkillButtons(const std::vector<ZarnGamePlay::Actor*>& actors);
+  void InsertSkillButtons(ZarnGamePlay::Actor& actor);
+  void ChangeSkillButton(int oldSkillId, std::shared_ptr<ZarnGamePlay::Skill> newSkill);
+  [[nodiscard]] SkillButton* GetSkillButtonById(int id) const;
+  void SetSkillButtonsStatus(int status);
+  void EnableSkillButtons();
+  void DisableSkillButtons(int exceptId);
+  void HideSkillButtons();
+  void ShowReleaseSkillHint();
+  [[nodiscard]] const std::vector<std::shared_ptr<ZarnGamePlay::Skill>>& AllSkills() const noexcept { return _allSkills; }
   // The cast bar of an actor that sings or channels a skill: one of the two
   // boss bars for the boss.
   void ShowPlayerSkillBar(ZarnGamePlay::Actor& actor);
@@ -210,6 +225,13 @@ private:
   void LayOutClientBattle();
   void Reveal(zarn::ui::UIWidget* widget, float seconds);
   void OpenBattleSettingPanel();
+  // BattleMainUISkills.cpp
+  void CollectSkills();
+  void ConfigSkillButtons();
+  void ConfigSkillHint();
+  void PlaceSkillHint();
+  SkillButton* MakeSkillButton(const std::shared_ptr<ZarnGamePlay::Skill>& skill);
+  [[nodiscard]] bool SkillHintShown() const noexcept { return SKILLHINT_LEVEL_LIMIT >= _userLevel; }
   // BattleMainUIProgress.cpp
   void SetSectionLabel(int section);
   void ConfigBountyInfo();
@@ -246,6 +268,11 @@ private:
   std::map<std::string, std::string, std::less<>> paths_;
   std::vector<std::pair<std::string_view, ZarnNotification::EventHandler>> subscriptions_;
   bool bound_ = false;
+  std::vector<std::shared_ptr<ZarnGamePlay::Skill>> _allSkills;
+  std::map<int, SkillButton*> _skillButtons;
+  std::vector<SkillButton*> _skillButtonArray;
+  zarn::ui::UIGrid* _skillGrid = nullptr;
+  zarn::engine::Template _skillButtonAsset;
   SkillProgresBar* _bossSkillBar = nullptr;
   SkillProgresBar* _bossSickSkillBar = nullptr;
   zarn::ui::UIGrid* _skillBarGrid = nullptr;

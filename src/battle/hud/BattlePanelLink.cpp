@@ -20,13 +20,21 @@ void BattlePanelLink::SetSkillHintAlpha(float alpha) {
 void BattlePanelLink::ShowMembersContainer(float seconds) {
   if (auto* p = Panel()) p->ShowMembersContainer(seconds);
 }
-// The skill buttons and the member buttons are groups of the panel built on
-// their own; until then these calls change nothing on the screen.
-void BattlePanelLink::ShowReleaseSkillHint() {}
-void BattlePanelLink::DisableSkillButtons(int) {}
-void BattlePanelLink::EnableSkillButtons() {}
+void BattlePanelLink::ShowReleaseSkillHint() {
+  if (auto* p = Panel()) p->ShowReleaseSkillHint();
+}
+void BattlePanelLink::DisableSkillButtons(int skillInstanceId) {
+  if (auto* p = Panel()) p->DisableSkillButtons(skillInstanceId);
+}
+void BattlePanelLink::EnableSkillButtons() {
+  if (auto* p = Panel()) p->EnableSkillButtons();
+}
+void BattlePanelLink::InsertSkillButtons(const std::vector<ZarnGamePlay::Actor*>& actors) {
+  if (auto* p = Panel()) p->InsertSkillButtons(actors);
+}
+// The member buttons are a group of the panel built on its own; until then
+// these calls change nothing on the screen.
 void BattlePanelLink::RefreshMemberButtons() {}
 void BattlePanelLink::InsertMemberButtons(const std::vector<ZarnGamePlay::Actor*>&) {}
-void BattlePanelLink::InsertSkillButtons(const std::vector<ZarnGamePlay::Actor*>&) {}
 
 }  // namespace ZarnGameUI

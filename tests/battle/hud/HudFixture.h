@@ -101,6 +101,14 @@ struct FakeHudServices : BattleHudServices {
     return it == playerData.end() ? 0 : it->second;
   }
   std::optional<zarn::io::Json> LocalSettings() const override { return localSettings; }
+  // The built-in templates from the sample content's sources.
+  zarn::engine::Template LoadTemplate(const std::string& path) const override {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    std::ifstream in(zarn::testing::SourceDir() / "content/resources" / (path + ".prefab"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return zarn::engine::Template::Parse(text.str(), name);
+  }
 };
 
 class HudTest : public FlowTest {
