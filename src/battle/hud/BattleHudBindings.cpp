@@ -1,10 +1,13 @@
 #include "battle/hud/BattleHudBindings.h"
 
+#include "battle/actors/Actor.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/hud/BattleMainUI.h"
 #include "battle/hud/BattlePanelLink.h"
 #include "battle/hud/CountDownClock.h"
 #include "battle/hud/CountDownLabel.h"
+#include "battle/hud/SkillButton.h"
+#include "battle/skills/Skill.h"
 #include "platform/script/Class.h"
 #include "platform/script/EngineHandlePolicy.h"
 #include "platform/ui/UIGrid.h"
@@ -66,7 +69,19 @@ void RegisterBattleHudBindings(lua_State* L) {
       .Method("RemoveBuffIcon", &M::RemoveBuffIcon)
       .Method("CanShowBossIntroduce", &M::CanShowBossIntroduce)
       .Method("OnClosePanelByDevice", &M::OnClosePanelByDevice)
-      .Method("ShowPerfectHint", &M::ShowPerfectHint);
+      .Method("ShowPerfectHint", &M::ShowPerfectHint)
+      .Method("InsertSkillButtons", [](M& m, std::vector<ZarnGamePlay::Actor*> actors) { m.InsertSkillButtons(actors); },
+              [](M& m, ZarnGamePlay::Actor& actor) { m.InsertSkillButtons(actor); })
+      .Method("ChangeSkillButton",
+              [](M& m, int oldSkillId, ZarnGamePlay::Skill& skill) { m.ChangeSkillButton(oldSkillId, skill.shared_from_this()); })
+      .Method("GetSkillButtonById", &M::GetSkillButtonById)
+      .Method("SetSkillButtonsStatus", &M::SetSkillButtonsStatus)
+      .Method("EnableSkillButtons", &M::EnableSkillButtons)
+      .Method("DisableSkillButtons", &M::DisableSkillButtons)
+      .Method("HideSkillButtons", &M::HideSkillButtons)
+      .Method("ShowReleaseSkillHint", &M::ShowReleaseSkillHint)
+      .Method("ShowPlayerSkillBar", &M::ShowPlayerSkillBar)
+      .Method("GetSkillBarGrid", &M::GetSkillBarGrid);
   // The authored references, read and replaced by the scripts.
 #define ZARN_HUD_REF(name, kind) \
   panel.Property(#name, [](M& m) { return m.name; }, [](M& m, M::kind##Ref value) { m.name = value; });
@@ -80,6 +95,23 @@ void RegisterBattleHudBindings(lua_State* L) {
         auto link = std::dynamic_pointer_cast<BattlePanelLink>(manager.BattleUI());
         return link ? link->Panel() : nullptr;
       });
+
+  using B = SkillButton;
+  zarn::script::Class<B>(L, "ZarnGameUI", "SkillButton")
+      .Method("OnClick", &B::OnClick)
+      .Method("OnPress", &B::OnPress)
+      .Method("TweenFillPressFinished", &B::TweenFillPressFinished)
+      .Method("InitSkillData", [](B& b, ZarnGamePlay::Skill& skill) { b.InitSkillData(skill.shared_from_this()); })
+      .Method("RefreshActor", &B::RefreshActor)
+      .Method("SetStatus", [](B& b, int status) { b.SetStatus(static_cast<B::SkillStatus>(status)); })
+      .Method("DisableSkillButton", &B::DisableSkillButton)
+      .Method("OnClickReviveBtn", [](B& b, zarn::engine::SceneObject*) { b.OnClickReviveBtn(); })
+      .Method("Revive", &B::Revive)
+      .Method("GetRevivePrice", &B::GetRevivePrice)
+      .Method("SetSkillButtonToReady", &B::SetSkillButtonToReady)
+      .Property("Status", [](B& b) { return static_cast<int>(b.Status()); })
+      .Property("SkillId", &B::SkillId)
+      .Property("CanClick", &B::CanClick);
 
   using CL = CountDownLabel;
   zarn::script::Class<CL>(L, "ZarnGameUI", "CountDownLabel")

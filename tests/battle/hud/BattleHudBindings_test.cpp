@@ -47,7 +47,9 @@ TEST_F(HudBindingsTest, ScriptsDriveThePanelThroughTheCoordinator) {
     ui:ShowTaskInfoContainer("beat them", false)
     ui.TaskContainer = ui.MaskContainer
     same = ui.TaskContainer == ui.MaskContainer
+    noButton = ui:GetSkillButtonById(5) == nil
   )", "test"));
+  EXPECT_TRUE(Global<bool>("noButton"));
   EXPECT_TRUE(Active("MaskContainer"));
   EXPECT_EQ(Global<int>("first"), 1);
   EXPECT_TRUE(Global<bool>("canFly"));
