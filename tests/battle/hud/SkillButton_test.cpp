@@ -98,7 +98,9 @@ TEST_F(SkillButtonTest, EventsLeadToTheirStates) {
   for (const Step& step : steps) {
     step.act();
     EXPECT_EQ(b.Status(), step.expected) << step.what;
-    if (*step.icon) EXPECT_EQ(b.SkillIcon->texture, step.icon) << step.what;
+    if (*step.icon) {
+      EXPECT_EQ(b.SkillIcon->texture, step.icon) << step.what;
+    }
   }
   EXPECT_EQ(b.DisableCover->Alpha(), 0.0f);
 }
