@@ -12,6 +12,7 @@
 #include "platform/ui/UISprite.h"
 #include "platform/ui/UITweener.h"
 #include "shell/Events.h"
+#include "shell/PoolManager.h"
 #include "shell/NotificationCenter.h"
 #include "shell/ZarnEventArgs.h"
 
@@ -40,6 +41,15 @@ constexpr float kFillFrom = 0.3f;
 constexpr float kLongPress = 0.5f;
 constexpr const char* kSkillTips = "SkillTipsPanel";
 constexpr const char* kTextTips = "TextTipsPanel";
+constexpr const char* kOperateHintPath = "ZarnTemplates/UI/BattleUI/SkillButton_operate_hint";
+constexpr float kReadyEffectSeconds = 2;
+
+// A pooled effect under the button, at its centre and full size.
+void PlaceUnder(SceneObject& effect, SceneObject& parent) {
+  effect.SetParent(&parent, false);
+  effect.GetTransform().SetLocalPosition(zarn::engine::Vector3::Zero());
+  effect.GetTransform().SetLocalScale(zarn::engine::Vector3::One());
+}
 
 // The reference fields of the template, by name.
 constexpr const char* kFields[] = {"SkillIcon",     "SkillCDCircle",  "SkillCDCover",      "DisableCover",
@@ -122,7 +132,8 @@ void SkillButton::OnActivated() {
                              std::pair{Events::ACTOR_IS_BIRTH, EventHandler::Bind<&SkillButton::OnActorIsBirth>(this)},
                              std::pair{Events::HIDE_SKILL_BUTTON, EventHandler::Bind<&SkillButton::OnSkillButtonHide>(this)},
                              std::pair{Events::WARHEAD_WAS_DETONATED, EventHandler::Bind<&SkillButton::OnWarheadDetonated>(this)},
-                             std::pair{Events::STOP_SKILL_ATTACK, EventHandler::Bind<&SkillButton::OnStopSkillAttack>(this)}}) {
+                             std::pair{Events::STOP_SKILL_ATTACK, EventHandler::Bind<&SkillButton::OnStopSkillAttack>(this)},
+                             std::pair{Events::SKILLBUTTON_OPERATE_HINT, EventHandler::Bind<&SkillButton::OnSkillButtonOperateHint>(this)}}) {
     center.AddEventHandler(subscription.first, subscription.second);
     subscriptions_.push_back(subscription);
   }
@@ -156,6 +167,7 @@ void SkillButton::InitSkillData(std::shared_ptr<ZarnGamePlay::Skill> skill) {
   SetActive(BanSceneObject, false);
   SetAlpha(CancelCDCircle, 0);
   SetAlpha(ChargeCDCover, 0);
+  _operateHintCounter = 0;
   SetFill(SkillCDCircle, 1);
   SetAlpha(DisableCover, 0);
   SetAlpha(ReviveBtn, 0);
@@ -166,6 +178,8 @@ void SkillButton::InitSkillData(std::shared_ptr<ZarnGamePlay::Skill> skill) {
   if (owner && owner->IsDead()) {
     DisableSkillButton();
     _skill->DisableSkillTimer();
+    _operateHintCounter = 0;
+    PutBackOperateHint();
   }
 }
 
@@ -196,7 +210,10 @@ void SkillButton::SetStatus(SkillStatus status) {
       SetFill(ChargeCDCircle, 0);
       SetAlpha(SkillCDCover, 0);
       SetAlpha(ChargeCDCover, 0);
-      if (_isHeroIcon) ShowIcon(false);
+      if (_isHeroIcon) {
+        ShowIcon(false);
+        PlayReadyEffect();
+      }
       break;
     case SkillStatus::InInitCD:
     case SkillStatus::InCD:
@@ -205,7 +222,12 @@ void SkillButton::SetStatus(SkillStatus status) {
       SetFill(SkillCDCircle, 1);
       _waitingCDTimer = 0;
       SetAlpha(SkillCDCover, _skill && _skill->Item->ReleaseType == SkillReleaseTypes::SmallSkill ? 1.0f : 0.0f);
-      if (!_isHeroIcon && IsBigSkill()) ShowIcon(true);
+      if (!_isHeroIcon) {
+        // The flag follows the cool-down; only a big skill shows the portrait.
+        if (IsBigSkill()) ShowIcon(true);
+        if (status == SkillStatus::InCD) PlayReadyEffect();
+        _isHeroIcon = true;
+      }
       break;
     case SkillStatus::WaitingToCD:
       _waitingCDTimer = 0;
@@ -438,6 +460,7 @@ void SkillButton::OnSkillInCD(const std::any*, ZarnEventArgs* e) {
   } else {
     SetStatus(isInitCD && *isInitCD ? SkillStatus::InInitCD : SkillStatus::InCD);
   }
+  PutBackOperateHint();
   if (_countDownLable) _countDownLable->StartCountDown(left, CountDownLabel::CountDownType::ShowSecondsType, true);
 }
 
@@ -456,6 +479,8 @@ void SkillButton::OnActorIsDead(const std::any*, ZarnEventArgs* e) {
   if (!MatchesOwner(e)) return;
   DisableSkillButton();
   if (_skill) _skill->DisableSkillTimer();
+  _operateHintCounter = 0;
+  PutBackOperateHint();
 }
 
 void SkillButton::OnActorIsBirth(const std::any*, ZarnEventArgs* e) {
@@ -491,6 +516,70 @@ void SkillButton::OnStopSkillAttack(const std::any*, ZarnEventArgs* e) {
   const Actor* owner = Owner.Get();
   if (!skillId || *skillId != SkillId || !owner || !MatchesOwner(e)) return;
   ReadyOrInCD();
+}
+
+// --- effects
+
+void SkillButton::PlayReadyEffect() {
+  ZarnGamePlay::PoolManager* pool = ZarnGamePlay::PoolManager::Instance.Get();
+  if (!pool || !_skill) return;
+  const char* path = IsBigSkill() ? "ZarnTemplates/UI/BattleUI/big_skill_ready_effect"
+                                  : "ZarnTemplates/UI/BattleUI/small_skill_ready_effect";
+  const zarn::engine::Handle<SkillButton> self(this);
+  pool->InstantiateTemplate(
+      [self](SceneObject* effect) {
+        SkillButton* button = self.Get();
+        ZarnGamePlay::PoolManager* owner = ZarnGamePlay::PoolManager::Instance.Get();
+        if (!effect || !owner) return;
+        if (button) PlaceUnder(*effect, button->Object());
+        owner->Store(effect, kReadyEffectSeconds);
+      },
+      path, GetTransform().Position(), zarn::engine::Quaternion::Identity(), &Object(), true);
+}
+
+void SkillButton::OnSkillButtonOperateHint(const std::any*, ZarnEventArgs* e) {
+  const bool* start = e ? e->Data().Get(ArgKeys::isHintStart) : nullptr;
+  const std::vector<int>* strategy = e ? e->Data().Get(ArgKeys::strategy) : nullptr;
+  if (!start || !strategy || !_skill) return;
+  _needOperateHint = *start;
+  const auto& own = _skill->Item->Strategy;
+  const bool counters = std::any_of(own.begin(), own.end(), [strategy](int value) {
+    return std::find(strategy->begin(), strategy->end(), value) != strategy->end();
+  });
+  if (!counters) return;
+  const Actor* owner = Owner.Get();
+  if (!(_needOperateHint && _status == SkillStatus::Ready && owner && !owner->IsDead())) {
+    PutBackOperateHint();
+    return;
+  }
+  if (_operateHintCounter++ > 0) return;
+  ZarnGamePlay::PoolManager* pool = ZarnGamePlay::PoolManager::Instance.Get();
+  if (!pool) return;
+  const zarn::engine::Handle<SkillButton> self(this);
+  pool->InstantiateTemplate(
+      [self](SceneObject* effect) {
+        SkillButton* button = self.Get();
+        if (!effect) return;
+        if (!button) {
+          if (auto* p = ZarnGamePlay::PoolManager::Instance.Get()) p->Store(effect, 0);
+          return;
+        }
+        button->_operateHintSceneObject = zarn::engine::Handle<SceneObject>(effect);
+        if (button->_needOperateHint) {
+          PlaceUnder(*effect, button->Object());
+        } else {
+          button->PutBackOperateHint();
+        }
+      },
+      kOperateHintPath, GetTransform().Position(), zarn::engine::Quaternion::Identity(), &Object(), true);
+}
+
+void SkillButton::PutBackOperateHint() {
+  _operateHintCounter = std::max(0, _operateHintCounter - 1);
+  SceneObject* effect = _operateHintSceneObject.Get();
+  if (!effect || _operateHintCounter != 0) return;
+  if (auto* pool = ZarnGamePlay::PoolManager::Instance.Get()) pool->Store(effect, 0);
+  _operateHintSceneObject = {};
 }
 
 // --- revive

@@ -8,8 +8,10 @@
 // silence, death and birth, detonation, stop), matching the skill's id and
 // its actor's id.
 //
-// Left to the groups that own them: the pooled ready and operate-hint
-// effects, the race challenge's automatic revive and the guide hooks.
+// Effects come from the object pool and go back to it: the ready effect on a
+// cool-down's start and end, and the operate hint that a boss cast bar asks
+// for (kept while any such request is open). Not built here: the race
+// challenge's automatic revive and the scripts' guide hooks.
 //
 // Fields (paths below the object): the widget references of the template, as
 // named below. Template "ZarnTemplates/UI/BattleUI/SkillButton".
@@ -115,6 +117,9 @@ public:
   void OnSkillButtonHide(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   void OnWarheadDetonated(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   void OnStopSkillAttack(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
+  void OnSkillButtonOperateHint(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
+  [[nodiscard]] int OperateHintCounter() const noexcept { return _operateHintCounter; }
+  [[nodiscard]] zarn::engine::SceneObject* OperateHint() const noexcept { return _operateHintSceneObject.Get(); }
 
 protected:
   void OnCreated() override;
@@ -136,6 +141,8 @@ private:
   void ConfigReviveDisplay();
   void ShowIcon(bool hero);
   void Post(std::string_view event) const;
+  void PlayReadyEffect();
+  void PutBackOperateHint();
 
   float _pressTime = 0;
   bool _isPress = false;
@@ -155,6 +162,9 @@ private:
   float _chargeIntervalCDTimer = 0;
   bool _isChaosBattleForceAuto = false;
   SkillStatus _status = SkillStatus::None;
+  zarn::engine::Handle<zarn::engine::SceneObject> _operateHintSceneObject;
+  bool _needOperateHint = false;
+  int _operateHintCounter = 0;
   std::map<std::string, std::string, std::less<>> paths_;
   std::vector<std::pair<std::string_view, ZarnNotification::EventHandler>> subscriptions_;
 };

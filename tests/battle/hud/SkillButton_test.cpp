@@ -9,7 +9,10 @@
 #include "battle/skills/Skill.h"
 #include "platform/ui/UISprite.h"
 #include "platform/ui/UITweener.h"
+#include "platform/engine/Asset.h"
+#include "shell/AssetLoader.h"
 #include "shell/Events.h"
+#include "shell/PoolManager.h"
 #include "shell/NotificationCenter.h"
 #include "shell/ZarnEventArgs.h"
 
@@ -21,7 +24,7 @@ using ZarnNotification::ArgKeys;
 using ZarnNotification::Events;
 using S = SkillButton::SkillStatus;
 
-constexpr int kSmall = 10, kBig = 11, kCharged = 12, kTrigger = 13, kChooser = 14;
+constexpr int kSmall = 10, kBig = 11, kCharged = 12, kTrigger = 13, kChooser = 14, kInterrupter = 15;
 
 class SkillButtonTest : public HudTest {
 protected:
@@ -32,7 +35,8 @@ protected:
                                      Json{{"id", kBig}, {"releaseType", 3}, {"icon", "Icons/big"}},
                                      Json{{"id", kCharged}, {"releaseType", 2}, {"releaseCount", 3}},
                                      Json{{"id", kTrigger}, {"releaseType", 2}, {"operateTypes", Ints({2})}},
-                                     Json{{"id", kChooser}, {"releaseType", 2}, {"operateTypes", Ints({1})}}})},
+                                     Json{{"id", kChooser}, {"releaseType", 2}, {"operateTypes", Ints({1})}},
+                                     Json{{"id", kInterrupter}, {"releaseType", 2}, {"strategy", Ints({4, 1})}}})},
          {"skill_effect", Json::array()},
          {"buff_base", Json::array()},
          {"map_base", Json::array({Json{{"id", 1}, {"type", 1}, {"revivePrice", Ints({10, 5, 30, 20, 10, 50})}},
@@ -65,6 +69,10 @@ protected:
     ZarnNotification::NotificationCenter::GetInstance().PostNotification(event, nullptr, &args);
   }
   static void Tap(SkillButton& b) { b.OnClick(); }
+  static std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
 
   Actor* owner = nullptr;
   std::shared_ptr<Skill> skill;
@@ -243,6 +251,39 @@ TEST_F(SkillButtonTest, ADeadHeroIsRevivedForCoinsOrAfterADiamondConfirmation) {
   EXPECT_EQ(b.Status(), S::WaitingToRevive);
   EXPECT_EQ(manager->ReviveCount, 1);
   EXPECT_EQ(manager->DiamondBeforeBattle, 80);
+}
+
+TEST_F(SkillButtonTest, OperateHintsStayWhileAnyBossCastAsksForThem) {
+  // The pool holds the hint effect's template, as the game preloads it.
+  auto* pool = SceneObject::Create("pool").AddComponent<ZarnGamePlay::PoolManager>();
+  ZarnGamePlay::PoolManager::Instance = pool;
+  const std::string key = Lower(std::string(AssetBundleManagement::AssetLoader::PATH_URL_PREFIX) +
+                                                 "ZarnTemplates/UI/BattleUI/SkillButton_operate_hint");
+  pool->PreLoadingBattleTemplate(zarn::engine::TemplateAsset(key, zarn::engine::Template::Parse(R"({"name": "hint"})", "hint")), 2,
+                                 nullptr);
+  SkillButton& b = Button(kInterrupter);
+  Post(Events::SKILL_IS_READY);
+  auto hint = [](std::vector<int> strategy, bool start) {
+    ZarnNotification::ZarnEventArgs args;
+    args.Data().Add(ArgKeys::strategy, std::move(strategy));
+    args.Data().Add(ArgKeys::isHintStart, start);
+    ZarnNotification::NotificationCenter::GetInstance().PostNotification(Events::SKILLBUTTON_OPERATE_HINT, nullptr, &args);
+  };
+  hint({2}, true);  // a cast this skill does not counter
+  EXPECT_EQ(b.OperateHint(), nullptr);
+  hint({1}, true);
+  hint({1, 3}, true);
+  ASSERT_NE(b.OperateHint(), nullptr);
+  EXPECT_EQ(b.OperateHint()->Parent(), &b.Object());
+  EXPECT_EQ(b.OperateHintCounter(), 2);
+  hint({1}, false);
+  EXPECT_NE(b.OperateHint(), nullptr);
+  hint({1, 3}, false);
+  EXPECT_EQ(b.OperateHint(), nullptr);
+  EXPECT_EQ(b.OperateHintCounter(), 0);
+  hint({1}, false);
+  EXPECT_EQ(b.OperateHintCounter(), 0);  // never below 0
+  ZarnGamePlay::PoolManager::Instance = nullptr;
 }
 
 }  // namespace
