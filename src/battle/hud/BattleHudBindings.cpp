@@ -2,6 +2,7 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/flow/BattleManager.h"
+#include "battle/hud/ArtifactSkillButton.h"
 #include "battle/hud/BattleMainUI.h"
 #include "battle/hud/BattlePanelLink.h"
 #include "battle/hud/CountDownClock.h"
@@ -75,6 +76,7 @@ void RegisterBattleHudBindings(lua_State* L) {
       .Method("ChangeSkillButton",
               [](M& m, int oldSkillId, ZarnGamePlay::Skill& skill) { m.ChangeSkillButton(oldSkillId, skill.shared_from_this()); })
       .Method("GetSkillButtonById", &M::GetSkillButtonById)
+      .Method("GetArtifactSkillButton", &M::GetArtifactSkillButton)
       .Method("SetSkillButtonsStatus", &M::SetSkillButtonsStatus)
       .Method("EnableSkillButtons", &M::EnableSkillButtons)
       .Method("DisableSkillButtons", &M::DisableSkillButtons)
@@ -112,6 +114,20 @@ void RegisterBattleHudBindings(lua_State* L) {
       .Property("Status", [](B& b) { return static_cast<int>(b.Status()); })
       .Property("SkillId", &B::SkillId)
       .Property("CanClick", &B::CanClick);
+
+  using A = ArtifactSkillButton;
+  zarn::script::Class<A>(L, "ZarnGameUI", "ArtifactSkillButton")
+      .Method("OnClick", &A::OnClick)
+      .Method("InitSkillData", [](A& a, ZarnGamePlay::Skill& skill) { a.InitSkillData(skill.shared_from_this()); })
+      .Method("RefreshActor", &A::RefreshActor)
+      .Method("SetStatus", [](A& a, int status) { a.SetStatus(static_cast<A::SkillStatus>(status)); })
+      .Method("OnPress", &A::OnPress)
+      .Method("TweenFillPressFinished", &A::TweenFillPressFinished)
+      .Method("DisableSkillButton", &A::DisableSkillButton)
+      .Method("SetSkillButtonToReady", &A::SetSkillButtonToReady)
+      .Property("Status", [](A& a) { return static_cast<int>(a.Status()); })
+      .Property("SkillId", &A::SkillId)
+      .Property("CanClick", &A::CanClick);
 
   using CL = CountDownLabel;
   zarn::script::Class<CL>(L, "ZarnGameUI", "CountDownLabel")

@@ -86,6 +86,9 @@ BattleHudServices::EscortDistances BattleHudServices::Escort() const {
   return {};
 }
 void BattleHudServices::SetPlayerTeamStrategyMoving(int) { Unconnected("the team strategy"); }
+void BattleHudServices::CastTeamSoulSkill(ZarnGamePlay::Actor&, const std::shared_ptr<ZarnGamePlay::Skill>&) {
+  Unconnected("the team soul's casts");
+}
 
 int BattleHudServices::BountySubStage() const {
   Unconnected("the server battle");

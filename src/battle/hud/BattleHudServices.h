@@ -23,6 +23,11 @@
 #include <variant>
 #include <vector>
 
+namespace ZarnGamePlay {
+class Actor;
+class Skill;
+}  // namespace ZarnGamePlay
+
 namespace ZarnGameUI {
 
 class BattleHudServices {
@@ -68,6 +73,8 @@ public:
   [[nodiscard]] virtual int BattleSectionsCount() const;
   [[nodiscard]] virtual int StratagemHeroesCount() const;
   [[nodiscard]] virtual EscortDistances Escort() const;
+  // The team soul casts one of its skills at once, without targets.
+  virtual void CastTeamSoulSkill(ZarnGamePlay::Actor& teamSoul, const std::shared_ptr<ZarnGamePlay::Skill>& skill);
   // Together 1, Separation 2.
   virtual void SetPlayerTeamStrategyMoving(int strategy);
 

@@ -119,6 +119,7 @@ void BattleMainUI::OnShowCompleted() {
   CollectSkills();
   ConfigBountyInfo();
   ConfigSkillButtons();
+  ConfigArtifactButtons();
   ConfigSkillHint();
   ConfigBossInfo();
   ConfigTaskInfoContainer();
@@ -154,6 +155,7 @@ void BattleMainUI::BindTemplate() {
   _bossSickSkillBar = BossSickSkillBarWidget ? BossSickSkillBarWidget->Object().GetComponent<SkillProgresBar>() : nullptr;
   _skillBarGrid = Find<zarn::ui::UIGrid>(PlayerSkillBarContainer, "Skill_Bar_Grid");
   _skillGrid = Find<zarn::ui::UIGrid>(SkillContainer, "Skill_Grid");
+  _artifactSkillGrid = Find<zarn::ui::UIGrid>(ArtifactSkillContainer, "Skill_Grid");
   _tweenScale = TenSecondsCountDown ? TenSecondsCountDown->Object().GetComponent<zarn::ui::TweenScale>() : nullptr;
   SetActive(SceneRenderTiersContainer, false);
 

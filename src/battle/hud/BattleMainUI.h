@@ -64,6 +64,7 @@ class Skill;
 
 namespace ZarnGameUI {
 
+class ArtifactSkillButton;
 class SkillButton;
 class SkillProgresBar;
 
@@ -134,6 +135,7 @@ public:
   void InsertSkillButtons(ZarnGamePlay::Actor& actor);
   void ChangeSkillButton(int oldSkillId, std::shared_ptr<ZarnGamePlay::Skill> newSkill);
   [[nodiscard]] SkillButton* GetSkillButtonById(int id) const;
+  [[nodiscard]] ArtifactSkillButton* GetArtifactSkillButton(int skillId) const;
   void SetSkillButtonsStatus(int status);
   void EnableSkillButtons();
   void DisableSkillButtons(int exceptId);
@@ -228,6 +230,7 @@ private:
   // BattleMainUISkills.cpp
   void CollectSkills();
   void ConfigSkillButtons();
+  void ConfigArtifactButtons();
   void ConfigSkillHint();
   void PlaceSkillHint();
   SkillButton* MakeSkillButton(const std::shared_ptr<ZarnGamePlay::Skill>& skill);
@@ -272,6 +275,9 @@ private:
   std::map<int, SkillButton*> _skillButtons;
   std::vector<SkillButton*> _skillButtonArray;
   zarn::ui::UIGrid* _skillGrid = nullptr;
+  std::map<int, ArtifactSkillButton*> _artifactSkillButtons;
+  zarn::ui::UIGrid* _artifactSkillGrid = nullptr;
+  zarn::engine::Template _artifactButtonAsset;
   zarn::engine::Template _skillButtonAsset;
   SkillProgresBar* _bossSkillBar = nullptr;
   SkillProgresBar* _bossSickSkillBar = nullptr;

@@ -8,8 +8,10 @@
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/heroes/Hero.h"
 #include "battle/hud/BattleMainUI.h"
+#include "battle/hud/ArtifactSkillButton.h"
 #include "battle/hud/BattleMainUIHelpers.h"
 #include "battle/hud/SkillButton.h"
+#include "battle/skills/HeroSkills.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
@@ -143,6 +145,48 @@ void BattleMainUI::DisableSkillButtons(int exceptId) {
 
 void BattleMainUI::HideSkillButtons() {
   for (auto& [id, button] : _skillButtons) button->Object().SetActive(false);
+}
+
+// --- the artifact bar
+
+void BattleMainUI::ConfigArtifactButtons() {
+  SetAlpha(ArtifactSkillContainer, 0);
+  // Made anew on every show.
+  for (auto& [id, button] : _artifactSkillButtons) SceneObject::Destroy(&button->Object());
+  _artifactSkillButtons.clear();
+  const BattleManager* manager = Manager();
+  if (!manager) return;
+  const bool usable = manager->CanUseArtifactSkill();
+  if (!usable && manager->CurrentMapLevelItem()->BattleSkills.empty()) return;
+  // The team soul of a client battle; the server battle's team souls are
+  // the server battle's to hand over.
+  const ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
+  const Actor* soul = manager->IsClientBattle() && client ? client->TeamSoulActor : nullptr;
+  const ZarnGamePlay::HeroSkills* skills = soul && soul->GetHero() ? ZarnGamePlay::HeroSkills::Of(*soul->GetHero()) : nullptr;
+  if (!skills || skills->Skills.size() == 0) return;
+  if (!_artifactButtonAsset) _artifactButtonAsset = Services().LoadTemplate(ArtifactSkillButton::kTemplatePath);
+  if (!_artifactButtonAsset) return;
+  for (const auto& [id, skill] : skills->Skills) {
+    if (!skill || _artifactSkillButtons.contains(id)) continue;
+    const auto type = skill->Item->ReleaseType;
+    if (type != ZarnGamePlay::SkillReleaseTypes::BattleSkill && !(type == ZarnGamePlay::SkillReleaseTypes::ArtifactSkill && usable)) {
+      continue;
+    }
+    SceneObject* made = zarn::engine::SceneManager::Instantiate(_artifactButtonAsset, _artifactSkillGrid ? &_artifactSkillGrid->Object() : nullptr);
+    auto* button = made ? made->GetComponent<ArtifactSkillButton>() : nullptr;
+    if (!button) continue;
+    _artifactSkillButtons[id] = button;
+    button->GetTransform().SetLocalScale(zarn::engine::Vector3::One());
+    button->GetTransform().SetLocalPosition(zarn::engine::Vector3::Zero());
+    button->InitSkillData(skill);
+    if (IsTeachMap() && !_isInGuide) made->SetActive(false);
+  }
+  if (_artifactSkillGrid) _artifactSkillGrid->repositionNow = true;
+}
+
+ArtifactSkillButton* BattleMainUI::GetArtifactSkillButton(int skillId) const {
+  auto it = _artifactSkillButtons.find(skillId);
+  return it == _artifactSkillButtons.end() ? nullptr : it->second;
 }
 
 // --- the new-player hint

@@ -4,6 +4,7 @@
 #include "battle/heroes/Hero.h"
 #include "battle/hud/BattleMainUIHelpers.h"
 #include "battle/hud/CountDownLabel.h"
+#include "battle/hud/PooledEffect.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
@@ -521,20 +522,11 @@ void SkillButton::OnStopSkillAttack(const std::any*, ZarnEventArgs* e) {
 // --- effects
 
 void SkillButton::PlayReadyEffect() {
-  ZarnGamePlay::PoolManager* pool = ZarnGamePlay::PoolManager::Instance.Get();
-  if (!pool || !_skill) return;
-  const char* path = IsBigSkill() ? "ZarnTemplates/UI/BattleUI/big_skill_ready_effect"
-                                  : "ZarnTemplates/UI/BattleUI/small_skill_ready_effect";
-  const zarn::engine::Handle<SkillButton> self(this);
-  pool->InstantiateTemplate(
-      [self](SceneObject* effect) {
-        SkillButton* button = self.Get();
-        ZarnGamePlay::PoolManager* owner = ZarnGamePlay::PoolManager::Instance.Get();
-        if (!effect || !owner) return;
-        if (button) PlaceUnder(*effect, button->Object());
-        owner->Store(effect, kReadyEffectSeconds);
-      },
-      path, GetTransform().Position(), zarn::engine::Quaternion::Identity(), &Object(), true);
+  if (!_skill) return;
+  PlayPooledEffect(Object(),
+                   IsBigSkill() ? "ZarnTemplates/UI/BattleUI/big_skill_ready_effect"
+                                : "ZarnTemplates/UI/BattleUI/small_skill_ready_effect",
+                   kReadyEffectSeconds);
 }
 
 void SkillButton::OnSkillButtonOperateHint(const std::any*, ZarnEventArgs* e) {
