@@ -16,6 +16,7 @@
 #include "shell/SceneFlowSeams.h"
 #include "shell/TimeManager.h"
 #include "startup/BattleHudConnection.h"
+#include "startup/ClientBattleEndServices.h"
 #include "startup/Daemon.h"
 #include "startup/SkillTargetRaysConnection.h"
 
@@ -116,6 +117,7 @@ void ConnectBattle(zarn::engine::SceneObject& startUpObject) {
   ZarnGamePlay::BattleFlowServices services;
   services.Client = std::make_shared<ZarnGamePlay::ClientBattleManagerRunner>(client);
   services.Environment = std::make_shared<RegistryBattleEnvironment>();
+  services.End = std::make_shared<ClientBattleEndServices>();
   manager->SetServices(std::move(services));
   SceneFlowSeams::InstallBattle(manager->SceneFlow());
   ConnectSkillTargetRays(*manager);

@@ -1,5 +1,6 @@
 #include "battle/hud/BattlePanelLink.h"
 
+#include "battle/hud/ArtifactSkillButton.h"
 #include "battle/hud/BattleMainUI.h"
 
 namespace ZarnGameUI {
@@ -31,6 +32,11 @@ void BattlePanelLink::EnableSkillButtons() {
 }
 void BattlePanelLink::InsertSkillButtons(const std::vector<ZarnGamePlay::Actor*>& actors) {
   if (auto* p = Panel()) p->InsertSkillButtons(actors);
+}
+bool BattlePanelLink::IsArtifactSkillDisabled(int skillId) const {
+  const auto* p = Panel();
+  const ArtifactSkillButton* button = p ? p->GetArtifactSkillButton(skillId) : nullptr;
+  return button && button->Status() == ArtifactSkillButton::SkillStatus::Disable;
 }
 // The member buttons are a group of the panel built on its own; until then
 // these calls change nothing on the screen.

@@ -26,6 +26,7 @@ public:
   void InsertMemberButtons(const std::vector<ZarnGamePlay::Actor*>& actors) override;
   void ShowMembersContainer(float seconds) override;
   void InsertSkillButtons(const std::vector<ZarnGamePlay::Actor*>& actors) override;
+  [[nodiscard]] bool IsArtifactSkillDisabled(int skillId) const override;
 
 private:
   zarn::engine::Handle<ZarnGameUI::BattleMainUI> panel_;

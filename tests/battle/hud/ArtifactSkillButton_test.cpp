@@ -5,6 +5,7 @@
 #include "HudFixture.h"
 
 #include "battle/hud/ArtifactSkillButton.h"
+#include "battle/hud/BattlePanelLink.h"
 #include "battle/skills/HeroSkills.h"
 #include "battle/skills/Skill.h"
 #include "platform/ui/UITweener.h"
@@ -73,6 +74,12 @@ TEST_F(ArtifactTest, ButtonsForBattleSkillsAndForArtifactsOnlyWhenUsable) {
     ASSERT_NE(ui.GetArtifactSkillButton(id), nullptr) << id;
     EXPECT_EQ(ui.GetArtifactSkillButton(id)->SkillId, id);
   }
+  // The crusade's end asks whether an artifact was spent.
+  ZarnGameUI::BattlePanelLink link(&ui);
+  EXPECT_FALSE(link.IsArtifactSkillDisabled(kArtifact));
+  ui.GetArtifactSkillButton(kArtifact)->DisableSkillButton();
+  EXPECT_TRUE(link.IsArtifactSkillDisabled(kArtifact));
+  EXPECT_FALSE(link.IsArtifactSkillDisabled(12345));
   // Artifacts not usable and no battle skills on the level: no bar at all.
   Open(BattleTypes::PVE, BattleModules::PVE_UltimateChallenge);
   ASSERT_FALSE(manager->CanUseArtifactSkill());
