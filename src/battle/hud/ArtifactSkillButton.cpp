@@ -75,23 +75,17 @@ void ArtifactSkillButton::OnCreated() {
 }
 
 void ArtifactSkillButton::OnActivated() {
-  if (!subscriptions_.empty()) return;
-  NotificationCenter& center = NotificationCenter::GetInstance();
-  for (auto& subscription :
-       {std::pair{Events::SKILL_IS_READY, EventHandler::Bind<&ArtifactSkillButton::OnSkillReady>(this)},
-        std::pair{Events::SKILL_IS_CD, EventHandler::Bind<&ArtifactSkillButton::OnSkillInCD>(this)},
-        std::pair{Events::SKILL_IS_DISABLE, EventHandler::Bind<&ArtifactSkillButton::OnSkillDisable>(this)},
-        std::pair{Events::HIDE_SKILL_BUTTON, EventHandler::Bind<&ArtifactSkillButton::OnSkillButtonHide>(this)},
-        std::pair{Events::WARHEAD_WAS_DETONATED, EventHandler::Bind<&ArtifactSkillButton::OnWarheadDetonated>(this)}}) {
-    center.AddEventHandler(subscription.first, subscription.second);
-    subscriptions_.push_back(subscription);
-  }
+  subscriptions_.Subscribe({
+      {Events::SKILL_IS_READY, EventHandler::Bind<&ArtifactSkillButton::OnSkillReady>(this)},
+      {Events::SKILL_IS_CD, EventHandler::Bind<&ArtifactSkillButton::OnSkillInCD>(this)},
+      {Events::SKILL_IS_DISABLE, EventHandler::Bind<&ArtifactSkillButton::OnSkillDisable>(this)},
+      {Events::HIDE_SKILL_BUTTON, EventHandler::Bind<&ArtifactSkillButton::OnSkillButtonHide>(this)},
+      {Events::WARHEAD_WAS_DETONATED, EventHandler::Bind<&ArtifactSkillButton::OnWarheadDetonated>(this)},
+  });
 }
 
 void ArtifactSkillButton::OnDeactivated() {
-  NotificationCenter& center = NotificationCenter::GetInstance();
-  for (const auto& [name, handler] : subscriptions_) center.RemoveEventHandler(name, handler);
-  subscriptions_.clear();
+  subscriptions_.Release();
 }
 
 void ArtifactSkillButton::InitSkillData(std::shared_ptr<ZarnGamePlay::Skill> skill) {

@@ -14,6 +14,7 @@
 #include "platform/engine/Component.h"
 #include "platform/io/JsonFwd.h"
 #include "platform/ui/UIEvents.h"
+#include "battle/hud/BusSubscriptions.h"
 #include "shell/EventHandler.h"
 
 #include <any>
@@ -99,7 +100,7 @@ private:
   CountDownLabel* _countDownLable = nullptr;
   SkillStatus _status = SkillStatus::None;
   std::map<std::string, std::string, std::less<>> paths_;
-  std::vector<std::pair<std::string_view, ZarnNotification::EventHandler>> subscriptions_;
+  BusSubscriptions subscriptions_;
 };
 
 }  // namespace ZarnGameUI

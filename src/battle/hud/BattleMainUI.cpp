@@ -467,21 +467,15 @@ void BattleMainUI::OnMessage(std::string_view message) {
 // --- life
 
 void BattleMainUI::OnActivated() {
-  if (!subscriptions_.empty()) return;
-  NotificationCenter& center = NotificationCenter::GetInstance();
-  for (auto& subscription :
-       {std::pair{Events::GAME_ENTER_FOREGROUND, EventHandler::Bind<&BattleMainUI::OnGameEnterForeground>(this)},
-        std::pair{Events::SHOW_BATTLE_UI, EventHandler::Bind<&BattleMainUI::OnShowBattleUI>(this)},
-        std::pair{Events::HIDE_BATTLE_UI, EventHandler::Bind<&BattleMainUI::OnHideBattleUI>(this)}}) {
-    center.AddEventHandler(subscription.first, subscription.second);
-    subscriptions_.push_back(subscription);
-  }
+  subscriptions_.Subscribe({
+      {Events::GAME_ENTER_FOREGROUND, EventHandler::Bind<&BattleMainUI::OnGameEnterForeground>(this)},
+      {Events::SHOW_BATTLE_UI, EventHandler::Bind<&BattleMainUI::OnShowBattleUI>(this)},
+      {Events::HIDE_BATTLE_UI, EventHandler::Bind<&BattleMainUI::OnHideBattleUI>(this)},
+  });
 }
 
 void BattleMainUI::OnDeactivated() {
-  NotificationCenter& center = NotificationCenter::GetInstance();
-  for (const auto& [name, handler] : subscriptions_) center.RemoveEventHandler(name, handler);
-  subscriptions_.clear();
+  subscriptions_.Release();
   // The routines (the skip count-down, the effects' waits) end with the
   // activation; a caller waiting for an effect still gets its call.
   StopAllRoutines();

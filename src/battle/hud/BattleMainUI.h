@@ -29,6 +29,7 @@
 #include "platform/engine/Vector3.h"
 #include "platform/io/JsonFwd.h"
 #include "platform/ui/UIEvents.h"
+#include "battle/hud/BusSubscriptions.h"
 #include "shell/EventHandler.h"
 
 #include <any>
@@ -269,7 +270,7 @@ private:
 
   zarn::ui::UIWidget* _battleUIWidget = nullptr;
   std::map<std::string, std::string, std::less<>> paths_;
-  std::vector<std::pair<std::string_view, ZarnNotification::EventHandler>> subscriptions_;
+  BusSubscriptions subscriptions_;
   bool bound_ = false;
   std::vector<std::shared_ptr<ZarnGamePlay::Skill>> _allSkills;
   std::map<int, SkillButton*> _skillButtons;

@@ -123,27 +123,22 @@ void SkillButton::OnCreated() {
 }
 
 void SkillButton::OnActivated() {
-  if (!subscriptions_.empty()) return;
-  NotificationCenter& center = NotificationCenter::GetInstance();
-  for (auto& subscription : {std::pair{Events::SKILL_IS_READY, EventHandler::Bind<&SkillButton::OnSkillReady>(this)},
-                             std::pair{Events::SKILL_IS_CD, EventHandler::Bind<&SkillButton::OnSkillInCD>(this)},
-                             std::pair{Events::SKILL_IS_SILENCE, EventHandler::Bind<&SkillButton::OnSkillIsSilence>(this)},
-                             std::pair{Events::SKILL_SILENCE_END, EventHandler::Bind<&SkillButton::OnSkillSilenceEnd>(this)},
-                             std::pair{Events::ACTOR_IS_DEAD, EventHandler::Bind<&SkillButton::OnActorIsDead>(this)},
-                             std::pair{Events::ACTOR_IS_BIRTH, EventHandler::Bind<&SkillButton::OnActorIsBirth>(this)},
-                             std::pair{Events::HIDE_SKILL_BUTTON, EventHandler::Bind<&SkillButton::OnSkillButtonHide>(this)},
-                             std::pair{Events::WARHEAD_WAS_DETONATED, EventHandler::Bind<&SkillButton::OnWarheadDetonated>(this)},
-                             std::pair{Events::STOP_SKILL_ATTACK, EventHandler::Bind<&SkillButton::OnStopSkillAttack>(this)},
-                             std::pair{Events::SKILLBUTTON_OPERATE_HINT, EventHandler::Bind<&SkillButton::OnSkillButtonOperateHint>(this)}}) {
-    center.AddEventHandler(subscription.first, subscription.second);
-    subscriptions_.push_back(subscription);
-  }
+  subscriptions_.Subscribe({
+      {Events::SKILL_IS_READY, EventHandler::Bind<&SkillButton::OnSkillReady>(this)},
+      {Events::SKILL_IS_CD, EventHandler::Bind<&SkillButton::OnSkillInCD>(this)},
+      {Events::SKILL_IS_SILENCE, EventHandler::Bind<&SkillButton::OnSkillIsSilence>(this)},
+      {Events::SKILL_SILENCE_END, EventHandler::Bind<&SkillButton::OnSkillSilenceEnd>(this)},
+      {Events::ACTOR_IS_DEAD, EventHandler::Bind<&SkillButton::OnActorIsDead>(this)},
+      {Events::ACTOR_IS_BIRTH, EventHandler::Bind<&SkillButton::OnActorIsBirth>(this)},
+      {Events::HIDE_SKILL_BUTTON, EventHandler::Bind<&SkillButton::OnSkillButtonHide>(this)},
+      {Events::WARHEAD_WAS_DETONATED, EventHandler::Bind<&SkillButton::OnWarheadDetonated>(this)},
+      {Events::STOP_SKILL_ATTACK, EventHandler::Bind<&SkillButton::OnStopSkillAttack>(this)},
+      {Events::SKILLBUTTON_OPERATE_HINT, EventHandler::Bind<&SkillButton::OnSkillButtonOperateHint>(this)},
+  });
 }
 
 void SkillButton::OnDeactivated() {
-  NotificationCenter& center = NotificationCenter::GetInstance();
-  for (const auto& [name, handler] : subscriptions_) center.RemoveEventHandler(name, handler);
-  subscriptions_.clear();
+  subscriptions_.Release();
 }
 
 // --- binding

@@ -18,6 +18,7 @@
 #include "platform/engine/Component.h"
 #include "platform/io/JsonFwd.h"
 #include "platform/ui/UIEvents.h"
+#include "battle/hud/BusSubscriptions.h"
 #include "shell/EventHandler.h"
 
 #include <any>
@@ -166,7 +167,7 @@ private:
   bool _needOperateHint = false;
   int _operateHintCounter = 0;
   std::map<std::string, std::string, std::less<>> paths_;
-  std::vector<std::pair<std::string_view, ZarnNotification::EventHandler>> subscriptions_;
+  BusSubscriptions subscriptions_;
 };
 
 }  // namespace ZarnGameUI

@@ -93,21 +93,15 @@ void SkillProgresBar::Bind() {
 void SkillProgresBar::OnCreated() { Bind(); }
 
 void SkillProgresBar::OnActivated() {
-  if (!subscriptions_.empty()) return;
-  NotificationCenter& center = NotificationCenter::GetInstance();
-  for (auto& subscription :
-       {std::pair{Events::SKILL_IS_INTERRUPTING, EventHandler::Bind<&SkillProgresBar::OnSkillInterrupting>(this)},
-        std::pair{Events::SKILL_ADD_INTERRUPT_COUNT, EventHandler::Bind<&SkillProgresBar::OnSkillAddInterrupt>(this)},
-        std::pair{Events::PLAY_AGAIN, EventHandler::Bind<&SkillProgresBar::OnPlayAgain>(this)}}) {
-    center.AddEventHandler(subscription.first, subscription.second);
-    subscriptions_.push_back(subscription);
-  }
+  subscriptions_.Subscribe({
+      {Events::SKILL_IS_INTERRUPTING, EventHandler::Bind<&SkillProgresBar::OnSkillInterrupting>(this)},
+      {Events::SKILL_ADD_INTERRUPT_COUNT, EventHandler::Bind<&SkillProgresBar::OnSkillAddInterrupt>(this)},
+      {Events::PLAY_AGAIN, EventHandler::Bind<&SkillProgresBar::OnPlayAgain>(this)},
+  });
 }
 
 void SkillProgresBar::OnDeactivated() {
-  NotificationCenter& center = NotificationCenter::GetInstance();
-  for (const auto& [name, handler] : subscriptions_) center.RemoveEventHandler(name, handler);
-  subscriptions_.clear();
+  subscriptions_.Release();
   _configNoneModeRoutine = {};
 }
 

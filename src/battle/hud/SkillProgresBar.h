@@ -22,6 +22,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/io/JsonFwd.h"
 #include "records/skills/SkillItem.h"
+#include "battle/hud/BusSubscriptions.h"
 #include "shell/EventHandler.h"
 
 #include <any>
@@ -113,7 +114,7 @@ private:
   float _guideDuration = 0;
   int _laidOutSegments = 0;
   zarn::engine::RoutineHandle _configNoneModeRoutine;
-  std::vector<std::pair<std::string_view, ZarnNotification::EventHandler>> subscriptions_;
+  BusSubscriptions subscriptions_;
   std::vector<std::pair<std::string, std::string>> paths_;
 };
 
