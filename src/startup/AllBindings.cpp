@@ -3,6 +3,7 @@
 #include "battle/actors/ActorBindings.h"
 #include "battle/flow/BattleFlowBindings.h"
 #include "battle/heroes/HeroBindings.h"
+#include "battle/hud/BattleHudBindings.h"
 #include "battle/heroes/buffs/BuffBindings.h"
 #include "battle/hud/HudBindings.h"
 #include "battle/skills/SkillBindings.h"
@@ -39,6 +40,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterSkillBindings(L);
   ZarnGamePlay::RegisterActorBindings(L);
   ZarnGamePlay::RegisterBattleFlowBindings(L);
+  ZarnGameUI::RegisterBattleHudBindings(L);
   ZarnGameUI::RegisterHudBindings(L);
   ZarnServerBattle::RegisterServerBattleBindings(L);
   ZarnGameUI::RegisterUiBindings(L);

@@ -129,6 +129,7 @@ void Daemon::OnCreated() {
   SeamRegistry::Connect(Seam::SceneFlowBattle);
   SeamRegistry::Connect(Seam::SkillBattleServices);
   SeamRegistry::Connect(Seam::MapHeroBattle);
+  SeamRegistry::Connect(Seam::BattleHudServices);
   // The widgets over the actors and the HUD's own services.
   ConnectHud();
   SeamRegistry::Connect(Seam::ActorHud);

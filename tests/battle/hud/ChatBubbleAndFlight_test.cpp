@@ -1,4 +1,4 @@
-#include "HudFixture.h"
+#include "ActorWidgetFixture.h"
 #include "RecordTables.h"
 
 #include "battle/actors/Actor.h"
@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-using namespace hud_test;
+using namespace widgets_test;
 using ZarnGameUI::HeroChatBubble;
 using ZarnGameUI::ItemFlyToUIController;
 using ZarnGamePlay::Actor;
@@ -67,7 +67,7 @@ public:
   Vector3 CKLProgressBarPosition() const override { return ckl; }
 };
 
-class ChatAndFlights : public HudTest {
+class ChatAndFlights : public WidgetTest {
 protected:
   ChatAndFlights() {
     rootObject = &SceneObject::Create("camera_ui");

@@ -1,4 +1,4 @@
-#include "HudFixture.h"
+#include "ActorWidgetFixture.h"
 #include "RecordTables.h"
 
 #include "battle/actors/ActorServices.h"
@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-using namespace hud_test;
+using namespace widgets_test;
 using ZarnGameUI::DiceController;
 using zarn::engine::SceneObject;
 using Json = zarn::io::Json;
@@ -36,7 +36,7 @@ public:
   std::vector<std::pair<double, float>> stores;
 };
 
-class Dice : public HudTest {
+class Dice : public WidgetTest {
 protected:
   Dice() {
     ZarnGameUI::HudServices services;
@@ -136,7 +136,7 @@ TEST_F(Dice, ARestartDuringTheRollHidesTheDieWithoutAFace) {
   EXPECT_TRUE(pool->stores.empty());
 }
 
-class Entries : public HudTest {};
+class Entries : public WidgetTest {};
 
 TEST_F(Entries, AHeroEntryShowsItsLevelProgressAndGain) {
   SceneObject& root = SceneObject::Create("EndBattleHero");

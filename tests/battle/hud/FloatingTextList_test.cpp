@@ -1,4 +1,4 @@
-#include "HudFixture.h"
+#include "ActorWidgetFixture.h"
 
 #include "battle/hud/FloatingTextList.h"
 #include "platform/engine/Time.h"
@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-using namespace hud_test;
+using namespace widgets_test;
 using ZarnGameUI::FloatingTextList;
 using ZarnGamePlay::DamageResultTypes;
 using zarn::engine::Color;
@@ -17,7 +17,7 @@ using zarn::ui::UILabel;
 
 namespace {
 
-class FloatingTexts : public HudTest {
+class FloatingTexts : public WidgetTest {
 protected:
   static const UILabel& LabelOf(const FloatingTextList::Entry* e) { return *e->label.Get(); }
   static float Round2(float v) { return std::round(v * 100) / 100; }

@@ -1,4 +1,4 @@
-#include "HudFixture.h"
+#include "ActorWidgetFixture.h"
 
 #include "battle/actors/Actor.h"
 #include "battle/heroes/Hero.h"
@@ -21,7 +21,7 @@
 
 #include <cmath>
 
-using namespace hud_test;
+using namespace widgets_test;
 using namespace ZarnGamePlay;
 using zarn::engine::SceneObject;
 using zarn::engine::Time;
@@ -42,7 +42,7 @@ struct ChoiceBattle : ActorBattleServices {
   void EndChooseSkillTarget(Actor& target) override { chosen.push_back(&target); }
 };
 
-class StatusBars : public HudTest {
+class StatusBars : public WidgetTest {
 protected:
   static constexpr int kSlots = 8;
 

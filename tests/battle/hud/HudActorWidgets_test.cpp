@@ -1,4 +1,4 @@
-#include "HudFixture.h"
+#include "ActorWidgetFixture.h"
 
 #include "battle/actors/Actor.h"
 #include "battle/hud/FloatingTextList.h"
@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <functional>
 
-using namespace hud_test;
+using namespace widgets_test;
 using ZarnGameUI::HudActorWidgets;
 using ZarnGamePlay::Actor;
 using zarn::engine::SceneObject;
@@ -61,7 +61,7 @@ private:
   std::shared_ptr<zarn::test::TimeManagerClockFake> clock_;
 };
 
-class ActorWidgets : public HudTest {
+class ActorWidgets : public WidgetTest {
 protected:
   ActorWidgets() {
     ZarnGameUI::HudServices services;

@@ -1,4 +1,4 @@
-#include "HudFixture.h"
+#include "ActorWidgetFixture.h"
 #include "RecordTables.h"
 
 #include "battle/actors/Actor.h"
@@ -21,7 +21,7 @@
 
 #include <map>
 
-using namespace hud_test;
+using namespace widgets_test;
 using namespace ZarnGamePlay;
 using ZarnGameUI::BattleMemberGroup;
 using ZarnGameUI::MemberButton;
@@ -52,7 +52,7 @@ public:
   void SendAct(const Json& message) override { sent.push_back(message.dump()); }
 };
 
-class Members : public HudTest {
+class Members : public WidgetTest {
 protected:
   Members() {
     ZarnGameUI::HudServices services;

@@ -1,4 +1,4 @@
-#include "HudFixture.h"
+#include "ActorWidgetFixture.h"
 #include "RecordTables.h"
 
 #include "battle/actors/Actor.h"
@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-using namespace hud_test;
+using namespace widgets_test;
 using ZarnGameUI::FloatingTextList;
 using ZarnGameUI::NumberFloating;
 using ZarnGamePlay::BattleSide;
@@ -30,7 +30,7 @@ public:
   bool choosing = false;
 };
 
-class FloatingNumbers : public HudTest {
+class FloatingNumbers : public WidgetTest {
 protected:
   FloatingNumbers() {
     // Format records: a format text and a font size for each kind; the
