@@ -1,0 +1,80 @@
+#include "battle/actors/warheads/GuidanceSystem.h"
+
+#include "battle/actors/Actor.h"
+#include "battle/actors/warheads/BallisticCurves.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/io/Json.h"
+
+namespace ZarnGamePlay {
+
+using zarn::engine::Quaternion;
+using zarn::engine::Vector3;
+
+ZARN_COMPONENT(GuidanceSystem);
+
+void GuidanceSystem::OnCreated() { _curve = GetComponent<OvixAI::BallisticCurve>(); }
+
+void GuidanceSystem::Launch(const zarn::engine::Transform* launchTrans, Actor* target, int showPosition) {
+  _attackTarget = target;
+  _showPosition = showPosition;
+  _isLaunched = true;
+  if (launchTrans) _launchPosition = launchTrans->Position();
+}
+
+void GuidanceSystem::ResetData() {
+  _isLaunched = false;
+  _cruiseTime = 0;
+  _totalCruiseTime = 1;
+  if (_curve) _curve->ResetData();
+}
+
+Vector3 GuidanceSystem::GetTargetPosition() const {
+  const Actor* target = _attackTarget.Get();
+  if (!IsGuidance || !target) return OldTargetPostion;
+  const zarn::engine::Transform* part = target->GetActorPartByIndex(_showPosition);
+  return part ? part->Position() : target->GetTransform().Position();
+}
+
+void GuidanceSystem::UpdateTotalCruiseTime() {
+  // No positive speed: the flight takes no time (a jump), never forever.
+  _totalCruiseTime = Speed > 0 ? Vector3::Distance(GetTargetPosition(), _launchPosition) / Speed : 0;
+}
+
+void GuidanceSystem::OnPhysicsStep() {
+  if (!_isLaunched) return;
+  zarn::engine::Transform& self = GetTransform();
+  if (BallisticType == BallisticCurveType::None || Speed <= 0 || !_curve) {
+    if (BallisticType != BallisticCurveType::None && !_curve)
+      zarn::engine::Log::Error("projectile {}: curve kind {} without a curve component; it jumps", Object().Name(), static_cast<int>(BallisticType));
+    self.SetPosition(GetTargetPosition());
+    _isLaunched = false;
+    return;
+  }
+  _cruiseTime += zarn::engine::Time::FixedDeltaTime();
+  UpdateTotalCruiseTime();
+  const Vector3 target = GetTargetPosition();
+  if (target == _launchPosition) return;
+  const Vector3 previous = self.Position();
+  const Vector3 along = target - _launchPosition;
+  _curve->Range = along.Magnitude();
+  const float progress = _totalCruiseTime > 0 ? _cruiseTime / _totalCruiseTime : 1.0f;
+  const Vector3 local = _curve->PointAt(progress);
+  self.SetPosition(Quaternion::LookRotation(along) * local + _launchPosition);
+  if (Rotate) {
+    const Vector3 direction = self.Position() - previous;
+    if (direction != Vector3::Zero()) self.SetRotation(Quaternion::LookRotation(direction));
+  }
+}
+
+void GuidanceSystem::Deserialize(const zarn::io::Json& fields) {
+  Speed = fields.value("Speed", Speed);
+  Rotate = fields.value("Rotate", Rotate);
+  IsGuidance = fields.value("IsGuidance", IsGuidance);
+  BallisticType = static_cast<BallisticCurveType>(fields.value("BallisticType", static_cast<int>(BallisticType)));
+}
+
+}  // namespace ZarnGamePlay
