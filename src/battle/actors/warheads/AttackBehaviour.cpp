@@ -86,9 +86,8 @@ void AttackBehaviour::EventFunction_PlayParticleFX(AttackEvent& e) {
                           [self, generation](SceneObject* copy) {
                             if (!copy) return;
                             AttackBehaviour* launcher = self.Get();
-                            const WarHead* warhead = launcher ? launcher->_warHead : nullptr;
                             // A copy for an earlier launch, or one that arrives after the end, goes back.
-                            if (!launcher || launcher->_generation != generation || (warhead && warhead->IsEnded())) {
+                            if (!launcher || launcher->_generation != generation) {
                               if (ActorAvatarSource* pool = Actor::Services().Avatars.get()) pool->Store(copy, 0);
                               return;
                             }
@@ -197,6 +196,7 @@ int AttackBehaviour::GenerateBulletKey() {
 }
 
 void AttackBehaviour::ClearParticles(float delay) {
+  ++_generation;  // a visual still on its way goes straight back
   ActorAvatarSource* source = Actor::Services().Avatars.get();
   _replacedSceneObjects.emplace_back(_warHeadSceneObject);
   for (const auto& visual : _replacedSceneObjects)

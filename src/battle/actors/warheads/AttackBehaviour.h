@@ -128,7 +128,7 @@ private:
   float _explosionVolume = 1;
   bool _explosionIsLoop = false;
   std::vector<zarn::engine::Handle<zarn::engine::AudioSource>> _isPlayingAduios;
-  std::uint64_t _generation = 0;  // raised by every launch
+  std::uint64_t _generation = 0;  // raised by every launch and every clear
 };
 
 }  // namespace ZarnGamePlay
