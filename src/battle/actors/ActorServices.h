@@ -37,6 +37,7 @@ class LocatingActorPool;
 class Hero;
 class Skill;
 class WarHead;
+class WarHeadEventRelay;
 
 using ActorList = std::vector<Actor*>;
 
@@ -240,9 +241,12 @@ public:
   [[nodiscard]] std::size_t ControlledCount() const noexcept { return _needControlBullets.size(); }
   // A server battle's data begins.
   void ClearControlled() noexcept { _needControlBullets.clear(); }
+  // The battle events of the live warheads, made at first use.
+  [[nodiscard]] const std::shared_ptr<WarHeadEventRelay>& EventRelay();
 
 private:
   std::map<int, zarn::engine::Handle<WarHead>> _needControlBullets;
+  std::shared_ptr<WarHeadEventRelay> _events;
 };
 
 // The projectiles of the battle as skill effects see them (warheads/ActorWarheads.cpp).

@@ -5,6 +5,7 @@
 #include "battle/actors/ActorServices.h"
 #include "battle/actors/warheads/AttackBehaviour.h"
 #include "battle/actors/warheads/WarHead.h"
+#include "battle/actors/warheads/WarHeadEventRelay.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 
@@ -65,6 +66,11 @@ void ActorWarheads::ChangeBulletTarget(int key, const std::vector<int>& actorIds
   }
   if (actorIds.empty()) _needControlBullets.erase(key);
   warhead->ChangeBulletTarget(actorIds);
+}
+
+const std::shared_ptr<WarHeadEventRelay>& ActorWarheads::EventRelay() {
+  if (!_events) _events = std::make_shared<WarHeadEventRelay>();
+  return _events;
 }
 
 bool ActorProjectiles::IsCanBeBlocked(SceneObject& projectile) const {

@@ -22,11 +22,15 @@ void GuidanceSystem::Launch(const zarn::engine::Transform* launchTrans, Actor* t
   _attackTarget = target;
   _showPosition = showPosition;
   _isLaunched = true;
-  if (launchTrans) _launchPosition = launchTrans->Position();
+  _frameValid = false;
+  // Without a launch node the flight starts where the projectile stands, not
+  // where an earlier flight of this pooled object started.
+  _launchPosition = launchTrans ? launchTrans->Position() : GetTransform().Position();
 }
 
 void GuidanceSystem::ResetData() {
   _isLaunched = false;
+  _frameValid = false;
   _cruiseTime = 0;
   _totalCruiseTime = 1;
   if (_curve) _curve->ResetData();
@@ -60,13 +64,23 @@ void GuidanceSystem::OnPhysicsStep() {
   if (target == _launchPosition) return;
   const Vector3 previous = self.Position();
   const Vector3 along = target - _launchPosition;
+  // The frame is turned again only when the line to the target changed.
+  if (!_frameValid || !(along == _frameAlong)) {
+    _frameAlong = along;
+    _frame = Quaternion::LookRotation(along);
+    _frameValid = true;
+  }
   _curve->Range = along.Magnitude();
   const float progress = _totalCruiseTime > 0 ? _cruiseTime / _totalCruiseTime : 1.0f;
   const Vector3 local = _curve->PointAt(progress);
-  self.SetPosition(Quaternion::LookRotation(along) * local + _launchPosition);
+  self.SetPosition(_frame * local + _launchPosition);
   if (Rotate) {
     const Vector3 direction = self.Position() - previous;
-    if (direction != Vector3::Zero()) self.SetRotation(Quaternion::LookRotation(direction));
+    if (direction == Vector3::Zero()) return;
+    // Moving along the line (a straight flight) faces as the frame does.
+    const float cross = Vector3::Cross(direction, along).SqrMagnitude();
+    const bool straight = Vector3::Dot(direction, along) > 0 && cross <= 1e-10f * direction.SqrMagnitude() * along.SqrMagnitude();
+    self.SetRotation(straight ? _frame : Quaternion::LookRotation(direction));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "battle/actors/warheads/WarHeadTypes.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
 
 namespace OvixAI {
@@ -32,8 +33,8 @@ public:
   zarn::engine::Vector3 OldTargetPostion;
   BallisticCurveType BallisticType = BallisticCurveType::None;
 
-  // Starts a flight at `target`'s body part `showPosition`; without a launch
-  // node the last launch position stays.
+  // Starts a flight at `target`'s body part `showPosition`, from the launch
+  // node, or without one from the projectile's own position.
   void Launch(const zarn::engine::Transform* launchTrans, Actor* target, int showPosition);
   // Stops the flight and resets the curve.
   void ResetData();
@@ -59,6 +60,10 @@ private:
   float _cruiseTime = 0;
   float _totalCruiseTime = 1;
   OvixAI::BallisticCurve* _curve = nullptr;
+  // The look rotation of the last step's line from the launch to the target.
+  zarn::engine::Vector3 _frameAlong;
+  zarn::engine::Quaternion _frame;
+  bool _frameValid = false;
   int _showPosition = kDefaultShowPosition;
   zarn::engine::Handle<Actor> _attackTarget;
 };

@@ -4,6 +4,7 @@
 #include "battle/actors/SkillEffectManager.h"
 #include "battle/actors/warheads/AttackBehaviour.h"
 #include "battle/actors/warheads/GuidanceSystem.h"
+#include "battle/actors/warheads/WarHeadEventRelay.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/Presentation.h"
 #include "platform/engine/Transform.h"
@@ -18,7 +19,6 @@ using zarn::engine::SceneObject;
 using zarn::engine::Vector3;
 using zarn::engine::WaitSeconds;
 using ZarnNotification::ArgKeys;
-using ZarnNotification::EventHandler;
 using ZarnNotification::Events;
 using ZarnNotification::NotificationCenter;
 
@@ -28,17 +28,14 @@ void WarHead::OnCreated() {
 }
 
 void WarHead::OnActivated() {
-  NotificationCenter& center = NotificationCenter::GetInstance();
-  center.AddEventHandler(Events::START_DETONATE_WARHEAD, EventHandler::Bind<&WarHead::OnStartDetonateWarhead>(this));
-  center.AddEventHandler(Events::PLAY_AGAIN, EventHandler::Bind<&WarHead::OnPlayAgain>(this));
-  center.AddEventHandler(Events::CLEAR_ALL_BATTLE_EFFECT, EventHandler::Bind<&WarHead::OnClearWarhead>(this));
+  std::shared_ptr<WarHeadEventRelay> relay = Actor::Services().Warheads->EventRelay();
+  _relaySlot = relay->Join(*this);
+  _relay = relay;
 }
 
 void WarHead::OnDeactivated() {
-  NotificationCenter& center = NotificationCenter::GetInstance();
-  center.RemoveEventHandler(Events::START_DETONATE_WARHEAD, EventHandler::Bind<&WarHead::OnStartDetonateWarhead>(this));
-  center.RemoveEventHandler(Events::PLAY_AGAIN, EventHandler::Bind<&WarHead::OnPlayAgain>(this));
-  center.RemoveEventHandler(Events::CLEAR_ALL_BATTLE_EFFECT, EventHandler::Bind<&WarHead::OnClearWarhead>(this));
+  if (std::shared_ptr<WarHeadEventRelay> relay = _relay.lock()) relay->Leave(_relaySlot, *this);
+  _relay.reset();
 }
 
 zarn::engine::Transform* WarHead::LaunchPointTrans() const {

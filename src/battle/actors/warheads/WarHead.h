@@ -12,9 +12,9 @@
 // ask (a touch, an event, a timer during the delayed return). Every warhead
 // also ends, with its disappear effects, when its target dies and no next
 // target exists, and at the latest DestroyWarHeadTimePoint seconds after its
-// flight began (kinds whose value means something else opt out). Handlers of
-// the detonate, play-again and clear events are added while the object is
-// active. Main thread only.
+// flight began (kinds whose value means something else opt out). While the
+// object is active it hears the detonate, play-again and clear events (through
+// the actors' WarHeadEventRelay). Main thread only.
 #include "battle/actors/warheads/WarHeadTypes.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ContactVolume.h"
@@ -40,6 +40,7 @@ class Actor;
 class AttackBehaviour;
 class GuidanceSystem;
 class Skill;
+class WarHeadEventRelay;
 
 class WarHead : public zarn::engine::Component, public zarn::engine::ContactReceiver {
 public:
@@ -109,6 +110,8 @@ public:
   [[nodiscard]] AttackBehaviour* Launcher() const noexcept { return _attackBehaviour; }
   // The server-control key this warhead was registered under, if any.
   void SetControlKey(int key) noexcept { _controlKey = key; _hasControlKey = true; }
+  // Its place among the warheads that hear the battle events.
+  void MoveRelaySlot(std::size_t slot) noexcept { _relaySlot = slot; }
 
 protected:
   void OnCreated() override;
@@ -144,6 +147,8 @@ private:
   zarn::engine::Routine EndAtTheLatest(float seconds);
   void RemoveControlEntry();
 
+  std::weak_ptr<WarHeadEventRelay> _relay;
+  std::size_t _relaySlot = 0;
   bool _launched = false;
   bool _ended = false;
   bool _hadTarget = false;

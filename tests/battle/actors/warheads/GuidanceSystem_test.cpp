@@ -56,6 +56,19 @@ TEST_F(FlightTest, ALinearFlightIsHalfwayAtHalfItsTimeAndCarriesOnPastTheTarget)
   EXPECT_TRUE(Vector3::Approximately(g.GetTransform().Position(), {0, 0, 25}, 1e-3f));
 }
 
+TEST_F(FlightTest, AFlightWithoutLaunchNodeStartsWhereTheProjectileStandsNotWhereItsLastFlightDid) {
+  GuidanceSystem& g = Projectile<OvixAI::Linear>(BallisticCurveType::Linear, {0, 0, 20});
+  Steps(50);
+  g.ResetData();
+  // Taken again from the pool and placed elsewhere: the second flight starts there.
+  g.GetTransform().SetPosition({10, 0, 0});
+  g.OldTargetPostion = {10, 0, 10};
+  g.Launch(nullptr, nullptr, GuidanceSystem::kDefaultShowPosition);
+  Steps(25);  // 0.5 s at 5 units a second
+  EXPECT_EQ(g.LaunchPosition(), Vector3(10, 0, 0));
+  EXPECT_TRUE(Vector3::Approximately(g.GetTransform().Position(), {10, 0, 2.5f}, 1e-3f));
+}
+
 TEST_F(FlightTest, WithoutCurveKindOrPositiveSpeedAFlightJumpsToItsPointInOneStep) {
   struct Case {
     const char* name;
