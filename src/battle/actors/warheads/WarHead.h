@@ -12,7 +12,8 @@
 // ask (a touch, an event, a timer during the delayed return). Every warhead
 // also ends, with its disappear effects, when its target dies and no next
 // target exists, and at the latest DestroyWarHeadTimePoint seconds after its
-// flight began (kinds whose value means something else opt out). While the
+// flight began (the contact kind, whose value delays its return, has a limit
+// of its own). While the
 // object is active it hears the detonate, play-again and clear events (through
 // the actors' WarHeadEventRelay). Main thread only.
 #include "battle/actors/warheads/WarHeadTypes.h"

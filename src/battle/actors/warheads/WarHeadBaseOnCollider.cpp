@@ -1,12 +1,23 @@
 #include "battle/actors/warheads/WarHeadBaseOnCollider.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/actors/warheads/GuidanceSystem.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Transform.h"
+
+#include <algorithm>
 
 namespace ZarnGamePlay {
 
 ZARN_COMPONENT(WarHeadBaseOnCollider);
+
+float WarHeadBaseOnCollider::LifeLimit() const {
+  const GuidanceSystem* g = Guidance();
+  if (!g || g->IsGuidance || g->Speed <= 0) return -1;
+  const zarn::engine::Transform* launch = LaunchPointTrans();
+  const zarn::engine::Vector3 from = launch ? launch->Position() : GetTransform().Position();
+  return zarn::engine::Vector3::Distance(from, g->OldTargetPostion) / g->Speed + std::max(DestroyWarHeadTimePoint, 0.0f);
+}
 
 void WarHeadBaseOnCollider::OnContactEntered(zarn::engine::ContactVolume& other) {
   WarHead::OnContactEntered(other);

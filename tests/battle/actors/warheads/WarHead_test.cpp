@@ -65,6 +65,16 @@ TEST_F(WarHeadKindsTest, AContactWarheadFliesThroughOthersAndEndsOnItsTargetWith
   EXPECT_EQ(returns, expected);
 }
 
+TEST_F(WarHeadKindsTest, AContactWarheadAimedAtAPointThatTouchesNobodyEndsAfterItsFlightAndReturnDelay) {
+  Body(*target);
+  Template<WarHeadBaseOnCollider>("bolt", DamageJudgeTypes::BaseOnCollider, [](AttackBehaviour& b) { b.DestroyWarHeadTimePoint = 0.4f; });
+  WarHead& w = Launch("bolt", false);  // aimed at (0, 0, 10), reached after 1 s
+  target->GetTransform().SetPosition({5, 0, 10});
+  EXPECT_NEAR(UntilEnded(w), 1.4f, 0.021f);
+  EXPECT_TRUE(Offers(100).empty());
+  EXPECT_EQ(Offers(101), std::vector<int>{attacker->ActorId});
+}
+
 TEST_F(WarHeadKindsTest, ATimedWarheadSendsAtItsTimeAndEndsAtItsLifeShortenedByTheTimeAlreadyPassed) {
   struct Case {
     const char* name;
