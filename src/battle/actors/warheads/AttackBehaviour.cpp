@@ -4,6 +4,7 @@
 #include "battle/actors/warheads/AttackEvent.h"
 #include "battle/actors/warheads/GuidanceSystem.h"
 #include "battle/actors/warheads/WarHead.h"
+#include "battle/actors/warheads/WarHeadBaseOnEject.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -176,6 +177,13 @@ void AttackBehaviour::ConfigWarHeadInfo() {
       w.RotateValueInServer = RotateValueInServer;
       w.RevolutionValueInServer = RevolutionValueInServer;
       w.ExistedDuration = ExistedDuration;
+      break;
+    case DamageJudgeTypes::BaseOnCollider_Eject:
+    case DamageJudgeTypes::BaseOnCollider_EjectEncircle:
+      if (auto* eject = dynamic_cast<WarHeadBaseOnEject*>(&w)) {
+        eject->TotalEjectCount = EjectCount;
+        eject->EjectRange = EjectRange;
+      }
       break;
     case DamageJudgeTypes::BaseOnSourcesChain:
     case DamageJudgeTypes::BaseOnSourceScatterChain: w.IsBaseOnSkillExplosion = IsBaseOnSkillExplosion; break;

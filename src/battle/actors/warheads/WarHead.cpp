@@ -80,12 +80,14 @@ void WarHead::DoGSLaunchJob() {
 }
 
 void WarHead::OnFrame() {
-  if (!_launched || _ended || !_hadTarget) return;
+  if (!_launched || _ended || !_hadTarget || IsWaitingForTarget()) return;
   const Actor* target = Target.Get();
   if (target && !target->IsDead()) return;
-  // The target is gone: a kind with a next target takes it, others end.
+  // The target is gone: a kind with a next target flies on to it from here,
+  // others end.
   if (Actor* next = NextTarget()) {
     Target = next;
+    if (_guidanceSystem) _guidanceSystem->Launch(nullptr, next, _bodyPartFlag);
     return;
   }
   DestoryWarHead(GetTransform().Position(), true, 0);

@@ -132,6 +132,8 @@ protected:
   [[nodiscard]] virtual float LifeLimit() const { return DestroyWarHeadTimePoint; }
   // The next target once the target has died; none in the base.
   [[nodiscard]] virtual Actor* NextTarget() { return nullptr; }
+  // The warhead stands waiting for a target on purpose (the server's next one).
+  [[nodiscard]] virtual bool IsWaitingForTarget() const { return false; }
 
   GuidanceSystem* _guidanceSystem = nullptr;
   AttackBehaviour* _attackBehaviour = nullptr;

@@ -86,8 +86,10 @@ protected:
     pool = std::make_shared<TemplatePool>();
     Actor::Services().Avatars = pool;
     Actor::Services().Warheads = std::make_shared<ActorWarheads>();
-    // Skill 1 sends effect 10 (its locked target) as common effect and 11 (the caster) as disappear effect.
+    // Skill 1 (at opponents) sends effect 10 (its locked target) as common
+    // effect and 11 (the caster) as disappear effect.
     Load(Json::array({Json{{"id", 1},
+                           {"targetSide", 1},
                            {"commonEffect", records_test::IntRows({{10}})},
                            {"warheadDisEffect", records_test::IntRows({{11}})}}}),
          Json::array({Effect(10, 1, 100), Effect(11, 2, 101)}),
