@@ -55,7 +55,7 @@ void WarHead::Launch() {
   if (const float limit = LifeLimit(); limit > 0) StartRoutine(EndAtTheLatest(DelayTime + limit));
   if (!TargetWarningTemplate.empty() && _guidanceSystem) {
     const Actor* ownerActor = _OwnerActor.Get();
-    Spawn(TargetWarningTemplate, _guidanceSystem->OldTargetPostion, GetTransform().Rotation(), !ownerActor || ownerActor->CanBeRenderer(),
+    Spawn(TargetWarningTemplate, _guidanceSystem->OldTargetPostion, GetTransform().Rotation(), nullptr, !ownerActor || ownerActor->CanBeRenderer(),
           [this](SceneObject* copy) { _targetWarningSceneObj = copy; });
   }
 }
@@ -108,6 +108,7 @@ void WarHead::DestoryWarHead(const Vector3& point, bool isNeedDisEffect, float d
   ResetData();
   InstantiateExplosionTemplate(point);
   if (isNeedDisEffect) HandleWarHeadDisEffects();
+  ReturnSpawned();  // while the visual object is still there
   if (_guidanceSystem) _guidanceSystem->ResetData();
   if (_attackBehaviour) {
     _attackBehaviour->ClearParticles(delay);
@@ -162,6 +163,36 @@ void WarHead::SendCommonEffect(Actor* target, int count) {
   if (effects) effects->SendSkillBuff(CurrentSkill, target, ExplosionFlag, &Object(), SkillEffectiveTimeTypes::Common, count);
 }
 
+bool WarHead::StopSkillAttackMatches(const ZarnNotification::ZarnEventArgs* e) const {
+  if (!e || !CurrentSkill) return false;
+  const int* skillId = e->Data().Get(ArgKeys::skillId);
+  const int* actorId = e->Data().Get(ArgKeys::actorId);
+  const Actor* owner = _OwnerActor.Get();
+  return skillId && actorId && owner && *skillId == CurrentSkill->Item->ItemID && *actorId == owner->ActorId;
+}
+
+void WarHead::PulseEffect(Actor* target) {
+  if (!CurrentSkill) return;
+  if (!CurrentSkill->Item->IsBulletCountLimit) {
+    SendCommonEffect(target);
+    return;
+  }
+  const Actor* owner = _OwnerActor.Get();
+  const float interval = owner ? owner->GetSkillEffectIntervalRate(*CurrentSkill) : 0;
+  StartRoutine(Pulses(target, CurrentSkill->EffectCount, interval));
+}
+
+zarn::engine::Routine WarHead::Pulses(zarn::engine::Handle<Actor> target, int count, float interval) {
+  for (int i = 0; i < count; ++i) {
+    Actor* x = target.Get();
+    if (!x || x->IsDead()) co_return;
+    Actor* owner = _OwnerActor.Get();
+    if (SkillEffectManager* effects = owner ? owner->GetComponent<SkillEffectManager>() : nullptr)
+      effects->SendSkillBuff(CurrentSkill, x, i, &Object(), SkillEffectiveTimeTypes::Common, 0);
+    co_await WaitSeconds(interval);
+  }
+}
+
 void WarHead::ResetData() {
   _ejectCount = 0;
   ExistedDuration = 0;
@@ -186,13 +217,23 @@ void WarHead::OnClearWarhead(const std::any*, ZarnNotification::ZarnEventArgs*) 
   if (_launched) DestoryWarHead(GetTransform().Position(), false, 0);
 }
 
-void WarHead::Spawn(const std::string& url, const Vector3& pos, const Quaternion& rot, bool visible,
+void WarHead::SpawnHitMark(zarn::engine::Handle<SceneObject>& slot) {
+  Actor* target = Target.Get();
+  if (ExplosionTemplate.empty() || !target) return;
+  zarn::engine::Transform* part = target->GetActorPartByIndex(_bodyPartFlag);
+  zarn::engine::Transform& at = part ? *part : target->GetTransform();
+  const Actor* owner = _OwnerActor.Get();
+  Spawn(ExplosionTemplate, at.Position(), GetTransform().Rotation(), &at.Object(), !owner || owner->CanBeRenderer(),
+        [&slot](SceneObject* copy) { slot = copy; });
+}
+
+void WarHead::Spawn(const std::string& url, const Vector3& pos, const Quaternion& rot, SceneObject* parent, bool visible,
                     std::function<void(SceneObject*)> arrived) {
   ActorAvatarSource* source = Actor::Services().Avatars.get();
   if (url.empty() || !source) return;
   zarn::engine::Handle<WarHead> self(this);
   const std::uint64_t generation = _generation;
-  source->Instantiate(url, pos, rot, nullptr, visible, [self, generation, arrived = std::move(arrived)](SceneObject* copy) {
+  source->Instantiate(url, pos, rot, parent, visible, [self, generation, arrived = std::move(arrived)](SceneObject* copy) {
     if (!copy) return;
     const WarHead* warhead = self.Get();
     if (!warhead || warhead->_generation != generation || warhead->_ended) {

@@ -124,8 +124,10 @@ protected:
   void SendCommonEffect(Actor* target, int count = 0);
   // A pooled copy of `url` handed to `arrived` while this launch lasts; a
   // copy that arrives after the end goes straight back.
-  void Spawn(const std::string& url, const zarn::engine::Vector3& pos, const zarn::engine::Quaternion& rot, bool visible,
-             std::function<void(zarn::engine::SceneObject*)> arrived);
+  void Spawn(const std::string& url, const zarn::engine::Vector3& pos, const zarn::engine::Quaternion& rot, zarn::engine::SceneObject* parent,
+             bool visible, std::function<void(zarn::engine::SceneObject*)> arrived);
+  // The explosion template as a hit mark on the target's body part, following it, into `slot`.
+  void SpawnHitMark(zarn::engine::Handle<zarn::engine::SceneObject>& slot);
   static void StoreObject(zarn::engine::SceneObject* object, float delay);
   // Seconds after the flight starts by which the warhead must have ended;
   // none (negative) when DestroyWarHeadTimePoint is not positive.
@@ -134,6 +136,14 @@ protected:
   [[nodiscard]] virtual Actor* NextTarget() { return nullptr; }
   // The warhead stands waiting for a target on purpose (the server's next one).
   [[nodiscard]] virtual bool IsWaitingForTarget() const { return false; }
+  // Returns what the kind spawned itself (marks, links), on every end path.
+  virtual void ReturnSpawned() {}
+  // Whether STOP_SKILL_ATTACK of the owner's skill names this warhead's skill.
+  [[nodiscard]] bool StopSkillAttackMatches(const ZarnNotification::ZarnEventArgs* e) const;
+  // Sends the common effect for `target` once, or `EffectCount` pulses when
+  // the skill limits its bullet count (pulse i as explosion index i, the
+  // owner's effect interval apart, until the target dies).
+  void PulseEffect(Actor* target);
 
   GuidanceSystem* _guidanceSystem = nullptr;
   AttackBehaviour* _attackBehaviour = nullptr;
@@ -147,6 +157,7 @@ protected:
 
 private:
   zarn::engine::Routine WaitForGsLaunch();
+  zarn::engine::Routine Pulses(zarn::engine::Handle<Actor> target, int count, float interval);
   zarn::engine::Routine EndAtTheLatest(float seconds);
   void RemoveControlEntry();
 
