@@ -4,6 +4,7 @@
 #include "battle/actors/warheads/AttackEvent.h"
 #include "battle/actors/warheads/GuidanceSystem.h"
 #include "battle/actors/warheads/WarHead.h"
+#include "battle/actors/warheads/WarHeadBaseOnChain.h"
 #include "battle/actors/warheads/WarHeadBaseOnEject.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/AudioSource.h"
@@ -185,8 +186,19 @@ void AttackBehaviour::ConfigWarHeadInfo() {
         eject->EjectRange = EjectRange;
       }
       break;
+    case DamageJudgeTypes::BaseOnChain:
+    case DamageJudgeTypes::WarHeadBaseOnChainBind:
     case DamageJudgeTypes::BaseOnSourcesChain:
-    case DamageJudgeTypes::BaseOnSourceScatterChain: w.IsBaseOnSkillExplosion = IsBaseOnSkillExplosion; break;
+    case DamageJudgeTypes::BaseOnSourceScatterChain:
+      w.IsBaseOnSkillExplosion = IsBaseOnSkillExplosion;
+      if (auto* chain = dynamic_cast<WarHeadChainLinks*>(&w)) {
+        chain->ChainCount = ChainCount;
+        chain->ChainRange = ChainRange;
+        chain->ChainDelayTime = ChainDelayTime;
+        chain->BlockRange = BlockRange;
+        chain->WarHeadTemplate = _warHeadTemplate;
+      }
+      break;
     default: break;
   }
   if (IsServerControlled(DamageJudgeType, IsCanBeBlocked) && !Actor::Services().Battle->IsClientBattle())
