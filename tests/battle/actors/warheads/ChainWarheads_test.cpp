@@ -24,7 +24,7 @@ protected:
   template <class W>
   void ChainTemplate(const std::string& name, DamageJudgeTypes type, std::function<void(AttackBehaviour&)> configure) {
     Template<W>(name, type, [configure](AttackBehaviour& b) {
-      b.AttackEventList.front()->ParticleFXTemplate = "link";
+      b.Object().FindChild("event")->GetComponent<AttackEvent>()->ParticleFXTemplate = "link";
       configure(b);
     }, BallisticCurveType::None);
   }
