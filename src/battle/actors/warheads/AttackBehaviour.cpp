@@ -6,6 +6,8 @@
 #include "battle/actors/warheads/WarHead.h"
 #include "battle/actors/warheads/WarHeadBaseOnChain.h"
 #include "battle/actors/warheads/WarHeadBaseOnEject.h"
+#include "battle/actors/warheads/WarHeadBaseOnRay.h"
+#include "battle/actors/warheads/WarHeadBaseOnSpecialFly.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -186,6 +188,24 @@ void AttackBehaviour::ConfigWarHeadInfo() {
         eject->EjectRange = EjectRange;
       }
       break;
+    case DamageJudgeTypes::BaseOnRay:
+      if (auto* ray = dynamic_cast<WarHeadBaseOnRay*>(&w)) {
+        ray->Width = Width;
+        ray->Length = Length;
+        ray->InitialRotation = CalculateRotation;
+      }
+      break;
+    case DamageJudgeTypes::WarHeadBaseOnSpecialFly:
+      if (auto* swing = dynamic_cast<WarHeadBaseOnSpecialFly*>(&w)) {
+        swing->EffectMinAngle = EffectMinAngle;
+        swing->EffectMaxAngle = EffectMaxAngle;
+        swing->AngleSpeed = AngleSpeed;
+        swing->V0 = V0;
+        swing->Accelerated = Accelerated;
+        swing->IsNeedDrop = IsNeedDrop;
+        swing->Path = BallPath;
+      }
+      break;
     case DamageJudgeTypes::BaseOnChain:
     case DamageJudgeTypes::WarHeadBaseOnChainBind:
     case DamageJudgeTypes::BaseOnSourcesChain:
@@ -271,6 +291,13 @@ void AttackBehaviour::Deserialize(const zarn::io::Json& fields) {
   IsNeedShakeCamera = fields.value("IsNeedShakeCamera", IsNeedShakeCamera);
   ShakeRange = fields.value("ShakeRange", ShakeRange);
   ShakeDuration = fields.value("ShakeDuration", ShakeDuration);
+  EffectMinAngle = fields.value("EffectMinAngle", EffectMinAngle);
+  EffectMaxAngle = fields.value("EffectMaxAngle", EffectMaxAngle);
+  AngleSpeed = fields.value("AngleSpeed", AngleSpeed);
+  Accelerated = fields.value("Accelerated", Accelerated);
+  V0 = fields.value("V0", V0);
+  IsNeedDrop = fields.value("IsNeedDrop", IsNeedDrop);
+  BallPath = fields.value("BallPath", BallPath);
 }
 
 }  // namespace ZarnGamePlay

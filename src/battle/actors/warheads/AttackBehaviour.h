@@ -62,6 +62,13 @@ public:
   float BlockRange = 0;
   float Width = 0;
   float Length = 0;
+  float EffectMinAngle = 0;
+  float EffectMaxAngle = 0;
+  float AngleSpeed = 0;
+  float Accelerated = 10;
+  float V0 = 5;
+  bool IsNeedDrop = false;
+  std::string BallPath;
   std::string TargetWarningTemplate;
   bool IsCanBeBlocked = false;
   bool IsBaseOnSkillExplosion = false;

@@ -171,15 +171,15 @@ bool WarHead::StopSkillAttackMatches(const ZarnNotification::ZarnEventArgs* e) c
   return skillId && actorId && owner && *skillId == CurrentSkill->Item->ItemID && *actorId == owner->ActorId;
 }
 
-void WarHead::PulseEffect(Actor* target) {
-  if (!CurrentSkill) return;
+zarn::engine::RoutineHandle WarHead::PulseEffect(Actor* target) {
+  if (!CurrentSkill) return {};
   if (!CurrentSkill->Item->IsBulletCountLimit) {
     SendCommonEffect(target);
-    return;
+    return {};
   }
   const Actor* owner = _OwnerActor.Get();
   const float interval = owner ? owner->GetSkillEffectIntervalRate(*CurrentSkill) : 0;
-  StartRoutine(Pulses(target, CurrentSkill->EffectCount, interval));
+  return StartRoutine(Pulses(target, CurrentSkill->EffectCount, interval));
 }
 
 zarn::engine::Routine WarHead::Pulses(zarn::engine::Handle<Actor> target, int count, float interval) {

@@ -142,8 +142,8 @@ protected:
   [[nodiscard]] bool StopSkillAttackMatches(const ZarnNotification::ZarnEventArgs* e) const;
   // Sends the common effect for `target` once, or `EffectCount` pulses when
   // the skill limits its bullet count (pulse i as explosion index i, the
-  // owner's effect interval apart, until the target dies).
-  void PulseEffect(Actor* target);
+  // owner's effect interval apart, until the target dies); the pulses' routine, if any.
+  zarn::engine::RoutineHandle PulseEffect(Actor* target);
 
   GuidanceSystem* _guidanceSystem = nullptr;
   AttackBehaviour* _attackBehaviour = nullptr;

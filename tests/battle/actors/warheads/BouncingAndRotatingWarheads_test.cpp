@@ -5,6 +5,7 @@
 #include "battle/actors/warheads/WarHeadBaseOnCollider.h"
 #include "battle/actors/warheads/WarHeadBaseOnDistance.h"
 #include "battle/actors/warheads/WarHeadBaseOnEject.h"
+#include "battle/actors/warheads/WarHeadBaseOnLink.h"
 #include "battle/actors/warheads/WarHeadBaseOnPosition.h"
 #include "battle/actors/warheads/WarHeadBaseOnRotation.h"
 #include "battle/actors/warheads/WarHeadBaseOnSpread.h"
@@ -152,14 +153,19 @@ TEST_F(BouncingTest, EveryKindEndsWhenItsTargetDiesInFlightAndThePoolIsBackToIts
       {"rotation", [&] { Template<WarHeadBaseOnRotation>("rotation", DamageJudgeTypes::BaseOnRotation, slow, BallisticCurveType::Linear, 1); }},
       {"position", [&] { Template<WarHeadBaseOnPosition>("position", DamageJudgeTypes::BaseOnPosition, slow, BallisticCurveType::Linear, 1); }},
       {"spread", [&] { Template<WarHeadBaseOnSpread>("spread", DamageJudgeTypes::BaseOnSpread, slow, BallisticCurveType::Linear, 1); }},
+      {"link", [&] { Template<WarHeadBaseOnLink>("link", DamageJudgeTypes::BaseOnLink, slow, BallisticCurveType::None); }},
+      {"link passage",
+       [&] { Template<WarHeadBaseOnLinkPassage>("passage", DamageJudgeTypes::WarHeadBaseOnLinkPassage, slow, BallisticCurveType::None); }},
   };
+  const char* names[] = {"contact", "timed", "distance", "eject", "rotation", "position", "spread", "link", "passage"};
   target->GetTransform().SetPosition({40, 0, 40});  // no next target near the victims
-  for (const Case& c : cases) {
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
     SCOPED_TRACE(c.name);
     Actor* victim = Caster(BattleSide::Player, 0, 10);
     target = victim;
     c.make();
-    WarHead& w = Launch(c.name);
+    WarHead& w = Launch(names[k]);
     Frames(10);
     ASSERT_FALSE(w.IsEnded());
     victim->SetActorToDead();
