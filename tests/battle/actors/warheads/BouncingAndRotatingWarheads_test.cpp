@@ -70,19 +70,26 @@ TEST_F(BouncingTest, AnEncirclingWarheadNeverHitsTwiceAndEndsBackAtItsOwner) {
 }
 
 TEST_F(BouncingTest, ARotatingWarheadSpinsAndCirclesItsTargetAfterItsEffect) {
+  // A client battle (PVE or PLOT) turns by the local rule and never by the
+  // server's factors, which nobody set there (0 here); a server-driven one
+  // multiplies by them.
   struct Case {
     const char* name;
+    bool server;
     RotationTypes self, revolution;
     float selfSpeed, revolutionSpeed;
     float yawPerStep, anglePerStep;
   };
   const Case cases[] = {
-      {"a clockwise spin of 360: 7.2 degrees a step", RotationTypes::Clockwise, RotationTypes::None, 360, 0, 7.2f, 0},
-      {"an anticlockwise revolution of 100: -2 degrees a step", RotationTypes::None, RotationTypes::Anticlockwise, 0, 100, 0, -2},
+      {"a clockwise spin of 360: 7.2 degrees a step", false, RotationTypes::Clockwise, RotationTypes::None, 360, 0, 7.2f, 0},
+      {"an anticlockwise revolution of 100: -2 degrees a step", false, RotationTypes::None, RotationTypes::Anticlockwise, 0, 100, 0, -2},
+      {"a server factor of -1 turns a spin of 360 the other way", true, RotationTypes::Clockwise, RotationTypes::None, 360, 0, -7.2f, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    battle->clientBattle = !c.server;
     Template<WarHeadBaseOnRotation>(c.name, DamageJudgeTypes::BaseOnRotation, [c](AttackBehaviour& b) {
+      b.RotateValueInServer = c.server ? -1 : 0;
       b.DamageTimePoint = 0.1f;
       b.DestroyWarHeadTimePoint = 3;
       b.SelfRotateType = c.self;
@@ -98,7 +105,7 @@ TEST_F(BouncingTest, ARotatingWarheadSpinsAndCirclesItsTargetAfterItsEffect) {
     Frames(4);
     EXPECT_FALSE(w.IsSelfRotating() || w.IsRevolving());
     Frames(4);  // past 0.1 s: the effect, and a frame later the turning
-    EXPECT_EQ(Offers(100).size(), 1u);
+    EXPECT_EQ(Offers(100).size(), c.server ? 0u : 1u);
     EXPECT_TRUE(w.IsSelfRotating() || w.IsRevolving());
     const float yaw = w.GetTransform().Rotation().EulerAngles().y;
     const Vector3 at = w.GetTransform().Position() - target->GetTransform().Position();

@@ -91,5 +91,17 @@ TEST_F(SourceChainTest, TheServersListLinksTheSourceToEachActorAfterTheFirstId) 
   }
 }
 
+TEST_F(SourceChainTest, AScatterMeasuresEveryTargetFromTheCasterNotFromThePreviousTarget) {
+  target->GetTransform().SetPosition({0, 0, 2});
+  // Near the first target but beyond the range from the caster.
+  Actor* far = Caster(BattleSide::Player, 0, 4.8f + target->ActorRadius() + attacker->ActorRadius());
+  auto& w = LaunchChain<WarHeadBaseOnSourceScatterChain>("scatter", DamageJudgeTypes::BaseOnSourceScatterChain, 0);
+  w.ChangeBulletTarget({0, target->ActorId, far->ActorId});
+  ASSERT_EQ(w.Entries().size(), 3u);
+  Frames(6);
+  EXPECT_EQ(w.Entries(), (std::vector<Actor*>{attacker, target}));
+  EXPECT_EQ(w.LinkCount(), 1u);
+}
+
 }  // namespace
 }  // namespace actors_test
