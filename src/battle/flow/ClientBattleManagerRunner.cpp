@@ -24,6 +24,14 @@ void ClientBattleManagerRunner::SetCurrentLevelId(int levelId) {
   if (ClientBattleManager* client = client_.Get()) client->InitMapLevelInfo(levelId);
 }
 
+void ClientBattleManagerRunner::AddInterruptCount(const Skill& skill) {
+  if (ClientBattleManager* client = client_.Get()) client->AddInterruptCount(skill);
+}
+
+void ClientBattleManagerRunner::AddStartSkillCount(const Skill& skill) {
+  if (ClientBattleManager* client = client_.Get()) client->AddStartSkillCount(skill);
+}
+
 void ClientBattleManagerRunner::EndBattle() {
   if (ClientBattleManager* client = client_.Get()) client->EndOfBattle();
 }
