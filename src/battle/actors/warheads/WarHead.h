@@ -13,9 +13,9 @@
 // also ends, with its disappear effects, when its target dies and no next
 // target exists, and at the latest DestroyWarHeadTimePoint seconds after its
 // flight began (the contact kind, whose value delays its return, has a limit
-// of its own). While the
-// object is active it hears the detonate, play-again and clear events (through
-// the actors' WarHeadEventRelay). Main thread only.
+// of its own). While the object is active it hears the detonate, play-again,
+// clear and skill-stop events (through the actors' WarHeadEventRelay). Main
+// thread only.
 #include "battle/actors/warheads/WarHeadTypes.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ContactVolume.h"
@@ -98,6 +98,8 @@ public:
   void ResetData();
 
   void OnStartDetonateWarhead(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
+  // STOP_SKILL_ATTACK (kinds that end with their caster's skill override it).
+  virtual void OnStopSkillAttack(const std::any* sender, ZarnNotification::ZarnEventArgs* e) {}
   virtual void OnPlayAgain(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   virtual void OnClearWarhead(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
 

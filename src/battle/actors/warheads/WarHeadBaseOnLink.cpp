@@ -8,18 +8,12 @@
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
-#include "shell/EventHandler.h"
-#include "shell/Events.h"
-#include "shell/NotificationCenter.h"
 
 namespace ZarnGamePlay {
 
 using zarn::engine::Quaternion;
 using zarn::engine::SceneObject;
 using zarn::engine::Vector3;
-using ZarnNotification::EventHandler;
-using ZarnNotification::Events;
-using ZarnNotification::NotificationCenter;
 
 ZARN_COMPONENT(WarHeadBaseOnLink);
 ZARN_COMPONENT(WarHeadBaseOnLinkPassage);
@@ -38,16 +32,6 @@ Vector3 PartPosition(const Actor& a, int part) {
 }  // namespace
 
 // --- the link
-
-void WarHeadBaseOnLink::OnActivated() {
-  WarHead::OnActivated();
-  NotificationCenter::GetInstance().AddEventHandler(Events::STOP_SKILL_ATTACK, EventHandler::Bind<&WarHeadBaseOnLink::OnStopSkillAttack>(this));
-}
-
-void WarHeadBaseOnLink::OnDeactivated() {
-  WarHead::OnDeactivated();
-  NotificationCenter::GetInstance().RemoveEventHandler(Events::STOP_SKILL_ATTACK, EventHandler::Bind<&WarHeadBaseOnLink::OnStopSkillAttack>(this));
-}
 
 void WarHeadBaseOnLink::Launch() {
   WarHead::Launch();

@@ -23,13 +23,11 @@ public:
   void Launch() override;
   void DoGSLaunchJob() override {}
   void InstantiateExplosionTemplate(const zarn::engine::Vector3& point) override {}
-  void OnStopSkillAttack(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
+  void OnStopSkillAttack(const std::any* sender, ZarnNotification::ZarnEventArgs* e) override;
   [[nodiscard]] zarn::engine::SceneObject* HitMark() const { return _explosion.Get(); }
   [[nodiscard]] float Length() const noexcept { return _warHeadLength; }
 
 protected:
-  void OnActivated() override;
-  void OnDeactivated() override;
   void OnFrame() override;
   void ReturnSpawned() override;
   [[nodiscard]] float LifeLimit() const override { return -1; }  // its own timer, maybe expedited

@@ -29,14 +29,12 @@ ZARN_COMPONENT(WarHeadBaseOnRay);
 void WarHeadBaseOnRay::OnActivated() {
   WarHead::OnActivated();
   NotificationCenter& center = NotificationCenter::GetInstance();
-  center.AddEventHandler(Events::STOP_SKILL_ATTACK, EventHandler::Bind<&WarHeadBaseOnRay::OnStopSkillAttack>(this));
   center.AddEventHandler(Events::ROTATE_BULLET_BASE_ANGLE, EventHandler::Bind<&WarHeadBaseOnRay::RotateBulletBaseAngle>(this));
 }
 
 void WarHeadBaseOnRay::OnDeactivated() {
   WarHead::OnDeactivated();
   NotificationCenter& center = NotificationCenter::GetInstance();
-  center.RemoveEventHandler(Events::STOP_SKILL_ATTACK, EventHandler::Bind<&WarHeadBaseOnRay::OnStopSkillAttack>(this));
   center.RemoveEventHandler(Events::ROTATE_BULLET_BASE_ANGLE, EventHandler::Bind<&WarHeadBaseOnRay::RotateBulletBaseAngle>(this));
 }
 

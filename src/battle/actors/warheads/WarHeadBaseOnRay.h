@@ -25,7 +25,7 @@ public:
   void Launch() override;
   void DoGSLaunchJob() override { InitData(); }
   void ChangeBulletTarget(const std::vector<int>& actorIds) override;
-  void OnStopSkillAttack(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
+  void OnStopSkillAttack(const std::any* sender, ZarnNotification::ZarnEventArgs* e) override;
   void RotateBulletBaseAngle(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   // The end of the drawn beam at the last refresh.
   [[nodiscard]] const zarn::engine::Vector3& BeamEnd() const noexcept { return _beamEnd; }

@@ -10,18 +10,12 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "shell/CtrlUtilities.h"
-#include "shell/EventHandler.h"
-#include "shell/Events.h"
-#include "shell/NotificationCenter.h"
 
 namespace ZarnGamePlay {
 
 using zarn::engine::Quaternion;
 using zarn::engine::SceneObject;
 using zarn::engine::Vector3;
-using ZarnNotification::EventHandler;
-using ZarnNotification::Events;
-using ZarnNotification::NotificationCenter;
 
 ZARN_COMPONENT(WarHeadBaseOnSourceChain);
 ZARN_COMPONENT(WarHeadBaseOnSourceScatterChain);
@@ -35,17 +29,6 @@ float Gap(const Actor& a, const Actor& b) {
 }
 
 }  // namespace
-
-void WarHeadBaseOnSourceChain::OnActivated() {
-  WarHead::OnActivated();
-  NotificationCenter::GetInstance().AddEventHandler(Events::STOP_SKILL_ATTACK, EventHandler::Bind<&WarHeadBaseOnSourceChain::OnStopSkillAttack>(this));
-}
-
-void WarHeadBaseOnSourceChain::OnDeactivated() {
-  WarHead::OnDeactivated();
-  NotificationCenter::GetInstance().RemoveEventHandler(Events::STOP_SKILL_ATTACK,
-                                                       EventHandler::Bind<&WarHeadBaseOnSourceChain::OnStopSkillAttack>(this));
-}
 
 void WarHeadBaseOnSourceChain::Launch() {
   WarHead::Launch();

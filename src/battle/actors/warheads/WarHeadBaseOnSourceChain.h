@@ -22,11 +22,9 @@ public:
   void Launch() override;
   void OnPlayAgain(const std::any* sender, ZarnNotification::ZarnEventArgs* e) override;
   void ChangeBulletTarget(const std::vector<int>& actorIds) override;
-  void OnStopSkillAttack(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
+  void OnStopSkillAttack(const std::any* sender, ZarnNotification::ZarnEventArgs* e) override;
 
 protected:
-  void OnActivated() override;
-  void OnDeactivated() override;
   void OnFrame() override;
   void ReturnSpawned() override { DestoryWarheads(); }
   // The scatter chain's differences: its beams start at the launch point,

@@ -6,30 +6,13 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
-#include "shell/EventHandler.h"
-#include "shell/Events.h"
-#include "shell/NotificationCenter.h"
 
 namespace ZarnGamePlay {
 
 using zarn::engine::SceneObject;
 using zarn::engine::Vector3;
-using ZarnNotification::EventHandler;
-using ZarnNotification::Events;
-using ZarnNotification::NotificationCenter;
 
 ZARN_COMPONENT(WarHeadBaseOnSpecialFly);
-
-void WarHeadBaseOnSpecialFly::OnActivated() {
-  WarHead::OnActivated();
-  NotificationCenter::GetInstance().AddEventHandler(Events::STOP_SKILL_ATTACK, EventHandler::Bind<&WarHeadBaseOnSpecialFly::OnStopSkillAttack>(this));
-}
-
-void WarHeadBaseOnSpecialFly::OnDeactivated() {
-  WarHead::OnDeactivated();
-  NotificationCenter::GetInstance().RemoveEventHandler(Events::STOP_SKILL_ATTACK,
-                                                       EventHandler::Bind<&WarHeadBaseOnSpecialFly::OnStopSkillAttack>(this));
-}
 
 void WarHeadBaseOnSpecialFly::Launch() {
   _isLaunching = false;

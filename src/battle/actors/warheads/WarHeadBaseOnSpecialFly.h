@@ -34,13 +34,11 @@ public:
   void Launch() override;
   void DoGSLaunchJob() override;
   void InstantiateExplosionTemplate(const zarn::engine::Vector3& point) override;
-  void OnStopSkillAttack(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
+  void OnStopSkillAttack(const std::any* sender, ZarnNotification::ZarnEventArgs* e) override;
   [[nodiscard]] float CurrentAngle() const noexcept { return _currentAngle; }
   [[nodiscard]] bool IsDropping() const noexcept { return _isDropDown; }
 
 protected:
-  void OnActivated() override;
-  void OnDeactivated() override;
   void OnPhysicsStep() override;
   [[nodiscard]] float LifeLimit() const override { return -1; }  // its own life routine
 

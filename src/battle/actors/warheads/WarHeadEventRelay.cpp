@@ -17,7 +17,8 @@ struct Route {
   std::string_view event;
   int kind;
 };
-constexpr Route kRoutes[] = {{Events::START_DETONATE_WARHEAD, 0}, {Events::PLAY_AGAIN, 1}, {Events::CLEAR_ALL_BATTLE_EFFECT, 2}};
+constexpr Route kRoutes[] = {
+    {Events::START_DETONATE_WARHEAD, 0}, {Events::PLAY_AGAIN, 1}, {Events::CLEAR_ALL_BATTLE_EFFECT, 2}, {Events::STOP_SKILL_ATTACK, 3}};
 
 }  // namespace
 
@@ -68,6 +69,7 @@ void WarHeadEventRelay::Relay(Kind kind, const std::any* sender, ZarnNotificatio
       case Kind::Detonate: member->OnStartDetonateWarhead(sender, e); break;
       case Kind::PlayAgain: member->OnPlayAgain(sender, e); break;
       case Kind::Clear: member->OnClearWarhead(sender, e); break;
+      case Kind::StopSkill: member->OnStopSkillAttack(sender, e); break;
     }
   }
   --_relaying;

@@ -1,6 +1,6 @@
 #pragma once
-// The battle events that every live warhead hears (the detonate, play-again
-// and clear requests), taken from the event bus once and handed to the
+// The battle events that every live warhead hears (the detonate, play-again,
+// clear and skill-stop events), taken from the event bus once and handed to the
 // active warheads in the order they became active. A warhead joins when it
 // becomes active and leaves when it stops, in constant time: hundreds of
 // warheads launching and ending each second would otherwise copy the bus's
@@ -36,7 +36,7 @@ public:
   [[nodiscard]] std::size_t Members() const noexcept { return _members.size() - _holes; }
 
 private:
-  enum class Kind { Detonate, PlayAgain, Clear };
+  enum class Kind { Detonate, PlayAgain, Clear, StopSkill };
   void Relay(Kind kind, const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   void Compact();
 
