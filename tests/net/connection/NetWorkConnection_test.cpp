@@ -844,6 +844,24 @@ TEST(NetWorkConnectionReplies, AReplyIsGoodOnlyWithCode200AndTheTransIdItAnswers
   }
 }
 
+TEST_F(NetWorkConnectionClock, ARequestWhoseCallerTakesItBackLeavesTheQueueAtItsTimeOut) {
+  net->SetCurrentGameServerState(State::Connected);
+  net->IsInGame = true;
+  int timedOut = 0, answered = 0;
+  net->RequestOrTakeBack("connector.battleHandler.endMissionBattle", Json::object(),
+                         [&](bool, const Json&) { ++answered; }, [&] { ++timedOut; });
+  net->Request("connector.playerHandler.getInfo", Json::object(), nullptr);
+  ASSERT_TRUE(net->IsRequesting());
+  Frames(30.0);
+  EXPECT_EQ(timedOut, 0);
+  Frames(0.25);
+  EXPECT_EQ(timedOut, 1);
+  EXPECT_EQ(answered, 0);
+  // The other request stays for sending again.
+  EXPECT_EQ(net->QueuedRequestCount(), 1u);
+  net->ClearRequestQueue();
+}
+
 TEST_F(NetWorkConnectionClock, AStalledFrameCountsAsOneSecond) {
   RequestOnTheWire();
   Frames(31.0, 31.0);  // one frame 31 s after the last
