@@ -1,11 +1,28 @@
 // The actors' projectile services, filled by the warheads of this module:
 // the launch of a placed warhead template, the registry of the warheads the
-// server steers, and the blockable-warhead rule of the skill effects.
+// server steers, the blockable-warhead rule of the skill effects, and the
+// registration of the projectile components for templates.
 #include "battle/actors/Actor.h"
 #include "battle/actors/ActorServices.h"
 #include "battle/actors/warheads/AttackBehaviour.h"
+#include "battle/actors/warheads/AttackEvent.h"
+#include "battle/actors/warheads/BallisticCurves.h"
+#include "battle/actors/warheads/GuidanceSystem.h"
 #include "battle/actors/warheads/WarHead.h"
+#include "battle/actors/warheads/WarHeadBaseOnChain.h"
+#include "battle/actors/warheads/WarHeadBaseOnCollider.h"
+#include "battle/actors/warheads/WarHeadBaseOnDistance.h"
+#include "battle/actors/warheads/WarHeadBaseOnEject.h"
+#include "battle/actors/warheads/WarHeadBaseOnLink.h"
+#include "battle/actors/warheads/WarHeadBaseOnPosition.h"
+#include "battle/actors/warheads/WarHeadBaseOnRay.h"
+#include "battle/actors/warheads/WarHeadBaseOnRotation.h"
+#include "battle/actors/warheads/WarHeadBaseOnSourceChain.h"
+#include "battle/actors/warheads/WarHeadBaseOnSpecialFly.h"
+#include "battle/actors/warheads/WarHeadBaseOnSpread.h"
+#include "battle/actors/warheads/WarHeadBaseOnTime.h"
 #include "battle/actors/warheads/WarHeadEventRelay.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 
@@ -13,6 +30,36 @@ namespace ZarnGamePlay {
 
 using zarn::engine::Handle;
 using zarn::engine::SceneObject;
+
+// Every projectile component is registered here, in the file that the
+// actors' services always link, so that templates find them by name in any
+// program.
+ZARN_COMPONENT(AttackBehaviour);
+ZARN_COMPONENT(AttackEvent);
+ZARN_COMPONENT_NAMED(OvixAI::Linear, "Linear");
+ZARN_COMPONENT_NAMED(OvixAI::Parabolic, "Parabolic");
+ZARN_COMPONENT_NAMED(OvixAI::Arc, "Arc");
+ZARN_COMPONENT_NAMED(OvixAI::Snake, "Snake");
+ZARN_COMPONENT_NAMED(OvixAI::Spiral, "Spiral");
+ZARN_COMPONENT_NAMED(OvixAI::Bezier, "Bezier");
+ZARN_COMPONENT_NAMED(OvixAI::BezierPower3, "BezierPower3");
+ZARN_COMPONENT(GuidanceSystem);
+ZARN_COMPONENT(WarHeadBaseOnChain);
+ZARN_COMPONENT(WarHeadBaseOnChainBind);
+ZARN_COMPONENT(WarHeadBaseOnCollider);
+ZARN_COMPONENT(WarHeadBaseOnDistance);
+ZARN_COMPONENT(WarHeadBaseOnEject);
+ZARN_COMPONENT(WarHeadBaseOnEjectEncircle);
+ZARN_COMPONENT(WarHeadBaseOnLink);
+ZARN_COMPONENT(WarHeadBaseOnLinkPassage);
+ZARN_COMPONENT(WarHeadBaseOnPosition);
+ZARN_COMPONENT(WarHeadBaseOnRay);
+ZARN_COMPONENT(WarHeadBaseOnRotation);
+ZARN_COMPONENT(WarHeadBaseOnSourceChain);
+ZARN_COMPONENT(WarHeadBaseOnSourceScatterChain);
+ZARN_COMPONENT(WarHeadBaseOnSpecialFly);
+ZARN_COMPONENT(WarHeadBaseOnSpread);
+ZARN_COMPONENT(WarHeadBaseOnTime);
 
 void ActorWarheads::Launch(const WarheadLaunch& launch) {
   ActorAvatarSource* source = Actor::Services().Avatars.get();

@@ -10,7 +10,6 @@
 #include "battle/actors/warheads/WarHeadBaseOnSpecialFly.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/AudioSource.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 #include "platform/io/Json.h"
@@ -20,9 +19,6 @@ namespace ZarnGamePlay {
 
 using zarn::engine::SceneObject;
 using zarn::engine::Vector3;
-
-ZARN_COMPONENT(AttackBehaviour);
-ZARN_COMPONENT(AttackEvent);
 
 void AttackEvent::Deserialize(const zarn::io::Json& fields) {
   Type = static_cast<AttackEventTypes>(fields.value("Type", static_cast<int>(Type)));

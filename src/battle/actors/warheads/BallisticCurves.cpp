@@ -2,7 +2,6 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/actors/warheads/WarHead.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Transform.h"
 #include "platform/io/Json.h"
@@ -16,14 +15,6 @@ namespace OvixAI {
 
 using zarn::engine::Quaternion;
 using ZarnGamePlay::Actor;
-
-ZARN_COMPONENT(Linear);
-ZARN_COMPONENT(Parabolic);
-ZARN_COMPONENT(Arc);
-ZARN_COMPONENT(Snake);
-ZARN_COMPONENT(Spiral);
-ZARN_COMPONENT(Bezier);
-ZARN_COMPONENT(BezierPower3);
 
 namespace {
 

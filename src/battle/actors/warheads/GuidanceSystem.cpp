@@ -2,7 +2,6 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/actors/warheads/BallisticCurves.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Time.h"
@@ -13,8 +12,6 @@ namespace ZarnGamePlay {
 
 using zarn::engine::Quaternion;
 using zarn::engine::Vector3;
-
-ZARN_COMPONENT(GuidanceSystem);
 
 void GuidanceSystem::OnCreated() { _curve = GetComponent<OvixAI::BallisticCurve>(); }
 

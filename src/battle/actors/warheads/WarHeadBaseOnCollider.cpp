@@ -2,14 +2,11 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/actors/warheads/GuidanceSystem.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
 
 namespace ZarnGamePlay {
-
-ZARN_COMPONENT(WarHeadBaseOnCollider);
 
 float WarHeadBaseOnCollider::LifeLimit() const {
   const GuidanceSystem* g = Guidance();

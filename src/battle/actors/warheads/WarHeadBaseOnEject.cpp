@@ -6,7 +6,6 @@
 #include "battle/actors/warheads/GuidanceSystem.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/Animator.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
@@ -14,9 +13,6 @@
 namespace ZarnGamePlay {
 
 using zarn::engine::SceneObject;
-
-ZARN_COMPONENT(WarHeadBaseOnEject);
-ZARN_COMPONENT(WarHeadBaseOnEjectEncircle);
 
 // --- eject
 

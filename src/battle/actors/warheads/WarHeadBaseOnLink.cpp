@@ -3,7 +3,6 @@
 #include "battle/actors/Actor.h"
 #include "battle/actors/warheads/AttackBehaviour.h"
 #include "battle/skills/Skill.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/LineDrawer.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Time.h"
@@ -14,9 +13,6 @@ namespace ZarnGamePlay {
 using zarn::engine::Quaternion;
 using zarn::engine::SceneObject;
 using zarn::engine::Vector3;
-
-ZARN_COMPONENT(WarHeadBaseOnLink);
-ZARN_COMPONENT(WarHeadBaseOnLinkPassage);
 
 namespace {
 

@@ -1,14 +1,11 @@
 #include "battle/actors/warheads/WarHeadBaseOnPosition.h"
 
 #include "battle/actors/warheads/GuidanceSystem.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Transform.h"
 
 namespace ZarnGamePlay {
 
 using zarn::engine::Vector3;
-
-ZARN_COMPONENT(WarHeadBaseOnPosition);
 
 void WarHeadBaseOnPosition::Launch() {
   WarHead::Launch();

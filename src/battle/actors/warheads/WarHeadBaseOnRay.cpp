@@ -4,7 +4,6 @@
 #include "battle/actors/ActorBuffState.h"
 #include "battle/actors/FindAttackTargetsAI.h"
 #include "battle/skills/Skill.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/LineDrawer.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -23,8 +22,6 @@ using ZarnNotification::ArgKeys;
 using ZarnNotification::EventHandler;
 using ZarnNotification::Events;
 using ZarnNotification::NotificationCenter;
-
-ZARN_COMPONENT(WarHeadBaseOnRay);
 
 void WarHeadBaseOnRay::OnActivated() {
   WarHead::OnActivated();

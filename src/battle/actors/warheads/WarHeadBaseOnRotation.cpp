@@ -1,7 +1,6 @@
 #include "battle/actors/warheads/WarHeadBaseOnRotation.h"
 
 #include "battle/actors/Actor.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -12,8 +11,6 @@ namespace ZarnGamePlay {
 using zarn::engine::Quaternion;
 using zarn::engine::Vector3;
 using zarn::engine::WaitSeconds;
-
-ZARN_COMPONENT(WarHeadBaseOnRotation);
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "battle/actors/SkillEffectManager.h"
 #include "battle/actors/warheads/AttackBehaviour.h"
 #include "battle/skills/Skill.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/LineDrawer.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -16,9 +15,6 @@ namespace ZarnGamePlay {
 using zarn::engine::Quaternion;
 using zarn::engine::SceneObject;
 using zarn::engine::Vector3;
-
-ZARN_COMPONENT(WarHeadBaseOnSourceChain);
-ZARN_COMPONENT(WarHeadBaseOnSourceScatterChain);
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "battle/actors/Actor.h"
 #include "battle/actors/warheads/AttackBehaviour.h"
 #include "platform/engine/Animator.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
@@ -11,8 +10,6 @@ namespace ZarnGamePlay {
 
 using zarn::engine::SceneObject;
 using zarn::engine::Vector3;
-
-ZARN_COMPONENT(WarHeadBaseOnSpecialFly);
 
 void WarHeadBaseOnSpecialFly::Launch() {
   _isLaunching = false;

@@ -2,11 +2,8 @@
 
 #include "battle/actors/warheads/AttackBehaviour.h"
 #include "platform/engine/Animator.h"
-#include "platform/engine/ComponentRegistry.h"
 
 namespace ZarnGamePlay {
-
-ZARN_COMPONENT(WarHeadBaseOnSpread);
 
 void WarHeadBaseOnSpread::Launch() {
   WarHead::Launch();

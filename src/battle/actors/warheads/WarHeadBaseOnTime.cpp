@@ -1,13 +1,10 @@
 #include "battle/actors/warheads/WarHeadBaseOnTime.h"
 
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Transform.h"
 
 namespace ZarnGamePlay {
 
 using zarn::engine::WaitSeconds;
-
-ZARN_COMPONENT(WarHeadBaseOnTime);
 
 void WarHeadBaseOnTime::Launch() {
   WarHead::Launch();
