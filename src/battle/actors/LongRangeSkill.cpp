@@ -3,7 +3,6 @@
 #include "battle/actors/Actor.h"
 #include "battle/actors/BossSkillBehaviour.h"
 #include "battle/skills/Skill.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Transform.h"
 #include "shell/CtrlUtilities.h"
 
@@ -12,7 +11,6 @@ namespace ZarnGamePlay {
 using zarn::engine::Quaternion;
 using zarn::engine::Vector3;
 
-ZARN_COMPONENT(LongRangeSkill);
 
 namespace {
 
