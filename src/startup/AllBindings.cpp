@@ -3,7 +3,9 @@
 #include "battle/actors/ActorBindings.h"
 #include "battle/flow/BattleFlowBindings.h"
 #include "battle/heroes/HeroBindings.h"
+#include "battle/hud/BattleHudBindings.h"
 #include "battle/heroes/buffs/BuffBindings.h"
+#include "battle/hud/HudBindings.h"
 #include "battle/skills/SkillBindings.h"
 #include "config/ConfigBindings.h"
 #include "net/connection/NetWorkBindings.h"
@@ -38,6 +40,8 @@ void RegisterAllBindings(lua_State* L) {
   RegisterSkillBindings(L);
   ZarnGamePlay::RegisterActorBindings(L);
   ZarnGamePlay::RegisterBattleFlowBindings(L);
+  ZarnGameUI::RegisterBattleHudBindings(L);
+  ZarnGameUI::RegisterHudBindings(L);
   ZarnServerBattle::RegisterServerBattleBindings(L);
   ZarnGameUI::RegisterUiBindings(L);
   RegisterDaemonBindings(L);
