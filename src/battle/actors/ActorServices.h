@@ -221,11 +221,6 @@ public:
   virtual void StartRollingDice(zarn::engine::SceneObject& dice, int pips, bool needFake) {}
   // The cast bar of the actor's current skill.
   virtual void ShowPlayerSkillBar(Actor& actor) {}
-  // The alpha of the actor's status bar and of its floating-number widget
-  // (each only when held); the widget goes back to the pool and the actor forgets it.
-  virtual void SetStatusBarAlpha(Actor& actor, float alpha) {}
-  virtual void SetNumberFloatingAlpha(Actor& actor, float alpha) {}
-  virtual void RemoveNumberFloating(Actor& actor) {}
 };
 
 // The actor's skill manager as the actor core uses it. The base forwards to

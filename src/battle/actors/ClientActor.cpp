@@ -866,8 +866,6 @@ void ClientActor::ResetState(AvatarCallback callBack) {
   State = States::Born;
   if (previous == States::None || previous == States::Dead) {
     if (Object().CompareTag("Boss")) StoreAvatar();
-    // The new avatar's set-up binds a new floating-number widget; the earlier one goes back first.
-    Services().Hud->RemoveNumberFloating(*this);
     InitBirthData(Side, ActorId, std::move(callBack), false);
     return;
   }

@@ -65,8 +65,8 @@ void SummonActor::OnDeactivated() {
 
 void SummonActor::InstantiateAvatarCallBack() {
   const float alpha = _isHideHp ? 0.0f : 1.0f;
-  Services().Hud->SetNumberFloatingAlpha(*this, alpha);
-  Services().Hud->SetStatusBarAlpha(*this, alpha);
+  (void)Services().Hud->SetNumberFloatingAlpha(*this, alpha);
+  (void)Services().Hud->SetStatusBarAlpha(*this, alpha);
   if (_isBirth) ReadyToBattle();
 }
 
@@ -77,7 +77,7 @@ void SummonActor::OnActorBirth() {
 
 void SummonActor::LoadFloatingNumberSuccess() {
   Actor::LoadFloatingNumberSuccess();
-  Services().Hud->SetNumberFloatingAlpha(*this, _isHideHp ? 0.0f : 1.0f);
+  (void)Services().Hud->SetNumberFloatingAlpha(*this, _isHideHp ? 0.0f : 1.0f);
 }
 
 void SummonActor::ReadyToBattle() {

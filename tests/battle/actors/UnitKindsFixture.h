@@ -45,10 +45,15 @@ struct UnitBattle : FakeBattle {
 };
 
 struct UnitHud : ActorHud {
-  std::vector<std::string> calls;  // "bar 0 7", "numbers 1 7", "remove numbers 7"
-  void SetStatusBarAlpha(Actor& a, float alpha) override { calls.push_back("bar " + Text(alpha, a)); }
-  void SetNumberFloatingAlpha(Actor& a, float alpha) override { calls.push_back("numbers " + Text(alpha, a)); }
-  void RemoveNumberFloating(Actor& a) override { calls.push_back("remove numbers " + std::to_string(a.ActorId)); }
+  std::vector<std::string> calls;  // "bar 0 7", "numbers 1 7"
+  bool SetStatusBarAlpha(Actor& a, float alpha) override {
+    calls.push_back("bar " + Text(alpha, a));
+    return true;
+  }
+  bool SetNumberFloatingAlpha(Actor& a, float alpha) override {
+    calls.push_back("numbers " + Text(alpha, a));
+    return true;
+  }
   static std::string Text(float alpha, const Actor& a) { return std::to_string(static_cast<int>(alpha)) + " " + std::to_string(a.ActorId); }
 };
 
