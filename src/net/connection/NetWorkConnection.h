@@ -62,7 +62,7 @@ public:
     HttpCallback action;
     // Takes the reply's own nodes instead, and is called in action's place:
     // for a reply the player data store keeps as it is (the enter-game reply).
-    std::function<void(bool ok, const zarn::io::JsonNode& data)> nodeAction;
+    std::function<void(bool ok, const zarn::io::JsonNode& data)> nodeAction = nullptr;
   };
 
   using PomeloClientFactory = std::function<std::shared_ptr<PomeloClient>()>;

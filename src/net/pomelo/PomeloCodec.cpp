@@ -71,11 +71,7 @@ std::optional<std::string_view> PomeloCodec::RouteOfCode(std::uint16_t code) con
 }
 
 Result<JsonNode> PomeloCodec::DecodeBody(std::string_view route, ByteView body) const {
-  if (serverProtos_.Has(route)) {
-    auto value = serverProtos_.Decode(route, body);
-    if (!value) return value.error();
-    return JsonNode::FromJson(*value);
-  }
+  if (serverProtos_.Has(route)) return serverProtos_.DecodeNode(route, body);
   if (body.empty()) return JsonNode::Object();
   std::string error;
   auto value = zarn::io::ParseJsonNodeFast(zarn::io::AsText(body), &error);

@@ -230,23 +230,21 @@ void JsonNode::ReserveParsed(std::size_t count) {
   else if (IsArray()) impl_->elements.reserve(count);
 }
 
-void JsonNode::AddParsedMember(std::string_view key, JsonNode value) {
-  if (!impl_) return;
+JsonNode& JsonNode::AddParsedMember(std::string_view key, JsonNode value) {
   if (impl_->kind != Impl::Kind::Object) {
     impl_->Clear();
     impl_->kind = Impl::Kind::Object;
   }
   impl_->index.reset();  // positions are indexed again on the next look-up
-  impl_->members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(std::move(value)));
+  return impl_->members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(std::move(value))).second;
 }
 
-void JsonNode::AddParsedElement(JsonNode value) {
-  if (!impl_) return;
+JsonNode& JsonNode::AddParsedElement(JsonNode value) {
   if (impl_->kind != Impl::Kind::Array) {
     impl_->Clear();
     impl_->kind = Impl::Kind::Array;
   }
-  impl_->elements.push_back(std::move(value));
+  return impl_->elements.emplace_back(std::move(value));
 }
 
 void JsonNode::MergeRepeatedMembers() {

@@ -99,8 +99,10 @@ public:
   // ParsedScalar is the value of a new null node, to be read into in place.
   void ReserveParsed(std::size_t count);
   [[nodiscard]] Json& ParsedScalar() noexcept;
-  void AddParsedMember(std::string_view key, JsonNode value);
-  void AddParsedElement(JsonNode value);
+  // The handles returned stay where they are while no more is added than
+  // ReserveParsed made room for.
+  JsonNode& AddParsedMember(std::string_view key, JsonNode value);
+  JsonNode& AddParsedElement(JsonNode value);
   void MergeRepeatedMembers();
 
   // Replaces this node's content in place (every holder of the node sees it).
