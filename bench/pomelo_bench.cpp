@@ -203,6 +203,13 @@ void BM_ProtobufDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_ProtobufDecode);
 
+// The same body into the player data store's nodes, as a push or reply is
+// handed to its handlers.
+void BM_ProtobufDecodeIntoNodes(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(M().schemas.DecodeNode(kProtoRoute, M().protoBody));
+}
+BENCHMARK(BM_ProtobufDecodeIntoNodes);
+
 void BM_ProtobufPushDecode(benchmark::State& state) { DecodePush(state, M().protoPackage); }
 BENCHMARK(BM_ProtobufPushDecode);
 
@@ -310,7 +317,8 @@ constexpr Pair kPairs[] = {
     {"BM_JsonTreeCopy", nullptr},                   {"BM_JsonParseNlohmann", "jsonParse"},
     {"BM_JsonPushEncode", "jsonPushEncode"},        {"BM_JsonPushDecode", "jsonPushDecode", 5, 2500},
     {"BM_JsonBodyIntoSharedNodes", "jsonParse"},    {"BM_ProtobufEncode", "protoEncode", 10},
-    {"BM_ProtobufDecode", "protoDecode", 10},       {"BM_ProtobufPushDecode", "protoPushDecode", 10}};
+    {"BM_ProtobufDecode", "protoDecode", 10},       {"BM_ProtobufDecodeIntoNodes", "protoDecode", 10},
+    {"BM_ProtobufPushDecode", "protoPushDecode", 10}};
 
 // Keeps each benchmark's time per operation (the median when repeated) and,
 // right after each benchmark, has Node measure the same work as many times:

@@ -5,6 +5,7 @@
 #include "battle/flow/BattleSceneFlow.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/flow/ClientBattleManagerRunner.h"
+#include "battle/flow/InputManager.h"
 #include "battle/flow/CoordinatorServices.h"
 #include "battle/heroes/BattleAttributeManager.h"
 #include "battle/skills/Skill.h"
@@ -14,6 +15,7 @@
 #include "shell/Audio.h"
 #include "shell/SceneFlowSeams.h"
 #include "shell/TimeManager.h"
+#include "startup/ClientBattleEndServices.h"
 #include "startup/Daemon.h"
 #include "startup/SkillTargetRaysConnection.h"
 
@@ -94,9 +96,11 @@ void ConnectBattle(zarn::engine::SceneObject& startUpObject) {
   if (!client) client = startUpObject.AddComponent<ZarnGamePlay::ClientBattleManager>();
   client->SetBattleManager(manager);
   client->SetHeroSource(std::make_shared<RegistryBattleHeroSource>());
+  if (!startUpObject.GetComponent<ZarnDaemon::InputManager>()) startUpObject.AddComponent<ZarnDaemon::InputManager>();
   ZarnGamePlay::BattleFlowServices services;
   services.Client = std::make_shared<ZarnGamePlay::ClientBattleManagerRunner>(client);
   services.Environment = std::make_shared<RegistryBattleEnvironment>();
+  services.End = std::make_shared<ClientBattleEndServices>();
   manager->SetServices(std::move(services));
   SceneFlowSeams::InstallBattle(manager->SceneFlow());
   ConnectSkillTargetRays(*manager);

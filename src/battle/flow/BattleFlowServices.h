@@ -7,6 +7,7 @@
 // keeps a battle going without the neighbour: it answers "no battle state",
 // does nothing, and logs once that it was used. The environment's record,
 // settings and request reads use the lower modules directly.
+#include "battle/flow/BattleEndServices.h"
 #include "battle/flow/BattleEnums.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
@@ -26,6 +27,7 @@ class SceneObject;
 namespace ZarnGamePlay {
 
 class Actor;
+class Skill;
 class BattleMainUI;
 
 using BattleActorList = std::vector<Actor*>;
@@ -64,6 +66,9 @@ public:
   [[nodiscard]] virtual zarn::engine::Quaternion BattleDirectionRotation() const;
   // A line for the actor in the battle's damage statistics.
   virtual void InsertBattleDamageStatistics(int actorId);
+  // The map tasks' counts of interrupted and started skills.
+  virtual void AddInterruptCount(const Skill& skill) {}
+  virtual void AddStartSkillCount(const Skill& skill) {}
 };
 
 // The server battle (every other type).
@@ -79,6 +84,10 @@ public:
   [[nodiscard]] virtual const BattleActorList& Enemies() const;
   virtual void MoveTeamInBattleModeB(float angle);
   virtual void StopMoveTeamInModeB();
+  // Catches up with the time spent in the background.
+  virtual void BattleResumeEnterForeground();
+  // The server-run battle has started.
+  [[nodiscard]] virtual bool IsBattleStart() const { return false; }
   // Where the local player's team stands in the alliance moving states; none
   // without an entry.
   [[nodiscard]] virtual std::optional<zarn::engine::Vector3> LocalAllianceMovingPosition() const;
@@ -176,6 +185,8 @@ struct BattleFlowServices {
   std::shared_ptr<ClientBattleRunner> Client = std::make_shared<ClientBattleRunner>();
   std::shared_ptr<ServerBattleRunner> Server = std::make_shared<ServerBattleRunner>();
   std::shared_ptr<BattleFlowEnvironment> Environment = std::make_shared<BattleFlowEnvironment>();
+  // The end of a battle and the return to an open room.
+  std::shared_ptr<BattleEndServices> End = std::make_shared<BattleEndServices>();
 };
 
 }  // namespace ZarnGamePlay

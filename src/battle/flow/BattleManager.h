@@ -5,7 +5,9 @@
 // again. It holds the battle's type, game mode, fighting mode and map level,
 // the player's and allied actors and the table of all actors, the battle
 // clock and speed, the stars, the survival score and the per-battle rules, and
-// the battle's two random streams. Client battles (PVE, PLOT) are handed to
+// the battle's two random streams; after every entry into the game it offers
+// the return to an open battle room, and a logout resets the battle
+// (BattleManagerReconnect.cpp). Client battles (PVE, PLOT) are handed to
 // the client battle runner, every other type to the server battle runner
 // (BattleFlowServices.h).
 //
@@ -27,13 +29,20 @@
 #include "platform/engine/Random.h"
 #include "platform/io/JsonNode.h"
 #include "records/maps/MapLevelItem.h"
+#include "shell/EventHandler.h"
 
+#include <any>
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace ZarnNotification {
+class ZarnEventArgs;
+}
 
 namespace ZarnGamePlay {
 
@@ -149,6 +158,7 @@ public:
   [[nodiscard]] const std::vector<Actor*>& CanBeChoosedActors() const noexcept { return canBeChoosedActors_; }
   // The rays of the tap test; null restores the default (no hit, logged once).
   void SetSkillTargetRays(std::shared_ptr<SkillTargetRays> rays);
+  [[nodiscard]] const SkillTargetRays& TargetRays() const noexcept { return *skillTargetRays_; }
 
   // --- landing, team circling
   [[nodiscard]] ActorLanding& Landing() noexcept { return *landing_; }
@@ -194,6 +204,29 @@ public:
   void StartNextEndlessBattle(int nextLevelId);
   void StartNextInstanceZoneBattle();
   void StartAllianceBossBattle(const zarn::io::Json& data, int battleLevelId);
+
+  // --- an open battle room after entering the game, the return to the
+  // foreground, the team reset and the logout (BattleManagerReconnect.cpp)
+  // Called on the after-enter reply with its "roomId": returns to an open
+  // room (at once after an automatic re-login, else by the player's choice
+  // in the confirm dialog), or offers to leave a stale multi-player or
+  // ranking battle view. Nothing during a constraint guide.
+  void CheckLastBattleState(int roomId, bool isRelogin);
+  void ReconnectBattle();
+  void GiveUpBattle();
+  void QuitLastMPVEBattle();
+  void QuitLastRPVPBattle();
+  // The return goes on through the server's pushes to the server battle.
+  void OnReturnBattleCallBack(bool, const zarn::io::Json&) {}
+  // A failed leave asks again, with the same room.
+  void OnGiveUpBattleCallBack(bool resultState, const zarn::io::Json& data);
+  void ResumeBattleEnterForeground();
+  // Forgets the player's team and instance-room data.
+  void ResetTeamInfo();
+  // LOG_OUT_GAME, while the coordinator is active: the battle is reset and
+  // its type, module and mini-game kind become None; the scene stays.
+  void OnLogoutGame(const std::any* sender, ZarnNotification::ZarnEventArgs* args);
+  [[nodiscard]] int RoomId() const noexcept { return roomId_; }
 
   // --- the avatars' instantiation count: the battle's manager sets
   // Preload_Avatar_Count and registers its callback; the instantiating code
@@ -264,6 +297,8 @@ public:
 
 protected:
   void OnCreated() override;
+  void OnActivated() override;
+  void OnDeactivated() override;
   void OnFrame() override;
   void OnPhysicsStep() override;
   void OnDestroyed() override;
@@ -308,6 +343,8 @@ private:
   bool hasSceneRenderConsole_ = false;
   zarn::engine::RandomStreams random_;
   std::function<void()> avatarLoadedCallBack_;
+  int roomId_ = 0;
+  std::optional<ZarnNotification::EventHandler> logoutHandler_;
 };
 
 }  // namespace ZarnGamePlay

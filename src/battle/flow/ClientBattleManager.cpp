@@ -90,6 +90,10 @@ void ClientBattleManager::ClearBattleData(bool isPlayAgain) {
   BattleDamageStatistics.clear();
   IsMovingTeam = false;
   _isRequestingEndBattle = false;
+  // A reply that comes after the battle was left finds nothing to answer.
+  _endRequest.reset();
+  _battleEndRequestResult = zarn::io::Json();
+  CrusadeEnemyActorIds.clear();
   HostageTeam.clear();
   BossBattleHostageTeam.clear();
   Stratagem.clear();

@@ -7,7 +7,9 @@
 // This file holds its state, the per-battle initialisation and clearing, the
 // actor ids and damage statistics, and the hero configuration that decides,
 // per game mode, which heroes take part and registers their avatars and skills
-// with the coordinator's preload tables (ClientBattleManagerHeroes.cpp).
+// with the coordinator's preload tables (ClientBattleManagerHeroes.cpp), and
+// the end of the battle: the mode's report to the game server, its reply and
+// the result panel (ClientBattleManagerEnd.cpp).
 //
 // Bus subscriptions (ACTOR_IS_DEAD, BOSS_INTRODUCE_END) are held while the
 // component is active and from every battle's initialisation; the end of a
@@ -15,6 +17,8 @@
 //
 // Main thread only. Heroes are shared data objects; the actors in the lists are
 // the battle scene's.
+#include "battle/flow/BattleEndReplies.h"
+#include "battle/flow/BattleEndRequest.h"
 #include "battle/flow/BattleEnums.h"
 #include "battle/flow/BattleHeroSource.h"
 #include "platform/engine/Component.h"
@@ -49,6 +53,8 @@ class TemplateAsset;
 namespace ZarnGamePlay {
 
 class Actor;
+class BattleEndServices;
+class Skill;
 class BattleManager;
 class Hero;
 class TeamSoulHero;
@@ -81,6 +87,17 @@ public:
   void InitMapLevelInfo(int levelId) { CurrentLevelId = levelId; }
   // The tasks of the map level, each at progress 0.
   void InitMapTaskData();
+  // --- map tasks (ClientBattleManagerTasks.cpp), scanned in the level's order
+  void ResetTask();
+  // A skill was interrupted (kind 1) or started (kind 4, which may end the battle).
+  void AddInterruptCount(const Skill& skill);
+  void AddStartSkillCount(const Skill& skill);
+  // Every hero of the player's camp above the threshold (kind 3); true without such a task.
+  [[nodiscard]] bool CheckHPSatisfy();
+  // Enough dead enemies (kind 5); true without such a task.
+  [[nodiscard]] bool CheckEnemyDeadTask();
+  // The living enemy of the current section made from monster `monsterId`.
+  [[nodiscard]] Actor* GetEnemyByMonsterId(int monsterId) const;
   [[nodiscard]] int GenerateActorId() { return _actorIdCounter++; }
   // False (error logged, nothing changed) for an id that has an entry.
   bool InsertBattleDamageStatistics(int id);
@@ -95,6 +112,43 @@ public:
   [[nodiscard]] BattleStatus GetBattleStatus() const noexcept { return _currentStatus; }
   void SetCurrentBattleStatus(BattleStatus status) noexcept { _currentStatus = status; }
   [[nodiscard]] bool HoldsSubscriptions() const noexcept { return !subscriptions_.empty(); }
+
+  // --- the end-of-battle request, its reply and the result panel
+  // (ClientBattleManagerEnd.cpp). The battle's end, once decided and once per
+  // battle, starts the request with its escape flag; the status is the battle's.
+  void StartEndBattleRequest(bool isEscape);
+  // Waits a frame, builds the mode's request from the battle's facts and
+  // sends it, or starts the result without one.
+  zarn::engine::Routine EndBattleRequest();
+  // Keeps the reply for the panel, lets the last death play out (2 s, or the
+  // boss's longer death; nothing after an escape), plays "battle_end" after a
+  // win when the level has it, then opens the result panel.
+  zarn::engine::Routine OnRequestBattleComplete(zarn::io::Json data);
+  void ShowEndBattlePanel();
+  [[nodiscard]] static std::vector<int> GetBattleStarState(int starLevel);
+  // Leaving the battle: state None, the camera reset, every routine stopped,
+  // the battle data cleared and the scene blur removed.
+  void EndBattle();
+  [[nodiscard]] BattleEndFacts GatherBattleEndFacts() const;
+  [[nodiscard]] BattleEndOutcome GatherBattleEndOutcome() const;
+  // The crusade's states for its report: per placed enemy its HP percentage
+  // (cut toward zero) and its small and big skills' cool-downs in hundredths
+  // (0 HP for one that is gone); per hero of the team, dead ones included, by
+  // instance id, its HP percentage rounded up and its cool-downs; per skill of
+  // the team's marker actor its cool-down and whether its artifact button is
+  // spent.
+  [[nodiscard]] zarn::io::Json GetCrusadeBattleEnemyState() const;
+  [[nodiscard]] zarn::io::Json GetCrusadeBattleHerosState() const;
+  [[nodiscard]] zarn::io::Json GetCrusadeArtifactState() const;
+  [[nodiscard]] int EnemyDeathCount() const;
+  [[nodiscard]] int EnemyTotalCount() const;
+  // Damage dealt by the heroes of the player's team, held to the int range.
+  [[nodiscard]] int PlayerTeamDamage() const;
+  [[nodiscard]] bool IsEscape() const noexcept { return _isEscape; }
+  [[nodiscard]] int BattleStarLevel() const noexcept { return _battleStarLevel; }
+  [[nodiscard]] const zarn::io::Json& BattleEndRequestResult() const noexcept { return _battleEndRequestResult; }
+  // The request being reported, kept until its reply is handled (none otherwise).
+  [[nodiscard]] const std::optional<BattleEndRequest>& PendingEndBattleRequest() const noexcept { return _endRequest; }
 
   // --- hero configuration (ClientBattleManagerHeroes.cpp)
   // Initialises the battle, configures the heroes, starts the base templates
@@ -137,6 +191,8 @@ public:
   std::vector<Actor*> BossBattleHostageTeam;
   std::vector<Actor*> Stratagem;
   int CrusadeGridID = 0;
+  // The actor ids of the crusade enemies placed at set-up, in order.
+  std::vector<int> CrusadeEnemyActorIds;
   BattleModules CrusadeModule = BattleModules::None;
   std::map<int, MapTaskItem> TaskData;
   std::map<int, int> TaskValue;
@@ -169,7 +225,19 @@ private:
   void OnActorIsDead(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   void OnBossIntroduceEnd(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   [[nodiscard]] BattleModules Module() const;
+  [[nodiscard]] BattleManager* Coordinator() const;
+  [[nodiscard]] BattleEndServices& EndServices() const;
+  void SendEndBattleRequest();
+  void OnEndBattleReply(bool ok, const zarn::io::Json& data);
+  // A request that failed or was not answered: retry with the same body, or
+  // leave with the defeat panel.
+  void OnEndBattleRequestFailed();
+  void ShowResultPanel(const std::string& name, const std::vector<zarn::io::Json>& parameters);
+  [[nodiscard]] float ResultDelay() const;
   [[nodiscard]] const MapLevelItem& MapLevel() const;
+  // The level's tasks of `type`, in the level's order.
+  [[nodiscard]] std::vector<int> TaskIdsOfType(int type) const;
+  void TellTeacher() const;
   // A made hero told its side; null ones (logged where made) are left out.
   void AddHero(HeroList& list, HeroPtr hero, BattleSide side) const;
   [[nodiscard]] bool CrusadeEnemyDead(std::size_t position) const;
@@ -203,6 +271,9 @@ private:
   std::map<int, std::vector<std::vector<int>>> _thiefParams;
   std::optional<zarn::engine::RoutineHandle> _instantiateEnemyRoutine;
   bool _isRequestingEndBattle = false;
+  zarn::io::Json _battleEndRequestResult;
+  std::optional<BattleEndRequest> _endRequest;
+  float _resourcesBattleRatio = 0;
   std::vector<int> _experienceCards;
   std::shared_ptr<zarn::engine::TemplateAsset> _clientActorBaseAsset;
   std::shared_ptr<zarn::engine::TemplateAsset> _thiefActorBaseAsset;

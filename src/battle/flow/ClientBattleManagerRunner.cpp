@@ -24,8 +24,16 @@ void ClientBattleManagerRunner::SetCurrentLevelId(int levelId) {
   if (ClientBattleManager* client = client_.Get()) client->InitMapLevelInfo(levelId);
 }
 
+void ClientBattleManagerRunner::AddInterruptCount(const Skill& skill) {
+  if (ClientBattleManager* client = client_.Get()) client->AddInterruptCount(skill);
+}
+
+void ClientBattleManagerRunner::AddStartSkillCount(const Skill& skill) {
+  if (ClientBattleManager* client = client_.Get()) client->AddStartSkillCount(skill);
+}
+
 void ClientBattleManagerRunner::EndBattle() {
-  if (ClientBattleManager* client = client_.Get()) client->EndOfBattle();
+  if (ClientBattleManager* client = client_.Get()) client->EndBattle();
 }
 
 void ClientBattleManagerRunner::ClearBattleData(bool isRePlay) {

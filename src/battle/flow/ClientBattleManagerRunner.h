@@ -19,6 +19,8 @@ public:
   void SetCurrentLevelId(int levelId) override;
   void EndBattle() override;
   void ClearBattleData(bool isRePlay) override;
+  void AddInterruptCount(const Skill& skill) override;
+  void AddStartSkillCount(const Skill& skill) override;
 
 private:
   zarn::engine::Handle<ClientBattleManager> client_;

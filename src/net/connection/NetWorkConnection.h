@@ -60,6 +60,8 @@ public:
     std::int32_t transId = 0;
     zarn::io::Json data;
     HttpCallback action;
+    // Set by a caller that takes the request back when its wait times out.
+    std::function<void()> timedOut = nullptr;
     // Takes the reply's own nodes instead, and is called in action's place:
     // for a reply the player data store keeps as it is (the enter-game reply).
     std::function<void(bool ok, const zarn::io::JsonNode& data)> nodeAction = nullptr;
@@ -175,6 +177,11 @@ public:
 
   // Request queue.
   void Request(const std::string& route, const zarn::io::Json& data, HttpCallback action, bool isShowTips = false);
+  // The same, for a caller that takes over when the wait for the reply times
+  // out: the time-out then drops the request from the queue (a reply that
+  // still comes answers nothing) and runs timedOut after its own handling.
+  void RequestOrTakeBack(const std::string& route, const zarn::io::Json& data, HttpCallback action,
+                         std::function<void()> timedOut);
   [[nodiscard]] std::int32_t GetTransId() { return ++transId_; }
   void CheckRequestQueue();
   void DoRequestJob(RequestData requestData, bool needDequeue);
