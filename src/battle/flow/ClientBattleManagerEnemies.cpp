@@ -58,7 +58,7 @@ struct ClientBattleManager::SpawnPoint {
 
 int ClientBattleManager::GetBattleSectionsCount() const {
   const auto& sections = MapLevel()->BattleSections;
-  return sections ? static_cast<int>(sections->size()) : 1;
+  return sections && !sections->empty() ? static_cast<int>(sections->size()) : 1;
 }
 
 int ClientBattleManager::GetEnemyIndex(int sectionIndex) const {
