@@ -67,6 +67,10 @@ void ClientBattleManager::BuildFormationPath(SceneObject& container, int index, 
   std::vector<Handle<SceneObject>> groups;
   for (std::size_t k = 0; k < path.WayPointsList.size(); ++k) {
     SceneObject& group = SceneObject::Create("wayPoint" + std::to_string(k), &pathObject);
+    // The group stands on its way point, so the group itself guides to it.
+    if (const SceneObject* point = path.WayPointsList[k].WPGo.Get()) {
+      group.GetTransform().SetPositionAndRotation(point->GetTransform().Position(), point->GetTransform().Rotation());
+    }
     CreateFormationLocators(group, path.WayPointsList[k], side);
     groups.emplace_back(&group);
   }

@@ -95,15 +95,16 @@ protected:
   }
 
   // The tables of level 1 (map type 1) with `general` as its per-type row,
-  // `base` added to its base row, and the two hero characters.
-  void LoadLevel(Json general, Json base = Json::object()) {
+  // `base` added to its base row, the two hero characters and `more`.
+  void LoadLevel(Json general, Json base = Json::object(), std::vector<records_test::TableRows> more = {}) {
     Json baseRow{{"id", 1}, {"type", 1}};
     baseRow.update(base);
     general["id"] = 1;
-    records_test::LoadTables({{"map_base", Json::array({baseRow})},
-                              {"map_general", Json::array({general})},
-                              {"hero_character", Json::array({Json{{"id", kShort}, {"attackRangeType", 1}},
-                                                              Json{{"id", kLong}, {"attackRangeType", 2}}})}});
+    more.push_back({"map_base", Json::array({baseRow})});
+    more.push_back({"map_general", Json::array({general})});
+    more.push_back({"hero_character", Json::array({Json{{"id", kShort}, {"attackRangeType", 1}},
+                                                   Json{{"id", kLong}, {"attackRangeType", 2}}})});
+    records_test::LoadTables(more);
     Cache().InitConfigData();
     manager->SetCurrentMapLevelItem(StaticConfigManager::GetInstance().GetMapLevelItemByItemID(1));
   }
