@@ -63,5 +63,25 @@ TEST_F(SampleContentTest, ScenesTemplatesAndTablesLoadFromTheBundles) {
   EXPECT_DOUBLE_EQ(clip->Length(), 0.5);
 }
 
+// The battle scene ships in its own bundle; its markers' types belong to the
+// battle and are read by the battle field's tests.
+TEST_F(SampleContentTest, TheBattleSceneLoadsFromItsBundle) {
+  using AssetBundleManagement::AssetLoader;
+  std::optional<bool> initialized;
+  AssetLoader::Initialize([&](bool ok) { initialized = ok; });
+  AssetLoader::WaitForMerge();
+  for (int i = 0; i < 10 && !initialized; ++i) engine->Frame(0.02);
+  ASSERT_EQ(initialized, true);
+
+  ASSERT_TRUE(AssetLoader::LoadScene("BattleScene_1001"));
+  engine->Frame(0.02);
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "BattleScene_1001");
+  for (const char* name : {"path_list", "stratagem_path_list", "thief_path_list", "enemy_locations",
+                           "Battle_Animatior_Manager", "team_follower"}) {
+    EXPECT_NE(engine::SceneObject::Find(name), nullptr) << name;
+  }
+  EXPECT_NE(engine::SceneObject::FindByPath("enemy_locations/teamCenterLocator"), nullptr);
+}
+
 }  // namespace
 }  // namespace zarn::test

@@ -4,7 +4,12 @@
 // scene cannot place.
 #include "BattleFieldFixture.h"
 
+#include "battle/flow/BattleFormations.h"
+
+#include "SourceDir.h"
+#include "platform/engine/MemorySceneSource.h"
 #include "platform/engine/Time.h"
+#include "platform/io/Files.h"
 
 namespace flow_test {
 namespace {
@@ -283,6 +288,54 @@ TEST_F(FieldTest, BossAlliesStandAroundTheBossAndStoryHeroesWaitHidden) {
   ASSERT_EQ(manager->NPCActors.size(), 1u);
   EXPECT_EQ(manager->NPCActors.begin()->second, manager->AllActors[2]);
   EXPECT_FALSE(manager->AllActors[2]->Object().ActiveSelf());
+}
+
+TEST_F(FieldTest, TheSampleBattleSceneSetsUpAWholeField) {
+  LoadLevel(Json{{"enemyIds", records_test::IntRows({{11, 12, 13}, {14, 15}, {16}, {17}})},
+                 {"locations", records_test::IntRows({{1, 2, 3}, {4, 5}, {1}, {2}})},
+                 {"sections", records_test::FloatRows({{1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {3, 2, 1}})}},
+            Json{{"otherIds", records_test::IntRows({{1, 30}, {2, 40}})}});
+  Team({kShort, kShort, kLong, kLong, kLong});
+  auto scenes = std::make_shared<zarn::engine::MemorySceneSource>();
+  const auto text = zarn::io::Files::ReadText(zarn::testing::SourceDir() / "content/bundles/scenes/BattleScene_1001.json");
+  ASSERT_TRUE(text);
+  scenes->AddScene("BattleScene_1001", *text);
+  zarn::engine::SceneManager::AddSource(scenes);
+  SceneObject::DontDestroyOnLoad(*SceneObject::Find("daemon"));
+  ASSERT_TRUE(zarn::engine::SceneManager::LoadScene("BattleScene_1001"));
+  engine->Frame(kDt);
+  SetUpField(BattleModules::PVE_Normal);
+  zarn::engine::SceneManager::RemoveSource(scenes.get());
+
+  EXPECT_EQ(units->births.size(), 14u);  // 5 heroes, 3 + 2 + 1 enemies, a hostage, a stratagem unit, the soul
+  EXPECT_EQ(cbm->SectionBattleModes(), (std::vector<BattleModes>{BattleModes::BattleMode_A, BattleModes::BattleMode_A,
+                                                                 BattleModes::BattleMode_B}));
+  ASSERT_TRUE(manager->CurrentBossActor());
+  EXPECT_EQ(manager->CurrentBossActor(), cbm->Enemies().at(2).front());
+  // Enemies face the heroes on their markers: group 0 at z 22, turned round.
+  const Vector3 first = cbm->Enemies().at(0).front()->GetTransform().Position();
+  EXPECT_NEAR(first.x, 3, 1e-4);
+  EXPECT_NEAR(first.z, 22, 1e-4);
+  ASSERT_EQ(cbm->Stratagem.size(), 1u);
+  EXPECT_EQ(cbm->Stratagem[0]->GetTransform().Position(), Vector3(8, 0, 5));
+  ASSERT_TRUE(cbm->SceneBattleAnimator());
+  EXPECT_EQ(cbm->SceneBattleAnimator()->AnimatorList.size(), 3u);
+  EXPECT_EQ(cbm->BattlePaths().size(), 3u);
+  EXPECT_TRUE(cbm->GetBattleStratagemPath());
+  EXPECT_TRUE(cbm->GetBattleThiefPath(0));
+  EXPECT_EQ(cbm->GetBattleThiefPath(1), nullptr);  // a thief row naming a path the scene lacks
+  ASSERT_TRUE(cbm->GetDirection(2));
+  EXPECT_EQ(cbm->GetDirection(2)->Parent()->Name(), "group_2");
+
+  // The first way point stacks the team; the next path's first way point forms it up.
+  cbm->SetupFormationLocators(1);
+  cbm->SetPlayerMembersPosition(0);
+  for (const Actor* hero : manager->PlayerTeam) EXPECT_EQ(hero->GetTransform().Position(), Vector3());
+  cbm->SetPlayerMembersPosition(1);
+  const std::vector<FormationSlot> slots = FormationLayouts::TwoTwoOne({0, 0, 30}, zarn::engine::Quaternion::Identity(), 6);
+  for (std::size_t i = 0; i < manager->PlayerTeam.size(); ++i) {
+    EXPECT_NEAR((manager->PlayerTeam[i]->GetTransform().Position() - slots[i].Position).Magnitude(), 0, 1e-4) << i;
+  }
 }
 
 }  // namespace
