@@ -5,6 +5,7 @@
 
 #include "battle/flow/AirWall.h"
 #include "battle/flow/BattleAnimatorManager.h"
+#include "battle/flow/BattleSceneHolders.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/flow/EnemyLocations.h"
 #include "platform/engine/Animator.h"
@@ -160,6 +161,37 @@ TEST_F(MarkersTest, TheFollowerKeepsToTheFirstActiveHero) {
   second->GetTransform().SetPosition({5, 0, 0});
   engine->Frame(kDt);
   EXPECT_EQ(follower.GetTransform().Position(), Vector3(2, 0, 0));  // no active hero: it stays
+}
+
+TEST_F(MarkersTest, TheHoldersKeepWhatTheSceneAuthored) {
+  SceneObject* holder = Place(Json{
+      {"name", "holders"},
+      {"components",
+       Json::array({Json{{"type", "BossLocations"}, {"fields", {{"Locations", Json::array({Json{{"Index", 1}, {"Location", "a"}},
+                                                                                         Json{{"Index", 2}, {"Location", "b"}}})}}}},
+                    Json{{"type", "BattleFieldLocations"},
+                         {"fields", {{"Locations", Json::array({Json{{"Section", 1}, {"Location", "a"}, {"Position", {1, 2, 3}}}})}}}},
+                    Json{{"type", "BattlePaths"}, {"fields", {{"Paths", Json::array({Json{{"WayPointSet", {"a", "b"}}}})}}}},
+                    Json{{"type", "BattleTriggerManager"}, {"fields", {{"Triggers", {"b"}}}}},
+                    Json{{"type", "BattleBountyBehaviour"}, {"fields", {{"AllBattleFields", Json::array({Json{{"Locator", "a"}, {"Camera", "b"}}})}}}},
+                    Json{{"type", "EnemyLocator"}, {"fields", {{"Section", 2}, {"Location", "b"}}}}})},
+      {"children", Json::array({Json{{"name", "a"}}, Json{{"name", "b"}}})}});
+  SceneObject* a = holder->FindChild("a");
+  SceneObject* b = holder->FindChild("b");
+  const auto* bosses = holder->GetComponent<ZarnAux::BossLocations>();
+  ASSERT_EQ(bosses->Bosses().size(), 2u);
+  EXPECT_EQ(bosses->Bosses()[1].Get(), b);
+  const auto* fields = holder->GetComponent<ZarnAux::BattleFieldLocations>();
+  ASSERT_EQ(fields->Locations.size(), 1u);
+  EXPECT_EQ(fields->Locations[0].Location.Get(), a);
+  EXPECT_EQ(fields->Locations[0].Radius, 2);
+  EXPECT_EQ(fields->Locations[0].Position, Vector3(1, 2, 3));
+  EXPECT_EQ(holder->GetComponent<ZarnAux::BattlePaths>()->Paths[0].WayPointSet.size(), 2u);
+  EXPECT_EQ(holder->GetComponent<ZarnAux::BattleTriggerManager>()->Triggers[0].Get(), b);
+  EXPECT_EQ(holder->GetComponent<ZarnAux::BattleBountyBehaviour>()->AllBattleFields[0].Camera.Get(), b);
+  EXPECT_EQ(holder->GetComponent<ZarnAux::EnemyLocator>()->Location.Get(), b);
+  // Made without a scene, the boss holder has its one empty entry.
+  EXPECT_EQ(ZarnAux::BossLocations().Locations.size(), 1u);
 }
 
 }  // namespace
