@@ -10,6 +10,8 @@
 #include "platform/engine/MemorySceneSource.h"
 #include "platform/engine/Time.h"
 #include "platform/io/Files.h"
+#include "shell/AssetLoader.h"
+#include "shell/DoOnMainThread.h"
 
 namespace flow_test {
 namespace {
@@ -80,6 +82,28 @@ TEST_F(FieldTest, UnitsTakeTheirIdsInOrderAndTheLoadingWaitsForEveryCountedAvata
   EXPECT_EQ(units->births, births);
   units->Deliver();
   EXPECT_EQ(CallsOf("env.ShowBattlePanel").size(), 2u);
+}
+
+TEST_F(FieldTest, TheBattleStartSetsTheFieldUpOnceItsResourcesAreIn) {
+  SceneObject& daemon = *SceneObject::Find("daemon");
+  daemon.AddComponent<ZarnDaemon::DoOnMainThread>();
+  daemon.AddComponent<AssetBundleManagement::AssetLoader>();  // with no bundles: every base template fails, logged
+  LoadLevel(Json{{"enemyIds", records_test::IntRows({{11}})}, {"locations", records_test::IntRows({{1}})}});
+  Team({kShort, kLong});
+  Place(PathList({1}));
+  Place(EnemyLocationsScene(1, 3));
+  assets->held = true;
+  manager->SetCurrentBattleModule(BattleModules::PVE_Normal);
+  manager->StartBattle();
+  Run(0.1);
+  EXPECT_TRUE(units->births.empty());  // the preloads are still out
+  assets->Flush();
+  Run(0.1);
+  EXPECT_EQ(units->births, (Calls{"Player1 Player P 1 effect", "Player2 Player P 2 effect", "Enemy0_3 Enemy E 3",
+                                  "TeamSoulActor_4 Untagged P 4"}));
+  EXPECT_EQ(CallsOf("env.ShowBattlePanel").size(), 1u);
+  EXPECT_EQ(CallsOf("env.EndingResourcesLoaded").size(), 1u);
+  AssetBundleManagement::AssetLoader::Reset();
 }
 
 TEST_F(FieldTest, UnitsTheSceneCannotPlaceAreLeftOutAndTheBattleStillLoads) {
