@@ -15,6 +15,30 @@ struct Axes {
   explicit Axes(const Quaternion& r) : back(r * Vector3::Back()), right(r * Vector3::Right()), left(r * Vector3::Left()) {}
 };
 
+// A layout of groups of five, each group `rowsPerGroup` rows `rowGap` apart:
+// member m of a group stands `side` to the right (negative: left) in row
+// `row` of its group. Slots below `frontSlots` are tagged "FrontRow", below
+// `middleSlots` "MiddleRow", the rest "MiddleRowA".
+struct FivePlaces {
+  float rowGap;
+  int rowsPerGroup;
+  std::array<std::pair<float, int>, 5> places;  // (side, row)
+  int frontSlots;
+  int middleSlots;
+};
+
+std::vector<FormationSlot> GroupsOfFive(const Vector3& p, const Quaternion& r, int count, const FivePlaces& layout) {
+  const Axes a(r);
+  std::vector<FormationSlot> slots;
+  for (int i = 0; i < count; ++i) {
+    const auto [side, row] = layout.places[static_cast<std::size_t>(i % 5)];
+    const float behind = layout.rowGap * static_cast<float>(layout.rowsPerGroup * (i / 5) + row);
+    slots.push_back({p + a.right * side + a.back * behind,
+                     i < layout.frontSlots ? "FrontRow" : i < layout.middleSlots ? "MiddleRow" : "MiddleRowA"});
+  }
+  return slots;
+}
+
 }  // namespace
 
 std::vector<FormationSlot> Stacked(const Vector3& p, int count) {
@@ -40,36 +64,11 @@ std::vector<FormationSlot> Echelon(const Vector3& p, const Quaternion& r, int ex
 }
 
 std::vector<FormationSlot> TwoTwoOne(const Vector3& p, const Quaternion& r, int count) {
-  const Axes a(r);
-  constexpr float kRow = 1.9f;
-  std::vector<FormationSlot> slots;
-  for (int i = 0; i < count; ++i) {
-    const int g = i / 5;
-    const float row0 = kRow * static_cast<float>(3 * g);
-    const float row1 = kRow * static_cast<float>(3 * g + 1);
-    const float row2 = kRow * static_cast<float>(3 * g + 2);
-    const std::array<Vector3, 5> place{p + a.right * 1.5f + a.back * row0, p + a.left * 1.5f + a.back * row0,
-                                       p + a.right * 2.3f + a.back * row1, p + a.left * 2.3f + a.back * row1,
-                                       p + a.back * row2};
-    slots.push_back({place[static_cast<std::size_t>(i % 5)], i < 2 ? "FrontRow" : i < 4 ? "MiddleRow" : "MiddleRowA"});
-  }
-  return slots;
+  return GroupsOfFive(p, r, count, {1.9f, 3, {{{1.5f, 0}, {-1.5f, 0}, {2.3f, 1}, {-2.3f, 1}, {0, 2}}}, 2, 4});
 }
 
 std::vector<FormationSlot> ThreeTwo(const Vector3& p, const Quaternion& r, int count) {
-  const Axes a(r);
-  constexpr float kRow = 2.2f;
-  std::vector<FormationSlot> slots;
-  for (int i = 0; i < count; ++i) {
-    const int g = i / 5;
-    const float row0 = kRow * static_cast<float>(2 * g);
-    const float row1 = kRow * static_cast<float>(2 * g + 1);
-    const std::array<Vector3, 5> place{p + a.back * row0, p + a.right * 2.4f + a.back * row0,
-                                       p + a.left * 2.4f + a.back * row0, p + a.right * 1.5f + a.back * row1,
-                                       p + a.left * 1.5f + a.back * row1};
-    slots.push_back({place[static_cast<std::size_t>(i % 5)], i < 3 ? "FrontRow" : i < 5 ? "MiddleRow" : "MiddleRowA"});
-  }
-  return slots;
+  return GroupsOfFive(p, r, count, {2.2f, 2, {{{0, 0}, {2.4f, 0}, {-2.4f, 0}, {1.5f, 1}, {-1.5f, 1}}}, 3, 5});
 }
 
 std::vector<FormationSlot> PvpRows(const Vector3& p, const Quaternion& r, const std::vector<int>& rowSizes,
