@@ -5,6 +5,7 @@
 #include "battle/flow/BattleSceneFlow.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/flow/ClientBattleManagerRunner.h"
+#include "battle/flow/InputManager.h"
 #include "battle/flow/CoordinatorServices.h"
 #include "battle/heroes/BattleAttributeManager.h"
 #include "battle/skills/Skill.h"
@@ -94,6 +95,7 @@ void ConnectBattle(zarn::engine::SceneObject& startUpObject) {
   if (!client) client = startUpObject.AddComponent<ZarnGamePlay::ClientBattleManager>();
   client->SetBattleManager(manager);
   client->SetHeroSource(std::make_shared<RegistryBattleHeroSource>());
+  if (!startUpObject.GetComponent<ZarnDaemon::InputManager>()) startUpObject.AddComponent<ZarnDaemon::InputManager>();
   ZarnGamePlay::BattleFlowServices services;
   services.Client = std::make_shared<ZarnGamePlay::ClientBattleManagerRunner>(client);
   services.Environment = std::make_shared<RegistryBattleEnvironment>();

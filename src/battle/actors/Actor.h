@@ -359,6 +359,33 @@ public:
   // Seconds the unit waits in Dying for the death animation's event.
   [[nodiscard]] float DeathFallbackSeconds() const;
 
+  // --- target hints, the click-shield button and the big-skill flash (ActorHints.cpp)
+  static constexpr const char* kClickButtonTemplate = "ZarnTemplates/UI/BattleUI/Boss_Skill_ClickButton";
+  static constexpr const char* kLockTargetCircle = "ZarnTemplates/Auxiliary/lock_target_circle";
+  static constexpr const char* kSkillLightTemplate = "ZarnTemplates/Auxiliary/shanguang";
+  static constexpr float kCastHintSeconds = 1.5f;
+  static constexpr float kSkillLightSeconds = 1.0f;
+  static constexpr int kSkillLightAudio = 3001;
+  // A boss marks its targets with a circle for the skill's action time; a
+  // player hero's small or big skill shows a cast hint under itself and an
+  // ant line to every other target; other actors show nothing.
+  void NoticeLockedTargets();
+  void NoticeTargetsByBoss();
+  void NoticeTargetsByPlayer();
+  // The template at `url` on this actor, back to the pool after `duration`.
+  void ShowBeLockedHint(const std::string& url, float duration);
+  void ShowAntLine(Actor& target, float duration);
+  // The button of a click shield over this actor, for `attacker`.
+  void ShowClickSkillButton(Actor* attacker);
+  void DestroyClickSkillButton();
+  [[nodiscard]] zarn::engine::SceneObject* ClickSkillButton() const noexcept { return _clickSkillButton.Get(); }
+  // The flash of a big skill.
+  virtual void PlaySkillEffect() { ShowSkillLight(); }
+  void ShowSkillLight();
+  void ChangeParticlesLayer(int layer);
+  // The cast bar of a skill with a sing or guide duration.
+  void ShowSkillProgress();
+
   // --- damage, shields and death (ActorDamage.cpp)
   // Takes `damage` (positive hurts, negative heals) from `attacker` (may be
   // null): the shields absorb, the pre-death triggers fire, NotDie keeps the
@@ -474,6 +501,9 @@ protected:
   float _beHitTime = 0.8f;
   float _intervalTimecounter = 0;
   float _leftSurvivalTime = 0;
+  zarn::engine::Handle<zarn::engine::SceneObject> _clickSkillButton;
+  bool _clickSkillButtonRequested = false;
+  zarn::engine::Handle<zarn::engine::SceneObject> _skillLightParticleFx;
   bool _isCurrentBattleEnd = false;
 };
 

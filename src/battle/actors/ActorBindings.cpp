@@ -101,7 +101,12 @@ void RegisterActorBindings(lua_State* L) {
       .Method("Move", [](A& a, const zarn::engine::Vector3& position, std::function<void()> callBack) { a.Move(position, std::move(callBack)); })
       .Method("SoarInAir", &A::SoarInAir)
       .Method("StopSoarFly", &A::StopSoarFly)
-      .Method("Wind", &A::Wind);
+      .Method("Wind", &A::Wind)
+      .Method("NoticeLockedTargets", &A::NoticeLockedTargets)
+      .Method("ShowBeLockedHint", &A::ShowBeLockedHint)
+      .Method("ShowClickSkillButton", &A::ShowClickSkillButton)
+      .Method("DestroyClickSkillButton", &A::DestroyClickSkillButton)
+      .Method("ChangeParticlesLayer", &A::ChangeParticlesLayer);
 
   zarn::script::Class<FindAttackTargetsAI>(L, "ZarnGamePlay", "FindAttackTargetsAI")
       .Method("FindDefaultTarget", &FindAttackTargetsAI::FindDefaultTarget)

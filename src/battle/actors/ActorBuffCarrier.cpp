@@ -87,6 +87,14 @@ void ActorBuffCarrier::ShowBlockDamageFloatingNumber(float damage) {
   if (_actor) _actor->ShowBlockDamageFloatingNumber(damage);
 }
 
+void ActorBuffCarrier::ShowClickSkillButton(BuffCarrier* attacker) {
+  if (_actor) _actor->ShowClickSkillButton(ActorOf(attacker));
+}
+
+void ActorBuffCarrier::DestroyClickSkillButton() {
+  if (_actor) _actor->DestroyClickSkillButton();
+}
+
 void ActorBuffCarrier::GetDamage(float& damage, BuffCarrier* attacker, int resultType, int effectCode) {
   if (_actor) {
     _actor->GetDamage(damage, ActorOf(attacker), static_cast<DamageResultTypes>(resultType),

@@ -59,6 +59,8 @@ public:
   void ShowImmuneBuffFloating(int effectCode) override;
   void ShowBuffEffectFloating(const std::string& text) override;
   void ShowBlockDamageFloatingNumber(float damage) override;
+  void ShowClickSkillButton(BuffCarrier* attacker) override;
+  void DestroyClickSkillButton() override;
   // The actor's own intake; a giver that is no actor's carrier counts as none.
   void GetDamage(float& damage, BuffCarrier* attacker, int resultType, int effectCode) override;
   // The actor of a carrier; null for none or a carrier of no actor.

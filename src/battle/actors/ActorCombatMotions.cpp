@@ -200,6 +200,7 @@ void Actor::StartPerformingSkill(int index) {
   } else if (moveAttack || Side == BattleSide::Player) {
     SetHitAndRun(_animator, false);
   }
+  if (Side == BattleSide::Player && CurrentSkill->Item->ReleaseType == SkillReleaseTypes::BigSkill) PlaySkillEffect();
   if (IsTurnedOn(State::MovingAroundTarget) && !hitAndRun) Services().Movement->StopSimpleMove(*this);
   if (chosen >= behaviours.size()) chosen = 0;
   zarn::engine::SceneObject* object = behaviours[chosen].Get();
@@ -209,6 +210,7 @@ void Actor::StartPerformingSkill(int index) {
   _isStartPerforming = true;
   _attackRotation = CtrlUtilities::LookRotationForXZ(_lockedTargets.front()->GetTransform().Position(), GetTransform().Position());
   behaviour->StartPerforming(CurrentSkill, _lockedTargets);
+  ShowSkillProgress();
   if (Services().Battle->IsClientBattle()) {
     CurrentSkill->SetToCDState(false);
     std::vector<std::shared_ptr<SkillCaster>> targets;
@@ -216,6 +218,7 @@ void Actor::StartPerformingSkill(int index) {
     CurrentSkill->SendStartSkillEffect(targets);
   }
   Services().Battle->AddStartSkillCount(*CurrentSkill);
+  NoticeLockedTargets();
 }
 
 void Actor::OnAttackAnimationEvent() {

@@ -158,6 +158,11 @@ public:
   virtual void HideNumberFloating(Actor& actor, float seconds) {}
   virtual void ShowNumberFloating(Actor& actor) {}
   virtual void HPDisplay(Actor& actor, bool shown) {}
+  // The dice display of a pooled dice object of the dice boss: one die rolls
+  // and ends on `pips` (or first on fake pips).
+  virtual void StartRollingDice(zarn::engine::SceneObject& dice, int pips, bool needFake) {}
+  // The cast bar of the actor's current skill.
+  virtual void ShowPlayerSkillBar(Actor& actor) {}
 };
 
 // The actor's skill manager as the actor core uses it. The base forwards to

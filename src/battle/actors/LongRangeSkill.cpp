@@ -1,6 +1,7 @@
 #include "battle/actors/LongRangeSkill.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/actors/BossSkillBehaviour.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
@@ -161,7 +162,9 @@ void LongRangeSkill::ConfigPosInfoByDiceRule(RandomBulletPosInfo& info) {
   if (_bulletPosFlag != 0) {
     info = {a, Turn(_preDicePosInfo.Rotation, kDiceFanDegrees)};
   } else {
-    const Vector3 b = DiceBulletPos ? DiceBulletPos(a) : a;
+    Vector3 b = a;
+    if (DiceBulletPos) b = DiceBulletPos(a);
+    else if (auto* gambler = dynamic_cast<GamblerSkillBehaviour*>(BossBehaviour())) b = gambler->GetBulletPos(a);
     info = {a, Facing(a, b)};
   }
   _preDicePosInfo = info;

@@ -24,8 +24,8 @@ public:
   // Dice-rule bullets of one target fan out this many degrees apart.
   static constexpr float kDiceFanDegrees = 60.0f;
 
-  // The boss dice behaviour's choice of the first dice bullet's aim, from
-  // the attacker's position (the dice boss sets it).
+  // The first dice bullet's aim from the attacker's position, in place of
+  // the template's dice behaviour (GamblerSkillBehaviour::GetBulletPos).
   std::function<zarn::engine::Vector3(const zarn::engine::Vector3& attacker)> DiceBulletPos;
 
   // The placement of the warhead in hand (for the launcher and tests).

@@ -1,6 +1,7 @@
 #include "battle/actors/SkillBehaviour.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/actors/BossSkillBehaviour.h"
 #include "battle/actors/FindAttackTargetsAI.h"
 #include "battle/actors/ShortRangeSkill.h"
 #include "battle/actors/SkillEffectManager.h"
@@ -110,11 +111,14 @@ void SkillBehaviour::StartPerforming(const std::shared_ptr<Skill>& currentSkill,
     Speed = _skillItem->IsCanExpedite ? currentSkill->ExpediteSpeed : 1.0f;
     ContinuousCount = _skillItem->IsBulletCountLimit ? 1.0f : static_cast<float>(currentSkill->EffectCount);
   }
+  if (BossSkillBehaviour* boss = _bossSkillBehaviour.Get()) boss->StartPerforming();
   ShowTargetWarning();
   ShowSkillWarning();
   ReadyToFillUpCache();
   RefreshSkillState();
 }
+
+void SkillBehaviour::OnFirstFrame() { _bossSkillBehaviour = GetComponent<BossSkillBehaviour>(); }
 
 void SkillBehaviour::SetLockedTargets(const ActorList& targets) { _lockedTargets = CopyTargets(targets); }
 
@@ -388,6 +392,7 @@ bool SkillBehaviour::IsAttackTargetsExist() {
       const ActorList found = search->FindAttackTargets(*_skillItem, _currentSkill->TargetCount);
       if (!found.empty()) {
         _attackerActor->SetLockedTargets(found);
+        _attackerActor->NoticeLockedTargets();
         _lockedTargets = CopyTargets(found);
         return true;
       }

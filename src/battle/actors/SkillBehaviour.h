@@ -30,6 +30,7 @@ class Transform;
 
 namespace ZarnGamePlay {
 
+class BossSkillBehaviour;
 class Skill;
 
 enum class SkillTypes : std::int32_t { None = 0, DirectOneShot = 1, DirectContinuous = 2, SingOneShot = 3, SingContinuous = 4 };
@@ -114,7 +115,11 @@ public:
 protected:
   // Places and launches one warhead; nothing here (melee actions).
   virtual void InstantiateWarHead(int explosionFlag, int bulletFlag, int targetFlag) {}
+  // Caches the boss behaviour of the template; a performance started before
+  // the first frame runs without it.
+  void OnFirstFrame() override;
   void OnFrame() override;
+  [[nodiscard]] BossSkillBehaviour* BossBehaviour() const noexcept { return _bossSkillBehaviour.Get(); }
 
   std::shared_ptr<Skill> _currentSkill;
   SkillItem _skillItem;
@@ -199,6 +204,7 @@ private:
   // Raised by every reset, so that spawns that arrive for an earlier
   // performance go straight back.
   std::uint64_t _generation = 0;
+  zarn::engine::Handle<BossSkillBehaviour> _bossSkillBehaviour;
 };
 
 }  // namespace ZarnGamePlay

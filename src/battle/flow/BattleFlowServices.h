@@ -26,6 +26,7 @@ class SceneObject;
 namespace ZarnGamePlay {
 
 class Actor;
+class Skill;
 class BattleMainUI;
 
 using BattleActorList = std::vector<Actor*>;
@@ -70,6 +71,9 @@ public:
   [[nodiscard]] virtual zarn::engine::Quaternion BattleDirectionRotation() const;
   // A line for the actor in the battle's damage statistics.
   virtual void InsertBattleDamageStatistics(int actorId);
+  // The map tasks' counts of interrupted and started skills.
+  virtual void AddInterruptCount(const Skill& skill) {}
+  virtual void AddStartSkillCount(const Skill& skill) {}
 };
 
 // The server battle (every other type).
@@ -85,6 +89,8 @@ public:
   [[nodiscard]] virtual const BattleActorList& Enemies() const;
   virtual void MoveTeamInBattleModeB(float angle);
   virtual void StopMoveTeamInModeB();
+  // The server-run battle has started.
+  [[nodiscard]] virtual bool IsBattleStart() const { return false; }
   // Where the local player's team stands in the alliance moving states; none
   // without an entry.
   [[nodiscard]] virtual std::optional<zarn::engine::Vector3> LocalAllianceMovingPosition() const;

@@ -150,6 +150,7 @@ public:
   [[nodiscard]] const std::vector<Actor*>& CanBeChoosedActors() const noexcept { return canBeChoosedActors_; }
   // The rays of the tap test; null restores the default (no hit, logged once).
   void SetSkillTargetRays(std::shared_ptr<SkillTargetRays> rays);
+  [[nodiscard]] const SkillTargetRays& TargetRays() const noexcept { return *skillTargetRays_; }
 
   // --- landing, team circling
   [[nodiscard]] ActorLanding& Landing() noexcept { return *landing_; }

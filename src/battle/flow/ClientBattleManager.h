@@ -60,6 +60,7 @@ class Transform;
 namespace ZarnGamePlay {
 
 class Actor;
+class Skill;
 class BattleManager;
 class Hero;
 class TeamSoulHero;
@@ -92,6 +93,17 @@ public:
   void InitMapLevelInfo(int levelId) { CurrentLevelId = levelId; }
   // The tasks of the map level, each at progress 0.
   void InitMapTaskData();
+  // --- map tasks (ClientBattleManagerTasks.cpp), scanned in the level's order
+  void ResetTask();
+  // A skill was interrupted (kind 1) or started (kind 4, which may end the battle).
+  void AddInterruptCount(const Skill& skill);
+  void AddStartSkillCount(const Skill& skill);
+  // Every hero of the player's camp above the threshold (kind 3); true without such a task.
+  [[nodiscard]] bool CheckHPSatisfy();
+  // Enough dead enemies (kind 5); true without such a task.
+  [[nodiscard]] bool CheckEnemyDeadTask();
+  // The living enemy of the current section made from monster `monsterId`.
+  [[nodiscard]] Actor* GetEnemyByMonsterId(int monsterId) const;
   [[nodiscard]] int GenerateActorId() { return _actorIdCounter++; }
   // False (error logged, nothing changed) for an id that has an entry.
   bool InsertBattleDamageStatistics(int id);
@@ -254,6 +266,9 @@ private:
   void OnBossIntroduceEnd(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   [[nodiscard]] BattleModules Module() const;
   [[nodiscard]] const MapLevelItem& MapLevel() const;
+  // The level's tasks of `type`, in the level's order.
+  [[nodiscard]] std::vector<int> TaskIdsOfType(int type) const;
+  void TellTeacher() const;
   // A made hero told its side; null ones (logged where made) are left out.
   void AddHero(HeroList& list, HeroPtr hero, BattleSide side) const;
   [[nodiscard]] bool CrusadeEnemyDead(std::size_t position) const;

@@ -58,6 +58,14 @@ void ClientBattleManagerRunner::InsertBattleDamageStatistics(int actorId) {
   if (ClientBattleManager* client = client_.Get()) client->InsertBattleDamageStatistics(actorId);
 }
 
+void ClientBattleManagerRunner::AddInterruptCount(const Skill& skill) {
+  if (ClientBattleManager* client = client_.Get()) client->AddInterruptCount(skill);
+}
+
+void ClientBattleManagerRunner::AddStartSkillCount(const Skill& skill) {
+  if (ClientBattleManager* client = client_.Get()) client->AddStartSkillCount(skill);
+}
+
 void ClientBattleManagerRunner::EndBattle() {
   if (ClientBattleManager* client = client_.Get()) client->EndOfBattle();
 }

@@ -26,6 +26,8 @@ public:
   [[nodiscard]] const BattleActorList& HostageTeam() const override;
   [[nodiscard]] const BattleActorList& BossBattleHostageTeam() const override;
   void InsertBattleDamageStatistics(int actorId) override;
+  void AddInterruptCount(const Skill& skill) override;
+  void AddStartSkillCount(const Skill& skill) override;
 
 private:
   zarn::engine::Handle<ClientBattleManager> client_;

@@ -97,6 +97,12 @@ const ActorList& CoordinatorActorServices::EnemyTeam() const {
 void CoordinatorActorServices::EndChooseSkillTarget(Actor& target) {
   if (BattleManager* manager = Coordinator()) manager->EndChooseSkillTarget(&target);
 }
+void CoordinatorActorServices::AddStartSkillCount(const Skill& skill) {
+  if (BattleManager* manager = Coordinator()) manager->Services().Client->AddStartSkillCount(skill);
+}
+void CoordinatorActorServices::AddInterruptCount(const Skill& skill) {
+  if (BattleManager* manager = Coordinator()) manager->Services().Client->AddInterruptCount(skill);
+}
 zarn::engine::Vector3 CoordinatorActorServices::TeamCenterPosition() const {
   const BattleManager* manager = Coordinator();
   return manager ? manager->Circling().GetBattleTeamCenterPosition() : zarn::engine::Vector3();

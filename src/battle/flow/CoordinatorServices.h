@@ -47,6 +47,8 @@ public:
   [[nodiscard]] const ActorList& GetPrecedenceCampTargets(BattleSide view, BattleSide side) const override;
   [[nodiscard]] const ActorList& EnemyTeam() const override;
   void EndChooseSkillTarget(Actor& target) override;
+  void AddStartSkillCount(const Skill& skill) override;
+  void AddInterruptCount(const Skill& skill) override;
   [[nodiscard]] zarn::engine::Vector3 TeamCenterPosition() const override;
   void AddShadowToSingleActor(Actor& actor) override;
   [[nodiscard]] const ActorList& PlayerTeam() const override;

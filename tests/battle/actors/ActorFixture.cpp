@@ -31,6 +31,7 @@ void FakeAvatars::Instantiate(const std::string& url, const Vector3&, const zarn
   cape.SetActive(false);
   locator->CollectBodyPartsLocator(avatar.GetTransform());
   locator->CollectShadowCasters();
+  if (decorate) decorate(url, avatar);
   if (holdBack) pending.push_back({std::move(ready), &avatar, parent});
   else ready(&avatar);
 }

@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -136,6 +137,8 @@ struct FakeAvatars : ActorAvatarSource {
   std::vector<Pending> pending;
   std::vector<SceneObject*> stored;
   std::vector<std::string> urls;  // every request
+  // Adds the components a template of that path carries (runs before the copy is handed over).
+  std::function<void(const std::string& url, SceneObject& copy)> decorate;
 
   void Instantiate(const std::string& url, const Vector3&, const zarn::engine::Quaternion&, SceneObject* parent, bool,
                    Ready ready) override;
