@@ -277,10 +277,9 @@ void ClientBattleManager::InstantiateProfessionBattleHeros() {
   }
   const Vector3 b = boss->GetTransform().Position();
   const float bossRadius = manager->CurrentBossActor() ? manager->CurrentBossActor()->ActorRadius() : 0.0f;
-  std::vector<const std::vector<int>*> rows;
-  for (const std::vector<int>& row : MapLevel()->ProfessionNPC.value_or(std::vector<std::vector<int>>{})) {
-    if (!row.empty()) rows.push_back(&row);
-  }
+  // Row i of the level's ally rows (the empty ones made no ally) places ally i.
+  std::vector<std::vector<int>> rows = MapLevel()->ProfessionNPC.value_or(std::vector<std::vector<int>>{});
+  std::erase_if(rows, [](const std::vector<int>& row) { return row.empty(); });
   for (std::size_t i = 0; i < _professionNPCHeroes.size(); ++i) {
     const HeroPtr& hero = _professionNPCHeroes[i];
     const int id = GenerateActorId();
@@ -288,9 +287,9 @@ void ClientBattleManager::InstantiateProfessionBattleHeros() {
     manager->AllActors[id] = actor;
     unitFactory_->Birth(BattleUnitKind::Client, *actor, BattleSide::Player, id, hero, false, nullptr);
     manager->AllianceTeam.push_back(actor);
-    const bool hasAngle = i < rows.size() && rows[i]->size() >= 2;
+    const bool hasAngle = i < rows.size() && rows[i].size() >= 2;
     if (!hasAngle) Log::Error("client battle: ally {} of the profession challenge has no angle; it stands at 0 degrees", id);
-    const float angle = hasAngle ? static_cast<float>((*rows[i])[1]) : 0.0f;
+    const float angle = hasAngle ? static_cast<float>(rows[i][1]) : 0.0f;
     const float range = hero ? hero->AttackRange() : 0.0f;
     const Vector3 place = b + Quaternion::AngleAxis(angle, Vector3::Up()) * Vector3::Forward() * (range + bossRadius);
     actor->GetTransform().SetPositionAndRotation(place, CtrlUtilities::LookRotationForXZ(b, place));

@@ -94,16 +94,18 @@ protected:
     FlowTest::TearDown();
   }
 
-  // The tables of level 1 (map type 1) with `general` as its per-type row,
-  // `base` added to its base row, the two hero characters and `more`.
-  void LoadLevel(Json general, Json base = Json::object(), std::vector<records_test::TableRows> more = {}) {
+  // The tables of level 1 (map type 1, or `base`'s) with `general` as its
+  // per-type row (of `typeTable`), `base` added to its base row, the two hero
+  // characters (the long-range one of attack range 3) and `more`.
+  void LoadLevel(Json general, Json base = Json::object(), std::vector<records_test::TableRows> more = {},
+                 const char* typeTable = "map_general") {
     Json baseRow{{"id", 1}, {"type", 1}};
     baseRow.update(base);
     general["id"] = 1;
     more.push_back({"map_base", Json::array({baseRow})});
-    more.push_back({"map_general", Json::array({general})});
+    more.push_back({typeTable, Json::array({general})});
     more.push_back({"hero_character", Json::array({Json{{"id", kShort}, {"attackRangeType", 1}},
-                                                   Json{{"id", kLong}, {"attackRangeType", 2}}})});
+                                                   Json{{"id", kLong}, {"attackRangeType", 2}, {"attackRange", 3}}})});
     records_test::LoadTables(more);
     Cache().InitConfigData();
     manager->SetCurrentMapLevelItem(StaticConfigManager::GetInstance().GetMapLevelItemByItemID(1));

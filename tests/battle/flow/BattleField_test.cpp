@@ -314,6 +314,47 @@ TEST_F(FieldTest, BossAlliesStandAroundTheBossAndStoryHeroesWaitHidden) {
   EXPECT_FALSE(manager->AllActors[2]->Object().ActiveSelf());
 }
 
+TEST_F(FieldTest, AProfessionChallengeBringsItsAlliesOnceTheBossIsIn) {
+  // Allies are long-range heroes, placed their attack range from the boss.
+  struct AllySource : FakeHeroSource {
+    HeroPtr MakeEnemyHero(int id) const override {
+      HeroPtr hero = FakeHeroSource::MakeEnemyHero(id);
+      hero->CharacterItem = HeroCharacterItem(kLong);
+      hero->BattleAttributes = MakeAttributeArray();
+      return hero;
+    }
+  };
+  auto allies = std::make_shared<AllySource>();
+  allies->team = {1};
+  auto own = std::make_shared<TestHero>(1, true);
+  own->BattleStartAttributes = MakeAttributeArray();  // the allies' bonus reads the team's attributes
+  allies->cache[1] = own;
+  cbm->SetHeroSource(allies);
+  LoadLevel(Json{{"enemyIds", records_test::IntRows({{11}})}, {"locations", records_test::IntRows({{1}})},
+                 {"professionNPC", records_test::IntRows({{70, 90}, {71, 180}})}},
+            Json{{"type", 17}}, {}, "map_profession");
+  Place(PathList({1}));
+  Place(EnemyLocationsScene(1, 3, {"Boss"}));
+  units->held = true;
+  SetUpField(BattleModules::PVE_ProfessionChallenge);
+  EXPECT_TRUE(manager->AllianceTeam.empty());
+  units->Deliver();  // the boss's avatar is in
+
+  EXPECT_EQ(units->births, (Calls{"Player1 Player P 1 effect", "Enemy0_2 Boss E 2", "TeamSoulActor_3 Untagged P 3",
+                                  "Alliance4 Alliance P 4", "Alliance5 Alliance P 5"}));
+  ASSERT_EQ(manager->AllianceTeam.size(), 2u);
+  const Vector3 boss = manager->CurrentBoss()->GetTransform().Position();
+  const Vector3 right = manager->AllianceTeam[0]->GetTransform().Position() - boss;
+  const Vector3 behind = manager->AllianceTeam[1]->GetTransform().Position() - boss;
+  EXPECT_NEAR(right.x, 3, 1e-4);
+  EXPECT_NEAR(right.z, 0, 1e-4);
+  EXPECT_NEAR(behind.z, -3, 1e-4);
+  EXPECT_NEAR(manager->AllianceTeam[0]->GetTransform().Forward().x, -1, 1e-4);  // facing the boss
+  EXPECT_EQ(manager->AllianceTeam[0]->PositionLocator->Position(), manager->AllianceTeam[0]->GetTransform().Position());
+  // The allies report no avatar: the panel opened once, with the others.
+  EXPECT_EQ(CallsOf("env.ShowBattlePanel").size(), 1u);
+}
+
 TEST_F(FieldTest, TheSampleBattleSceneSetsUpAWholeField) {
   LoadLevel(Json{{"enemyIds", records_test::IntRows({{11, 12, 13}, {14, 15}, {16}, {17}})},
                  {"locations", records_test::IntRows({{1, 2, 3}, {4, 5}, {1}, {2}})},
