@@ -15,6 +15,7 @@
 #include "shell/Audio.h"
 #include "shell/SceneFlowSeams.h"
 #include "shell/TimeManager.h"
+#include "startup/ClientBattleEndServices.h"
 #include "startup/Daemon.h"
 #include "startup/SkillTargetRaysConnection.h"
 
@@ -99,6 +100,7 @@ void ConnectBattle(zarn::engine::SceneObject& startUpObject) {
   ZarnGamePlay::BattleFlowServices services;
   services.Client = std::make_shared<ZarnGamePlay::ClientBattleManagerRunner>(client);
   services.Environment = std::make_shared<RegistryBattleEnvironment>();
+  services.End = std::make_shared<ClientBattleEndServices>();
   manager->SetServices(std::move(services));
   SceneFlowSeams::InstallBattle(manager->SceneFlow());
   ConnectSkillTargetRays(*manager);

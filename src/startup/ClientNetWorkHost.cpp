@@ -56,6 +56,14 @@ void ClientNetWorkHost::SetHeroBattleAttributes(const zarn::io::Json& value) {
     battle->SetHeroBattleAttributes(zarn::io::JsonNode::FromJson(value));
 }
 
+void ClientNetWorkHost::CheckLastBattleState(int roomId, bool isRelogin) {
+  if (auto* battle = ZarnGamePlay::BattleManager::Instance.Get()) battle->CheckLastBattleState(roomId, isRelogin);
+}
+
+void ClientNetWorkHost::ResumeBattleEnterForeground() {
+  if (auto* battle = ZarnGamePlay::BattleManager::Instance.Get()) battle->ResumeBattleEnterForeground();
+}
+
 int ClientNetWorkHost::ResourceVersion() { return Daemon::ResourceVersion; }
 
 void ClientNetWorkHost::PlayBgMusic() {

@@ -2,7 +2,8 @@
 // The network start-up's host in the running client: the scene flow (the
 // current scene, loading "MainScene" and "LoginScene" through the scene
 // change), the start-up's background music, the repair button of the start-up
-// object, the battle type of the battle flow, and, with a developer user, the
+// object, the battle type, the open battle room after entering and the return
+// to the foreground of the battle flow, and, with a developer user, the
 // headless sign-in that stands in for the update panels and the sign-in
 // screen once the start-up is through.
 #include "net/connection/NetWorkHost.h"
@@ -25,6 +26,10 @@ public:
   void LoadLoginScene() override;
   int CurrentBattleType() override;
   void SetHeroBattleAttributes(const zarn::io::Json& value) override;
+  // The open battle room after entering, and the return to the foreground, go
+  // to the battle coordinator.
+  void CheckLastBattleState(int roomId, bool isRelogin) override;
+  void ResumeBattleEnterForeground() override;
   int ResourceVersion() override;
   void PlayBgMusic() override;
   void StopBgMusic() override;

@@ -1,5 +1,6 @@
 #include "startup/ClientPushHost.h"
 
+#include "battle/flow/BattleManager.h"
 #include "net/push/NetWorkEventsListener.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/EventHandler.h"
@@ -44,6 +45,10 @@ ClientPushHost::~ClientPushHost() {
 float ClientPushHost::SceneLoadProgress() {
   const auto* scenes = AsyncLoadSceneManager::Instance.Get();
   return scenes ? scenes->CurrentProgress : 0.0F;
+}
+
+void ClientPushHost::ResetTeamInfo() {
+  if (auto* battle = ZarnGamePlay::BattleManager::Instance.Get()) battle->ResetTeamInfo();
 }
 
 }  // namespace ZarnDaemon

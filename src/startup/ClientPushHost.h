@@ -16,6 +16,8 @@ public:
 
   // The scene change's CurrentProgress; 0 without a scene change.
   [[nodiscard]] float SceneLoadProgress() override;
+  // The battle coordinator forgets the team and instance-room data.
+  void ResetTeamInfo() override;
 };
 
 }  // namespace ZarnDaemon

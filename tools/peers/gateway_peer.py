@@ -26,6 +26,9 @@ Gateway routes (any POST path not under /_peer/):
                            one in --developer-token-file when that is given
                            (else code 403); the authorisation token is the
                            text of --auth-token-file (a random one without)
+  With --locale-dir, GET /get_locale/<name> answers the bytes of the file of
+  that name in the folder (404 when there is none); the mode's "status-500"
+  (below) answers it with HTTP 500 instead, and counts as one of its "times".
   With --loose, these two answer in the looser forms other gateways use: the
   envelope's "code" and every number as text ("200", "3010"), "gmtOffset" as a
   number, "configure_version" as a number, no "isSDKTest" and no optional keys.
@@ -51,7 +54,8 @@ Control routes (plain JSON, never enciphered):
       trickle      the normal answer in small pieces with pauses
   GET  /_peer/last   the last gateway request: {"path", "content_type",
                      "body_b64" (the raw bytes), "plain" (its deciphered text
-                     or null), "count" (gateway requests so far)}
+                     or null), "count" (gateway requests so far),
+                     "locale_gets" (locale downloads asked for so far)}
 """
 import argparse
 import base64
@@ -102,6 +106,8 @@ class State:
     left = None  # requests left in the mode; None: every one
     last = None
     count = 0
+    locale_gets = 0
+    locale_dir = None
     loose = False
 
     @classmethod
@@ -147,12 +153,27 @@ class Handler(http_test_server.Handler):
         self.wfile.write(body)
 
     def do_GET(self):
+        if self.path.startswith("/get_locale/") and State.locale_dir:
+            return self.locale_file(self.path[len("/get_locale/"):])
         if self.path != "/_peer/last":
             return self.send_body(404, b"no such route")
         with State.lock:
             last = dict(State.last or {})
             last["count"] = State.count
+            last["locale_gets"] = State.locale_gets
         self.send_body(200, json.dumps(last).encode(), "application/json")
+
+    def locale_file(self, name):
+        with State.lock:
+            State.locale_gets += 1
+        if State.take_mode().get("mode") == "status-500":
+            return self.send_body(500, b"locale download refused")
+        # A bare file name only: nothing outside the folder is served.
+        path = os.path.join(State.locale_dir, name)
+        if not name or "/" in name or "\\" in name or name.startswith(".") or not os.path.isfile(path):
+            return self.send_body(404, b"no such locale file")
+        with open(path, "rb") as f:
+            self.send_body(200, f.read(), "application/octet-stream")
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
@@ -268,11 +289,13 @@ def main():
     parser.add_argument("--min-client-version", default="0.0.1")
     parser.add_argument("--developer-token-file", help="file holding the developer token the sign-in must carry")
     parser.add_argument("--auth-token-file", help="file holding the authorisation token the sign-in hands out")
+    parser.add_argument("--locale-dir", help="folder whose files GET /get_locale/<name> serves")
     parser.add_argument("--loose", action="store_true", help="answer the game routes in looser forms")
     args = parser.parse_args()
     if bool(args.cert) != bool(args.key):
         parser.error("--cert and --key go together")
     State.loose = args.loose
+    State.locale_dir = args.locale_dir
     State.game_port = args.game_port
     State.min_client_version = args.min_client_version
     State.developer_token = None

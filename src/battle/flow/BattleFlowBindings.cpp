@@ -187,6 +187,10 @@ void BindManager(lua_State* L) {
               [](M& m, std::vector<int> monsterIds, std::vector<zarn::engine::Vector2> offsets) {
                 m.Allies().InsertAvatarToBattle(monsterIds, offsets.empty() ? std::nullopt : std::optional(std::move(offsets)));
               })
+      // an open battle room after entering, the foreground, the team reset
+      .Method("CheckLastBattleState", &M::CheckLastBattleState)
+      .Method("ResumeBattleEnterForeground", &M::ResumeBattleEnterForeground)
+      .Method("ResetTeamInfo", &M::ResetTeamInfo)
       // team movement around the boss
       .Method("MoveTeamInBattleModeB", [](M& m, float angle) { m.Circling().MoveTeamInBattleModeB(angle); })
       .Method("StopMoveTeamInModeB", [](M& m) { m.Circling().StopMoveTeamInModeB(); })

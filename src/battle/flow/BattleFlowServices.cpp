@@ -86,6 +86,7 @@ void ServerBattleRunner::StopMoveTeamInModeB() { Unconnected("ServerBattleManage
 std::optional<zarn::engine::Vector3> ServerBattleRunner::LocalAllianceMovingPosition() const { return std::nullopt; }
 
 void ServerBattleRunner::EndBattle() { Unconnected("ServerBattleManager.EndBattle"); }
+void ServerBattleRunner::BattleResumeEnterForeground() { Unconnected("ServerBattleManager.BattleResumeEnterForeground"); }
 void ServerBattleRunner::ResetBattleData() {}
 void ServerBattleRunner::ReviveActor(int) { Unconnected("ServerBattleManager.ReviveActor"); }
 void ServerBattleRunner::StartBattleImmediate() { Unconnected("ServerBattleManager.StartBattleImmediate"); }

@@ -7,6 +7,7 @@
 // keeps a battle going without the neighbour: it answers "no battle state",
 // does nothing, and logs once that it was used. The environment's record,
 // settings and request reads use the lower modules directly.
+#include "battle/flow/BattleEndServices.h"
 #include "battle/flow/BattleEnums.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
@@ -89,6 +90,8 @@ public:
   [[nodiscard]] virtual const BattleActorList& Enemies() const;
   virtual void MoveTeamInBattleModeB(float angle);
   virtual void StopMoveTeamInModeB();
+  // Catches up with the time spent in the background.
+  virtual void BattleResumeEnterForeground();
   // The server-run battle has started.
   [[nodiscard]] virtual bool IsBattleStart() const { return false; }
   // Where the local player's team stands in the alliance moving states; none
@@ -191,6 +194,8 @@ struct BattleFlowServices {
   std::shared_ptr<ClientBattleRunner> Client = std::make_shared<ClientBattleRunner>();
   std::shared_ptr<ServerBattleRunner> Server = std::make_shared<ServerBattleRunner>();
   std::shared_ptr<BattleFlowEnvironment> Environment = std::make_shared<BattleFlowEnvironment>();
+  // The end of a battle and the return to an open room.
+  std::shared_ptr<BattleEndServices> End = std::make_shared<BattleEndServices>();
 };
 
 }  // namespace ZarnGamePlay

@@ -30,6 +30,11 @@ public:
   virtual void InsertMemberButtons(const std::vector<Actor*>& actors) = 0;
   virtual void ShowMembersContainer(float seconds) = 0;
   virtual void InsertSkillButtons(const std::vector<Actor*>& actors) = 0;
+  // The artifact button of the skill exists and is spent (status Disable).
+  [[nodiscard]] virtual bool IsArtifactSkillDisabled(int skillId) const {
+    (void)skillId;
+    return false;
+  }
 };
 
 class RecordingBattleMainUI final : public BattleMainUI {

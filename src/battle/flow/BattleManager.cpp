@@ -79,6 +79,7 @@ void BattleManager::SetServices(BattleFlowServices services) {
   services_.Client = services.Client ? std::move(services.Client) : defaults.Client;
   services_.Server = services.Server ? std::move(services.Server) : defaults.Server;
   services_.Environment = services.Environment ? std::move(services.Environment) : defaults.Environment;
+  services_.End = services.End ? std::move(services.End) : defaults.End;
 }
 
 void BattleManager::OnCreated() {

@@ -5,7 +5,9 @@
 // again. It holds the battle's type, game mode, fighting mode and map level,
 // the player's and allied actors and the table of all actors, the battle
 // clock and speed, the stars, the survival score and the per-battle rules, and
-// the battle's two random streams. Client battles (PVE, PLOT) are handed to
+// the battle's two random streams; after every entry into the game it offers
+// the return to an open battle room, and a logout resets the battle
+// (BattleManagerReconnect.cpp). Client battles (PVE, PLOT) are handed to
 // the client battle runner, every other type to the server battle runner
 // (BattleFlowServices.h).
 //
@@ -27,13 +29,20 @@
 #include "platform/engine/Random.h"
 #include "platform/io/JsonNode.h"
 #include "records/maps/MapLevelItem.h"
+#include "shell/EventHandler.h"
 
+#include <any>
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace ZarnNotification {
+class ZarnEventArgs;
+}
 
 namespace ZarnGamePlay {
 
@@ -209,6 +218,29 @@ public:
   // Tests and the start-up library install their own assets and clock.
   void SetPreloader(std::unique_ptr<BattlePreloader> preloader);
 
+  // --- an open battle room after entering the game, the return to the
+  // foreground, the team reset and the logout (BattleManagerReconnect.cpp)
+  // Called on the after-enter reply with its "roomId": returns to an open
+  // room (at once after an automatic re-login, else by the player's choice
+  // in the confirm dialog), or offers to leave a stale multi-player or
+  // ranking battle view. Nothing during a constraint guide.
+  void CheckLastBattleState(int roomId, bool isRelogin);
+  void ReconnectBattle();
+  void GiveUpBattle();
+  void QuitLastMPVEBattle();
+  void QuitLastRPVPBattle();
+  // The return goes on through the server's pushes to the server battle.
+  void OnReturnBattleCallBack(bool, const zarn::io::Json&) {}
+  // A failed leave asks again, with the same room.
+  void OnGiveUpBattleCallBack(bool resultState, const zarn::io::Json& data);
+  void ResumeBattleEnterForeground();
+  // Forgets the player's team and instance-room data.
+  void ResetTeamInfo();
+  // LOG_OUT_GAME, while the coordinator is active: the battle is reset and
+  // its type, module and mini-game kind become None; the scene stays.
+  void OnLogoutGame(const std::any* sender, ZarnNotification::ZarnEventArgs* args);
+  [[nodiscard]] int RoomId() const noexcept { return roomId_; }
+
   // --- the avatars' instantiation count: the battle's manager sets
   // Preload_Avatar_Count and registers its callback; the instantiating code
   // refreshes once per actor whose avatar and skills are in. The callback runs
@@ -281,6 +313,8 @@ public:
 
 protected:
   void OnCreated() override;
+  void OnActivated() override;
+  void OnDeactivated() override;
   void OnFrame() override;
   void OnPhysicsStep() override;
   void OnDestroyed() override;
@@ -329,6 +363,9 @@ private:
   zarn::engine::RandomStreams random_;
   std::function<void()> avatarLoadedCallBack_;
   std::unique_ptr<BattlePreloader> preloader_;
+
+  int roomId_ = 0;
+  std::optional<ZarnNotification::EventHandler> logoutHandler_;
 };
 
 }  // namespace ZarnGamePlay

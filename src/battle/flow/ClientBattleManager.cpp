@@ -34,9 +34,6 @@ void ClientBattleManager::SetUnitFactory(std::shared_ptr<BattleUnitFactory> fact
   if (factory) unitFactory_ = std::move(factory);
 }
 
-BattleManager* ClientBattleManager::Coordinator() const {
-  return coordinator_ ? coordinator_ : BattleManager::Instance.Get();
-}
 
 void ClientBattleManager::OnCreated() { Instance = zarn::engine::Handle<ClientBattleManager>(this); }
 
@@ -99,6 +96,10 @@ void ClientBattleManager::ClearBattleData(bool isPlayAgain) {
   BattleDamageStatistics.clear();
   IsMovingTeam = false;
   _isRequestingEndBattle = false;
+  // A reply that comes after the battle was left finds nothing to answer.
+  _endRequest.reset();
+  _battleEndRequestResult = zarn::io::Json();
+  CrusadeEnemyActorIds.clear();
   HostageTeam.clear();
   BossBattleHostageTeam.clear();
   Stratagem.clear();

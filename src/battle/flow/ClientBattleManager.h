@@ -7,9 +7,11 @@
 // This file holds its state, the per-battle initialisation and clearing, the
 // actor ids and damage statistics, and the hero configuration that decides,
 // per game mode, which heroes take part and registers their avatars and skills
-// with the coordinator's preload tables (ClientBattleManagerHeroes.cpp). The
-// battle field's set-up from the scene's markers and the instantiation of the
-// units (ClientBattleManagerField.cpp), the formations on the paths
+// with the coordinator's preload tables (ClientBattleManagerHeroes.cpp), and
+// the end of the battle: the mode's report to the game server, its reply and
+// the result panel (ClientBattleManagerEnd.cpp). The battle field's set-up
+// from the scene's markers and the instantiation of the units
+// (ClientBattleManagerField.cpp), the formations on the paths
 // (ClientBattleManagerFormations.cpp) and the enemy sections and waves
 // (ClientBattleManagerEnemies.cpp) are in their own files; units are made
 // through the BattleUnitFactory hook.
@@ -20,6 +22,8 @@
 //
 // Main thread only. Heroes are shared data objects; the actors in the lists are
 // the battle scene's.
+#include "battle/flow/BattleEndReplies.h"
+#include "battle/flow/BattleEndRequest.h"
 #include "battle/flow/BattleEnums.h"
 #include "battle/flow/BattleAnimatorManager.h"
 #include "battle/flow/BattleHeroSource.h"
@@ -60,6 +64,7 @@ class Transform;
 namespace ZarnGamePlay {
 
 class Actor;
+class BattleEndServices;
 class Skill;
 class BattleManager;
 class Hero;
@@ -118,6 +123,43 @@ public:
   [[nodiscard]] BattleStatus GetBattleStatus() const noexcept { return _currentStatus; }
   void SetCurrentBattleStatus(BattleStatus status) noexcept { _currentStatus = status; }
   [[nodiscard]] bool HoldsSubscriptions() const noexcept { return !subscriptions_.empty(); }
+
+  // --- the end-of-battle request, its reply and the result panel
+  // (ClientBattleManagerEnd.cpp). The battle's end, once decided and once per
+  // battle, starts the request with its escape flag; the status is the battle's.
+  void StartEndBattleRequest(bool isEscape);
+  // Waits a frame, builds the mode's request from the battle's facts and
+  // sends it, or starts the result without one.
+  zarn::engine::Routine EndBattleRequest();
+  // Keeps the reply for the panel, lets the last death play out (2 s, or the
+  // boss's longer death; nothing after an escape), plays "battle_end" after a
+  // win when the level has it, then opens the result panel.
+  zarn::engine::Routine OnRequestBattleComplete(zarn::io::Json data);
+  void ShowEndBattlePanel();
+  [[nodiscard]] static std::vector<int> GetBattleStarState(int starLevel);
+  // Leaving the battle: state None, the camera reset, every routine stopped,
+  // the battle data cleared and the scene blur removed.
+  void EndBattle();
+  [[nodiscard]] BattleEndFacts GatherBattleEndFacts() const;
+  [[nodiscard]] BattleEndOutcome GatherBattleEndOutcome() const;
+  // The crusade's states for its report: per placed enemy its HP percentage
+  // (cut toward zero) and its small and big skills' cool-downs in hundredths
+  // (0 HP for one that is gone); per hero of the team, dead ones included, by
+  // instance id, its HP percentage rounded up and its cool-downs; per skill of
+  // the team's marker actor its cool-down and whether its artifact button is
+  // spent.
+  [[nodiscard]] zarn::io::Json GetCrusadeBattleEnemyState() const;
+  [[nodiscard]] zarn::io::Json GetCrusadeBattleHerosState() const;
+  [[nodiscard]] zarn::io::Json GetCrusadeArtifactState() const;
+  [[nodiscard]] int EnemyDeathCount() const;
+  [[nodiscard]] int EnemyTotalCount() const;
+  // Damage dealt by the heroes of the player's team, held to the int range.
+  [[nodiscard]] int PlayerTeamDamage() const;
+  [[nodiscard]] bool IsEscape() const noexcept { return _isEscape; }
+  [[nodiscard]] int BattleStarLevel() const noexcept { return _battleStarLevel; }
+  [[nodiscard]] const zarn::io::Json& BattleEndRequestResult() const noexcept { return _battleEndRequestResult; }
+  // The request being reported, kept until its reply is handled (none otherwise).
+  [[nodiscard]] const std::optional<BattleEndRequest>& PendingEndBattleRequest() const noexcept { return _endRequest; }
 
   // --- hero configuration (ClientBattleManagerHeroes.cpp)
   // Initialises the battle, configures the heroes, starts the base templates
@@ -233,6 +275,8 @@ public:
   std::vector<Actor*> BossBattleHostageTeam;
   std::vector<Actor*> Stratagem;
   int CrusadeGridID = 0;
+  // The actor ids of the crusade enemies placed at set-up, in order.
+  std::vector<int> CrusadeEnemyActorIds;
   BattleModules CrusadeModule = BattleModules::None;
   std::map<int, MapTaskItem> TaskData;
   std::map<int, int> TaskValue;
@@ -265,6 +309,15 @@ private:
   void OnActorIsDead(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   void OnBossIntroduceEnd(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   [[nodiscard]] BattleModules Module() const;
+  [[nodiscard]] BattleManager* Coordinator() const;
+  [[nodiscard]] BattleEndServices& EndServices() const;
+  void SendEndBattleRequest();
+  void OnEndBattleReply(bool ok, const zarn::io::Json& data);
+  // A request that failed or was not answered: retry with the same body, or
+  // leave with the defeat panel.
+  void OnEndBattleRequestFailed();
+  void ShowResultPanel(const std::string& name, const std::vector<zarn::io::Json>& parameters);
+  [[nodiscard]] float ResultDelay() const;
   [[nodiscard]] const MapLevelItem& MapLevel() const;
   // The level's tasks of `type`, in the level's order.
   [[nodiscard]] std::vector<int> TaskIdsOfType(int type) const;
@@ -273,7 +326,6 @@ private:
   void AddHero(HeroList& list, HeroPtr hero, BattleSide side) const;
   [[nodiscard]] bool CrusadeEnemyDead(std::size_t position) const;
   void ArrangeHeroes(const HeroList& heroes);
-  [[nodiscard]] BattleManager* Coordinator() const;
   // Steps 1 to 7 of the set-up; `avatarsLoaded` once the counted avatars are in.
   void SetupField(std::function<void()> avatarsLoaded);
   // One unit made and named; counted births report to the coordinator.
@@ -329,6 +381,9 @@ private:
   std::map<int, std::vector<std::vector<int>>> _thiefParams;
   std::optional<zarn::engine::RoutineHandle> _instantiateEnemyRoutine;
   bool _isRequestingEndBattle = false;
+  zarn::io::Json _battleEndRequestResult;
+  std::optional<BattleEndRequest> _endRequest;
+  float _resourcesBattleRatio = 0;
   std::vector<int> _experienceCards;
   std::shared_ptr<zarn::engine::TemplateAsset> _clientActorBaseAsset;
   std::shared_ptr<zarn::engine::TemplateAsset> _thiefActorBaseAsset;

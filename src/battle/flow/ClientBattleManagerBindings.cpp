@@ -61,6 +61,11 @@ void BindClientBattleManager(lua_State* L) {
       .Method("GetDirection", &M::GetDirection)
       // Counter `index` of an actor's damage statistics, clamped to the int range.
       .Method("GetBattleDamageStatistic", &M::BattleDamageStatisticAsInt)
+      // The end of the battle: the mode's request (started as the battle's
+      // routine), the stars of a mask, and the clearing on leaving.
+      .Method("EndBattleRequest", [](M& m) { m.StartRoutine(m.EndBattleRequest()); })
+      .Method("GetBattleStarState", [](M&, int starLevel) { return M::GetBattleStarState(starLevel); })
+      .Method("EndBattle", &M::EndBattle)
       .Property("CurrentState", &M::CurrentState)
       .Property("CurrentOperationMode", &M::CurrentOperationMode)
       .Property("IsMovingTeam", &M::IsMovingTeam)

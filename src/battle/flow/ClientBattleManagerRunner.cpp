@@ -67,7 +67,7 @@ void ClientBattleManagerRunner::AddStartSkillCount(const Skill& skill) {
 }
 
 void ClientBattleManagerRunner::EndBattle() {
-  if (ClientBattleManager* client = client_.Get()) client->EndOfBattle();
+  if (ClientBattleManager* client = client_.Get()) client->EndBattle();
 }
 
 void ClientBattleManagerRunner::ClearBattleData(bool isRePlay) {

@@ -779,6 +779,12 @@ void NetWorkConnection::Request(const std::string& route, const Json& data, Http
   CheckRequestQueue();
 }
 
+void NetWorkConnection::RequestOrTakeBack(const std::string& route, const Json& data, HttpCallback action,
+                                          std::function<void()> timedOut) {
+  queueRD_.push_back(RequestData{route, GetTransId(), data, std::move(action), std::move(timedOut)});
+  CheckRequestQueue();
+}
+
 void NetWorkConnection::CheckRequestQueue() {
   if (!IsInGame || isRequesting_ || queueRD_.empty()) return;
   isRequesting_ = true;
@@ -896,6 +902,13 @@ void NetWorkConnection::RequestTimeOut() {
     if (dialogs_) dialogs_->ShowTipPanel("ReConnectNetWorkPanel", {});
   } else {
     ShowRetryDialog([this] { DoSwitchNetworkJob(); });
+  }
+  // A head whose caller takes it back leaves the queue; the others stay for
+  // sending again.
+  if (!queueRD_.empty() && queueRD_.front().timedOut) {
+    const std::function<void()> timedOut = std::move(queueRD_.front().timedOut);
+    queueRD_.pop_front();
+    timedOut();
   }
 }
 

@@ -59,6 +59,8 @@ public:
     std::int32_t transId = 0;
     zarn::io::Json data;
     HttpCallback action;
+    // Set by a caller that takes the request back when its wait times out.
+    std::function<void()> timedOut = nullptr;
   };
 
   using PomeloClientFactory = std::function<std::shared_ptr<PomeloClient>()>;
@@ -171,6 +173,11 @@ public:
 
   // Request queue.
   void Request(const std::string& route, const zarn::io::Json& data, HttpCallback action, bool isShowTips = false);
+  // The same, for a caller that takes over when the wait for the reply times
+  // out: the time-out then drops the request from the queue (a reply that
+  // still comes answers nothing) and runs timedOut after its own handling.
+  void RequestOrTakeBack(const std::string& route, const zarn::io::Json& data, HttpCallback action,
+                         std::function<void()> timedOut);
   [[nodiscard]] std::int32_t GetTransId() { return ++transId_; }
   void CheckRequestQueue();
   void DoRequestJob(RequestData requestData, bool needDequeue);

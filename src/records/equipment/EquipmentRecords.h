@@ -7,8 +7,10 @@
 
 #include "config/TableObject.h"
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZarnGamePlay {
@@ -38,6 +40,11 @@ public:
   // StarList); none, and a log line, when the list has no such entry.
   [[nodiscard]] std::optional<int> QualityRecordId(int quality) const;
   [[nodiscard]] std::optional<int> StarRecordId(int star) const;
+
+protected:
+  // A record of the given properties rather than of a row: for a piece whose
+  // quality and star lists come from somewhere other than its table.
+  explicit EquipmentItem(EquipmentItemData data) : ValueRecord(std::make_shared<const EquipmentItemData>(std::move(data))) {}
 };
 
 // table "equip_quality"

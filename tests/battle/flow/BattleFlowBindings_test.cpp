@@ -142,5 +142,31 @@ TEST_F(BattleFlowBindingsTest, ScriptsSetTheFormationRowsAndReadTheField) {
   EXPECT_TRUE(Global<bool>("noSoul"));
 }
 
+TEST_F(BattleFlowBindingsTest, ScriptsEndTheClientBattleAndCheckForAnOpenRoom) {
+  auto end = std::make_shared<BattleEndServices>();
+  manager->SetServices({client, server, env, end});
+  auto* battle = zarn::engine::SceneObject::Find("daemon")->AddComponent<ClientBattleManager>();
+  battle->SetBattleManager(manager);
+  manager->SetCurrentBattleType(BattleTypes::PVE);
+  manager->SetCurrentBattleModule(BattleModules::PVP_Simulator);
+  ASSERT_TRUE(Run(R"(
+    local cbm = ZarnGamePlay.ClientBattleManager.Instance
+    stars = cbm:GetBattleStarState(5)
+    cbm:EndBattleRequest()
+    local bm = ZarnGamePlay.BattleManager.Instance
+    bm:CheckLastBattleState(0, false)
+    bm:ResetTeamInfo()
+    bm:ResumeBattleEnterForeground()
+  )"));
+  EXPECT_EQ(Global<std::vector<int>>("stars"), (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(manager->RoomId(), 0);
+  // The request routine runs with the next frames; the simulator opens its
+  // panel without one, and the battle is then cleared.
+  engine->Frame(kDt);
+  engine->Frame(kDt);
+  ASSERT_TRUE(Run("ZarnGamePlay.ClientBattleManager.Instance:EndBattle()"));
+  EXPECT_FALSE(battle->PendingEndBattleRequest());
+}
+
 }  // namespace
 }  // namespace flow_test

@@ -38,6 +38,8 @@ protected:
                                Json{{"id", 102}, {"releaseType", kBig}, {"cdTime", 9}},
                                Json{{"id", 103}}, Json{{"id", 200}}, Json{{"id", 201}, {"releaseType", kSmall}},
                                Json{{"id", 300}}, Json{{"id", 77}}, Json{{"id", 400}, {"releaseType", kBig}}});
+    // The skills that growth sources grant or put in place of others.
+    for (int id : {501, 502, 503, 504, 601, 602, 611, 612, 621, 622}) skills.push_back(Json{{"id", id}});
     for (const auto& [key, value] : skill100Extra.items()) skills[0][key] = value;
     Json forms = Json::array();
     for (int star = 1; star <= 5; ++star) {
@@ -156,6 +158,34 @@ TEST_F(HeroSkillsTest, UsingSkillsOrderAndLookups) {
   EXPECT_EQ(set.GetSkillByItemId(201), nullptr) << "not registered";
   EXPECT_EQ(set.GetSkillByID(400)->Level(), 1);
   EXPECT_EQ(set.GetSkillByID(101), set.GetSkillByItemId(101));
+}
+
+TEST_F(HeroSkillsTest, GrowthSourcesGrantAndReplaceSkillsInTheirOrder) {
+  // Each source grants one skill; each replaces an own skill that a source
+  // before it replaces too, so only the first in order takes effect.
+  LoadHero({Json{{"name", "hero_talent"}, {"rows", Json::array({Json{{"id", 7}, {"effect", FloatRows({{3, 501}, {2, 100, 601}})}}})}},
+            Json{{"name", "friendship_skill"},
+                 {"rows", Json::array({Json{{"id", 1}, {"effect", FloatRows({{3, 502}, {2, 100, 602}, {2, 101, 611}})}}})}},
+            Json{{"name", "stone_unit"}, {"rows", Json::array({Json{{"id", 11}, {"groupId", 1}, {"quality", 1}}})}},
+            Json{{"name", "stone_group"},
+                 {"rows", Json::array({Json{{"id", 1}, {"type", 4}, {"effect1", FloatRows({{3, 503}, {2, 101, 612}, {2, 103, 621}})}}})}},
+            Json{{"name", "hero_character_skin"}, {"rows", Json::array({Json{{"id", 101}, {"effect", FloatRows({{3, 504}, {2, 103, 622}})}}})}}});
+  facts->mapLevelId = 8;
+  SetUserData("extra_data&&heroSkin&&10", Json{{"101", 1}});
+  SetUserData("user_stone&&1", Json{{"stoneUnitId", 11}});
+  Json record{{"heroId", 3}, {"battlePoint", 0}, {"attrs", Json::array()}, {"level", 1},
+              {"qualityId", 1}, {"soulId", 4}, {"plate", Json::object()}};
+  auto hero = Bare(5);
+  ASSERT_TRUE(hero->SetHeroData(JsonNode::FromJson(record), false));
+  hero->SetTalents(JsonNode::FromJson(Json{{"7", 1}}));
+  hero->SetFriendship(JsonNode::FromJson(Json::array({1})));
+  hero->SetHolyPlate(JsonNode::FromJson(Json{{"1", 1}}));
+  hero->InitHeroInfo(BattleSide::Player, false);
+  // Own skills 100, 101 and 103 replaced by the talent, the friendship and
+  // the holy stone; the map level's skill; then the grants of the talent,
+  // the divine soul, the friendship, the holy stone and the skin.
+  EXPECT_EQ(hero->UsingSkills, (std::vector<int>{601, 611, 621, 300, 501, 77, 502, 503, 504}));
+  EXPECT_EQ(Set(*hero).GetSkillByItemId(611)->Level(), Set(*hero).GetSkillByItemId(101)->Level());
 }
 
 TEST_F(HeroSkillsTest, ReplacementBecomesTheCurrentSmallSkill) {

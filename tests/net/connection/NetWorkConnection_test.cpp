@@ -8,6 +8,9 @@
 #include "../pomelo/PomeloPeer.h"
 #include "RecordTables.h"
 
+#include "config/RegionTextFile.h"
+#include "config/RegionTextLoader.h"
+
 #include "net/connection/ConnectionPlayerDataServices.h"
 #include "net/connection/NetWorkConnection.h"
 #include "net/connection/NetWorkHost.h"
@@ -21,9 +24,12 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/io/NetService.h"
+#include "platform/io/ZipWriter.h"
+#include "shell/DiskManager.h"
 #include "shell/Events.h"
 #include "shell/LoadingScenePanel.h"
 #include "shell/NotificationCenter.h"
+#include "shell/TimeManager.h"
 
 #include <algorithm>
 
@@ -84,11 +90,13 @@ protected:
     const auto auth = file("auth.token", kAuthToken);
     pomelo_ = new zarn::test::PomeloPeer({"--auth-token-file", auth});
     ASSERT_GT(pomelo_->Port(), 0);
+    std::filesystem::create_directories(*folder_ / "locales");
     gateway_ = new zarn::io::testing::PeerProcess(
         {"python3", zarn::io::testing::PeersDir() + "/gateway_peer.py", "--cert", (*folder_ / "server.pem").string(),
          "--key", (*folder_ / "server.key").string(), "--gateway-key-file", file("gateway.key", kTestKey),
          "--game-port", std::to_string(pomelo_->Port()), "--min-client-version", "1.2.10", "--developer-token-file",
-         file("developer.token", kDeveloperToken), "--auth-token-file", auth});
+         file("developer.token", kDeveloperToken), "--auth-token-file", auth, "--locale-dir",
+         (*folder_ / "locales").string()});
     ASSERT_GT(gateway_->Port(), 0);
   }
   static void TearDownTestSuite() {
@@ -122,6 +130,7 @@ protected:
     net->SetDialogs(dialogs);
     net->SetLocalise(&Localise);
     net->SetClock(clock);
+    net->SetTimeManager(&timeManager);
     net->SetPomeloClientFactory([this] {
       ZarnGamePlay::PomeloSettings settings;
       settings.backgroundTimer = background.Factory();
@@ -208,6 +217,7 @@ protected:
   // The clients' background-disconnect timers run on this clock.
   zarn::test::ManualBackgroundClock background;
   std::shared_ptr<zarn::test::TimeManagerClockFake> clock = std::make_shared<zarn::test::TimeManagerClockFake>();
+  ZarnGamePlay::TimeManager timeManager{clock};  // the server clock, on the session's clock
   std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
   std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
   std::unique_ptr<NetWorkConnection> net;
@@ -255,6 +265,128 @@ TEST_F(NetWorkConnectionTest, RedirectsAreFollowedToBareHostsAtMostThreeTimes) {
   SetMode(R"({"mode":"code","code":200,"data":{"redirect_url":"https://evil.example/x"},"times":1})");
   net->InitGame();
   ASSERT_TRUE(RunUntil([&] { return log.Contains("not a bare host"); }));
+}
+
+// The start-up's local files: the locale version and text and the shipped
+// tables, from streaming assets of the test's into a persistent-data folder of
+// its own, and the locale text downloaded from the gateway when it is missing.
+class NetWorkStartUpFilesTest : public NetWorkConnectionTest {
+protected:
+  void SetUp() override {
+    zarn::engine::EngineConfig config;
+    config.application.persistentDataPath = persistent.Path().string();
+    config.application.streamingAssetsPath = streaming.Path().string();
+    engine = std::make_unique<zarn::engine::Engine>(config);
+    NetWorkConnectionTest::SetUp();
+    net->Locale = "kr";
+    net->Channel = "web";
+    net->SetHttpSettings({zarn::io::testing::ReadText(*folder_ / "ca.pem")});
+  }
+  void TearDown() override {
+    NetWorkConnectionTest::TearDown();
+    engine.reset();
+  }
+
+  static std::string LocaleText(const std::string& hello) { return RegionTextFileBuilder().Add("ui_hello", hello).Bytes(); }
+  static std::string Hello() { return RegionTextLoader::Instance().GetDescripton("ui_hello"); }
+  // The files the application ships, each marked with mark.
+  void Ship(const std::string& mark, bool withLocaleText = true) {
+    zarn::io::testing::WriteText(streaming / "Configs/locale.json", mark);
+    if (withLocaleText) zarn::io::testing::WriteText(streaming / "Configs/kr.bbb", LocaleText(mark));
+    auto zip = zarn::io::ZipWriter::Create(streaming / "Configs/StaticConfigs.zip");
+    ASSERT_TRUE(zip);
+    ASSERT_TRUE(zip->AddBytes("version.json", zarn::io::AsBytes(mark)));
+    ASSERT_TRUE(zip->AddBytes("skill_base.bytes", zarn::io::AsBytes(mark)));
+    ASSERT_TRUE(zip->Close());
+  }
+  // The local-file steps, then the start-up request until its update panel.
+  bool StartUp() {
+    const auto panels = host->updatePanels.size();
+    net->InitGameNetWork();
+    return RunUntil([&] { return host->updatePanels.size() > panels; });
+  }
+  std::string Persistent(const std::string& rest) const { return zarn::io::testing::ReadText(persistent / rest); }
+  bool Exists(const std::string& rest) const { return std::filesystem::exists(persistent / rest); }
+  static std::optional<bool> Downloaded() {
+    const auto flag = ::DiskManager::ReadTempDataFromDisk("isLanguageDownLoaded");
+    return flag && flag->is_boolean() ? std::optional<bool>(flag->get<bool>()) : std::nullopt;
+  }
+  // The locale downloads the gateway peer was asked for, by every test so far.
+  static int LocaleDownloads() {
+    zarn::io::HttpRequest request;
+    request.url = fmt::format("https://127.0.0.1:{}/_peer/last", gateway_->Port());
+    const auto result = zarn::io::HttpClient::Fetch(request, {zarn::io::testing::ReadText(*folder_ / "ca.pem")});
+    EXPECT_TRUE(result.ok) << result.error;
+    return result.ok ? zarn::io::ParseJson(zarn::io::AsText(result.body))->value("locale_gets", -1) : -1;
+  }
+
+  zarn::io::testing::TempFolder persistent, streaming;
+  std::unique_ptr<zarn::engine::Engine> engine;
+};
+
+TEST_F(NetWorkStartUpFilesTest, TheShippedFilesAreCopiedOnceAndTheLocaleTextAgainOnlyWhenIncomplete) {
+  const int downloads = LocaleDownloads();
+  // A first start copies both locale files and extracts the tables, whose
+  // version file goes beside the locale version.
+  Ship("first");
+  ASSERT_TRUE(StartUp()) << Shown();
+  EXPECT_EQ(Persistent("Configures/locale.json"), "first");
+  EXPECT_EQ(Persistent("Locales/kr.bbb"), LocaleText("first"));
+  EXPECT_EQ(Downloaded(), true);
+  EXPECT_EQ(Hello(), "first");
+  EXPECT_EQ(Persistent("Binaries/skill_base.bytes"), "first");
+  EXPECT_EQ(Persistent("Configures/version.json"), "first");
+  EXPECT_FALSE(Exists("Binaries/version.json"));
+  EXPECT_FALSE(Exists("tempExtract/StaticConfigs.zip"));
+
+  // With every file in place and the text complete nothing is copied or
+  // extracted, and the start-up request goes out at once.
+  Ship("second");
+  zarn::io::testing::WriteText(persistent / "Binaries/version.json", "stale");
+  log.Clear();
+  net->InitGameNetWork();
+  EXPECT_TRUE(log.Contains("----InitGame----"));
+  ASSERT_TRUE(RunUntil([&] { return host->updatePanels.size() == 2; })) << Shown();
+  EXPECT_EQ(Persistent("Configures/locale.json"), "first");
+  EXPECT_EQ(Persistent("Locales/kr.bbb"), LocaleText("first"));
+  EXPECT_EQ(Persistent("Binaries/skill_base.bytes"), "first");
+  EXPECT_EQ(Persistent("Configures/version.json"), "first");
+  EXPECT_FALSE(Exists("Binaries/version.json")) << "a stale tables version is deleted";
+
+  // A locale text marked incomplete is copied again; the version file stays.
+  ASSERT_TRUE(::DiskManager::WriteTempDataToDisk("isLanguageDownLoaded", false));
+  ASSERT_TRUE(StartUp()) << Shown();
+  EXPECT_EQ(Persistent("Locales/kr.bbb"), LocaleText("second"));
+  EXPECT_EQ(Downloaded(), true);
+  EXPECT_EQ(Hello(), "second");
+  EXPECT_EQ(Persistent("Configures/locale.json"), "first");
+  EXPECT_EQ(LocaleDownloads(), downloads);
+  EXPECT_TRUE(dialogs->dialogs.empty()) << Shown();
+}
+
+TEST_F(NetWorkStartUpFilesTest, AMissingLocaleTextIsDownloadedAndAFailedDownloadRetriedFromItsDialog) {
+  const int downloads = LocaleDownloads();
+  Ship("shipped", false);
+  zarn::io::testing::WriteText(*folder_ / "locales" / "kr.bbb", LocaleText("downloaded"));
+  SetMode(R"({"mode":"status-500","times":1})");
+  net->InitGameNetWork();
+  ASSERT_TRUE(RunUntil([&] { return !dialogs->dialogs.empty(); })) << Shown();
+  EXPECT_EQ(LocaleDownloads(), downloads + 1);
+  EXPECT_FALSE(Exists("Locales/kr.bbb"));
+  EXPECT_EQ(Downloaded(), false);
+  EXPECT_TRUE(host->updatePanels.empty()) << "nothing goes on until the text is there";
+  ASSERT_GE(dialogs->shown.size(), 2u);
+  EXPECT_EQ(dialogs->shown.end()[-2], "circle hidden");
+  EXPECT_EQ(dialogs->shown.back(), "dialog ui_reconnect_network: \"<ui_reconnect_network>\" [<ui_button_retry>|] one button");
+
+  // The retry downloads the same file again; this time it arrives.
+  dialogs->dialogs.back().confirm();
+  ASSERT_TRUE(RunUntil([&] { return !host->updatePanels.empty(); })) << Shown();
+  EXPECT_EQ(LocaleDownloads(), downloads + 2);
+  EXPECT_EQ(Persistent("Locales/kr.bbb"), LocaleText("downloaded"));
+  EXPECT_EQ(Downloaded(), true);
+  EXPECT_EQ(Hello(), "downloaded");
+  EXPECT_EQ(dialogs->dialogs.size(), 1u);
 }
 
 TEST_F(NetWorkConnectionTest, SignInEntersTheGameFillsTheStoreAndLoadsTheMainScene) {
@@ -364,9 +496,10 @@ TEST_F(NetWorkConnectionTest, EveryMergedKeyOfAReplyReachesItsHolderInTheFixedOr
   });
   auto& bus = ZarnNotification::NotificationCenter::GetInstance();
   bus.AddEventHandler(ZarnNotification::Events::REFRESH_HEADER_ASSETS, header);
-  // Every merged key but "ts", which goes to a server clock this fixture has none of.
+  // Every merged key.
   const Json reply{
       {"new_data", {{"player_info", {{"coin", 1}, {"diamond", 7}}}}},
+      {"ts", 1'900'000'000},
       {"items", Json::array({{{"itemId", 1000}, {"count", 5}}})},
       {"player_info", {{"coin", 2}}},
       {"heros", Json::array({{{"_id", 9001}, {"cid", 901}, {"level", 3}, {"star", 1}, {"quality", 1}, {"exp", 0},
@@ -399,6 +532,7 @@ TEST_F(NetWorkConnectionTest, EveryMergedKeyOfAReplyReachesItsHolderInTheFixedOr
   const Row rows[] = {
       {"new_data first, so player_info wins", at("player_info&&coin"), 2},
       {"new_data", at("player_info&&diamond"), 7},
+      {"ts", Json(timeManager.GetServerTimeStamp()), 1'900'000'000},
       {"items", Json(instances.GetInventoryCount(1000)), 5},
       {"player_info before heros", Json(heroBeforePlayerInfo.value_or(true)), false},
       {"heros", Json(NewHero(instances)), true},
@@ -533,7 +667,9 @@ TEST_F(NetWorkConnectionTest, TwentyNineSecondsInTheBackgroundKeepTheConnectionT
   ASSERT_TRUE(RunUntil([&] { return !connected(); }));
   EXPECT_TRUE(log.Contains("dropped after 30000 ms in the background"));
   EXPECT_EQ(net->CurrentGameServerState(), State::Connected);  // nothing reconnects while away
+  clock->AdvanceSeconds(30.0);  // no frames run while away: only the clock moves
   net->OnApplicationPause(false);
+  EXPECT_NEAR(net->GameInBackendDuration, 30.0, 1e-3);
   EXPECT_EQ(net->CurrentGameServerState(), State::StartConnect);
   ASSERT_TRUE(RunUntil([&] { return net->GetPomeloClient() != first && net->IsInGame && net->IsRelogin(); })) << Shown();
   EXPECT_EQ(host->mainSceneLoads, 1);
@@ -706,6 +842,24 @@ TEST(NetWorkConnectionReplies, AReplyIsGoodOnlyWithCode200AndTheTransIdItAnswers
     ZarnDaemon::DoOnMainThread::RunQueuedActions();
     EXPECT_EQ(dialogs->shown.empty() ? "" : dialogs->shown.front(), std::string(c.shown));
   }
+}
+
+TEST_F(NetWorkConnectionClock, ARequestWhoseCallerTakesItBackLeavesTheQueueAtItsTimeOut) {
+  net->SetCurrentGameServerState(State::Connected);
+  net->IsInGame = true;
+  int timedOut = 0, answered = 0;
+  net->RequestOrTakeBack("connector.battleHandler.endMissionBattle", Json::object(),
+                         [&](bool, const Json&) { ++answered; }, [&] { ++timedOut; });
+  net->Request("connector.playerHandler.getInfo", Json::object(), nullptr);
+  ASSERT_TRUE(net->IsRequesting());
+  Frames(30.0);
+  EXPECT_EQ(timedOut, 0);
+  Frames(0.25);
+  EXPECT_EQ(timedOut, 1);
+  EXPECT_EQ(answered, 0);
+  // The other request stays for sending again.
+  EXPECT_EQ(net->QueuedRequestCount(), 1u);
+  net->ClearRequestQueue();
 }
 
 TEST_F(NetWorkConnectionClock, AStalledFrameCountsAsOneSecond) {

@@ -1,0 +1,22 @@
+#pragma once
+// The end of a battle and the return to an open room in the running client:
+// requests go through the game-server session, music and sound stop through
+// the audio of the start-up object, and the result panels, tip panels and
+// confirm dialogs, whose script panels are not built yet, are recorded as
+// shown (zarn::ui::DialogRecorder), which the client prints. The scene blur,
+// the camera reset, the panel stack and the story stay on their logging
+// defaults until their modules exist.
+#include "battle/flow/BattleEndServices.h"
+
+namespace ZarnDaemon {
+
+class ClientBattleEndServices final : public ZarnGamePlay::BattleEndServices {
+public:
+  void ShowUIPanel(const std::string& name, bool canBeDestroyed, const std::vector<zarn::io::Json>& parameters) override;
+  void ShowTipPanel(const std::string& name, const std::vector<zarn::io::Json>& parameters) override;
+  void ShowConfirmDialog(ZarnGamePlay::ConfirmDialog dialog) override;
+  void StopBgMusic() override;
+  void StopSoundEffect() override;
+};
+
+}  // namespace ZarnDaemon
