@@ -4,6 +4,7 @@
 #include "battle/actors/FindAttackTargetsAI.h"
 #include "battle/actors/LocatingActor.h"
 #include "battle/actors/PoolAvatarSource.h"
+#include "battle/actors/locomotion/ComponentLocomotion.h"
 #include "battle/heroes/Hero.h"
 #include "battle/skills/Skill.h"
 #include "config/GlobalSetting.h"
@@ -28,6 +29,7 @@ ActorServices& ServiceSlot() {
     ActorServices s;
     s.Markers = std::make_shared<LocatingActorPool>();
     s.Avatars = std::make_shared<PoolAvatarSource>();
+    s.Movement = std::make_shared<AILocomotion::ComponentLocomotion>();
     return s;
   }();
   return services;
@@ -51,7 +53,7 @@ void Actor::SetServices(ActorServices services) {
   if (!services.Battle) services.Battle = std::make_shared<ActorBattleServices>();
   if (!services.Hud) services.Hud = std::make_shared<ActorHud>();
   if (!services.Skills) services.Skills = std::make_shared<ActorSkills>();
-  if (!services.Movement) services.Movement = std::make_shared<ActorLocomotion>();
+  if (!services.Movement) services.Movement = std::make_shared<AILocomotion::ComponentLocomotion>();
   if (!services.Panels) services.Panels = std::make_shared<ActorPanels>();
   if (!services.Markers) services.Markers = std::make_shared<LocatingActorPool>();
   if (!services.Avatars) services.Avatars = std::make_shared<PoolAvatarSource>();

@@ -305,6 +305,25 @@ public:
   [[nodiscard]] int AvatarStage() const noexcept { return _avatarStage; }
   [[nodiscard]] float CurrentScalingSize() const noexcept { return _currentScalingSize; }
 
+  // --- the battle behaviour of the actor kinds that fight on their own
+  // (ClientActor); nothing here.
+  // Walks the patrol path from way point `wayPointIndex` at formation place
+  // `posIndex`; `callBackFunc` runs at the last way point.
+  virtual void StartPatrolling(int pathIndex, int posIndex, std::function<void()> callBackFunc, int wayPointIndex) {}
+  // Starts the fight of a section.
+  virtual void StartCheckPointBattle() {}
+  // Re-forms the team around the boss (StrategyMovingModes value).
+  virtual void StartStrategyMoving(int mode) {}
+  // Brings the actor back to a fresh life; `callBack` once it is ready.
+  virtual void ResetState(AvatarCallback callBack) {}
+  // Asks for the next order in a section's fight.
+  virtual void AdjustActorBehaviour() {}
+  // The motions buffs impose: a charge, a push back, a teleport to `target`, a new normal attack.
+  virtual void SetActorToCharge(int buffKey) {}
+  virtual void SetActorBeatBackState(float distance) {}
+  virtual void SetActorToTeleSport(float value, Actor* target) {}
+  virtual void SetActorResetNormalAttack() {}
+
   // Handler of the skill-release event; the subclasses release the skill.
   virtual void onSkillRelease(const std::any* sender, ZarnNotification::ZarnEventArgs* e) {}
 

@@ -7,6 +7,7 @@
 #include "battle/actors/AvatarLookFromRecords.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/CharacterController.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/ContactVolume.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MaterialRecorder.h"
@@ -25,6 +26,10 @@
 #include <algorithm>
 
 namespace ZarnGamePlay {
+
+// The avatar templates carry these.
+ZARN_COMPONENT(ActorFramesEvents);
+ZARN_COMPONENT(ActorMouseEvents);
 
 using namespace ZarnNotification;
 using zarn::engine::Handle;
@@ -472,6 +477,18 @@ void ActorFramesEvents::OnCreated() {
   });
   On("OnActorActionAudio", [this](const zarn::engine::AnimationEvent& e) {
     if (_actor) Actor::Services().Battle->PlayAudioById(e.intParameter);
+  });
+  On("OnAttackAnimationEvent", [this](const zarn::engine::AnimationEvent&) {
+    if (_actor && Actor::Services().Battle->InBattle()) _actor->OnAttackAnimationEvent();
+  });
+  On("OnMultiAttackAnimationEvent", [this](const zarn::engine::AnimationEvent&) {
+    if (_actor && Actor::Services().Battle->InBattle()) _actor->OnMultiAttackAnimationEvent();
+  });
+  On("OnActorHitRunStart", [this](const zarn::engine::AnimationEvent&) {
+    if (_actor && Actor::Services().Battle->InBattle()) _actor->OnActorHitRunStart();
+  });
+  On("OnActorHitRunEnd", [this](const zarn::engine::AnimationEvent&) {
+    if (_actor && Actor::Services().Battle->InBattle()) _actor->OnActorHitRunEnd();
   });
   On("OnActorIntroduceStart", [this](const zarn::engine::AnimationEvent&) {
     if (_actor && Actor::Services().Battle->InBattle()) _actor->OnActorIntroduceStart();

@@ -2,6 +2,7 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/actors/ActorFramesEvents.h"
+#include "battle/actors/ClientActor.h"
 #include "battle/actors/FindAttackTargetsAI.h"
 #include "battle/heroes/Hero.h"
 #include "battle/skills/Skill.h"
@@ -102,6 +103,45 @@ void RegisterActorBindings(lua_State* L) {
       .Method("SoarInAir", &A::SoarInAir)
       .Method("StopSoarFly", &A::StopSoarFly)
       .Method("Wind", &A::Wind)
+      .Method("StartPatrolling", [](A& a, int pathIndex, int posIndex, std::function<void()> callBack, int wayPointIndex) {
+        a.StartPatrolling(pathIndex, posIndex, std::move(callBack), wayPointIndex);
+      })
+      .Method("StartCheckPointBattle", &A::StartCheckPointBattle)
+      .Method("StartAroundTarget", &A::StartAroundTarget)
+      .Method("StopAroundTarget", &A::StopAroundTarget)
+      .Method("StartStrategyMoving", &A::StartStrategyMoving)
+      .Method("ResetState", [](A& a) { a.ResetState(nullptr); })
+      .Method("StopSkillAttack", &A::StopSkillAttack)
+      .Method("SetActorToTeleSport", &A::SetActorToTeleSport)
+      .Method("SetActorBeatBackState", &A::SetActorBeatBackState)
+      .Method("SetActorResetNormalAttack", &A::SetActorResetNormalAttack)
+      .Method("SetActorToCharge", &A::SetActorToCharge)
+      .Method("ReleaseSkillToChoosedTarget", &A::ReleaseSkillToChoosedTarget)
+      .Method("AdjustActorBehaviour", &A::AdjustActorBehaviour)
+      // The client actor's own members; nothing on the other actor kinds.
+      .Property("MoveToTargetPos",
+                [](const A& a) {
+                  const auto* c = dynamic_cast<const ClientActor*>(&a);
+                  return c ? c->MoveToTargetPos : zarn::engine::Vector3();
+                },
+                [](A& a, const zarn::engine::Vector3& v) {
+                  if (auto* c = dynamic_cast<ClientActor*>(&a)) c->MoveToTargetPos = v;
+                })
+      .Property("MoveAroundBuffDirection",
+                [](const A& a) {
+                  const auto* c = dynamic_cast<const ClientActor*>(&a);
+                  return c ? c->MoveAroundBuffDirection : 0.0f;
+                },
+                [](A& a, float v) {
+                  if (auto* c = dynamic_cast<ClientActor*>(&a)) c->MoveAroundBuffDirection = v;
+                })
+      .ReadOnly("MoveTransform", [](const A& a) -> zarn::engine::SceneObject* {
+        const auto* c = dynamic_cast<const ClientActor*>(&a);
+        return c && c->MoveTransform ? &c->MoveTransform->Object() : nullptr;
+      })
+      .Method("StartAroundTargetInModeB", [](A& a, float direction) {
+        if (auto* c = dynamic_cast<ClientActor*>(&a)) c->StartAroundTargetInModeB(direction);
+      })
       .Method("NoticeLockedTargets", &A::NoticeLockedTargets)
       .Method("ShowBeLockedHint", &A::ShowBeLockedHint)
       .Method("ShowClickSkillButton", &A::ShowClickSkillButton)

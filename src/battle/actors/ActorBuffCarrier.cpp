@@ -1,4 +1,5 @@
 #include "battle/actors/ActorBuffCarrier.h"
+#include "battle/actors/ClientActor.h"
 
 #include "battle/actors/Actor.h"
 #include "battle/actors/ActorServices.h"
@@ -220,7 +221,56 @@ int ActorBuffCarrier::CurrentSkillItemId() const {
 void ActorBuffCarrier::InterruptCurrentSkill(bool force) {
   if (!_actor || !_actor->CurrentSkill) return;
   _actor->CurrentSkill->AddInterruptCount(-1);
-  BuffCarrier::InterruptCurrentSkill(force);
+  if (force) _actor->GetSkillInterruptedForce();
+  else _actor->GetSkillInterrupted();
+}
+
+void ActorBuffCarrier::StartAroundTargetBySpeed(float speed) {
+  auto* client = dynamic_cast<ClientActor*>(_actor);
+  if (!client) return;
+  client->MoveAroundBuffDirection = speed;
+  client->StartAroundTargetBySpeed(speed);
+}
+
+void ActorBuffCarrier::StopAroundTarget() {
+  if (_actor) _actor->StopAroundTarget();
+}
+
+void ActorBuffCarrier::AdjustActorBehaviour() {
+  using S = Actor::InCheckPointBattleState;
+  if (_actor && !_actor->IsTurnedOn(S::NormalAttacking) && !_actor->IsTurnedOn(S::SkillAttacking)) _actor->AdjustActorBehaviour();
+}
+
+void ActorBuffCarrier::SetMoveToTargetPos(const zarn::engine::Vector3& position) {
+  if (auto* client = dynamic_cast<ClientActor*>(_actor)) client->SetMoveToTargetPos(position);
+}
+
+bool ActorBuffCarrier::SetActorToCharge(int buffKey) {
+  if (!_actor) return false;
+  const ActorList& targets = _actor->GetLockedTargets();
+  if (targets.empty() || !targets.front() || targets.front()->IsDead()) return false;
+  _actor->SetActorToCharge(buffKey);
+  return true;
+}
+
+void ActorBuffCarrier::SetActorToTeleSport(float value, BuffCarrier* attacker) {
+  if (_actor) _actor->SetActorToTeleSport(value, ActorOf(attacker));
+}
+
+void ActorBuffCarrier::SetActorBeatBackState(float distance) {
+  if (_actor) _actor->SetActorBeatBackState(distance);
+}
+
+void ActorBuffCarrier::AddAbnormalState(const std::string& action) {
+  if (_actor) _actor->AddAbnormalState(action);
+}
+
+void ActorBuffCarrier::RemoveAbnormalState() {
+  if (_actor) _actor->RemoveAbnormalState();
+}
+
+void ActorBuffCarrier::SetActorResetNormalAttack() {
+  if (_actor) _actor->SetActorResetNormalAttack();
 }
 
 void ActorBuffCarrier::SetProgressValue() {

@@ -77,8 +77,7 @@ public:
   void ConfirmDefaultAttackTarget() override;
   void SetActorDefaultTarget(BuffCarrier* target) override;
   [[nodiscard]] int CurrentSkillItemId() const override;
-  // Lowers the skill's interrupt count; the actor's own interruption is the
-  // carrier default until the actor has one.
+  // Lowers the skill's interrupt count, then the actor's interruption.
   void InterruptCurrentSkill(bool force) override;
   void SetProgressValue() override;
   void SetHpProgressValue() override;
@@ -102,6 +101,17 @@ public:
   void SetIsDisplayDeadFx(bool on) override;
   void SetActorDrop() override;
   void SetActorToDead() override;
+  // --- movement and control rows (the actor kinds that fight on their own act on them)
+  void StartAroundTargetBySpeed(float speed) override;
+  void StopAroundTarget() override;
+  void AdjustActorBehaviour() override;
+  void SetMoveToTargetPos(const zarn::engine::Vector3& position) override;
+  bool SetActorToCharge(int buffKey) override;
+  void SetActorToTeleSport(float value, BuffCarrier* attacker) override;
+  void SetActorBeatBackState(float distance) override;
+  void AddAbnormalState(const std::string& action) override;
+  void RemoveAbnormalState() override;
+  void SetActorResetNormalAttack() override;
 
 private:
   Actor* _actor;  // null once the actor is being retired

@@ -116,6 +116,22 @@ public:
   // Map-task counts of started and of interrupted skills.
   virtual void AddStartSkillCount(const Skill& skill) {}
   virtual void AddInterruptCount(const Skill& skill) {}
+  // The battle type (PVE 1, PVP 3, RPVP 4, ...); 0 outside battle.
+  [[nodiscard]] virtual int CurrentBattleType() const { return 0; }
+  // The patrol paths of the client battle: the way points of path
+  // `pathIndex`, the way point object `index` of it, and the guide point of
+  // formation place `posIndex` at way point `wayPointIndex` for `side` (its
+  // tag names the formation row). None outside a client battle.
+  [[nodiscard]] virtual int PatrolWayPointCount(int pathIndex) const { return 0; }
+  [[nodiscard]] virtual zarn::engine::Transform* PatrolWayPoint(int pathIndex, int index) const { return nullptr; }
+  [[nodiscard]] virtual zarn::engine::Transform* PlayerPositionGuide(int pathIndex, int wayPointIndex, int posIndex,
+                                                                     BattleSide side) const {
+    return nullptr;
+  }
+  // The skill whose target the player is choosing (null when none).
+  [[nodiscard]] virtual std::shared_ptr<Skill> CastingSkill() const { return nullptr; }
+  // The team soul slides the team around the boss.
+  [[nodiscard]] virtual bool TeamSoulIsSliding() const { return false; }
 
 protected:
   static const ActorList& Empty() {

@@ -66,7 +66,18 @@ void ActorSkillPerformances::Reset(SceneObject& behaviour) {
 
 // --- binding
 
+void SkillBehaviour::CollectTimeLines() {
+  if (!SingTimeLine.empty() || !SkillTimeLine.empty()) return;
+  for (auto [name, line] : {std::pair{"SingTimeLine", &SingTimeLine}, std::pair{"SkillTimeLine", &SkillTimeLine}}) {
+    const SceneObject* node = Object().FindChild(name);
+    if (!node) continue;
+    *line = node->GetComponentsInChildren<SkillTimePoint>(true);
+    std::ranges::stable_sort(*line, {}, &SkillTimePoint::TimePoint);
+  }
+}
+
 void SkillBehaviour::InitAttackerData(SceneObject& attacker) {
+  CollectTimeLines();
   _avatar = &attacker;
   _attackerActor = attacker.GetComponent<Actor>();
   _animator = _attackerActor ? _attackerActor->ActorAnimator() : nullptr;

@@ -128,6 +128,9 @@ protected:
   zarn::engine::SceneObject* _avatar = nullptr;
 
 private:
+  // A template's timelines: the time points below its children "SingTimeLine"
+  // and "SkillTimeLine", by time, unless the lists were filled already.
+  void CollectTimeLines();
   void FindLaunchTrans();
   void ShowTargetWarning();
   void ShowSkillWarning();

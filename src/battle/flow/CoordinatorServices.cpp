@@ -121,6 +121,26 @@ Actor* CoordinatorActorServices::CurrentBossActor() const {
 int CoordinatorActorServices::CurrentBattleModule() const {
   return Ask(0, [](const BattleManager& m) { return m.CurrentBattleModule(); });
 }
+int CoordinatorActorServices::CurrentBattleMode() const {
+  return Ask(0, [](const BattleManager& m) { return static_cast<int>(m.CurrentBattleMode); });
+}
+int CoordinatorActorServices::CurrentBattleType() const {
+  return Ask(0, [](const BattleManager& m) { return static_cast<int>(m.CurrentBattleType()); });
+}
+std::shared_ptr<Skill> CoordinatorActorServices::CastingSkill() const {
+  return Ask(std::shared_ptr<Skill>(), [](const BattleManager& m) { return m.CastingSkill(); });
+}
+bool CoordinatorActorServices::IsPVEBattle() const {
+  return Ask(false, [](const BattleManager& m) { return m.CurrentBattleType() == BattleTypes::PVE; });
+}
+bool CoordinatorActorServices::SkillTimelinesRun() const {
+  return Ask(false, [](const BattleManager& m) { return m.Services().Client->CurrentState() != BattleStates::StoryMode; });
+}
+zarn::engine::Vector3 CoordinatorActorServices::BattleDirectionForward() const {
+  return Ask(zarn::engine::Vector3(0, 0, 1), [](const BattleManager& m) {
+    return m.Services().Client->BattleDirectionRotation() * zarn::engine::Vector3(0, 0, 1);
+  });
+}
 bool CoordinatorActorServices::IsBattleModeB() const {
   return Ask(false, [](const BattleManager& m) { return m.CurrentBattleMode == BattleModes::BattleMode_B; });
 }

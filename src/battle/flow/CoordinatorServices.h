@@ -41,7 +41,7 @@ public:
   [[nodiscard]] bool IsStoryMode() const override;
 };
 
-class CoordinatorActorServices final : public ActorBattleServices {
+class CoordinatorActorServices : public ActorBattleServices {
 public:
   [[nodiscard]] const ActorList& GetBattleCampTargetsBySide(BattleSide view, BattleSide side) const override;
   [[nodiscard]] const ActorList& GetPrecedenceCampTargets(BattleSide view, BattleSide side) const override;
@@ -55,6 +55,14 @@ public:
   [[nodiscard]] Actor* CurrentBossActor() const override;
   [[nodiscard]] int CurrentBattleModule() const override;
   [[nodiscard]] bool IsBattleModeB() const override;
+  // The coordinator's battle mode and type, and the skill whose target the player chooses.
+  [[nodiscard]] int CurrentBattleMode() const override;
+  [[nodiscard]] int CurrentBattleType() const override;
+  [[nodiscard]] std::shared_ptr<Skill> CastingSkill() const override;
+  [[nodiscard]] bool IsPVEBattle() const override;
+  // Outside the client battle's story mode.
+  [[nodiscard]] bool SkillTimelinesRun() const override;
+  [[nodiscard]] zarn::engine::Vector3 BattleDirectionForward() const override;
   [[nodiscard]] bool InBattle() const override;
   [[nodiscard]] bool CanRendererAlliance() const override;
   [[nodiscard]] bool IsTeachMap() const override;

@@ -90,6 +90,23 @@ struct FakeBattle : ActorBattleServices {
   Vector3 teamCenter;
   int interrupts = 0;
   std::map<int, ActorList> lockedEffectTargets;
+  // The battle type, and the patrol paths: per path its way points and, per
+  // way point, the guide points of the formation places.
+  int battleType = 1;
+  int CurrentBattleType() const override { return battleType; }
+  std::vector<std::vector<zarn::engine::Transform*>> wayPoints;
+  std::vector<std::vector<std::vector<zarn::engine::Transform*>>> guides;
+  int PatrolWayPointCount(int path) const override {
+    return path >= 0 && path < static_cast<int>(wayPoints.size()) ? static_cast<int>(wayPoints[path].size()) : 0;
+  }
+  zarn::engine::Transform* PatrolWayPoint(int path, int index) const override {
+    return index >= 0 && index < PatrolWayPointCount(path) ? wayPoints[path][index] : nullptr;
+  }
+  zarn::engine::Transform* PlayerPositionGuide(int path, int wayPoint, int pos, BattleSide) const override {
+    if (path < 0 || path >= static_cast<int>(guides.size()) || wayPoint < 0 || wayPoint >= static_cast<int>(guides[path].size())) return nullptr;
+    const auto& places = guides[path][wayPoint];
+    return pos >= 0 && pos < static_cast<int>(places.size()) ? places[pos] : nullptr;
+  }
 };
 
 // The buff engine's battle: a client battle whose actors are found by id.

@@ -1,0 +1,46 @@
+#pragma once
+// A steering behaviour of a unit, registered on its Movable under its
+// BehaviourID, and Arrival: walk to a scene object and stop there. Both move
+// through the unit's ActorMovement; stopping one runs the stored arrival
+// callback of the last move.
+#include "battle/actors/locomotion/MovableBehaviourID.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Vector3.h"
+
+#include <functional>
+
+namespace zarn::engine {
+class SceneObject;
+}
+
+namespace ZarnGamePlay {
+class Actor;
+}
+
+namespace AILocomotion {
+
+class ActorMovement;
+
+class MovableBehaviour : public zarn::engine::Component {
+public:
+  using CallBack = std::function<void()>;
+  [[nodiscard]] MovableBehaviourID BehaviourID() const noexcept { return _behaviourID; }
+  // Unused by the battle; the zero vector.
+  [[nodiscard]] virtual zarn::engine::Vector3 Force() { return {}; }
+  virtual void MoveToTarget(zarn::engine::SceneObject* targetTrans, float speed, CallBack callBackFunc);
+  virtual void StopMove();
+
+protected:
+  void OnCreated() override;
+
+  MovableBehaviourID _behaviourID = MovableBehaviourID::None;
+  ZarnGamePlay::Actor* _actor = nullptr;
+  ActorMovement* _movement = nullptr;
+};
+
+class Arrival : public MovableBehaviour {
+protected:
+  void OnCreated() override;
+};
+
+}  // namespace AILocomotion

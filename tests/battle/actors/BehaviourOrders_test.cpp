@@ -1,0 +1,156 @@
+// The order tables of the behaviour component, and the client actor's state
+// machine: exclusions, exit actions, the idle pause and skill charges.
+#include "ActorFixture.h"
+
+#include "battle/actors/ActorBehaviourAI.h"
+#include "battle/actors/ActorBindings.h"
+#include "battle/actors/ClientActor.h"
+#include "platform/script/EngineHandlePolicy.h"
+#include "platform/script/Stack.h"
+#include "platform/script/State.h"
+
+#include <gtest/gtest.h>
+
+namespace actors_test {
+namespace {
+
+using Order = ActorBehaviourAI::Order;
+
+TEST(BehaviourOrders, EveryListedSituationHasItsOrderAndTheOthersNone) {
+  const struct {
+    int mode;
+    int state;
+    Order order;
+  } cases[] = {
+      // Mode A.
+      {1, 3, Order::Idle}, {1, 21, Order::Idle}, {1, 26, Order::Idle}, {1, 37, Order::Idle}, {1, 42, Order::Idle},
+      {1, 24, Order::MoveTowardTarget}, {1, 25, Order::MoveTowardTarget}, {1, 40, Order::MoveTowardTarget},
+      {1, 41, Order::MoveTowardTarget}, {1, 36, Order::Attack},
+      // A rooted unit in range with its interval over attacks as an unrooted one does.
+      {1, 38, Order::Attack},
+      {1, 20, Order::None}, {1, 22, Order::None}, {1, 0, Order::None}, {1, 32, Order::None},
+      // Mode B.
+      {2, 3, Order::Idle}, {2, 32, Order::Attack}, {2, 34, Order::Attack}, {2, 96, Order::Attack},
+      // Rooted while circling with the interval over: as 34.
+      {2, 98, Order::Attack},
+      {2, 81, Order::MoveAroundTarget}, {2, 97, Order::MoveAroundTarget},
+      {2, 145, Order::StrategyMoving}, {2, 161, Order::StrategyMoving},
+      {2, 144, Order::None}, {2, 160, Order::None}, {2, 16, Order::None}, {2, 36, Order::None},
+      // No battle mode.
+      {0, 36, Order::None}, {0, 3, Order::None},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ActorBehaviourAI::OrderOf(c.mode, c.state), c.order) << "mode " << c.mode << " value " << c.state;
+}
+
+using Bit = Actor::InCheckPointBattleState;
+
+class ClientActorTest : public ActorTest {
+protected:
+  ClientActor* Client(BattleSide side, float x) {
+    SceneObject& object = SceneObject::Create("client" + std::to_string(nextId));
+    object.SetTag(side == BattleSide::Player ? "Player" : "Enemy");
+    object.GetTransform().SetPosition(Vector3(x, 0, 0));
+    object.AddComponent<ActorBehaviourAI>();
+    auto* actor = object.AddComponent<ClientActor>();
+    object.AddComponent<FindAttackTargetsAI>()->SetAttacker(actor);
+    actor->SetHero(InstanceDataObject::Create<Hero>(nextId));
+    actor->Side = side;
+    actor->ActorId = nextId++;
+    actor->Type = ActorType::Actor;
+    actor->SetBuffState(std::make_shared<BuffStateCounters>());
+    (side == BattleSide::Player ? battle->players : battle->enemies).push_back(actor);
+    actor->State = Actor::States::InCheckPointBattle;
+    return actor;
+  }
+};
+
+TEST_F(ClientActorTest, TurningABitOnSwitchesOffTheBitsItExcludes) {
+  const struct {
+    Bit on;
+    Bit before;
+    Bit after;
+  } cases[] = {
+      {Bit::NormalAttacking, Bit::Idle | Bit::SkillAttacking | Bit::MovingTowardTarget | Bit::MovingAroundTarget,
+       Bit::NormalAttacking | Bit::MovingAroundTarget},
+      {Bit::InAttackinterval, Bit::NormalAttacking | Bit::SkillAttacking | Bit::MovingTowardTarget,
+       Bit::InAttackinterval | Bit::MovingTowardTarget},
+      {Bit::MovingAroundTarget, Bit::StopAroundTarget | Bit::Idle, Bit::MovingAroundTarget},
+      {Bit::StopAroundTarget, Bit::MovingAroundTarget, Bit::StopAroundTarget},
+      {Bit::Idle, Bit::MovingTowardTarget, Bit::MovingTowardTarget | Bit::Idle},
+  };
+  for (const auto& c : cases) {
+    ClientActor* a = Client(BattleSide::Player, 0);
+    a->Actor::TurnOnBattleState(c.before);
+    if (c.on == Bit::NormalAttacking) battle->stateRuns = true;
+    a->TurnOnBattleState(c.on);
+    // A normal attack without a job skill gives up at once and idles.
+    const Bit expected = c.on == Bit::NormalAttacking ? (Bit::Idle | Bit::MovingAroundTarget) : c.after;
+    EXPECT_EQ(static_cast<int>(a->BattleStateBits()), static_cast<int>(expected)) << "turning on " << static_cast<int>(c.on);
+  }
+}
+
+TEST_F(ClientActorTest, TurningOffABitThatIsOffRunsNoExitAction) {
+  ClientActor* a = Client(BattleSide::Player, 0);
+  a->IsInBattlePostion = false;
+  a->TurnOffBattleState(Bit::GoToBattlePosition);
+  EXPECT_FALSE(a->IsInBattlePostion);
+  a->Actor::TurnOnBattleState(Bit::GoToBattlePosition);
+  a->TurnOffBattleState(Bit::GoToBattlePosition);
+  EXPECT_TRUE(a->IsInBattlePostion) << "the exit action marks the battle position reached";
+}
+
+TEST_F(ClientActorTest, TheIdlePauseRunsOnceAndEndsATenthOfASecondAfterItBegan) {
+  battle->battleMode = 0;  // no order follows the pause
+  ClientActor* a = Client(BattleSide::Player, 0);
+  a->TurnOnBattleState(Bit::Idle);
+  EXPECT_TRUE(a->IsIdlePauseRunning());
+  Steps(2);  // 0.04 s
+  a->TurnOnBattleState(Bit::Idle);
+  Steps(2);
+  EXPECT_TRUE(a->IsTurnedOn(Bit::Idle)) << "0.08 s";
+  Steps(2);
+  EXPECT_FALSE(a->IsTurnedOn(Bit::Idle)) << "0.12 s: the first pause ended, not a second one begun at 0.04 s";
+  EXPECT_FALSE(a->IsIdlePauseRunning());
+}
+
+TEST_F(ClientActorTest, LeavingTheFightSwitchesEveryBitOffWithItsExitAction) {
+  ClientActor* a = Client(BattleSide::Player, 0);
+  a->Actor::TurnOnBattleState(Bit::GoToBattlePosition | Bit::MovingAroundTarget);
+  a->SetActorState(Actor::States::StandBy);
+  EXPECT_EQ(a->BattleStateBits(), Bit::None);
+  EXPECT_TRUE(a->IsInBattlePostion);
+  EXPECT_FALSE(a->IsAroundingTarget());
+}
+
+TEST_F(ClientActorTest, ARootedAndDisarmedActorHasNoBitUntilItsStateIsRemoved) {
+  ClientActor* a = Client(BattleSide::Player, 0);
+  a->Actor::TurnOnBattleState(Bit::MovingTowardTarget | Bit::InAttackinterval);
+  Buffs(*a).CanNotMove = 1;
+  Buffs(*a).CanNotAttack = 1;
+  a->AddAbnormalState("Stun");
+  EXPECT_EQ(a->BattleStateBits(), Bit::None);
+  Buffs(*a).CanNotMove = 0;
+  Buffs(*a).CanNotAttack = 0;
+  battle->battleMode = 1;
+  a->RemoveAbnormalState();
+  EXPECT_NE(a->BattleStateBits(), Bit::None) << "a new order at once";
+}
+
+TEST_F(ClientActorTest, ScriptsSetTheCirclingSenseAndAskForAnOrder) {
+  ClientActor* a = Client(BattleSide::Player, 0);
+  battle->battleMode = 1;
+  zarn::script::State state;
+  RegisterActorBindings(state.L());
+  zarn::script::Stack<Actor*>::Push(state.L(), a);
+  lua_setglobal(state.L(), "actor");
+  ASSERT_TRUE(state.Run(R"(
+    actor.MoveAroundBuffDirection = -1.5
+    actor:AdjustActorBehaviour()
+  )", "test"));
+  EXPECT_FLOAT_EQ(a->MoveAroundBuffDirection, -1.5f);
+  EXPECT_TRUE(a->IsTurnedOn(Bit::MovingTowardTarget)) << "out of range with the interval over: approach";
+}
+
+}  // namespace
+}  // namespace actors_test

@@ -1,0 +1,29 @@
+#pragma once
+// The fixture battle: two heroes of the player against three goblins, from the
+// records and templates of content/fixtures (built into the test-fixtures
+// folder), run headless through the real coordinator and client battle
+// components. The units are placed by a small flow of this fixture that
+// stands in for the battle field set-up and the section's waves: it makes each
+// unit's object with its components (as the client actor template carries
+// them), gives birth to it, lists it in the camps and starts the section's
+// fight once every avatar is in; when the last enemy dies it posts the win.
+//
+// Everything the battle does that matters for a replay is written into one
+// event log, in order: births, skill releases, damage, deaths and the win,
+// each with the physics step it happened in.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace flow_test {
+
+struct FixtureBattleResult {
+  bool won = false;
+  int steps = 0;
+  std::vector<std::string> log;
+};
+
+// Runs the fixture battle with `seed` for at most `maxSeconds` of game time.
+FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds = 120.0f);
+
+}  // namespace flow_test
