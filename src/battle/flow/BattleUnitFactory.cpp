@@ -1,6 +1,7 @@
 #include "battle/flow/BattleUnitFactory.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/actors/ClientActor.h"
 #include "battle/heroes/Hero.h"
 #include "platform/engine/Asset.h"
 #include "platform/engine/Log.h"
@@ -40,7 +41,12 @@ Actor* BattleUnitFactory::Instantiate(const std::shared_ptr<zarn::engine::Templa
 
 void BattleUnitFactory::Birth(BattleUnitKind kind, Actor& actor, BattleSide side, int actorId, std::shared_ptr<Hero> hero,
                               bool needBirthParticleFX, CallBack callBack) {
+  if (auto* client = dynamic_cast<ClientActor*>(&actor); client && kind == BattleUnitKind::Client) {
+    client->Birth(side, actorId, std::move(hero), needBirthParticleFX, std::move(callBack));
+    return;
+  }
   if (kind != BattleUnitKind::Client) Unconnected("the stratagem and team-soul births");
+  else Unconnected("a client actor on the base template");
   actor.Type = ActorType::Actor;
   actor.Side = side;
   actor.ActorId = actorId;
@@ -55,9 +61,6 @@ void BattleUnitFactory::Birth(BattleUnitKind kind, Actor& actor, BattleSide side
 
 void BattleUnitFactory::AwakenSoul(Actor&, int) { Unconnected("the team soul's awakening"); }
 
-void BattleUnitFactory::StartCheckPointBattle(Actor& actor) {
-  Unconnected("the checkpoint battle of the actors");
-  actor.SetActorState(Actor::States::InCheckPointBattle);
-}
+void BattleUnitFactory::StartCheckPointBattle(Actor& actor) { actor.StartCheckPointBattle(); }
 
 }  // namespace ZarnGamePlay

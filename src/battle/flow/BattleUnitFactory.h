@@ -6,12 +6,14 @@
 // template at a pose and returns its actor; Birth gives it side, id and hero
 // and loads its avatar, calling `callBack` (may be empty) when it is in.
 //
-// The default makes plain actors: the template's own actor component, or a
-// plain Actor added when the template has none (the base templates are the
-// actor kinds' templates); the birth sets the identity, makes the position
-// locator and loads the avatar through Actor::InstantiateAvatar (item id -1 for
-// the team soul, which loads none). Its kind-specific calls (the soul's
-// awakening, a wave enemy's entry into the checkpoint battle) only log, once.
+// The default takes the template's own actor component, or adds a plain Actor
+// when the template has none (the base templates carry the actor kinds). A
+// client unit on a ClientActor is born by ClientActor::Birth; every other unit
+// gets a plain birth that sets the identity, makes the position locator and
+// loads the avatar through Actor::InstantiateAvatar (item id -1 for the team
+// soul, which loads none), logged once per kind. A wave enemy enters the
+// checkpoint battle through Actor::StartCheckPointBattle; the soul's awakening
+// only logs, once, until the team-soul actor exists.
 #include "battle/flow/BattleEnums.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"

@@ -7,6 +7,8 @@
 #include "battle/flow/BattleFormations.h"
 
 #include "SourceDir.h"
+#include "battle/actors/ClientActor.h"
+#include "platform/engine/Asset.h"
 #include "platform/engine/MemorySceneSource.h"
 #include "platform/engine/Time.h"
 #include "platform/io/Files.h"
@@ -353,6 +355,22 @@ TEST_F(FieldTest, AProfessionChallengeBringsItsAlliesOnceTheBossIsIn) {
   EXPECT_EQ(manager->AllianceTeam[0]->PositionLocator->Position(), manager->AllianceTeam[0]->GetTransform().Position());
   // The allies report no avatar: the panel opened once, with the others.
   EXPECT_EQ(CallsOf("env.ShowBattlePanel").size(), 1u);
+}
+
+TEST_F(FieldTest, TheDefaultFactoryBearsClientUnitsAsClientActors) {
+  BattleUnitFactory factory;
+  auto base = std::make_shared<zarn::engine::TemplateAsset>(
+      "HeroBase", zarn::engine::Template::Parse(R"({"name": "HeroBase", "components": [{"type": "ClientActor"}]})", "HeroBase"));
+  Actor* actor = factory.Instantiate(base, {1, 0, 2}, zarn::engine::Quaternion::Identity());
+  ASSERT_TRUE(dynamic_cast<ClientActor*>(actor));
+  EXPECT_EQ(actor->GetTransform().Position(), Vector3(1, 0, 2));
+  factory.Birth(BattleUnitKind::Client, *actor, BattleSide::Enemy, 7, std::make_shared<TestHero>(1, false), false, nullptr);
+  EXPECT_EQ(actor->ActorId, 7);
+  EXPECT_EQ(actor->Side, BattleSide::Enemy);
+  EXPECT_TRUE(SceneObject::Find("actor_move_7"));  // the client actor's own birth
+  // Without a template the unit is a plain actor on a new object.
+  Actor* plain = factory.Instantiate(nullptr, {}, zarn::engine::Quaternion::Identity());
+  EXPECT_FALSE(dynamic_cast<ClientActor*>(plain));
 }
 
 TEST_F(FieldTest, TheSampleBattleSceneSetsUpAWholeField) {
