@@ -3,6 +3,7 @@
 #include "battle/actors/ActorBindings.h"
 #include "battle/flow/BattleFlowBindings.h"
 #include "battle/heroes/HeroBindings.h"
+#include "battle/hud/BattleHudBindings.h"
 #include "battle/heroes/buffs/BuffBindings.h"
 #include "battle/skills/SkillBindings.h"
 #include "config/ConfigBindings.h"
@@ -38,6 +39,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterSkillBindings(L);
   ZarnGamePlay::RegisterActorBindings(L);
   ZarnGamePlay::RegisterBattleFlowBindings(L);
+  ZarnGameUI::RegisterBattleHudBindings(L);
   ZarnServerBattle::RegisterServerBattleBindings(L);
   ZarnGameUI::RegisterUiBindings(L);
   RegisterDaemonBindings(L);

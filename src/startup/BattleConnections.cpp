@@ -15,6 +15,7 @@
 #include "shell/Audio.h"
 #include "shell/SceneFlowSeams.h"
 #include "shell/TimeManager.h"
+#include "startup/BattleHudConnection.h"
 #include "startup/ClientBattleEndServices.h"
 #include "startup/Daemon.h"
 #include "startup/SkillTargetRaysConnection.h"
@@ -25,9 +26,22 @@ namespace {
 
 using ZarnGamePlay::BattleManager;
 
-// The coordinator's environment from the start-up registry.
+// The coordinator's environment from the start-up registry, with the battle
+// screen as its panel.
 class RegistryBattleEnvironment final : public ZarnGamePlay::BattleFlowEnvironment {
 public:
+  void ShowBattlePanel(std::function<void()> shown) override {
+    // Without its template the battle goes on with the recording stand-in.
+    if (!hud_.Show(shown)) BattleFlowEnvironment::ShowBattlePanel(std::move(shown));
+  }
+  [[nodiscard]] std::shared_ptr<ZarnGamePlay::BattleMainUI> FindBattlePanel() override {
+    auto panel = hud_.Find();
+    return panel ? panel : BattleFlowEnvironment::FindBattlePanel();
+  }
+  void DestroyBattlePanel() override {
+    hud_.Destroy();
+    BattleFlowEnvironment::DestroyBattlePanel();
+  }
   [[nodiscard]] int GraphicsQualityTier() const override { return static_cast<int>(Daemon::GraphicsQualityTiers); }
   [[nodiscard]] int PlayerDiamonds() const override {
     const ZarnGamePlay::Player* player = Daemon::Player.Get();
@@ -71,6 +85,9 @@ public:
   void PlayOneShotAudio(int audioId) override {
     if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->PlayAudioById(audioId);
   }
+
+private:
+  BattleHudPanel hud_;
 };
 
 // The client battle's heroes, with the registry's player.
@@ -104,6 +121,7 @@ void ConnectBattle(zarn::engine::SceneObject& startUpObject) {
   manager->SetServices(std::move(services));
   SceneFlowSeams::InstallBattle(manager->SceneFlow());
   ConnectSkillTargetRays(*manager);
+  ConnectBattleHud();
 
   ZarnGamePlay::ActorServices actors = ZarnGamePlay::Actor::Services();
   actors.Battle = std::make_shared<ZarnGamePlay::CoordinatorActorServices>();
@@ -116,6 +134,7 @@ void ConnectBattle(zarn::engine::SceneObject& startUpObject) {
 }
 
 void DisconnectBattle() {
+  DisconnectBattleHud();
   SceneFlowSeams::InstallBattle(nullptr);
   ZarnGamePlay::ActorServices actors = ZarnGamePlay::Actor::Services();
   actors.Battle = nullptr;

@@ -128,6 +128,7 @@ void Daemon::OnCreated() {
   SeamRegistry::Connect(Seam::SceneFlowBattle);
   SeamRegistry::Connect(Seam::SkillBattleServices);
   SeamRegistry::Connect(Seam::MapHeroBattle);
+  SeamRegistry::Connect(Seam::BattleHudServices);
 
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();

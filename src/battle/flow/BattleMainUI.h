@@ -1,8 +1,8 @@
 #pragma once
 // The battle panel as the battle flow drives it. The HUD module implements it
-// with its widgets; until then RecordingBattleMainUI stands in and keeps the
-// calls it received, in order, so a battle without a HUD can be followed and
-// tested.
+// with its widgets (BattlePanelLink, connected at start-up); where no HUD is
+// connected RecordingBattleMainUI stands in and keeps the calls it received,
+// in order, so a battle without a HUD can be followed and tested.
 #include <string>
 #include <vector>
 

@@ -261,6 +261,9 @@ void BattleManager::SeedBattleRandom(std::uint64_t seed) {
   random_.seed = seed;
   random_.simulation.Seed(seed, zarn::engine::Random::kSimulationStream);
   random_.cosmetic.Seed(seed, zarn::engine::Random::kCosmeticStream);
+  // The battle core below the coordinator (hit rolls, buff draws) draws from
+  // the engine's streams: they restart from the same seed.
+  zarn::engine::Random::Seed(seed);
 }
 
 }  // namespace ZarnGamePlay

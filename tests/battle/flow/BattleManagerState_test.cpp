@@ -5,6 +5,7 @@
 
 #include "battle/flow/BattleSceneFlow.h"
 #include "battle/flow/CoordinatorServices.h"
+#include "platform/engine/Random.h"
 #include "shell/DiskManager.h"
 
 #include <gtest/gtest.h>
@@ -166,10 +167,13 @@ TEST_F(BattleStateTest, EachBattleDrawsFromItsOwnSeededStreams) {
   auto draws = [&](std::uint64_t seed, int warmUp) {
     manager->SimulationRandom().Range(0, 1000);
     for (int i = 0; i < warmUp; ++i) manager->CosmeticRandom().Value();  // an earlier battle's draws
+    for (int i = 0; i < warmUp; ++i) zarn::engine::Random::Simulation().Value();
     manager->BattleSeed = seed;
     Start(BattleTypes::PVE, BattleModules::PVE_Normal, 1);
     std::vector<int> out;
     for (int i = 0; i < 8; ++i) out.push_back(manager->SimulationRandom().Range(0, 1000));
+    // The battle core's own draws (hit rolls, buffs) restart from the seed too.
+    for (int i = 0; i < 4; ++i) out.push_back(zarn::engine::Random::Simulation().Range(0, 1000));
     for (int i = 0; i < 4; ++i) manager->CosmeticRandom().Value();  // presentation changes nothing above
     out.push_back(manager->SimulationRandom().Range(0, 1000));
     return out;

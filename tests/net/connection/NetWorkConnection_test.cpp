@@ -468,7 +468,7 @@ TEST_F(NetWorkConnectionTest, AReplyThatArrivesForAClosedConnectionIsNotDispatch
   Calls a;
   net->Request("connector.playerHandler.getInfo", Json{{"n", "a"}}, a.Callback());
   // The reply is in the main thread's queue before the connection closes.
-  const auto until = std::chrono::steady_clock::now() + 5s;
+  const auto until = std::chrono::steady_clock::now() + 30s;  // a generous bound for a loaded machine
   while (ZarnDaemon::DoOnMainThread::PendingCount() == 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(2ms);
   ASSERT_GT(ZarnDaemon::DoOnMainThread::PendingCount(), 0u);

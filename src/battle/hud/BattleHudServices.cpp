@@ -1,0 +1,133 @@
+#include "battle/hud/BattleHudServices.h"
+
+#include "battle/flow/BattleManager.h"
+#include "battle/flow/ClientBattleManager.h"
+#include "config/DescriptionFormatter.h"
+#include "platform/engine/Asset.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+#include "platform/io/Json.h"
+#include "shell/DiskManager.h"
+
+#include <set>
+
+namespace ZarnGameUI {
+
+using zarn::engine::Log;
+using ZarnGamePlay::BattleFlowEnvironment;
+using ZarnGamePlay::BattleManager;
+
+namespace {
+
+void Unconnected(const char* what) {
+  static std::set<std::string, std::less<>> told;
+  if (told.insert(what).second) Log::Warning("battle panel: {} is not connected; the call does nothing", what);
+}
+
+std::shared_ptr<BattleHudServices>& Installed() {
+  static std::shared_ptr<BattleHudServices> services = std::make_shared<BattleHudServices>();
+  return services;
+}
+
+// The running coordinator's environment, or null.
+BattleFlowEnvironment* Environment() {
+  BattleManager* manager = BattleManager::Instance.Get();
+  return manager ? manager->Services().Environment.get() : nullptr;
+}
+
+}  // namespace
+
+BattleHudServices& BattleHudServices::Get() { return *Installed(); }
+
+void BattleHudServices::Install(std::shared_ptr<BattleHudServices> services) {
+  Installed() = services ? std::move(services) : std::make_shared<BattleHudServices>();
+}
+
+void BattleHudServices::ShowTipPanel(const std::string& name, const std::vector<PanelArg>&) {
+  Unconnected("the tip panels");
+  Log::Message("battle panel: tip panel \"{}\" asked for", name);
+}
+void BattleHudServices::CloseTipPanel(const std::string&) { Unconnected("the tip panels"); }
+bool BattleHudServices::IsTipPanelOpen(const std::string&) const { return false; }
+void BattleHudServices::ShowScriptPanel(const std::string& name) {
+  Unconnected("the script panels");
+  Log::Message("battle panel: script panel \"{}\" asked for", name);
+}
+bool BattleHudServices::IsInLoadingPanel() const { return false; }
+void BattleHudServices::ShowConfirmPanel(const std::string& text, std::function<void()>) {
+  Unconnected("the confirm dialog");
+  Log::Message("battle panel: confirmation \"{}\" asked for", text);
+}
+
+zarn::engine::Template BattleHudServices::LoadTemplate(const std::string& path) const {
+  auto asset = std::dynamic_pointer_cast<zarn::engine::TemplateAsset>(zarn::engine::Resources::Load(path));
+  if (asset && asset->Value()) return asset->Value();
+  Log::Error("battle panel: the template \"{}\" is not among the built-in resources", path);
+  return {};
+}
+
+bool BattleHudServices::IsInGuide() const { return false; }
+bool BattleHudServices::IsInFirstBattleGuide() const { return false; }
+
+int BattleHudServices::CurrentBattleSection() const {
+  Unconnected("the client battle's sections");
+  return 1;
+}
+int BattleHudServices::BattleSectionsCount() const {
+  Unconnected("the client battle's sections");
+  return 1;
+}
+int BattleHudServices::StratagemHeroesCount() const {
+  const ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
+  return client ? static_cast<int>(client->StratagemHeroes().size()) : 0;
+}
+BattleHudServices::EscortDistances BattleHudServices::Escort() const {
+  Unconnected("the escorted actors' paths");
+  return {};
+}
+void BattleHudServices::SetPlayerTeamStrategyMoving(int) { Unconnected("the team strategy"); }
+void BattleHudServices::CastTeamSoulSkill(ZarnGamePlay::Actor&, const std::shared_ptr<ZarnGamePlay::Skill>&) {
+  Unconnected("the team soul's casts");
+}
+
+int BattleHudServices::BountySubStage() const {
+  Unconnected("the server battle");
+  return 0;
+}
+void BattleHudServices::QuitAllianceBossBattle(bool) { Unconnected("the server battle"); }
+void BattleHudServices::SkipPVPBattle() { Unconnected("the server battle"); }
+void BattleHudServices::ChangeAutoBattle(bool) { Unconnected("the server battle"); }
+
+int BattleHudServices::PingValue() const {
+  Unconnected("the device ping");
+  return 0;
+}
+void BattleHudServices::StopBgMusic() { Unconnected("the background music"); }
+void BattleHudServices::PlayBgMusic() { Unconnected("the background music"); }
+void BattleHudServices::PlayOneShotAudio(int audioId) {
+  if (BattleFlowEnvironment* env = Environment()) env->PlayOneShotAudio(audioId);
+}
+
+std::int64_t BattleHudServices::ServerTimeStamp() const {
+  const BattleFlowEnvironment* env = Environment();
+  return env ? env->ServerTime() : 0;
+}
+std::string BattleHudServices::Text(std::string_view key, const std::vector<std::string>& args) const {
+  std::vector<FormatArg> formatArgs(args.begin(), args.end());
+  return ::DescriptionFormatter::Instance().DescFormat(key, formatArgs);
+}
+float BattleHudServices::GlobalSetting(const std::string& name) const {
+  const BattleFlowEnvironment* env = Environment();
+  return env ? env->GlobalSetting(name) : BattleFlowEnvironment().GlobalSetting(name);
+}
+int BattleHudServices::PlayerLevel() const {
+  const BattleFlowEnvironment* env = Environment();
+  return env ? env->PlayerLevel() : 0;
+}
+int BattleHudServices::PlayerDataInt(const std::string& path) const {
+  const BattleFlowEnvironment* env = Environment();
+  return env ? env->PlayerDataInt(path) : BattleFlowEnvironment().PlayerDataInt(path);
+}
+std::optional<zarn::io::Json> BattleHudServices::LocalSettings() const { return ::DiskManager::ReadTempDataFromDisk("Settings"); }
+
+}  // namespace ZarnGameUI

@@ -1,0 +1,46 @@
+#include "battle/hud/BattlePanelLink.h"
+
+#include "battle/hud/ArtifactSkillButton.h"
+#include "battle/hud/BattleMainUI.h"
+
+namespace ZarnGameUI {
+
+BattlePanelLink::BattlePanelLink(ZarnGameUI::BattleMainUI* panel) : panel_(panel) {}
+
+ZarnGameUI::BattleMainUI* BattlePanelLink::Panel() const { return panel_.Get(); }
+
+void BattlePanelLink::RefreshBattleStar() {
+  if (auto* p = Panel()) p->RefreshBattleStar();
+}
+void BattlePanelLink::RefreshContainerState() {
+  if (auto* p = Panel()) p->RefreshContainerState();
+}
+void BattlePanelLink::SetSkillHintAlpha(float alpha) {
+  if (auto* p = Panel()) p->SetSkillHintAlpha(alpha);
+}
+void BattlePanelLink::ShowMembersContainer(float seconds) {
+  if (auto* p = Panel()) p->ShowMembersContainer(seconds);
+}
+void BattlePanelLink::ShowReleaseSkillHint() {
+  if (auto* p = Panel()) p->ShowReleaseSkillHint();
+}
+void BattlePanelLink::DisableSkillButtons(int skillInstanceId) {
+  if (auto* p = Panel()) p->DisableSkillButtons(skillInstanceId);
+}
+void BattlePanelLink::EnableSkillButtons() {
+  if (auto* p = Panel()) p->EnableSkillButtons();
+}
+void BattlePanelLink::InsertSkillButtons(const std::vector<ZarnGamePlay::Actor*>& actors) {
+  if (auto* p = Panel()) p->InsertSkillButtons(actors);
+}
+bool BattlePanelLink::IsArtifactSkillDisabled(int skillId) const {
+  const auto* p = Panel();
+  const ArtifactSkillButton* button = p ? p->GetArtifactSkillButton(skillId) : nullptr;
+  return button && button->Status() == ArtifactSkillButton::SkillStatus::Disable;
+}
+// The member buttons are a group of the panel built on its own; until then
+// these calls change nothing on the screen.
+void BattlePanelLink::RefreshMemberButtons() {}
+void BattlePanelLink::InsertMemberButtons(const std::vector<ZarnGamePlay::Actor*>&) {}
+
+}  // namespace ZarnGameUI

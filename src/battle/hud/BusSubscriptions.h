@@ -1,0 +1,26 @@
+#pragma once
+// The bus handlers a widget holds while it is active: added together when it
+// is activated (once, however often that is asked) and removed together,
+// exactly those, when it is deactivated.
+#include "shell/EventHandler.h"
+
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ZarnGameUI {
+
+class BusSubscriptions {
+public:
+  using Entry = std::pair<std::string_view, ZarnNotification::EventHandler>;
+
+  // Adds the handlers; nothing while some are held.
+  void Subscribe(std::initializer_list<Entry> entries);
+  void Release();
+
+private:
+  std::vector<Entry> held_;
+};
+
+}  // namespace ZarnGameUI

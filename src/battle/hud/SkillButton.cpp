@@ -1,0 +1,647 @@
+#include "battle/hud/SkillButton.h"
+
+#include "battle/actors/Actor.h"
+#include "battle/heroes/Hero.h"
+#include "battle/hud/BattleMainUIHelpers.h"
+#include "battle/hud/CountDownLabel.h"
+#include "battle/hud/PooledEffect.h"
+#include "battle/skills/Skill.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/ui/UIFields.h"
+#include "platform/ui/UISprite.h"
+#include "platform/ui/UITweener.h"
+#include "shell/Events.h"
+#include "shell/PoolManager.h"
+#include "shell/NotificationCenter.h"
+#include "shell/ZarnEventArgs.h"
+
+#include <algorithm>
+
+namespace ZarnGameUI {
+
+using namespace hud;
+using zarn::engine::SceneObject;
+using ZarnGamePlay::Actor;
+using ZarnGamePlay::SkillReleaseTypes;
+using ZarnNotification::ArgKeys;
+using ZarnNotification::EventHandler;
+using ZarnNotification::Events;
+using ZarnNotification::NotificationCenter;
+using ZarnNotification::ZarnEventArgs;
+
+ZARN_COMPONENT(SkillButton);
+
+namespace {
+
+constexpr float kWaitingToCDSeconds = 2;
+constexpr float kChargeLockSeconds = 0.5f;
+constexpr float kBanSeconds = 0.5f;
+constexpr float kFillFrom = 0.3f;
+constexpr float kLongPress = 0.5f;
+constexpr const char* kSkillTips = "SkillTipsPanel";
+constexpr const char* kTextTips = "TextTipsPanel";
+constexpr const char* kOperateHintPath = "ZarnTemplates/UI/BattleUI/SkillButton_operate_hint";
+constexpr float kReadyEffectSeconds = 2;
+
+// A pooled effect under the button, at its centre and full size.
+void PlaceUnder(SceneObject& effect, SceneObject& parent) {
+  effect.SetParent(&parent, false);
+  effect.GetTransform().SetLocalPosition(zarn::engine::Vector3::Zero());
+  effect.GetTransform().SetLocalScale(zarn::engine::Vector3::One());
+}
+
+// The reference fields of the template, by name.
+constexpr const char* kFields[] = {"SkillIcon",     "SkillCDCircle",  "SkillCDCover",      "DisableCover",
+                                   "SlienceCover",  "TriggerParticleFx", "CountDownWidget", "JobIcon",
+                                   "ReviveBtn",     "ReviveCostCoin", "ReviveCostDiamond", "ReviveCostLabel",
+                                   "ChargeUI",      "ReleaseCount",   "ChargeCDCircle",    "ChargeCDCover",
+                                   "SelectEffect",  "TweenFillPress", "BanSceneObject",    "CancelCDCircle"};
+
+void SetFill(zarn::ui::UISprite* sprite, float fill) {
+  if (sprite) sprite->SetFillAmount(fill);
+}
+
+bool Patrolling() {
+  const BattleManager* manager = Manager();
+  return manager && manager->Services().Client->CurrentState() == ZarnGamePlay::BattleStates::Patrolling;
+}
+
+const int* IntArg(const ZarnEventArgs* e, ZarnNotification::ArgKey<int> key) { return e ? e->Data().Get(key) : nullptr; }
+
+}  // namespace
+
+void SkillButton::Deserialize(const zarn::io::Json& fields) {
+  const zarn::ui::Fields f(fields, "SkillButton");
+  for (const char* name : kFields) f.Read(name, paths_[name]);
+}
+
+void SkillButton::Bind() {
+  SceneObject& self = Object();
+  auto at = [&](std::string_view name) -> SceneObject* {
+    auto it = paths_.find(name);
+    return it == paths_.end() || it->second.empty() ? nullptr : zarn::ui::ResolvePath(self, it->second);
+  };
+  auto bind = [&]<class T>(std::string_view name, T*& member) {
+    if (member) return;
+    if constexpr (std::is_same_v<T, SceneObject>) member = at(name);
+    else if (SceneObject* o = at(name)) member = o->GetComponent<T>();
+  };
+  bind("SkillIcon", SkillIcon);
+  bind("SkillCDCircle", SkillCDCircle);
+  bind("SkillCDCover", SkillCDCover);
+  bind("DisableCover", DisableCover);
+  bind("SlienceCover", SlienceCover);
+  bind("TriggerParticleFx", TriggerParticleFx);
+  bind("CountDownWidget", CountDownWidget);
+  bind("JobIcon", JobIcon);
+  bind("ReviveBtn", ReviveBtn);
+  bind("ReviveCostCoin", ReviveCostCoin);
+  bind("ReviveCostDiamond", ReviveCostDiamond);
+  bind("ReviveCostLabel", ReviveCostLabel);
+  bind("ChargeUI", ChargeUI);
+  bind("ReleaseCount", ReleaseCount);
+  bind("ChargeCDCircle", ChargeCDCircle);
+  bind("ChargeCDCover", ChargeCDCover);
+  bind("SelectEffect", SelectEffect);
+  bind("TweenFillPress", TweenFillPress);
+  bind("BanSceneObject", BanSceneObject);
+  bind("CancelCDCircle", CancelCDCircle);
+}
+
+void SkillButton::OnCreated() {
+  Bind();
+  if (CountDownWidget) _countDownLable = CountDownWidget->Object().GetComponent<CountDownLabel>();
+  if (ReviveBtn) {
+    const zarn::engine::Handle<SkillButton> self(this);
+    zarn::ui::UIEventListener::Get(ReviveBtn->Object()).onClick = [self](SceneObject&) {
+      if (SkillButton* button = self.Get()) button->OnClickReviveBtn();
+    };
+  }
+  _isChaosBattleForceAuto = static_cast<int>(Services().GlobalSetting("chaosMatchAuto")) == 1;
+}
+
+void SkillButton::OnActivated() {
+  subscriptions_.Subscribe({
+      {Events::SKILL_IS_READY, EventHandler::Bind<&SkillButton::OnSkillReady>(this)},
+      {Events::SKILL_IS_CD, EventHandler::Bind<&SkillButton::OnSkillInCD>(this)},
+      {Events::SKILL_IS_SILENCE, EventHandler::Bind<&SkillButton::OnSkillIsSilence>(this)},
+      {Events::SKILL_SILENCE_END, EventHandler::Bind<&SkillButton::OnSkillSilenceEnd>(this)},
+      {Events::ACTOR_IS_DEAD, EventHandler::Bind<&SkillButton::OnActorIsDead>(this)},
+      {Events::ACTOR_IS_BIRTH, EventHandler::Bind<&SkillButton::OnActorIsBirth>(this)},
+      {Events::HIDE_SKILL_BUTTON, EventHandler::Bind<&SkillButton::OnSkillButtonHide>(this)},
+      {Events::WARHEAD_WAS_DETONATED, EventHandler::Bind<&SkillButton::OnWarheadDetonated>(this)},
+      {Events::STOP_SKILL_ATTACK, EventHandler::Bind<&SkillButton::OnStopSkillAttack>(this)},
+      {Events::SKILLBUTTON_OPERATE_HINT, EventHandler::Bind<&SkillButton::OnSkillButtonOperateHint>(this)},
+  });
+}
+
+void SkillButton::OnDeactivated() {
+  subscriptions_.Release();
+}
+
+// --- binding
+
+void SkillButton::InitSkillData(std::shared_ptr<ZarnGamePlay::Skill> skill) {
+  if (!skill) return;
+  _skill = std::move(skill);
+  _actorId = _skill->ActorId;
+  RefreshActor();
+  SkillId = _skill->ItemID();
+  _status = SkillStatus::None;
+  _isCanCharge = _skill->Item->ReleaseCount > 1;
+  SetActive(ChargeUI, _isCanCharge);
+  RefreshChargeLabel();
+  const Actor* owner = Owner.Get();
+  if (JobIcon) {
+    JobIcon->Object().SetActive(IsBigSkill());
+    if (IsBigSkill() && owner && owner->GetHero()) {
+      JobIcon->spriteName = "heroType" + std::to_string(owner->GetHero()->CharacterItem->ProfessionType);
+    }
+  }
+  SetActive(BanSceneObject, false);
+  SetAlpha(CancelCDCircle, 0);
+  SetAlpha(ChargeCDCover, 0);
+  _operateHintCounter = 0;
+  SetFill(SkillCDCircle, 1);
+  SetAlpha(DisableCover, 0);
+  SetAlpha(ReviveBtn, 0);
+  SetAlpha(SlienceCover, 0);
+  _skillTexture = _skill->Item->Icon;
+  _heroTexture = owner && owner->GetHero() ? owner->GetHero()->CharacterItem->RoundIcon : std::string();
+  ShowIcon(false);
+  if (owner && owner->IsDead()) {
+    DisableSkillButton();
+    _skill->DisableSkillTimer();
+    _operateHintCounter = 0;
+    PutBackOperateHint();
+  }
+}
+
+void SkillButton::RefreshActor() {
+  const BattleManager* manager = Manager();
+  Owner = zarn::engine::Handle<Actor>(manager ? manager->GetActorByActorId(_actorId) : nullptr);
+}
+
+bool SkillButton::IsBigSkill() const { return _skill && _skill->Item->ReleaseType == SkillReleaseTypes::BigSkill; }
+
+void SkillButton::ShowIcon(bool hero) {
+  _isHeroIcon = hero;
+  if (SkillIcon) SkillIcon->texture = hero ? _heroTexture : _skillTexture;
+}
+
+void SkillButton::RefreshChargeLabel() {
+  if (_isCanCharge && ReleaseCount && _skill) ReleaseCount->SetText(std::to_string(_skill->ReleaseCount));
+}
+
+// --- states
+
+void SkillButton::SetStatus(SkillStatus status) {
+  _status = status;
+  SetActive(BanSceneObject, false);
+  SetAlpha(CancelCDCircle, 0);
+  switch (status) {
+    case SkillStatus::Ready:
+      SetFill(ChargeCDCircle, 0);
+      SetAlpha(SkillCDCover, 0);
+      SetAlpha(ChargeCDCover, 0);
+      if (_isHeroIcon) {
+        ShowIcon(false);
+        PlayReadyEffect();
+      }
+      break;
+    case SkillStatus::InInitCD:
+    case SkillStatus::InCD:
+      SetFill(ChargeCDCircle, 0);
+      SetAlpha(SkillCDCircle, 1);
+      SetFill(SkillCDCircle, 1);
+      _waitingCDTimer = 0;
+      SetAlpha(SkillCDCover, _skill && _skill->Item->ReleaseType == SkillReleaseTypes::SmallSkill ? 1.0f : 0.0f);
+      if (!_isHeroIcon) {
+        // The flag follows the cool-down; only a big skill shows the portrait.
+        if (IsBigSkill()) ShowIcon(true);
+        if (status == SkillStatus::InCD) PlayReadyEffect();
+        _isHeroIcon = true;
+      }
+      break;
+    case SkillStatus::WaitingToCD:
+      _waitingCDTimer = 0;
+      SetAlpha(SkillCDCover, 1);
+      break;
+    case SkillStatus::InChargeCD:
+      _chargeIntervalCDTimer = 0;
+      SetAlpha(ChargeCDCover, 1);
+      SetFill(ChargeCDCover, 1);
+      break;
+    case SkillStatus::InCancel: {
+      const Actor* owner = Owner.Get();
+      _cancelTime = _totalCancelTime = owner && _skill ? owner->GetSkillReleaseRate(*_skill) : 0.0f;
+      _banTime = kBanSeconds;
+      SetActive(BanSceneObject, true);
+      SetAlpha(CancelCDCircle, 1);
+      SetFill(CancelCDCircle, 1);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SkillButton::ReadyOrInCD() { SetStatus(_skill && _skill->IsReady ? SkillStatus::Ready : SkillStatus::InCD); }
+
+void SkillButton::SetSkillButtonToReady() {
+  SetFill(SkillCDCircle, 0);
+  SetStatus(SkillStatus::Ready);
+  if (_countDownLable) _countDownLable->StopCountDown();
+}
+
+void SkillButton::DisableSkillButton() {
+  SetStatus(SkillStatus::Disable);
+  if (_countDownLable) _countDownLable->StopCountDown();
+  if (_isCanCharge) {
+    SetAlpha(ChargeCDCircle, 0);
+    SetAlpha(ChargeCDCover, 0);
+  }
+  const BattleManager* manager = Manager();
+  SetAlpha(SkillCDCircle, 0);
+  SetAlpha(SkillCDCover, 0);
+  if (IsBigSkill() && manager && manager->IsCanRevive) {
+    SetAlpha(ReviveBtn, 1);
+    ConfigReviveDisplay();
+    return;
+  }
+  SetAlpha(DisableCover, 1);
+}
+
+// --- taps
+
+void SkillButton::OnPress(bool pressed) {
+  _isPress = pressed;
+  if (pressed) {
+    _pressTime = 0;
+    return;
+  }
+  SetActive(TweenFillPress, false);
+  Services().CloseTipPanel(kSkillTips);
+}
+
+void SkillButton::TweenFillPressFinished() {
+  _pressTime = kLongPress + 0.01f;
+  SetActive(TweenFillPress, false);
+  const zarn::engine::Vector3 at = GetTransform().Position();
+  Services().ShowTipPanel(kSkillTips, {SkillId, fmt::format("{},{},{}", at.x, at.y, at.z)});
+}
+
+void SkillButton::OnClick() {
+  if (Mode() == BattleModules::PVP_Chaos && _isChaosBattleForceAuto) {
+    // The server plays this battle automatically: a tap only explains why.
+    Services().ShowTipPanel(kTextTips, {Text("ui_skillButton_notReleaseSkillTip")});
+    return;
+  }
+  if (_pressTime > kLongPress) return;
+  if (_status == SkillStatus::Ready || _status == SkillStatus::InTrigger) {
+    if (CanClick && !Patrolling()) Release();
+  } else if (_status == SkillStatus::InCancel) {
+    Cancel();
+  }
+}
+
+void SkillButton::OnMessage(std::string_view message) {
+  if (message == "TweenFillPressFinished") TweenFillPressFinished();
+}
+
+void SkillButton::Release() {
+  Actor* owner = Owner.Get();
+  BattleManager* manager = Manager();
+  if (!owner || !manager || !_skill) return;
+  if ((owner->IsTurnedOn(Actor::InCheckPointBattleState::MovingAroundTarget) && !_skill->Item->CanMoveAttack) ||
+      owner->CanNotCastSkill) {
+    return;
+  }
+  if (_status == SkillStatus::InTrigger) {
+    Post(Events::START_DETONATE_WARHEAD);
+    Services().PlayOneShotAudio(kReleaseSound);
+    return;
+  }
+  if (manager->IsChoosingTarget && manager->CastingSkill() == _skill) {
+    manager->EndChooseSkillTarget(nullptr);
+    ReleaseJob();
+    Services().PlayOneShotAudio(kConfirmChosenSound);
+    return;
+  }
+  if (manager->IsChoosingTarget) manager->EndChooseSkillTarget(nullptr);
+  if (_skill->Item->CanChooseTarget) {
+    manager->ReadyToChooseSkillTarget(*owner, _skill);
+  } else {
+    ReleaseJob();
+  }
+  Services().PlayOneShotAudio(kReleaseSound);
+}
+
+void SkillButton::ReleaseJob() {
+  Post(Events::SKILL_RELEASED);
+  const BattleManager* manager = Manager();
+  if (manager && !manager->IsClientBattle()) SetStatus(SkillStatus::WaitingToCD);
+}
+
+void SkillButton::Cancel() {
+  Actor* owner = Owner.Get();
+  if (!owner || !_skill || owner->CurrentSkill != _skill) return;
+  _skill->AddInterruptCount(-1);
+  owner->GetSkillInterrupted();
+}
+
+void SkillButton::Post(std::string_view event) const {
+  ZarnEventArgs args;
+  args.Data().Add(ArgKeys::skillId, SkillId);
+  args.Data().Add(ArgKeys::actorId, _actorId);
+  NotificationCenter::GetInstance().PostNotification(event, nullptr, &args);
+}
+
+// --- each frame
+
+void SkillButton::OnFrame() {
+  const float dt = zarn::engine::Time::DeltaTime();
+  auto share = [](float left, float current) { return current > 0 ? left / current : 0.0f; };
+  if (_skill) {
+    switch (_status) {
+      case SkillStatus::Ready:
+        if (_isCanCharge && _skill->ReleaseCount < _skill->MaxReleaseCount()) SetFill(ChargeCDCircle, share(_skill->LeftCD, _skill->CurrentCD));
+        break;
+      case SkillStatus::InInitCD:
+      case SkillStatus::InCD:
+        SetFill(SkillCDCircle, share(_skill->LeftCD, _skill->CurrentCD));
+        break;
+      case SkillStatus::InChargeCD:
+        SetFill(ChargeCDCover, (kChargeLockSeconds - _chargeIntervalCDTimer) * 2);
+        break;
+      case SkillStatus::InCancel:
+        if (_banTime > 0) {
+          _banTime -= dt;
+          if (_banTime <= 0) {
+            _banTime = 0;
+            SetActive(BanSceneObject, false);
+          }
+        }
+        _cancelTime -= dt;
+        SetFill(CancelCDCircle, share(_cancelTime, _totalCancelTime));
+        if (_cancelTime <= 0) ReadyOrInCD();
+        break;
+      default:
+        break;
+    }
+  }
+  if (_status == SkillStatus::WaitingToCD) {
+    _waitingCDTimer += dt;
+    if (_waitingCDTimer >= kWaitingToCDSeconds) {
+      _waitingCDTimer = 0;
+      SetStatus(SkillStatus::Ready);
+    }
+  }
+  if (_status == SkillStatus::InChargeCD) {
+    _chargeIntervalCDTimer += dt;
+    if (_chargeIntervalCDTimer >= kChargeLockSeconds) {
+      _chargeIntervalCDTimer = 0;
+      SetStatus(SkillStatus::Ready);
+    }
+  }
+  if (_isPress) {
+    _pressTime += dt;
+    if (TweenFillPress && _pressTime >= kFillFrom && _pressTime < kLongPress && !TweenFillPress->Object().ActiveSelf()) {
+      TweenFillPress->Object().SetActive(true);
+      TweenFillPress->ResetToBeginning();
+      TweenFillPress->PlayForward();
+    }
+  }
+}
+
+// --- bus
+
+bool SkillButton::MatchesSkill(const ZarnEventArgs* e) const {
+  const int* skillId = IntArg(e, ArgKeys::skillId);
+  const int* actorId = IntArg(e, ArgKeys::actorId);
+  return _skill && skillId && actorId && *skillId == SkillId && *actorId == _skill->ActorId;
+}
+
+bool SkillButton::MatchesOwner(const ZarnEventArgs* e) const {
+  const int* actorId = IntArg(e, ArgKeys::actorId);
+  return actorId && *actorId == _actorId;
+}
+
+void SkillButton::OnSkillReady(const std::any*, ZarnEventArgs* e) {
+  if (!MatchesSkill(e)) return;
+  RefreshChargeLabel();
+  SetFill(SkillCDCircle, 0);
+  SetStatus(SkillStatus::Ready);
+}
+
+void SkillButton::OnSkillInCD(const std::any*, ZarnEventArgs* e) {
+  if (!MatchesSkill(e)) return;
+  RefreshChargeLabel();
+  BattleManager* manager = Manager();
+  if (manager && manager->CastingSkill() == _skill) manager->EndChooseSkillTarget(nullptr);
+  const float* leftCD = e->Data().Get(ArgKeys::leftCDTime);
+  const bool* isInitCD = e->Data().Get(ArgKeys::isInitCD);
+  float left = leftCD ? *leftCD : 0.0f;
+  const Actor* owner = Owner.Get();
+  if (_skill->Item->CanTrigger) {
+    SetStatus(SkillStatus::InTrigger);
+    SetActive(TriggerParticleFx, true);
+  } else if (_skill->Item->CanCancel && owner && owner->CurrentSkill == _skill) {
+    SetStatus(SkillStatus::InCancel);
+  } else if (_isCanCharge && _skill->ReleaseCount >= 1) {
+    SetStatus(SkillStatus::InChargeCD);
+    left = kChargeLockSeconds;
+  } else {
+    SetStatus(isInitCD && *isInitCD ? SkillStatus::InInitCD : SkillStatus::InCD);
+  }
+  PutBackOperateHint();
+  if (_countDownLable) _countDownLable->StartCountDown(left, CountDownLabel::CountDownType::ShowSecondsType, true);
+}
+
+void SkillButton::OnSkillIsSilence(const std::any*, ZarnEventArgs* e) {
+  if (!MatchesOwner(e)) return;
+  SetAlpha(SlienceCover, 1);
+  BattleManager* manager = Manager();
+  if (manager && manager->IsChoosingTarget && manager->CastingSkill() == _skill) manager->EndChooseSkillTarget(nullptr);
+}
+
+void SkillButton::OnSkillSilenceEnd(const std::any*, ZarnEventArgs* e) {
+  if (MatchesOwner(e)) SetAlpha(SlienceCover, 0);
+}
+
+void SkillButton::OnActorIsDead(const std::any*, ZarnEventArgs* e) {
+  if (!MatchesOwner(e)) return;
+  DisableSkillButton();
+  if (_skill) _skill->DisableSkillTimer();
+  _operateHintCounter = 0;
+  PutBackOperateHint();
+}
+
+void SkillButton::OnActorIsBirth(const std::any*, ZarnEventArgs* e) {
+  if (!MatchesOwner(e)) {
+    // Another hero came back: the revive prices follow the revive count.
+    const BattleManager* manager = Manager();
+    if (_status == SkillStatus::Disable && IsBigSkill() && manager && manager->IsCanRevive) ConfigReviveDisplay();
+    return;
+  }
+  CanClick = true;
+  SetAlpha(SkillCDCircle, 1);
+  SetAlpha(DisableCover, 0);
+  SetAlpha(ReviveBtn, 0);
+  if (_isCanCharge) {
+    SetAlpha(ChargeCDCircle, 1);
+    SetAlpha(ChargeCDCover, 0);
+  }
+}
+
+void SkillButton::OnSkillButtonHide(const std::any*, ZarnEventArgs*) { TriggerEnd(); }
+
+void SkillButton::OnWarheadDetonated(const std::any*, ZarnEventArgs* e) {
+  if (MatchesSkill(e)) TriggerEnd();
+}
+
+void SkillButton::TriggerEnd() {
+  SetActive(TriggerParticleFx, false);
+  if (_status == SkillStatus::InTrigger) SetStatus(SkillStatus::InCD);
+}
+
+void SkillButton::OnStopSkillAttack(const std::any*, ZarnEventArgs* e) {
+  const int* skillId = IntArg(e, ArgKeys::skillId);
+  const Actor* owner = Owner.Get();
+  if (!skillId || *skillId != SkillId || !owner || !MatchesOwner(e)) return;
+  ReadyOrInCD();
+}
+
+// --- effects
+
+void SkillButton::PlayReadyEffect() {
+  if (!_skill) return;
+  PlayPooledEffect(Object(),
+                   IsBigSkill() ? "ZarnTemplates/UI/BattleUI/big_skill_ready_effect"
+                                : "ZarnTemplates/UI/BattleUI/small_skill_ready_effect",
+                   kReadyEffectSeconds);
+}
+
+void SkillButton::OnSkillButtonOperateHint(const std::any*, ZarnEventArgs* e) {
+  const bool* start = e ? e->Data().Get(ArgKeys::isHintStart) : nullptr;
+  const std::vector<int>* strategy = e ? e->Data().Get(ArgKeys::strategy) : nullptr;
+  if (!start || !strategy || !_skill) return;
+  _needOperateHint = *start;
+  const auto& own = _skill->Item->Strategy;
+  const bool counters = std::any_of(own.begin(), own.end(), [strategy](int value) {
+    return std::find(strategy->begin(), strategy->end(), value) != strategy->end();
+  });
+  if (!counters) return;
+  const Actor* owner = Owner.Get();
+  if (!(_needOperateHint && _status == SkillStatus::Ready && owner && !owner->IsDead())) {
+    PutBackOperateHint();
+    return;
+  }
+  if (_operateHintCounter++ > 0) return;
+  ZarnGamePlay::PoolManager* pool = ZarnGamePlay::PoolManager::Instance.Get();
+  if (!pool) return;
+  const zarn::engine::Handle<SkillButton> self(this);
+  pool->InstantiateTemplate(
+      [self](SceneObject* effect) {
+        SkillButton* button = self.Get();
+        if (!effect) return;
+        if (!button) {
+          if (auto* p = ZarnGamePlay::PoolManager::Instance.Get()) p->Store(effect, 0);
+          return;
+        }
+        button->_operateHintSceneObject = zarn::engine::Handle<SceneObject>(effect);
+        if (button->_needOperateHint) {
+          PlaceUnder(*effect, button->Object());
+        } else {
+          button->PutBackOperateHint();
+        }
+      },
+      kOperateHintPath, GetTransform().Position(), zarn::engine::Quaternion::Identity(), &Object(), true);
+}
+
+void SkillButton::PutBackOperateHint() {
+  _operateHintCounter = std::max(0, _operateHintCounter - 1);
+  SceneObject* effect = _operateHintSceneObject.Get();
+  if (!effect || _operateHintCounter != 0) return;
+  if (auto* pool = ZarnGamePlay::PoolManager::Instance.Get()) pool->Store(effect, 0);
+  _operateHintSceneObject = {};
+}
+
+// --- revive
+
+int SkillButton::GetRevivePrice(bool isReviveCoin) const {
+  const BattleManager* manager = Manager();
+  if (!manager) return 0;
+  const std::vector<int>& prices = manager->CurrentMapLevelItem()->RevivePrice;
+  if (prices.empty()) return 0;
+  // A list shorter than its six entries reads its last one for the missing.
+  auto at = [&prices](std::size_t i) { return prices[std::min(i, prices.size() - 1)]; };
+  const std::size_t base = isReviveCoin ? 0 : 3;
+  return std::min(at(base + 2), at(base) + at(base + 1) * manager->ReviveCount);
+}
+
+void SkillButton::ConfigReviveDisplay() {
+  if (!_isHeroIcon) ShowIcon(true);
+  const BattleManager* manager = Manager();
+  if (!manager) return;
+  int price = GetRevivePrice(true);
+  bool affordable = true;
+  const bool diamonds = manager->ReviveCoinBeforeBattle < price;
+  if (diamonds) {
+    price = GetRevivePrice(false);
+    affordable = manager->DiamondBeforeBattle >= price;
+  }
+  SetActive(ReviveCostCoin, !diamonds);
+  SetActive(ReviveCostDiamond, diamonds);
+  if (ReviveCostLabel) {
+    ReviveCostLabel->SetText(price == 0 ? Text("ui_free") : Text("ui_xNumber", {std::to_string(price)}));
+    ReviveCostLabel->SetColor(affordable ? zarn::engine::Color::White() : zarn::engine::Color{1, 0, 0, 1});
+  }
+}
+
+void SkillButton::OnClickReviveBtn() {
+  if (Patrolling()) return;
+  const BattleManager* manager = Manager();
+  if (!manager) return;
+  const int coin = GetRevivePrice(true);
+  if (manager->ReviveCoinBeforeBattle >= coin) {
+    _isCostReviveCoin = true;
+    _reviveCost = coin;
+    Revive();
+    return;
+  }
+  const int diamond = GetRevivePrice(false);
+  if (manager->DiamondBeforeBattle < diamond) {
+    Services().ShowTipPanel(kTextTips, {Text("ui_canNotRevive_tip")});
+    return;
+  }
+  _isCostReviveCoin = false;
+  _reviveCost = diamond;
+  if (diamond > 0) {
+    // The confirmation's "yes" revives.
+    Services().ShowConfirmPanel(Text("ui_costDiamondRevive_tip", {std::to_string(diamond)}),
+                                [self = zarn::engine::Handle<SkillButton>(this)] {
+                                  if (SkillButton* button = self.Get()) button->Revive();
+                                });
+    return;
+  }
+  Revive();
+}
+
+void SkillButton::Revive() {
+  if (Patrolling()) return;
+  BattleManager* manager = Manager();
+  Actor* owner = Owner.Get();
+  if (!manager || !owner) return;
+  if (manager->IsClientBattle()) {
+    ++manager->ReviveCount;
+    if (_isCostReviveCoin) manager->ReviveCoinBeforeBattle -= _reviveCost;
+    else manager->DiamondBeforeBattle -= _reviveCost;
+  }
+  SetStatus(SkillStatus::WaitingToRevive);
+  manager->ReviveActor(*owner);
+}
+
+}  // namespace ZarnGameUI

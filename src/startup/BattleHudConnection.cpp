@@ -1,0 +1,79 @@
+#include "startup/BattleHudConnection.h"
+
+#include "battle/hud/BattleHudServices.h"
+#include "battle/hud/BattleMainUI.h"
+#include "battle/hud/BattlePanelLink.h"
+#include "platform/engine/Asset.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/SceneManager.h"
+#include "shell/Audio.h"
+#include "shell/SceneFlowSeams.h"
+#include "startup/Daemon.h"
+
+namespace ZarnDaemon {
+
+namespace {
+
+using zarn::engine::Log;
+using zarn::engine::SceneObject;
+using ZarnGameUI::BattleMainUI;
+
+class RegistryHudServices final : public ZarnGameUI::BattleHudServices {
+public:
+  void StopBgMusic() override {
+    if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->StopBgMusic();
+  }
+  void PlayBgMusic() override {
+    if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->PlayBgMusic();
+  }
+};
+
+BattleMainUI* MakePanel() {
+  auto asset = std::dynamic_pointer_cast<zarn::engine::TemplateAsset>(zarn::engine::Resources::Load(BattleMainUI::kTemplatePath));
+  if (!asset || !asset->Value()) {
+    Log::Error("battle panel: the template \"{}\" is not among the built-in resources", BattleMainUI::kTemplatePath);
+    return nullptr;
+  }
+  const auto& container = SceneFlowSeams::Daemon.DestroyableContainer;
+  SceneObject* parent = container ? container() : nullptr;
+  SceneObject* object = zarn::engine::SceneManager::Instantiate(asset->Value(), parent);
+  BattleMainUI* panel = object ? object->GetComponent<BattleMainUI>() : nullptr;
+  if (!panel) {
+    Log::Error("battle panel: the template \"{}\" carries no battle panel", BattleMainUI::kTemplatePath);
+    if (object) SceneObject::Destroy(object);
+  }
+  return panel;
+}
+
+}  // namespace
+
+void ConnectBattleHud() { ZarnGameUI::BattleHudServices::Install(std::make_shared<RegistryHudServices>()); }
+
+void DisconnectBattleHud() { ZarnGameUI::BattleHudServices::Install(nullptr); }
+
+bool BattleHudPanel::Show(const std::function<void()>& shown) {
+  BattleMainUI* panel = panel_.Get();
+  if (!panel) {
+    panel = MakePanel();
+    if (!panel) return false;
+    panel_ = zarn::engine::Handle<BattleMainUI>(panel);
+    link_ = std::make_shared<ZarnGameUI::BattlePanelLink>(panel);
+  }
+  panel->OnShowCompleted();
+  if (shown) shown();
+  return true;
+}
+
+std::shared_ptr<ZarnGamePlay::BattleMainUI> BattleHudPanel::Find() {
+  if (!panel_.Get()) link_.reset();
+  return link_;
+}
+
+void BattleHudPanel::Destroy() {
+  if (BattleMainUI* panel = panel_.Get()) SceneObject::Destroy(&panel->Object());
+  panel_ = {};
+  link_.reset();
+}
+
+}  // namespace ZarnDaemon

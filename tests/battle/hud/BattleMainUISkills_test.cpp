@@ -1,0 +1,109 @@
+// The battle panel's skill bar: a button for each small and big skill of the
+// player's heroes, recycled on the next show, none in a replay; the target
+// choice's marks; rebinding; and the new-player hint's place.
+#include "HudFixture.h"
+
+#include "battle/actors/ActorSkillManager.h"
+#include "battle/hud/SkillButton.h"
+#include "battle/skills/HeroSkills.h"
+#include "battle/skills/Skill.h"
+#include "platform/engine/Transform.h"
+#include "platform/ui/UIGrid.h"
+
+namespace hud_test {
+namespace {
+
+using ZarnGameUI::SkillButton;
+
+class SkillBarTest : public HudTest {
+protected:
+  void SetUp() override {
+    HudTest::SetUp();
+    records_test::LoadTables({{"skill_base", Json::array({Json{{"id", 21}, {"releaseType", 2}}, Json{{"id", 22}, {"releaseType", 3}},
+                                                          Json{{"id", 31}, {"releaseType", 2}}, Json{{"id", 32}, {"releaseType", 3}},
+                                                          Json{{"id", 41}, {"releaseType", 2}}})},
+                              {"skill_effect", Json::array()},
+                              {"buff_base", Json::array()}});
+    StaticConfigManager::GetInstance().InitConfigData();
+    for (auto [small, big] : {std::pair{21, 22}, {31, 32}}) manager->PlayerTeam.push_back(Hero(small, big));
+    hud->level = 5;
+    hud->settings["skillHintLevelLimit"] = 10;
+  }
+  // A player hero with a small and a big skill, its skills set up as the
+  // actor does at its start.
+  Actor* Hero(int small, int big) {
+    Actor* actor = MakeActor("Player", BattleSide::Player);
+    ZarnGamePlay::Hero& hero = *actor->GetHero();
+    auto skills = std::make_shared<ZarnGamePlay::HeroSkills>(hero);
+    hero.SkillSet = skills;
+    skills->AddSkill(small, 1);
+    skills->AddSkill(big, 1);
+    hero.UsingSkills.emplace(std::vector<int>{small, big});
+    actor->Object().AddComponent<ZarnGamePlay::ActorSkillManager>()->InitActorSkills(nullptr);
+    return actor;
+  }
+  std::size_t GridButtons() const { return At("SkillContainer/Skill_Grid").Children().size(); }
+};
+
+TEST_F(SkillBarTest, AButtonPerSkillRecycledOnTheNextShow) {
+  BattleMainUI& ui = Open(BattleTypes::PVE, BattleModules::PVE_Normal);
+  ASSERT_EQ(GridButtons(), 4u);
+  for (int id : {21, 22, 31, 32}) {
+    ASSERT_NE(ui.GetSkillButtonById(id), nullptr) << id;
+    EXPECT_EQ(ui.GetSkillButtonById(id)->SkillId, id);
+  }
+  EXPECT_EQ(ui.GetSkillButtonById(41), nullptr);
+  Open(BattleTypes::PVE, BattleModules::PVE_Normal);
+  EXPECT_EQ(GridButtons(), 4u);
+  EXPECT_EQ(Alpha("SkillContainer"), 0.0f);
+}
+
+TEST_F(SkillBarTest, AReplayHasNoButtons) {
+  Open(BattleTypes::PVP, BattleModules::None);
+  EXPECT_EQ(GridButtons(), 0u);
+  panel->ChangeSkillButton(21, InstanceDataObject::Create<Skill>(41));
+  EXPECT_EQ(panel->GetSkillButtonById(41), nullptr);
+}
+
+TEST_F(SkillBarTest, TargetChoiceMarksOneButtonAndTheEndClearsEveryMark) {
+  BattleMainUI& ui = Open(BattleTypes::PVE, BattleModules::PVE_Normal);
+  ui.DisableSkillButtons(31);
+  for (int id : {21, 22, 31, 32}) EXPECT_EQ(ui.GetSkillButtonById(id)->SelectEffect->ActiveSelf(), id == 31) << id;
+  ui.GetSkillButtonById(22)->CanClick = false;
+  ui.EnableSkillButtons();
+  for (int id : {21, 22, 31, 32}) {
+    EXPECT_FALSE(ui.GetSkillButtonById(id)->SelectEffect->ActiveSelf()) << id;
+    EXPECT_TRUE(ui.GetSkillButtonById(id)->CanClick) << id;
+  }
+  // An id no button has: every mark hidden.
+  ui.DisableSkillButtons(999);
+  for (int id : {21, 22, 31, 32}) EXPECT_FALSE(ui.GetSkillButtonById(id)->SelectEffect->ActiveSelf()) << id;
+}
+
+TEST_F(SkillBarTest, RebindingMovesTheButtonToTheNewSkill) {
+  BattleMainUI& ui = Open(BattleTypes::PVE, BattleModules::PVE_Normal);
+  SkillButton* button = ui.GetSkillButtonById(21);
+  ui.ChangeSkillButton(21, InstanceDataObject::Create<Skill>(41));
+  EXPECT_EQ(ui.GetSkillButtonById(21), nullptr);
+  EXPECT_EQ(ui.GetSkillButtonById(41), button);
+  EXPECT_EQ(button->SkillId, 41);
+}
+
+TEST_F(SkillBarTest, TheHintSitsLeftOfTheGridAndShowsWhenATargetIsChosen) {
+  BattleMainUI& ui = Open(BattleTypes::PVE, BattleModules::PVE_Normal);
+  const float gridX = At("SkillContainer/Skill_Grid").GetTransform().LocalPosition().x;
+  const float cell = At("SkillContainer/Skill_Grid").GetComponent<zarn::ui::UIGrid>()->cellWidth;
+  EXPECT_FLOAT_EQ(At("SkillHintContainer").GetTransform().LocalPosition().x, gridX - cell * 2 - 10);
+  EXPECT_EQ(Alpha("SkillHintContainer"), 0.0f);
+  EXPECT_EQ(LabelText("SkillHintContainer/SkillHintLabel1"), "ui_battleMainUI_skillHint1()");
+  ui.ShowReleaseSkillHint();
+  EXPECT_EQ(Alpha("SkillHintContainer"), 1.0f);
+
+  // Above the hint's level: never shown.
+  hud->level = 11;
+  Open(BattleTypes::PVE, BattleModules::PVE_Normal).ShowReleaseSkillHint();
+  EXPECT_EQ(Alpha("SkillHintContainer"), 0.0f);
+}
+
+}  // namespace
+}  // namespace hud_test

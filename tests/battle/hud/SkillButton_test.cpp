@@ -1,0 +1,290 @@
+// The skill button made from its template, driven by the skill events of the
+// bus and by taps: the state each event or tap leads to, charges, the server
+// battle's wait for its cool-down, long presses, the chaos match's automatic
+// play, and the revive prices.
+#include "HudFixture.h"
+
+#include "battle/hud/CountDownLabel.h"
+#include "battle/hud/SkillButton.h"
+#include "battle/skills/Skill.h"
+#include "platform/ui/UISprite.h"
+#include "platform/ui/UITweener.h"
+#include "platform/engine/Asset.h"
+#include "shell/AssetLoader.h"
+#include "shell/Events.h"
+#include "shell/PoolManager.h"
+#include "shell/NotificationCenter.h"
+#include "shell/ZarnEventArgs.h"
+
+namespace hud_test {
+namespace {
+
+using ZarnGameUI::SkillButton;
+using ZarnNotification::ArgKeys;
+using ZarnNotification::Events;
+using S = SkillButton::SkillStatus;
+
+constexpr int kSmall = 10, kBig = 11, kCharged = 12, kTrigger = 13, kChooser = 14, kInterrupter = 15;
+
+class SkillButtonTest : public HudTest {
+protected:
+  void SetUp() override {
+    HudTest::SetUp();
+    records_test::LoadTables(
+        {{"skill_base", Json::array({Json{{"id", kSmall}, {"releaseType", 2}, {"icon", "Icons/small"}},
+                                     Json{{"id", kBig}, {"releaseType", 3}, {"icon", "Icons/big"}},
+                                     Json{{"id", kCharged}, {"releaseType", 2}, {"releaseCount", 3}},
+                                     Json{{"id", kTrigger}, {"releaseType", 2}, {"operateTypes", Ints({2})}},
+                                     Json{{"id", kChooser}, {"releaseType", 2}, {"operateTypes", Ints({1})}},
+                                     Json{{"id", kInterrupter}, {"releaseType", 2}, {"strategy", Ints({4, 1})}}})},
+         {"skill_effect", Json::array()},
+         {"buff_base", Json::array()},
+         {"map_base", Json::array({Json{{"id", 1}, {"type", 1}, {"revivePrice", Ints({10, 5, 30, 20, 10, 50})}},
+                                   Json{{"id", 2}, {"type", 1}, {"revivePrice", Ints({10, 5})}}})},
+         {"map_general", Json::array({Json{{"id", 1}}, Json{{"id", 2}}})}});
+    StaticConfigManager::GetInstance().InitConfigData();
+    manager->SetCurrentBattleType(BattleTypes::PVE);
+    owner = MakeActor("Player", BattleSide::Player);
+    manager->AllActors[owner->ActorId] = owner;
+    ZarnNotification::NotificationCenter::GetInstance().AddEventHandler(
+        Events::SKILL_RELEASED, ZarnNotification::EventHandler({this, "released"}, [this](const std::any*, ZarnNotification::ZarnEventArgs* e) {
+          calls.push_back("released " + std::to_string(*e->Data().Get(ArgKeys::skillId)));
+        }));
+  }
+  SkillButton& Button(int skillId) {
+    skill = InstanceDataObject::Create<Skill>(skillId);
+    skill->ActorId = owner->ActorId;
+    auto* button = zarn::engine::SceneManager::Instantiate(PanelTemplate("SkillButton"), nullptr)->GetComponent<SkillButton>();
+    button->InitSkillData(skill);
+    return *button;
+  }
+  void Post(std::string_view event, std::optional<float> leftCD = std::nullopt, bool initCD = false) {
+    ZarnNotification::ZarnEventArgs args;
+    args.Data().Add(ArgKeys::skillId, skill->ItemID());
+    args.Data().Add(ArgKeys::actorId, owner->ActorId);
+    if (leftCD) {
+      args.Data().Add(ArgKeys::leftCDTime, *leftCD);
+      args.Data().Add(ArgKeys::isInitCD, initCD);
+    }
+    ZarnNotification::NotificationCenter::GetInstance().PostNotification(event, nullptr, &args);
+  }
+  static void Tap(SkillButton& b) { b.OnClick(); }
+  static std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
+
+  Actor* owner = nullptr;
+  std::shared_ptr<Skill> skill;
+};
+
+TEST_F(SkillButtonTest, EventsLeadToTheirStates) {
+  SkillButton& b = Button(kBig);
+  EXPECT_EQ(b.Status(), S::None);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    S expected;
+    const char* icon;
+  };
+  const Step steps[] = {
+      {"initial cool-down", [&] { Post(Events::SKILL_IS_CD, 5.0f, true); }, S::InInitCD, ""},
+      {"ready", [&] { Post(Events::SKILL_IS_READY); }, S::Ready, "Icons/big"},
+      {"cool-down", [&] { Post(Events::SKILL_IS_CD, 8.0f); }, S::InCD, ""},
+      {"another skill's ready is ignored",
+       [&] {
+         ZarnNotification::ZarnEventArgs args;
+         args.Data().Add(ArgKeys::skillId, 999);
+         args.Data().Add(ArgKeys::actorId, owner->ActorId);
+         ZarnNotification::NotificationCenter::GetInstance().PostNotification(Events::SKILL_IS_READY, nullptr, &args);
+       },
+       S::InCD, ""},
+      {"death", [&] { Post(Events::ACTOR_IS_DEAD); }, S::Disable, ""},
+      {"birth keeps the state", [&] { Post(Events::ACTOR_IS_BIRTH); }, S::Disable, ""},
+      {"the revived skill's ready", [&] { Post(Events::SKILL_IS_READY); }, S::Ready, "Icons/big"},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(b.Status(), step.expected) << step.what;
+    if (*step.icon) {
+      EXPECT_EQ(b.SkillIcon->texture, step.icon) << step.what;
+    }
+  }
+  EXPECT_EQ(b.DisableCover->Alpha(), 0.0f);
+}
+
+TEST_F(SkillButtonTest, ASpentChargeLocksForHalfASecondThenTheButtonIsReadyAgain) {
+  SkillButton& b = Button(kCharged);
+  EXPECT_TRUE(b.ChargeUI->ActiveSelf());
+  skill->ReleaseCount = 2;
+  Post(Events::SKILL_IS_CD, 6.0f);
+  EXPECT_EQ(b.Status(), S::InChargeCD);
+  EXPECT_EQ(b.ReleaseCount->Text(), "2");
+  EXPECT_FLOAT_EQ(b.CountDownWidget->Object().GetComponent<ZarnGameUI::CountDownLabel>()->_leftTime, 0.5f);
+  Run(0.4, 0.1);
+  EXPECT_EQ(b.Status(), S::InChargeCD);
+  Run(0.2, 0.1);
+  EXPECT_EQ(b.Status(), S::Ready);
+  // The last charge spent: a real cool-down.
+  skill->ReleaseCount = 0;
+  Post(Events::SKILL_IS_CD, 6.0f);
+  EXPECT_EQ(b.Status(), S::InCD);
+}
+
+TEST_F(SkillButtonTest, ATapReleasesAReadySkillAndNothingElse) {
+  SkillButton& b = Button(kSmall);
+  Tap(b);
+  EXPECT_EQ(CallsOf("released"), Calls{});
+  Post(Events::SKILL_IS_READY);
+  calls.clear();
+  Tap(b);
+  EXPECT_EQ(CallsOf("released"), Calls{"released 10"});
+  EXPECT_EQ(CallsOf("hud.Sound"), Calls{"hud.Sound 2080"});
+  EXPECT_EQ(b.Status(), S::Ready);  // a client battle waits for the skill's own events
+  b.CanClick = false;
+  Tap(b);
+  EXPECT_EQ(CallsOf("released").size(), 1u);
+}
+
+TEST_F(SkillButtonTest, AServerBattleReleaseWithoutAnAnswerIsReadyAgainAfterTwoSeconds) {
+  manager->SetCurrentBattleType(BattleTypes::MPVE);
+  SkillButton& b = Button(kSmall);
+  Post(Events::SKILL_IS_READY);
+  Tap(b);
+  EXPECT_EQ(b.Status(), S::WaitingToCD);
+  Run(1.9, 0.1);
+  EXPECT_EQ(b.Status(), S::WaitingToCD);
+  Run(0.2, 0.1);
+  EXPECT_EQ(b.Status(), S::Ready);
+}
+
+TEST_F(SkillButtonTest, TwoStageSkillDetonatesOnTheSecondTap) {
+  SkillButton& b = Button(kTrigger);
+  ZarnNotification::NotificationCenter::GetInstance().AddEventHandler(
+      Events::START_DETONATE_WARHEAD,
+      ZarnNotification::EventHandler({this, "detonate"}, [this](const std::any*, ZarnNotification::ZarnEventArgs*) { calls.push_back("detonate"); }));
+  Post(Events::SKILL_IS_CD, 4.0f);
+  EXPECT_EQ(b.Status(), S::InTrigger);
+  EXPECT_TRUE(b.TriggerParticleFx->ActiveSelf());
+  Tap(b);
+  EXPECT_EQ(CallsOf("detonate"), Calls{"detonate"});
+  Post(Events::WARHEAD_WAS_DETONATED);
+  EXPECT_EQ(b.Status(), S::InCD);
+  EXPECT_FALSE(b.TriggerParticleFx->ActiveSelf());
+}
+
+TEST_F(SkillButtonTest, LongPressOpensTheTipsAndTheLiftingTapReleasesNothing) {
+  SkillButton& b = Button(kSmall);
+  Post(Events::SKILL_IS_READY);
+  // A short hold still releases.
+  b.OnPress(true);
+  Run(0.4, 0.1);
+  EXPECT_TRUE(b.TweenFillPress->Object().ActiveSelf());
+  b.OnPress(false);
+  Tap(b);
+  EXPECT_EQ(CallsOf("released").size(), 1u);
+  // A hold to the end of the fill opens the tips.
+  calls.clear();
+  b.OnPress(true);
+  Run(1.0, 0.1);
+  EXPECT_EQ(CallsOf("hud.ShowTip SkillTipsPanel").size(), 1u);
+  b.OnPress(false);
+  Tap(b);
+  EXPECT_EQ(CallsOf("released"), Calls{});
+  EXPECT_EQ(CallsOf("hud.CloseTip"), Calls{"hud.CloseTip SkillTipsPanel"});
+}
+
+TEST_F(SkillButtonTest, ChaosMatchPlayedByTheServerOnlyExplains) {
+  hud->settings["chaosMatchAuto"] = 1;
+  manager->SetCurrentBattleType(BattleTypes::RPVP);
+  manager->SetCurrentBattleModule(BattleModules::PVP_Chaos);
+  SkillButton& b = Button(kSmall);
+  Post(Events::SKILL_IS_READY);
+  Tap(b);
+  EXPECT_EQ(CallsOf("hud.ShowTip"), Calls{"hud.ShowTip TextTipsPanel ui_skillButton_notReleaseSkillTip()"});
+  EXPECT_EQ(CallsOf("released"), Calls{});
+}
+
+TEST_F(SkillButtonTest, TheSkillsOwnTargetChoiceStartsAndASecondTapReleasesWithoutATarget) {
+  SkillButton& b = Button(kChooser);
+  Post(Events::SKILL_IS_READY);
+  Tap(b);
+  EXPECT_TRUE(manager->IsChoosingTarget);
+  EXPECT_EQ(CallsOf("released"), Calls{});
+  calls.clear();
+  Tap(b);
+  EXPECT_FALSE(manager->IsChoosingTarget);
+  EXPECT_EQ(CallsOf("released"), Calls{"released 14"});
+  EXPECT_EQ(CallsOf("hud.Sound"), Calls{"hud.Sound 2081"});
+}
+
+TEST_F(SkillButtonTest, RevivePrices) {
+  manager->SetCurrentMapLevelItem(StaticConfigManager::GetInstance().GetMapLevelItemByItemID(1));
+  SkillButton& b = Button(kBig);
+  for (auto [count, coin, diamond] : {std::tuple{0, 10, 20}, {1, 15, 30}, {4, 30, 50}, {5, 30, 50}}) {
+    manager->ReviveCount = count;
+    EXPECT_EQ(b.GetRevivePrice(true), coin) << count;
+    EXPECT_EQ(b.GetRevivePrice(false), diamond) << count;
+  }
+  // A list shorter than six entries reads its last one.
+  manager->SetCurrentMapLevelItem(StaticConfigManager::GetInstance().GetMapLevelItemByItemID(2));
+  manager->ReviveCount = 3;
+  EXPECT_EQ(b.GetRevivePrice(true), 5);
+  EXPECT_EQ(b.GetRevivePrice(false), 5);
+}
+
+TEST_F(SkillButtonTest, ADeadHeroIsRevivedForCoinsOrAfterADiamondConfirmation) {
+  manager->SetCurrentMapLevelItem(StaticConfigManager::GetInstance().GetMapLevelItemByItemID(1));
+  manager->IsCanRevive = true;
+  manager->ReviveCoinBeforeBattle = 5;
+  manager->DiamondBeforeBattle = 100;
+  SkillButton& b = Button(kBig);
+  Post(Events::ACTOR_IS_DEAD);
+  EXPECT_EQ(b.ReviveBtn->Alpha(), 1.0f);
+  EXPECT_EQ(b.ReviveCostLabel->Text(), "ui_xNumber(20)");
+  EXPECT_TRUE(b.ReviveCostDiamond->Object().ActiveSelf());
+  calls.clear();
+  b.OnClickReviveBtn();
+  EXPECT_EQ(CallsOf("hud.Confirm"), Calls{"hud.Confirm ui_costDiamondRevive_tip(20)"});
+  EXPECT_EQ(b.Status(), S::Disable);
+  hud->confirm();
+  EXPECT_EQ(b.Status(), S::WaitingToRevive);
+  EXPECT_EQ(manager->ReviveCount, 1);
+  EXPECT_EQ(manager->DiamondBeforeBattle, 80);
+}
+
+TEST_F(SkillButtonTest, OperateHintsStayWhileAnyBossCastAsksForThem) {
+  // The pool holds the hint effect's template, as the game preloads it.
+  auto* pool = SceneObject::Create("pool").AddComponent<ZarnGamePlay::PoolManager>();
+  ZarnGamePlay::PoolManager::Instance = pool;
+  const std::string key = Lower(std::string(AssetBundleManagement::AssetLoader::PATH_URL_PREFIX) +
+                                                 "ZarnTemplates/UI/BattleUI/SkillButton_operate_hint");
+  pool->PreLoadingBattleTemplate(zarn::engine::TemplateAsset(key, zarn::engine::Template::Parse(R"({"name": "hint"})", "hint")), 2,
+                                 nullptr);
+  SkillButton& b = Button(kInterrupter);
+  Post(Events::SKILL_IS_READY);
+  auto hint = [](std::vector<int> strategy, bool start) {
+    ZarnNotification::ZarnEventArgs args;
+    args.Data().Add(ArgKeys::strategy, std::move(strategy));
+    args.Data().Add(ArgKeys::isHintStart, start);
+    ZarnNotification::NotificationCenter::GetInstance().PostNotification(Events::SKILLBUTTON_OPERATE_HINT, nullptr, &args);
+  };
+  hint({2}, true);  // a cast this skill does not counter
+  EXPECT_EQ(b.OperateHint(), nullptr);
+  hint({1}, true);
+  hint({1, 3}, true);
+  ASSERT_NE(b.OperateHint(), nullptr);
+  EXPECT_EQ(b.OperateHint()->Parent(), &b.Object());
+  EXPECT_EQ(b.OperateHintCounter(), 2);
+  hint({1}, false);
+  EXPECT_NE(b.OperateHint(), nullptr);
+  hint({1, 3}, false);
+  EXPECT_EQ(b.OperateHint(), nullptr);
+  EXPECT_EQ(b.OperateHintCounter(), 0);
+  hint({1}, false);
+  EXPECT_EQ(b.OperateHintCounter(), 0);  // never below 0
+  ZarnGamePlay::PoolManager::Instance = nullptr;
+}
+
+}  // namespace
+}  // namespace hud_test
