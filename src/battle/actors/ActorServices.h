@@ -10,6 +10,7 @@
 // shadows go to the engine's shadow recorder; skills from the actor's own
 // skill manager component.
 #include "battle/actors/ActorDamageTypes.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/RandomStream.h"
 #include "platform/engine/Vector3.h"
@@ -19,6 +20,7 @@
 
 #include <any>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +36,8 @@ class Actor;
 class LocatingActorPool;
 class Hero;
 class Skill;
+class WarHead;
+class WarHeadEventRelay;
 
 using ActorList = std::vector<Actor*>;
 
@@ -74,6 +78,8 @@ public:
   [[nodiscard]] virtual zarn::engine::Vector3 TeamCenterPosition() const { return {}; }
   // The map level asks for a boss introduction and the battle is no replay.
   [[nodiscard]] virtual bool NeedBossIntroduce() const { return false; }
+  // The actor of an id among every camp; null when none.
+  [[nodiscard]] virtual Actor* GetActorByActorId(int actorId) const;
   // The shared stream of the battle's random draws.
   [[nodiscard]] virtual zarn::engine::RandomStream& Random() {
     static zarn::engine::RandomStream stream;
@@ -237,24 +243,40 @@ struct WarheadLaunch {
   Actor* AttackTarget = nullptr;
 };
 
-// The projectiles that ranged actions launch. The default launches nothing
-// and logs that once.
+// The projectiles that ranged actions launch (warheads/ActorWarheads.cpp):
+// the template from the avatar source at the placed pose, filled in and
+// started by its launcher. It also keeps the warheads that the server steers
+// in server-driven battles, by bullet key.
 class ActorWarheads {
 public:
   virtual ~ActorWarheads() = default;
   virtual void Launch(const WarheadLaunch& launch);
 
+  // Replaces any entry under the key.
+  void RegisterControlled(int key, WarHead& warhead);
+  // Removes the entry when it still maps to this warhead.
+  void ForgetControlled(int key, const WarHead& warhead);
+  // The server's new targets for a steered warhead; an empty list also drops its entry.
+  void ChangeBulletTarget(int key, const std::vector<int>& actorIds);
+  [[nodiscard]] WarHead* ControlledBullet(int key) const;
+  [[nodiscard]] std::size_t ControlledCount() const noexcept { return _needControlBullets.size(); }
+  // A server battle's data begins.
+  void ClearControlled() noexcept { _needControlBullets.clear(); }
+  // The battle events of the live warheads, made at first use.
+  [[nodiscard]] const std::shared_ptr<WarHeadEventRelay>& EventRelay();
+
 private:
-  bool _warned = false;
+  std::map<int, zarn::engine::Handle<WarHead>> _needControlBullets;
+  std::shared_ptr<WarHeadEventRelay> _events;
 };
 
-// The projectiles of the battle as skill effects see them.
+// The projectiles of the battle as skill effects see them (warheads/ActorWarheads.cpp).
 class ActorProjectiles {
 public:
   virtual ~ActorProjectiles() = default;
   // The projectile object is stopped by the first receivers it reaches.
-  [[nodiscard]] virtual bool IsCanBeBlocked(zarn::engine::SceneObject& projectile) const { return false; }
-  virtual void DestoryObj(zarn::engine::SceneObject& projectile) {}
+  [[nodiscard]] virtual bool IsCanBeBlocked(zarn::engine::SceneObject& projectile) const;
+  virtual void DestoryObj(zarn::engine::SceneObject& projectile);
 };
 
 // The unit's movement components (walking to a point, the arrival stop).

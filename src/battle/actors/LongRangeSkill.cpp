@@ -3,8 +3,6 @@
 #include "battle/actors/Actor.h"
 #include "battle/actors/BossSkillBehaviour.h"
 #include "battle/skills/Skill.h"
-#include "platform/engine/ComponentRegistry.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 #include "shell/CtrlUtilities.h"
 
@@ -13,7 +11,6 @@ namespace ZarnGamePlay {
 using zarn::engine::Quaternion;
 using zarn::engine::Vector3;
 
-ZARN_COMPONENT(LongRangeSkill);
 
 namespace {
 
@@ -35,12 +32,6 @@ Vector3 FootOf(const Actor& actor) {
 }
 
 }  // namespace
-
-void ActorWarheads::Launch(const WarheadLaunch& launch) {
-  if (_warned) return;
-  _warned = true;
-  zarn::engine::Log::Warning("no projectiles are connected: warhead {} and later ones are not launched", launch.Template);
-}
 
 Actor* LongRangeSkill::TargetAt(int index) const {
   if (index >= 0 && static_cast<std::size_t>(index) < _lockedTargets.size()) return _lockedTargets[static_cast<std::size_t>(index)];

@@ -3,6 +3,7 @@
 #include "battle/actors/Actor.h"
 #include "battle/actors/BossSkillBehaviour.h"
 #include "battle/actors/FindAttackTargetsAI.h"
+#include "battle/actors/LongRangeSkill.h"
 #include "battle/actors/ShortRangeSkill.h"
 #include "battle/actors/SkillEffectManager.h"
 #include "battle/heroes/Hero.h"
@@ -30,6 +31,8 @@ using zarn::engine::WaitSeconds;
 
 ZARN_COMPONENT(SkillBehaviour);
 ZARN_COMPONENT(ShortRangeSkill);
+// Here, in a file every program with actors links, so that templates find it.
+ZARN_COMPONENT(LongRangeSkill);
 
 namespace {
 

@@ -299,5 +299,73 @@ TEST_F(PerformanceTest, ARelockThatFindsNobodyStopsTheAttackAndLaunchesNothing) 
   EXPECT_TRUE(attacker->IsTurnedOn(Actor::InCheckPointBattleState::InAttackinterval));
 }
 
+TEST_F(PerformanceTest, AShuttleDashGoesOutBesideTheTargetArrivesFacingItAndGoesHomeOrSnapsHomeWhenStopped) {
+  records_test::LoadTables({{"hero_character", records_test::Json::array({records_test::Json{{"id", 10}, {"heroType", 2}}})},
+                            {"skill_base", records_test::Json::array({records_test::Json{
+                                               {"id", 1}, {"specialArgs", records_test::FloatRows({{6}, {3}, {0.5}})}}})},
+                            {"skill_effect", records_test::Json::array()},
+                            {"buff_base", records_test::Json::array()}});
+  Cache().InitConfigData();
+  auto skill = InstanceDataObject::Create<Skill>(1);
+  skill->Item = Cache().GetSkillItemByItemID(1);
+  ASSERT_TRUE(skill->Item->IsShuttle);
+  struct HudCalls : ActorHud {
+    std::vector<std::string> calls;
+    void HideNumberFloating(Actor&, float) override { calls.push_back("hide"); }
+    void ShowNumberFloating(Actor&) override { calls.push_back("show"); }
+  };
+  auto hud = std::make_shared<HudCalls>();
+  Actor::Services().Hud = hud;
+  Actor::Services().Avatars = avatars;
+  attacker->InstantiateAvatar(1, true, nullptr, false);
+  Actor::Services().Avatars = pool;
+  zarn::engine::Transform& avatar = attacker->Avatar()->GetTransform();
+  const Vector3 home = avatar.LocalScale();
+  Actor* target = targets[0];  // at (5, 0, 0)
+  struct Case {
+    const char* name;
+    bool stopDuringDash;
+  };
+  for (const Case c : {Case{"out, arrival and home", false}, Case{"a stop during the dash", true}}) {
+    SCOPED_TRACE(c.name);
+    hud->calls.clear();
+    SkillBehaviour& b = Action(SkillTypes::DirectOneShot);
+    b.TimeOfOutput = 1;
+    b.InitAttackerData(attacker->Object());
+    b.StartPerforming(skill, {target});
+    b.StartSkillAttack();
+    EXPECT_EQ(avatar.LocalScale(), Vector3(0, 1, 0));  // hidden while dashing
+    Frames(2, 0.1);
+    const float halfway = Vector3::Distance(avatar.Position(), target->GetTransform().Position());
+    EXPECT_GT(halfway, 1.5f);
+    if (c.stopDuringDash) {
+      b.StopSkillAttack();
+      EXPECT_EQ(avatar.LocalPosition(), Vector3());
+      EXPECT_EQ(avatar.LocalScale(), home);
+      Frames(10, 0.1);
+      EXPECT_EQ(avatar.LocalPosition(), Vector3());
+      EXPECT_EQ(hud->calls, (std::vector<std::string>{"hide", "show"}));
+      continue;
+    }
+    Frames(3, 0.1);  // 0.5 s: arrived one unit beside the target, facing it
+    EXPECT_NEAR(Vector3::Distance(avatar.Position(), target->GetTransform().Position()), 1.0f, 1e-3f);
+    EXPECT_EQ(avatar.LocalScale(), Vector3(1, 1, 1));
+    const Vector3 toTarget = (target->GetTransform().Position() - avatar.Position()).Normalized();
+    EXPECT_TRUE(Vector3::Approximately(avatar.Forward(), toTarget, 1e-3f));
+    EXPECT_EQ(b.State(), SkillBehaviour::SkillStates::Outputting);
+    // The arrival restarts the output counter at the next group's time (0):
+    // the output ends 1 s later and the dash home starts.
+    Frames(9, 0.1);
+    EXPECT_EQ(b.State(), SkillBehaviour::SkillStates::Outputting);
+    Frames(2, 0.1);
+    EXPECT_EQ(b.State(), SkillBehaviour::SkillStates::Finished);
+    EXPECT_NE(avatar.LocalPosition(), Vector3());
+    Frames(6, 0.1);
+    EXPECT_EQ(avatar.LocalPosition(), Vector3());
+    EXPECT_EQ(avatar.LocalScale(), home);
+    EXPECT_EQ(hud->calls, (std::vector<std::string>{"hide", "show"}));
+  }
+}
+
 }  // namespace
 }  // namespace actors_test

@@ -130,13 +130,9 @@ struct Unit {
   Vector3 position;
 };
 
-const Unit kUnits[] = {
-    {9001, BattleSide::Player, "Player", {-1.0f, 0, -6.0f}},
-    {9002, BattleSide::Player, "Player", {1.5f, 0, -7.0f}},
-    {9101, BattleSide::Enemy, "Enemy", {-2.0f, 0, 6.0f}},
-    {9101, BattleSide::Enemy, "Enemy", {0.0f, 0, 6.5f}},
-    {9101, BattleSide::Enemy, "Enemy", {2.0f, 0, 6.0f}},
-};
+Unit UnitOf(const FixtureUnit& u) {
+  return {u.heroId, u.player ? BattleSide::Player : BattleSide::Enemy, u.player ? "Player" : "Enemy", {u.x, 0, u.z}};
+}
 
 // A hero of the fixture records with its battle values at full hit points.
 std::shared_ptr<Hero> MakeHero(int instanceId, int heroId, BattleSide side) {
@@ -179,7 +175,19 @@ ClientActor* MakeActorObject(const Unit& unit, int id) {
 
 }  // namespace
 
-FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds) {
+FixtureSetup MeleeFixture() {
+  return {"battle_fixture.bbb",
+          {{9001, true, -1.0f, -6.0f}, {9002, true, 1.5f, -7.0f}, {9101, false, -2.0f, 6.0f}, {9101, false, 0.0f, 6.5f}, {9101, false, 2.0f, 6.0f}}};
+}
+
+FixtureSetup RangedFixture() {
+  return {"ranged_battle_fixture.bbb",
+          {{9001, true, -1.0f, -6.0f}, {9003, true, 1.5f, -7.0f}, {9101, false, -2.0f, 6.0f}, {9101, false, 0.0f, 6.5f}, {9101, false, 2.0f, 6.0f}}};
+}
+
+FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds) { return RunFixtureBattle(seed, maxSeconds, MeleeFixture()); }
+
+FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const FixtureSetup& setup) {
   FixtureBattleResult result;
   int step = 0;
   Log log;
@@ -187,7 +195,7 @@ FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds) {
 
   const std::filesystem::path fixtures = ZARN_TEST_FIXTURE_DIR;
   StaticConfigManager::GetInstance().InitConfigData();
-  BinLoader::Instance().LoadTableFiles(std::vector<std::string>{(fixtures / "battle_fixture.bbb").string()});
+  BinLoader::Instance().LoadTableFiles(std::vector<std::string>{(fixtures / setup.tables).string()});
   StaticConfigManager::GetInstance().InitConfigData();
   InstallHeroSkillSets();
 
@@ -262,7 +270,8 @@ FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds) {
   // The fixture's flow: birth, camps, and the fight once every avatar is in.
   std::vector<ClientActor*> actors;
   int ready = 0;
-  for (const Unit& unit : kUnits) {
+  for (const FixtureUnit& fixtureUnit : setup.units) {
+    const Unit unit = UnitOf(fixtureUnit);
     const int id = client->GenerateActorId();
     ClientActor* actor = MakeActorObject(unit, id);
     actors.push_back(actor);

@@ -1,5 +1,5 @@
 #pragma once
-// The fixture battle: two heroes of the player against three goblins, from the
+// The fixture battles: two heroes of the player against three goblins, from the
 // records and templates of content/fixtures (built into the test-fixtures
 // folder), run headless through the real coordinator and client battle
 // components. The units are placed by a small flow of this fixture that
@@ -23,7 +23,26 @@ struct FixtureBattleResult {
   std::vector<std::string> log;
 };
 
+// One unit of a fixture battle: its hero record, side, tag and place.
+struct FixtureUnit {
+  int heroId;
+  bool player;
+  float x, z;
+};
+
+// A fixture battle's records (a table file of the test-fixtures folder) and units.
+struct FixtureSetup {
+  std::string tables;
+  std::vector<FixtureUnit> units;
+};
+
+// The melee fixture: a knight and a lancer against three goblins.
+[[nodiscard]] FixtureSetup MeleeFixture();
+// The ranged fixture: a knight and an archer, who shoots homing arrows, against three goblins.
+[[nodiscard]] FixtureSetup RangedFixture();
+
 // Runs the fixture battle with `seed` for at most `maxSeconds` of game time.
 FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds = 120.0f);
+FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const FixtureSetup& setup);
 
 }  // namespace flow_test

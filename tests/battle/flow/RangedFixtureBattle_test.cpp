@@ -1,0 +1,57 @@
+// The ranged fixture battle run from birth to its win: the archer's arrows
+// fly from its bow and hit, and seed 7 gives the golden log kept in
+// golden/ranged_fixture_battle_seed7.log (regenerate it as the melee
+// fixture's: ZARN_WRITE_GOLDEN=1 with --gtest_filter='RangedFixtureBattle.*Golden*').
+#include "FixtureBattle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace flow_test {
+namespace {
+
+constexpr std::uint64_t kGoldenSeed = 7;
+constexpr int kArcher = 2;  // the second unit's actor id
+
+std::filesystem::path GoldenPath() { return std::filesystem::path(ZARN_GOLDEN_DIR) / "ranged_fixture_battle_seed7.log"; }
+
+std::vector<std::string> ReadLines(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::size_t Count(const std::vector<std::string>& log, const std::string& part) {
+  std::size_t n = 0;
+  for (const std::string& line : log) n += line.find(part) != std::string::npos;
+  return n;
+}
+
+TEST(RangedFixtureBattle, ReachesItsWinWithTheArchersArrowsAndTheGoldenLog) {
+  const FixtureBattleResult run = RunFixtureBattle(kGoldenSeed, 120.0f, RangedFixture());
+  std::string text;
+  for (const std::string& line : run.log) text += line + '\n';
+  ASSERT_TRUE(run.won) << "no win after " << run.steps << " steps; the log:\n" << text;
+  EXPECT_EQ(run.log.back(), "step " + std::to_string(run.steps) + " win");
+  // The archer shoots (its releases) and its arrows land: goblins take 100-point hits.
+  EXPECT_GT(Count(run.log, "release actor " + std::to_string(kArcher) + " skill 90031"), 0u);
+  EXPECT_GT(Count(run.log, " 100.0 result"), 0u) << text;
+  if (std::getenv("ZARN_WRITE_GOLDEN")) {
+    std::ofstream out(GoldenPath());
+    out << text;
+    GTEST_SKIP() << "golden log written to " << GoldenPath();
+  }
+  const std::vector<std::string> golden = ReadLines(GoldenPath());
+  ASSERT_FALSE(golden.empty()) << "no golden log at " << GoldenPath();
+  EXPECT_EQ(run.log, golden);
+  EXPECT_EQ(RunFixtureBattle(kGoldenSeed, 120.0f, RangedFixture()).log, run.log);  // and again
+}
+
+}  // namespace
+}  // namespace flow_test
