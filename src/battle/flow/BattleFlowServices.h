@@ -22,7 +22,8 @@
 
 namespace zarn::engine {
 class SceneObject;
-}
+class Transform;
+}  // namespace zarn::engine
 
 namespace ZarnGamePlay {
 
@@ -48,6 +49,12 @@ public:
   // The level of the next endless battle.
   virtual void SetCurrentLevelId(int levelId);
   virtual void ReadyToBattle();
+  // The battle's heroes configured and registered for preloading; `prepared`
+  // runs once they are (the default runs it at once).
+  virtual void PreparePreloadResources(std::function<void()> prepared);
+  // Every unit of a new battle instantiated; `avatarsLoaded` runs once their
+  // avatars are in (the default runs it at once).
+  virtual void SetupBattleField(std::function<void()> avatarsLoaded);
   virtual void EndBattle();
   virtual void ClearBattleData(bool isRePlay);
   // Instantiates the heroes again for a replay; `avatarsLoaded` runs once
@@ -66,6 +73,13 @@ public:
   [[nodiscard]] virtual zarn::engine::Quaternion BattleDirectionRotation() const;
   // A line for the actor in the battle's damage statistics.
   virtual void InsertBattleDamageStatistics(int actorId);
+  // The heroes' paths: the way points of path `pathIndex`, way point `index`
+  // of it, and slot `posIndex` (-1 the group) of way point `wayPointIndex`'s
+  // formation for `side`. None by default.
+  [[nodiscard]] virtual int PatrolWayPointCount(int pathIndex) const;
+  [[nodiscard]] virtual zarn::engine::Transform* PatrolWayPoint(int pathIndex, int index) const;
+  [[nodiscard]] virtual zarn::engine::Transform* PlayerPositionGuide(int pathIndex, int wayPointIndex, int posIndex,
+                                                                     BattleSide side) const;
   // The map tasks' counts of interrupted and started skills.
   virtual void AddInterruptCount(const Skill& skill) {}
   virtual void AddStartSkillCount(const Skill& skill) {}
@@ -108,6 +122,9 @@ public:
   virtual void ShowBattlePanel(std::function<void()> shown);
   [[nodiscard]] virtual std::shared_ptr<BattleMainUI> FindBattlePanel();
   virtual void DestroyBattlePanel();
+  // A dialog telling the player the battle cannot go on; the default records
+  // it as shown (zarn::ui::DialogRecorder).
+  virtual void ShowBattleErrorDialog(const std::string& text);
 
   // --- devices, rendering, story, scripts
   virtual void SetPingSignal(bool on);
