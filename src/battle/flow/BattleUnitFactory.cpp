@@ -2,6 +2,8 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/actors/ClientActor.h"
+#include "battle/actors/StratagemActor.h"
+#include "battle/actors/TeamSoulActor.h"
 #include "battle/heroes/Hero.h"
 #include "platform/engine/Asset.h"
 #include "platform/engine/Log.h"
@@ -45,7 +47,16 @@ void BattleUnitFactory::Birth(BattleUnitKind kind, Actor& actor, BattleSide side
     client->Birth(side, actorId, std::move(hero), needBirthParticleFX, std::move(callBack));
     return;
   }
-  if (kind != BattleUnitKind::Client) Unconnected("the stratagem and team-soul births");
+  if (auto* stratagem = dynamic_cast<StratagemActor*>(&actor); stratagem && kind == BattleUnitKind::Stratagem) {
+    stratagem->BirthStratagemPlayer(side, actorId, std::move(hero), std::move(callBack));
+    return;
+  }
+  if (auto* soul = dynamic_cast<TeamSoulActor*>(&actor); soul && kind == BattleUnitKind::TeamSoul) {
+    soul->Birth(side, actorId, std::move(hero), std::move(callBack));
+    return;
+  }
+  // A base template without the unit's own kind: a plain actor stands in.
+  if (kind != BattleUnitKind::Client) Unconnected("a stratagem or team-soul actor on the base template");
   else Unconnected("a client actor on the base template");
   actor.Type = ActorType::Actor;
   actor.Side = side;
@@ -59,7 +70,10 @@ void BattleUnitFactory::Birth(BattleUnitKind kind, Actor& actor, BattleSide side
   actor.InstantiateAvatar(itemId, true, std::move(callBack), needBirthParticleFX);
 }
 
-void BattleUnitFactory::AwakenSoul(Actor&, int) { Unconnected("the team soul's awakening"); }
+void BattleUnitFactory::AwakenSoul(Actor& soul, int uid) {
+  if (auto* teamSoul = dynamic_cast<TeamSoulActor*>(&soul)) teamSoul->AwakenSoul(uid);
+  else Unconnected("a team-soul actor on the base template");
+}
 
 void BattleUnitFactory::StartCheckPointBattle(Actor& actor) { actor.StartCheckPointBattle(); }
 

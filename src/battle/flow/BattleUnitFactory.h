@@ -7,13 +7,14 @@
 // and loads its avatar, calling `callBack` (may be empty) when it is in.
 //
 // The default takes the template's own actor component, or adds a plain Actor
-// when the template has none (the base templates carry the actor kinds). A
-// client unit on a ClientActor is born by ClientActor::Birth; every other unit
-// gets a plain birth that sets the identity, makes the position locator and
-// loads the avatar through Actor::InstantiateAvatar (item id -1 for the team
-// soul, which loads none), logged once per kind. A wave enemy enters the
-// checkpoint battle through Actor::StartCheckPointBattle; the soul's awakening
-// only logs, once, until the team-soul actor exists.
+// when the template has none (the base templates carry the actor kinds). Each
+// unit is born by its own kind's birth where its template carries that kind
+// (ClientActor, StratagemActor, TeamSoulActor); any other unit gets a plain
+// birth that sets the identity, makes the position locator and loads the
+// avatar through Actor::InstantiateAvatar (item id -1 for the team soul, which
+// loads none), logged once per kind. A wave enemy enters the checkpoint battle
+// through Actor::StartCheckPointBattle; the soul's awakening reaches the
+// TeamSoulActor (logged once for any other actor).
 #include "battle/flow/BattleEnums.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
