@@ -28,6 +28,15 @@ protected:
   }
   ~SampleContentTest() override { AssetBundleManagement::AssetLoader::Reset(); }
 
+  // The loader initialised on the shipped bundles.
+  bool Initialize() {
+    std::optional<bool> initialized;
+    AssetBundleManagement::AssetLoader::Initialize([&](bool ok) { initialized = ok; });
+    AssetBundleManagement::AssetLoader::WaitForMerge();
+    for (int i = 0; i < 10 && !initialized; ++i) engine->Frame(0.02);
+    return initialized == true;
+  }
+
   io::testing::TempFolder folder;
   std::unique_ptr<engine::Engine> engine;
   AssetBundleManagement::AssetLoader* loader = nullptr;
@@ -35,11 +44,7 @@ protected:
 
 TEST_F(SampleContentTest, ScenesTemplatesAndTablesLoadFromTheBundles) {
   using AssetBundleManagement::AssetLoader;
-  std::optional<bool> initialized;
-  AssetLoader::Initialize([&](bool ok) { initialized = ok; });
-  AssetLoader::WaitForMerge();
-  for (int i = 0; i < 10 && !initialized; ++i) engine->Frame(0.02);
-  ASSERT_EQ(initialized, true);
+  ASSERT_TRUE(Initialize());
 
   ASSERT_TRUE(AssetLoader::LoadScene("MainScene"));
   engine->Frame(0.02);
@@ -61,6 +66,22 @@ TEST_F(SampleContentTest, ScenesTemplatesAndTablesLoadFromTheBundles) {
   for (int i = 0; i < 4 && !clip; ++i) engine->Frame(0.02);
   ASSERT_TRUE(clip);
   EXPECT_DOUBLE_EQ(clip->Length(), 0.5);
+}
+
+// The battle scene ships in its own bundle; its markers' types belong to the
+// battle and are read by the battle field's tests.
+TEST_F(SampleContentTest, TheBattleSceneLoadsFromItsBundle) {
+  using AssetBundleManagement::AssetLoader;
+  ASSERT_TRUE(Initialize());
+
+  ASSERT_TRUE(AssetLoader::LoadScene("BattleScene_1001"));
+  engine->Frame(0.02);
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "BattleScene_1001");
+  for (const char* name : {"path_list", "stratagem_path_list", "thief_path_list", "enemy_locations",
+                           "Battle_Animatior_Manager", "team_follower"}) {
+    EXPECT_NE(engine::SceneObject::Find(name), nullptr) << name;
+  }
+  EXPECT_NE(engine::SceneObject::FindByPath("enemy_locations/teamCenterLocator"), nullptr);
 }
 
 }  // namespace

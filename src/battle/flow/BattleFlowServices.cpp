@@ -11,6 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/io/Json.h"
+#include "platform/ui/DialogRecorder.h"
 #include "platform/ui/UICamera.h"
 #include "records/StaticConfigManager.h"
 #include "records/buffs/ModeBuffRecords.h"
@@ -47,6 +48,14 @@ OperationModes ClientBattleRunner::CurrentOperationMode() const { return Operati
 void ClientBattleRunner::SetCurrentOperationMode(OperationModes) {}
 void ClientBattleRunner::SetCurrentLevelId(int) { Unconnected("ClientBattleManager.CurrentLevelId"); }
 void ClientBattleRunner::ReadyToBattle() { Unconnected("ClientBattleManager.ReadyToBattle"); }
+void ClientBattleRunner::PreparePreloadResources(std::function<void()> prepared) {
+  Unconnected("ClientBattleManager.PreparePreloadResources");
+  if (prepared) prepared();
+}
+void ClientBattleRunner::SetupBattleField(std::function<void()> avatarsLoaded) {
+  Unconnected("ClientBattleManager.SetupBattleField");
+  if (avatarsLoaded) avatarsLoaded();
+}
 void ClientBattleRunner::EndBattle() { Unconnected("ClientBattleManager.EndBattle"); }
 void ClientBattleRunner::ClearBattleData(bool) {}
 void ClientBattleRunner::ResetBattleField(std::function<void()> avatarsLoaded) {
@@ -93,6 +102,9 @@ void BattleFlowEnvironment::ShowBattlePanel(std::function<void()> shown) {
 }
 std::shared_ptr<BattleMainUI> BattleFlowEnvironment::FindBattlePanel() { return recordedPanel_; }
 void BattleFlowEnvironment::DestroyBattlePanel() { recordedPanel_.reset(); }
+void BattleFlowEnvironment::ShowBattleErrorDialog(const std::string& text) {
+  zarn::ui::DialogRecorder::Shown({{}, text, {"OK"}});
+}
 
 void BattleFlowEnvironment::SetPingSignal(bool) { Unconnected("the gateway ping signal"); }
 void BattleFlowEnvironment::SetMultiTouch(bool on) {

@@ -48,6 +48,12 @@ public:
   // The level of the next endless battle.
   virtual void SetCurrentLevelId(int levelId);
   virtual void ReadyToBattle();
+  // The battle's heroes configured and registered for preloading; `prepared`
+  // runs once they are (the default runs it at once).
+  virtual void PreparePreloadResources(std::function<void()> prepared);
+  // Every unit of a new battle instantiated; `avatarsLoaded` runs once their
+  // avatars are in (the default runs it at once).
+  virtual void SetupBattleField(std::function<void()> avatarsLoaded);
   virtual void EndBattle();
   virtual void ClearBattleData(bool isRePlay);
   // Instantiates the heroes again for a replay; `avatarsLoaded` runs once
@@ -108,6 +114,9 @@ public:
   virtual void ShowBattlePanel(std::function<void()> shown);
   [[nodiscard]] virtual std::shared_ptr<BattleMainUI> FindBattlePanel();
   virtual void DestroyBattlePanel();
+  // A dialog telling the player the battle cannot go on; the default records
+  // it as shown (zarn::ui::DialogRecorder).
+  virtual void ShowBattleErrorDialog(const std::string& text);
 
   // --- devices, rendering, story, scripts
   virtual void SetPingSignal(bool on);

@@ -4,6 +4,7 @@
 #include "battle/flow/ActorLanding.h"
 #include "battle/flow/ActorShadows.h"
 #include "battle/flow/BattleMainUI.h"
+#include "battle/flow/BattlePreloader.h"
 #include "battle/flow/BattleSceneFlow.h"
 #include "battle/flow/InsertedAllies.h"
 #include "battle/flow/SkillTargetRays.h"
@@ -20,6 +21,7 @@
 #include "shell/NotificationCenter.h"
 #include "shell/ZarnEventArgs.h"
 
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -62,8 +64,12 @@ BattleManager::BattleManager()
       landing_(std::make_unique<ActorLanding>(*this)),
       shadows_(std::make_unique<ActorShadows>(*this)),
       allies_(std::make_unique<InsertedAllies>(*this)),
-      circling_(std::make_unique<TeamCircling>(*this)) {
+      circling_(std::make_unique<TeamCircling>(*this)),
+      preloader_(std::make_unique<BattlePreloader>(nullptr, [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+      })) {
   TeamBuffAffectAttributes.assign(kTeamBuffAttributeCount, 0.0f);
+  InstallPreloaderHooks();
 }
 
 BattleManager::~BattleManager() = default;

@@ -51,6 +51,7 @@ class ActorLanding;
 class ActorShadows;
 class InsertedAllies;
 class BattleMainUI;
+class BattlePreloader;
 class BattleSceneFlow;
 class Skill;
 class SkillTargetRays;
@@ -205,6 +206,18 @@ public:
   void StartNextInstanceZoneBattle();
   void StartAllianceBossBattle(const zarn::io::Json& data, int battleLevelId);
 
+  // --- resource preloading (BattleManagerPreload.cpp): the common templates,
+  // the battle manager's preparation, then the avatars, skills and the
+  // battle-editor template together; the field is set up once all are in. A
+  // preload still waiting at its deadline (the preloader's steady clock, read
+  // each frame) ends the battle with an error dialog.
+  void PrepareBattleResources();
+  void HandlePrepareResourcesCallBack();
+  void SetupBattleField();
+  [[nodiscard]] BattlePreloader& Preloader() noexcept { return *preloader_; }
+  // Tests and the start-up library install their own assets and clock.
+  void SetPreloader(std::unique_ptr<BattlePreloader> preloader);
+
   // --- an open battle room after entering the game, the return to the
   // foreground, the team reset and the logout (BattleManagerReconnect.cpp)
   // Called on the after-enter reply with its "roomId": returns to an open
@@ -235,6 +248,9 @@ public:
   void RegisterAvatarLoadedCallBack(std::function<void()> callBack);
   void DeRegisterAvatarLoadedCallBack() { avatarLoadedCallBack_ = nullptr; }
   void RefreshAvatarLoadedState();
+  // The expected count corrected once the instantiation knows it; the
+  // callback runs at once when that many have reported already.
+  void ExpectAvatarCount(int count);
 
   // --- stars, survival score and per-battle rules
   void InitBattleStarLevel();
@@ -307,6 +323,9 @@ private:
   using CampMap = std::map<BattleSide, std::vector<Actor*>>;
 
   zarn::engine::Routine EndBattleSlowMotion(std::function<void()> callBack);
+  void RunAvatarLoadedCallBackWhenDone();
+  void InstallPreloaderHooks();
+  void OnPreloadFailed(const std::string& waitingFor);
   void StopAllBattleRoutines();
   // One frame of the target choice: the 0.1 s candidate refresh, then the tap test.
   void StepSkillTargetChoice();
@@ -343,6 +362,8 @@ private:
   bool hasSceneRenderConsole_ = false;
   zarn::engine::RandomStreams random_;
   std::function<void()> avatarLoadedCallBack_;
+  std::unique_ptr<BattlePreloader> preloader_;
+
   int roomId_ = 0;
   std::optional<ZarnNotification::EventHandler> logoutHandler_;
 };

@@ -4,6 +4,7 @@
 #include "battle/actors/Actor.h"
 #include "battle/flow/BattleMainUI.h"
 #include "battle/flow/BattleManager.h"
+#include "battle/flow/BattlePreloader.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
@@ -44,9 +45,7 @@ void BattleManager::StartBattle() {
   InitBattleStarLevel();
   SetBattleDuration();
   ConfigBattleSceneRender();
-  // Preloading is not part of the coordinator yet: every resource counts as
-  // in, so the panel callback of a fresh battle runs at once.
-  PreloadBattleUI();
+  PrepareBattleResources();
   PlayerExpAtBattleStart = services_.Environment->PlayerXP();
   PlayerLevelAtBattleStart = services_.Environment->PlayerLevel();
   InitCanRevive();
@@ -91,6 +90,7 @@ void BattleManager::StartBattleTiming() {
 void BattleManager::OnFrame() {
   const BattleTypes type = CurrentBattleType();
   if (type == BattleTypes::None) return;
+  preloader_->Tick();
   StepSkillTargetChoice();
   if (!isBattleStartTiming_) return;
   if (IsClientBattleType(type)) RefreshClientBattleTime();
@@ -231,6 +231,7 @@ void BattleManager::EndBattle() {
 }
 
 void BattleManager::ResetBattleState() {
+  preloader_->Cancel();
   if (IsClientBattle()) services_.Client->EndBattle();
   else services_.Server->EndBattle();
   ResetBattleTimeScale();

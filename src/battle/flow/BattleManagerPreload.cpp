@@ -1,6 +1,61 @@
+// The coordinator's side of battle preloading: it drives the preloader from
+// the battle start, hands the join to the battle's manager and counts the
+// avatars as the manager instantiates them.
 #include "battle/flow/BattleManager.h"
+#include "battle/flow/BattlePreloader.h"
+#include "platform/engine/Log.h"
 
 namespace ZarnGamePlay {
+
+void BattleManager::SetPreloader(std::unique_ptr<BattlePreloader> preloader) {
+  if (!preloader) return;
+  preloader_ = std::move(preloader);
+  InstallPreloaderHooks();
+}
+
+void BattleManager::InstallPreloaderHooks() {
+  zarn::engine::Handle<BattleManager> self(this);
+  preloader_->SetHooks({[self] {
+                          if (BattleManager* manager = self.Get()) manager->SetupBattleField();
+                        },
+                        [self](const std::string& waitingFor) {
+                          if (BattleManager* manager = self.Get()) manager->OnPreloadFailed(waitingFor);
+                        }});
+}
+
+void BattleManager::PrepareBattleResources() {
+  preloader_->Begin();
+  preloader_->PreloadSpecialBattleResources(CurrentBattleModule());
+  if (!IsClientBattle()) {
+    // The server battle's own preparation waits for its room; until it is
+    // built its panel opens at once.
+    PreloadBattleUI();
+    return;
+  }
+  zarn::engine::Handle<BattleManager> self(this);
+  services_.Client->PreparePreloadResources([self] {
+    if (BattleManager* manager = self.Get()) manager->HandlePrepareResourcesCallBack();
+  });
+}
+
+void BattleManager::HandlePrepareResourcesCallBack() {
+  BattleHeroAttributes = zarn::io::JsonNode::Missing();  // the heroes are built by now
+  preloader_->HandlePrepareResourcesCallBack(PreloadAvatarData, PreloadSkillData, currentMapLevelItem_->BattleEditorId);
+}
+
+void BattleManager::SetupBattleField() {
+  zarn::engine::Handle<BattleManager> self(this);
+  services_.Client->SetupBattleField([self] {
+    if (BattleManager* manager = self.Get()) manager->PreloadBattleUI();
+  });
+}
+
+void BattleManager::OnPreloadFailed(const std::string& waitingFor) {
+  zarn::engine::Log::Error("battle: the resources of level {} did not load ({}); the battle ends", currentMapLevelItem_->ItemID,
+                           waitingFor);
+  services_.Environment->ShowBattleErrorDialog("The battle could not be loaded.");
+  EndBattle();
+}
 
 void BattleManager::RegisterAvatarLoadedCallBack(std::function<void()> callBack) {
   Loaded_Avatar_Count = 0;
@@ -9,6 +64,15 @@ void BattleManager::RegisterAvatarLoadedCallBack(std::function<void()> callBack)
 
 void BattleManager::RefreshAvatarLoadedState() {
   ++Loaded_Avatar_Count;
+  RunAvatarLoadedCallBackWhenDone();
+}
+
+void BattleManager::ExpectAvatarCount(int count) {
+  Preload_Avatar_Count = count;
+  RunAvatarLoadedCallBackWhenDone();
+}
+
+void BattleManager::RunAvatarLoadedCallBackWhenDone() {
   if (Loaded_Avatar_Count < Preload_Avatar_Count || !avatarLoadedCallBack_) return;
   Loaded_Avatar_Count = 0;
   // Cleared before it runs, so a refresh from inside the callback does not run it again.

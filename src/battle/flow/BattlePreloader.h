@@ -54,6 +54,9 @@ public:
   // A new run: the completion flags cleared, the battle-editor template and
   // copy forgotten, the deadline `deadlineSeconds` from now.
   void Begin(double deadlineSeconds = DefaultDeadlineSeconds);
+  // Drops the run: its answers are ignored and its deadline no longer counts
+  // (the battle ended while it was preloading).
+  void Cancel() noexcept { run_.reset(); }
   // The common battle templates; two more for MPVE_Bounty.
   void PreloadSpecialBattleResources(BattleModules module);
   // The three groups, without waiting between them.

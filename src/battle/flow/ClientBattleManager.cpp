@@ -20,7 +20,8 @@ using ZarnNotification::Events;
 using ZarnNotification::NotificationCenter;
 using zarn::engine::Log;
 
-ClientBattleManager::ClientBattleManager() : heroSource_(std::make_shared<BattleHeroSource>()) {}
+ClientBattleManager::ClientBattleManager()
+    : heroSource_(std::make_shared<BattleHeroSource>()), unitFactory_(std::make_shared<BattleUnitFactory>()) {}
 ClientBattleManager::~ClientBattleManager() = default;
 
 void ClientBattleManager::SetHeroSource(std::shared_ptr<BattleHeroSource> source) {
@@ -28,6 +29,11 @@ void ClientBattleManager::SetHeroSource(std::shared_ptr<BattleHeroSource> source
 }
 
 void ClientBattleManager::SetBattleManager(BattleManager* coordinator) { coordinator_ = coordinator; }
+
+void ClientBattleManager::SetUnitFactory(std::shared_ptr<BattleUnitFactory> factory) {
+  if (factory) unitFactory_ = std::move(factory);
+}
+
 
 void ClientBattleManager::OnCreated() { Instance = zarn::engine::Handle<ClientBattleManager>(this); }
 
@@ -104,11 +110,11 @@ void ClientBattleManager::ClearBattleData(bool isPlayAgain) {
   _instantiateEnemyRoutine.reset();
   _currentSectionThiefTotalCount = _currentSectionThiefBirthCount = _thiefEscapeCount = 0;
   PlayerHeroDieCount = 0;
-  _battleAnimatorManger = nullptr;
+  _battleAnimatorManger = {};
   TeamSoulActor = nullptr;
   BattleAttributeManager& attributes = BattleAttributeManager::GetInstance();
   attributes.EnemyTeamSkills.clear();
-  std::fill(_direction.begin(), _direction.end(), nullptr);
+  std::fill(_direction.begin(), _direction.end(), zarn::engine::Handle<zarn::engine::SceneObject>());
 
   if (isPlayAgain) {
     _currentBattlePathIndex = 0;
@@ -116,14 +122,14 @@ void ClientBattleManager::ClearBattleData(bool isPlayAgain) {
     _currentStatus = BattleStatus::None;
     _curSectionIndex = 0;
     InitMapTaskData();
-    if (_enemyLocations) _enemyLocations->SetActive(true);
+    if (ZarnAux::EnemyLocations* locations = _enemyLocations.Get()) locations->Object().SetActive(true);
     StopAllRoutines();
     return;
   }
   _battlePaths.clear();
   _crusadeBattlePaths.clear();
-  _formationContainer = nullptr;
-  _enemyLocations = nullptr;
+  _formationContainer = {};
+  _enemyLocations = {};
   _thiefParams.clear();
   for (HeroList* list : {&_playerHeroes, &_teachModeHeroes, &_plotHeroes, &_professionNPCHeroes, &_bossBattleHeros,
                          &_hostageHeroes, &_stratagemHeroes}) {
@@ -194,13 +200,13 @@ void ClientBattleManager::EndOfBattle() {
 }
 
 BattleModules ClientBattleManager::Module() const {
-  const BattleManager* coordinator = coordinator_ ? coordinator_ : BattleManager::Instance.Get();
+  const BattleManager* coordinator = Coordinator();
   return coordinator ? coordinator->CurrentBattleModule() : BattleModules::None;
 }
 
 const MapLevelItem& ClientBattleManager::MapLevel() const {
   static const MapLevelItem none;
-  const BattleManager* coordinator = coordinator_ ? coordinator_ : BattleManager::Instance.Get();
+  const BattleManager* coordinator = Coordinator();
   return coordinator ? coordinator->CurrentMapLevelItem() : none;
 }
 

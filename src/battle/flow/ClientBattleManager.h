@@ -9,7 +9,12 @@
 // per game mode, which heroes take part and registers their avatars and skills
 // with the coordinator's preload tables (ClientBattleManagerHeroes.cpp), and
 // the end of the battle: the mode's report to the game server, its reply and
-// the result panel (ClientBattleManagerEnd.cpp).
+// the result panel (ClientBattleManagerEnd.cpp). The battle field's set-up
+// from the scene's markers and the instantiation of the units
+// (ClientBattleManagerField.cpp), the formations on the paths
+// (ClientBattleManagerFormations.cpp) and the enemy sections and waves
+// (ClientBattleManagerEnemies.cpp) are in their own files; units are made
+// through the BattleUnitFactory hook.
 //
 // Bus subscriptions (ACTOR_IS_DEAD, BOSS_INTRODUCE_END) are held while the
 // component is active and from every battle's initialisation; the end of a
@@ -20,7 +25,11 @@
 #include "battle/flow/BattleEndReplies.h"
 #include "battle/flow/BattleEndRequest.h"
 #include "battle/flow/BattleEnums.h"
+#include "battle/flow/BattleAnimatorManager.h"
 #include "battle/flow/BattleHeroSource.h"
+#include "battle/flow/BattleUnitFactory.h"
+#include "battle/flow/EnemyLocations.h"
+#include "battle/flow/WayPointsBehaviour.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 #include "platform/io/JsonNode.h"
@@ -33,6 +42,7 @@
 #include <any>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +58,7 @@ class ZarnEventArgs;
 namespace zarn::engine {
 class SceneObject;
 class TemplateAsset;
+class Transform;
 }  // namespace zarn::engine
 
 namespace ZarnGamePlay {
@@ -180,6 +191,79 @@ public:
   [[nodiscard]] int CurrentBattlePathIndex() const noexcept { return _currentBattlePathIndex; }
   [[nodiscard]] int CurrentSubSectionIndex() const noexcept { return _curSectionIndex; }
 
+  // --- the battle field (ClientBattleManagerField.cpp)
+  // How units are made; the start-up library installs the actor kinds' own.
+  void SetUnitFactory(std::shared_ptr<BattleUnitFactory> factory);
+  // The set-up of a new battle: the markers read, the expected avatars
+  // counted, every unit instantiated in id order; `avatarsLoaded` (the
+  // coordinator's PreloadBattleUI when empty) once every counted avatar is in.
+  void SetupBattleField(std::function<void()> avatarsLoaded = nullptr);
+  // The set-up of a replay in place: the heroes restored first; `avatarsLoaded`
+  // (the coordinator's ResetBattleUI when empty) once the avatars are in.
+  void ResetBattleField(std::function<void()> avatarsLoaded = nullptr);
+  void SetupSenceBattleAnimator();
+  void SetupBattlePaths();
+  void CalculateTotalAvatarCount();
+  void InstantiateHeros();
+  // Member i of the player's team on slot i at the first way point of the path.
+  void SetPlayerMembersPosition(int pathIndex);
+  // Hostage i on slot (team size + i); -1 is the current path.
+  void SetHostageNpcMembersPosition(int pathIndex);
+  void OnHostageNpcActorInstantiated(Actor* actor);
+  void OnBossBattleNpcActorInstantiated(Actor* actor);
+  void OnStratagemActorInstantiated(Actor* actor);
+  void OnTeachNpcActorInstantiated(Actor* actor);
+  void OnPlotActorInstantiated(Actor* actor);
+  [[nodiscard]] BattleAnimatorManager* SceneBattleAnimator() const { return _battleAnimatorManger.Get(); }
+  [[nodiscard]] std::vector<ZarnAux::WayPointsBehaviour*> BattlePaths() const;
+  [[nodiscard]] std::vector<ZarnAux::WayPointsBehaviour*> CrusadeBattlePaths() const;
+  // The stratagem unit's path; null (logged) without one.
+  [[nodiscard]] ZarnAux::StratagemWayPointsBehaviour* GetBattleStratagemPath() const;
+  // The thief path of a thief row's path number; null (logged) when the scene has none.
+  [[nodiscard]] ZarnAux::ThiefWayPointsBehaviour* GetBattleThiefPath(int pathNumber) const;
+
+  // --- formations (ClientBattleManagerFormations.cpp)
+  // Builds the player side's slot groups of every path up to `pathIndex` not
+  // built yet (so the groups of path p always sit at position p).
+  void SetupFormationLocators(int pathIndex);
+  // Builds the enemy side's groups of the current enemy path and appends them.
+  void SetupCrusadeFormationLocators();
+  void CreateFormationLocators(zarn::engine::SceneObject& container, const ZarnAux::WayPoint& waypoint, BattleSide side);
+  // The group of way point `startIndex` of path `pathIndex` (posIndex -1), or
+  // its slot `posIndex`; null when it is not built.
+  [[nodiscard]] zarn::engine::Transform* GetPlayerPositionGuide(int pathIndex, int startIndex, int posIndex,
+                                                                BattleSide side) const;
+  [[nodiscard]] int GetTeamShortActorNumber(BattleSide side) const;
+  [[nodiscard]] static int SortPlayersByAttackRange(const Actor& a, const Actor& b);
+  [[nodiscard]] static float GetSeprationAngleInModeB(float bossRadius, int countFlag);
+
+  // --- enemy sections and waves (ClientBattleManagerEnemies.cpp)
+  void InstantiateEnemyHeroes();
+  void InstantiateNormalPVEEnemy();
+  // The current wave of section `sectionIndex`; None for a first wave.
+  void InstantiateEnemies(int sectionIndex, SubSectionType subType);
+  void InstantiateCrusadeEnemy();
+  void SetCrusadeEnemiesPosition();
+  [[nodiscard]] int GetEnemyIndex(int sectionIndex) const;
+  [[nodiscard]] int GetBattleSectionsCount() const;
+  [[nodiscard]] int GetCrusadeEnemyCount() const;
+  [[nodiscard]] int GetPVEEnemyCount() const;
+  // How far pos1 lies ahead of pos2 along the battle direction (negative behind).
+  [[nodiscard]] float GetSubEnemyBirthPosOffset(const zarn::engine::Vector3& pos1, const zarn::engine::Vector3& pos2) const;
+  void EnemyInstantiatedCallBack(Actor* actor, bool isSubSectionEnemy, int index);
+  void InstantiateProfessionBattleHeros();
+  // The enemies of the current section (an empty list past the last one).
+  [[nodiscard]] const std::vector<Actor*>& GetCurrentSectionEnemies() const;
+  [[nodiscard]] const std::map<int, std::vector<Actor*>>& Enemies() const noexcept { return _enemies; }
+  [[nodiscard]] const std::vector<int>& CrusadeEnemyActorIDs() const noexcept { return _crusadeEnemyActorIDs; }
+  [[nodiscard]] const std::vector<BattleModes>& SectionBattleModes() const noexcept { return _sectionBattleModes; }
+  // The reference transform of a section (null when none).
+  [[nodiscard]] zarn::engine::SceneObject* GetDirection(int sectionIndex) const;
+  [[nodiscard]] int CurrentSubSectionEnemyTotalCount() const noexcept { return _currentSubSectionEnemyTotalCount; }
+  [[nodiscard]] int CurrentSubSectionEnemyLoadedCount() const noexcept { return _currentSubSectionEnemyLoadedCount; }
+  void SetCurrentSubSectionIndex(int index) noexcept { _curSectionIndex = index; }
+  void SetCurrentBattlePathIndex(int index) noexcept { _currentBattlePathIndex = index; }
+
   // Fields read and written by the scripts and the other battle parts.
   BattleStates CurrentState = BattleStates::None;
   OperationModes CurrentOperationMode = OperationModes::Manually;
@@ -242,6 +326,22 @@ private:
   void AddHero(HeroList& list, HeroPtr hero, BattleSide side) const;
   [[nodiscard]] bool CrusadeEnemyDead(std::size_t position) const;
   void ArrangeHeroes(const HeroList& heroes);
+  // Steps 1 to 7 of the set-up; `avatarsLoaded` once the counted avatars are in.
+  void SetupField(std::function<void()> avatarsLoaded);
+  // One unit made and named; counted births report to the coordinator.
+  Actor* MakeUnit(const std::shared_ptr<zarn::engine::TemplateAsset>& base, const std::string& name, const char* tag,
+                  const zarn::engine::Vector3& position, const zarn::engine::Quaternion& rotation);
+  void PlaceAroundBoss(Actor& actor, float angle, float distance) const;
+  // Every counted birth has started: the expected count follows what was made.
+  void MatchAvatarCount(int planned);
+  [[nodiscard]] const std::vector<Actor*>& FormationSide(BattleSide side) const;
+  void BuildFormationPath(zarn::engine::SceneObject& container, int index, const ZarnAux::WayPointsBehaviour& path,
+                          BattleSide side, std::vector<std::vector<zarn::engine::Handle<zarn::engine::SceneObject>>>& into);
+  // The spawn pose of enemy k of a wave; none (logged) for a marker with no locator.
+  struct SpawnPoint;
+  [[nodiscard]] std::optional<SpawnPoint> EnemySpawnPoint(int section, const EnemyLocators& group,
+                                                          const std::vector<int>& markers, std::size_t k) const;
+  zarn::engine::Routine JoinCheckPointBattle(zarn::engine::Handle<Actor> actor);
 
   std::shared_ptr<BattleHeroSource> heroSource_;
   BattleManager* coordinator_ = nullptr;
@@ -254,15 +354,25 @@ private:
   bool _isEscape = false;
   int _battleStarLevel = 0;
   int _currentBattlePathIndex = 0;
-  std::vector<zarn::engine::SceneObject*> _battlePaths;
-  std::vector<std::vector<zarn::engine::SceneObject*>> _playerPositions;
-  std::vector<zarn::engine::SceneObject*> _crusadeBattlePaths;
-  std::vector<std::vector<zarn::engine::SceneObject*>> _crusadePlayerPositions;
-  zarn::engine::SceneObject* _formationContainer = nullptr;
-  zarn::engine::SceneObject* _enemyLocations = nullptr;
-  std::vector<zarn::engine::SceneObject*> _direction;
+  std::vector<zarn::engine::Handle<ZarnAux::WayPointsBehaviour>> _battlePaths;
+  std::vector<std::vector<zarn::engine::Handle<zarn::engine::SceneObject>>> _playerPositions;
+  std::vector<zarn::engine::Handle<ZarnAux::WayPointsBehaviour>> _crusadeBattlePaths;
+  std::vector<std::vector<zarn::engine::Handle<zarn::engine::SceneObject>>> _crusadePlayerPositions;
+  zarn::engine::Handle<zarn::engine::SceneObject> _formationContainer;
+  zarn::engine::Handle<zarn::engine::SceneObject> _crusadeFormationContainer;
+  zarn::engine::Handle<ZarnAux::StratagemWayPointsBehaviour> _stratagemPaths;
+  zarn::engine::Handle<ZarnAux::ThiefPathsBehaviour> _thiefPaths;
+  zarn::engine::Handle<ZarnAux::EnemyLocations> _enemyLocations;
+  std::vector<zarn::engine::Handle<zarn::engine::SceneObject>> _direction;
   bool _needFlashToWayPoint = false;
-  zarn::engine::SceneObject* _battleAnimatorManger = nullptr;
+  zarn::engine::Handle<BattleAnimatorManager> _battleAnimatorManger;
+  std::shared_ptr<BattleUnitFactory> unitFactory_;
+  // Births started this set-up whose avatars report to the coordinator.
+  int countedBirths_ = 0;
+  std::vector<int> _crusadeEnemyActorIDs;
+  int _currentSubSectionEnemyTotalCount = 0;
+  int _currentSubSectionEnemyLoadedCount = 0;
+  const std::vector<Actor*> _emptyList;
   std::map<int, std::vector<Actor*>> _enemies;
   std::vector<BattleModes> _sectionBattleModes;
   int _currentSectionThiefTotalCount = 0;

@@ -5,11 +5,25 @@
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/heroes/Hero.h"
 #include "platform/io/Json.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/script/Class.h"
 #include "platform/script/EngineHandlePolicy.h"
 #include "platform/script/ScriptJson.h"
 
 namespace ZarnGamePlay {
+
+namespace {
+
+using PositionRowArray = std::array<std::vector<int>, 4>;
+
+std::vector<std::vector<int>> PositionRows(const PositionRowArray& rows) { return {rows.begin(), rows.end()}; }
+
+// The four rows of a formation; rows past the fourth are ignored, missing ones empty.
+void SetPositionRows(PositionRowArray& into, const std::vector<std::vector<int>>& rows) {
+  for (std::size_t r = 0; r < into.size(); ++r) into[r] = r < rows.size() ? rows[r] : std::vector<int>{};
+}
+
+}  // namespace
 
 void BindClientBattleManager(lua_State* L) {
   using M = ClientBattleManager;
@@ -25,6 +39,26 @@ void BindClientBattleManager(lua_State* L) {
       .Method("GetBattleStatus", &M::GetBattleStatus)
       .Method("SetExperienceCards", &M::SetExperienceCards)
       .Method("GetPlayerHeros", [](M& m) { return m.PlayerHeroes(); })
+      .Method("SetupBattleField", [](M& m) { m.SetupBattleField(); })
+      .Method("ResetBattleField", [](M& m) { m.ResetBattleField(); })
+      .Method("SetPlayerMembersPosition", &M::SetPlayerMembersPosition)
+      .Method("SetHostageNpcMembersPosition", &M::SetHostageNpcMembersPosition)
+      .Method("SetCrusadeEnemiesPosition", &M::SetCrusadeEnemiesPosition)
+      .Method("OnHostageNpcActorInstantiated", &M::OnHostageNpcActorInstantiated)
+      .Method("OnBossBattleNpcActorInstantiated", &M::OnBossBattleNpcActorInstantiated)
+      .Method("OnStratagemActorInstantiated", &M::OnStratagemActorInstantiated)
+      .Method("OnTeachNpcActorInstantiated", &M::OnTeachNpcActorInstantiated)
+      .Method("InstantiateProfessionBattleHeros", &M::InstantiateProfessionBattleHeros)
+      // The guide's scene object (the group, or its slot).
+      .Method("GetPlayerPositionGuide",
+              [](M& m, int pathIndex, int startIndex, int posIndex, BattleSide side) -> zarn::engine::SceneObject* {
+                zarn::engine::Transform* guide = m.GetPlayerPositionGuide(pathIndex, startIndex, posIndex, side);
+                return guide ? &guide->Object() : nullptr;
+              })
+      .Method("GetCurrentSectionEnemies", [](M& m) { return m.GetCurrentSectionEnemies(); })
+      .Method("GetBattleSectionsCount", &M::GetBattleSectionsCount)
+      .Method("GetTeamShortActorNumber", &M::GetTeamShortActorNumber)
+      .Method("GetDirection", &M::GetDirection)
       // Counter `index` of an actor's damage statistics, clamped to the int range.
       .Method("GetBattleDamageStatistic", &M::BattleDamageStatisticAsInt)
       // The end of the battle: the mode's request (started as the battle's
@@ -35,6 +69,8 @@ void BindClientBattleManager(lua_State* L) {
       .Property("CurrentState", &M::CurrentState)
       .Property("CurrentOperationMode", &M::CurrentOperationMode)
       .Property("IsMovingTeam", &M::IsMovingTeam)
+      .Property("BattleDirection", &M::BattleDirection)
+      .Property("TeamSoulActor", &M::TeamSoulActor)
       .Property("SummonTeam", &M::SummonTeam)
       .Property("HostageTeam", &M::HostageTeam)
       .Property("BossBattleHostageTeam", &M::BossBattleHostageTeam)
@@ -53,7 +89,11 @@ void BindClientBattleManager(lua_State* L) {
           "ArenaEnemyData", [](M& m) { return m.ArenaEnemyData.ToJson(); },
           [](M& m, const zarn::io::Json& data) { m.ArenaEnemyData = zarn::io::JsonNode::FromJson(data); })
       .Property("PVPSimulatorEnemyIds", &M::PVPSimulatorEnemyIds)
-      .Property("PVPSimulatorHostageCids", &M::PVPSimulatorHostageCids);
+      .Property("PVPSimulatorHostageCids", &M::PVPSimulatorHostageCids)
+      .Property("PVPSimulatorPlayerPositionCIds", [](M& m) { return PositionRows(m.PVPSimulatorPlayerPositionCIds); },
+                [](M& m, const std::vector<std::vector<int>>& rows) { SetPositionRows(m.PVPSimulatorPlayerPositionCIds, rows); })
+      .Property("PVPSimulatorEnemyPositionCIds", [](M& m) { return PositionRows(m.PVPSimulatorEnemyPositionCIds); },
+                [](M& m, const std::vector<std::vector<int>>& rows) { SetPositionRows(m.PVPSimulatorEnemyPositionCIds, rows); });
 }
 
 }  // namespace ZarnGamePlay

@@ -262,7 +262,7 @@ void ClientBattleManager::ConfigFunnyModeHero() {
 
 void ClientBattleManager::ConfigTeamSoulHero() {
   _teamSoulHero = heroSource_->MakeTeamSoulHero();
-  BattleManager* coordinator = coordinator_ ? coordinator_ : BattleManager::Instance.Get();
+  BattleManager* coordinator = Coordinator();
   if (!_teamSoulHero || !coordinator) return;
   for (int skillId : _teamSoulHero->UsingSkills.value_or(std::vector<int>{})) {
     auto [entry, added] = coordinator->PreloadSkillData.try_emplace(skillId);
@@ -275,7 +275,7 @@ void ClientBattleManager::ConfigTeamSoulHero() {
 }
 
 void ClientBattleManager::ArrangeHeroes(const HeroList& heroes) {
-  BattleManager& coordinator = *(coordinator_ ? coordinator_ : BattleManager::Instance.Get());
+  BattleManager& coordinator = *Coordinator();
   for (const HeroPtr& hero : heroes) {
     const bool own = hero->IsMyHero();
     Register(coordinator.PreloadAvatarData, hero->Item->ItemCID, own, hero->SkinId());
@@ -286,7 +286,7 @@ void ClientBattleManager::ArrangeHeroes(const HeroList& heroes) {
 }
 
 void ClientBattleManager::ArrangementHeroDataForPreload() {
-  if (!coordinator_ && !BattleManager::Instance.Get()) return;
+  if (!Coordinator()) return;
   for (const HeroList* list : {&_playerHeroes, &_teachModeHeroes, &_plotHeroes, &_professionNPCHeroes, &_hostageHeroes,
                                &_bossBattleHeros}) {
     ArrangeHeroes(*list);

@@ -24,6 +24,40 @@ void ClientBattleManagerRunner::SetCurrentLevelId(int levelId) {
   if (ClientBattleManager* client = client_.Get()) client->InitMapLevelInfo(levelId);
 }
 
+void ClientBattleManagerRunner::PreparePreloadResources(std::function<void()> prepared) {
+  if (ClientBattleManager* client = client_.Get()) client->PreparePreloadResources(prepared);
+  else ClientBattleRunner::PreparePreloadResources(std::move(prepared));
+}
+
+void ClientBattleManagerRunner::SetupBattleField(std::function<void()> avatarsLoaded) {
+  if (ClientBattleManager* client = client_.Get()) client->SetupBattleField(std::move(avatarsLoaded));
+  else ClientBattleRunner::SetupBattleField(std::move(avatarsLoaded));
+}
+
+void ClientBattleManagerRunner::ResetBattleField(std::function<void()> avatarsLoaded) {
+  if (ClientBattleManager* client = client_.Get()) client->ResetBattleField(std::move(avatarsLoaded));
+  else ClientBattleRunner::ResetBattleField(std::move(avatarsLoaded));
+}
+
+const BattleActorList& ClientBattleManagerRunner::GetCurrentSectionEnemies() const {
+  const ClientBattleManager* client = client_.Get();
+  return client ? client->GetCurrentSectionEnemies() : ClientBattleRunner::GetCurrentSectionEnemies();
+}
+
+const BattleActorList& ClientBattleManagerRunner::HostageTeam() const {
+  const ClientBattleManager* client = client_.Get();
+  return client ? client->HostageTeam : ClientBattleRunner::HostageTeam();
+}
+
+const BattleActorList& ClientBattleManagerRunner::BossBattleHostageTeam() const {
+  const ClientBattleManager* client = client_.Get();
+  return client ? client->BossBattleHostageTeam : ClientBattleRunner::BossBattleHostageTeam();
+}
+
+void ClientBattleManagerRunner::InsertBattleDamageStatistics(int actorId) {
+  if (ClientBattleManager* client = client_.Get()) client->InsertBattleDamageStatistics(actorId);
+}
+
 void ClientBattleManagerRunner::AddInterruptCount(const Skill& skill) {
   if (ClientBattleManager* client = client_.Get()) client->AddInterruptCount(skill);
 }

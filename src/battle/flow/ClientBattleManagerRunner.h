@@ -17,8 +17,15 @@ public:
   void SetCurrentBattleStatus(BattleStatus status) override;
   void SetCurrentOperationMode(OperationModes mode) override;
   void SetCurrentLevelId(int levelId) override;
+  void PreparePreloadResources(std::function<void()> prepared) override;
+  void SetupBattleField(std::function<void()> avatarsLoaded) override;
+  void ResetBattleField(std::function<void()> avatarsLoaded) override;
   void EndBattle() override;
   void ClearBattleData(bool isRePlay) override;
+  [[nodiscard]] const BattleActorList& GetCurrentSectionEnemies() const override;
+  [[nodiscard]] const BattleActorList& HostageTeam() const override;
+  [[nodiscard]] const BattleActorList& BossBattleHostageTeam() const override;
+  void InsertBattleDamageStatistics(int actorId) override;
   void AddInterruptCount(const Skill& skill) override;
   void AddStartSkillCount(const Skill& skill) override;
 

@@ -120,6 +120,28 @@ TEST_F(BattleFlowBindingsTest, ScriptsPrepareTheClientBattleBeforeItsScene) {
   EXPECT_EQ(Global<int>("dealt"), 0);
 }
 
+TEST_F(BattleFlowBindingsTest, ScriptsSetTheFormationRowsAndReadTheField) {
+  auto* client = zarn::engine::SceneObject::Find("daemon")->AddComponent<ClientBattleManager>();
+  client->SetBattleManager(manager);
+  ASSERT_TRUE(Run(R"(
+    local cbm = ZarnGamePlay.ClientBattleManager.Instance
+    cbm.PVPSimulatorPlayerPositionCIds = {{1, 2}, {3}}
+    rows = #cbm.PVPSimulatorPlayerPositionCIds
+    sections = cbm:GetBattleSectionsCount()
+    enemies = #cbm:GetCurrentSectionEnemies()
+    noGuide = cbm:GetPlayerPositionGuide(0, 0, 0, ZarnGamePlay.BattleSide.Player) == nil
+    noSoul = cbm.TeamSoulActor == nil
+  )"));
+  EXPECT_EQ(client->PVPSimulatorPlayerPositionCIds[0], (std::vector<int>{1, 2}));
+  EXPECT_EQ(client->PVPSimulatorPlayerPositionCIds[1], (std::vector<int>{3}));
+  EXPECT_TRUE(client->PVPSimulatorPlayerPositionCIds[2].empty());
+  EXPECT_EQ(Global<int>("rows"), 4);
+  EXPECT_EQ(Global<int>("sections"), 1);
+  EXPECT_EQ(Global<int>("enemies"), 0);
+  EXPECT_TRUE(Global<bool>("noGuide"));
+  EXPECT_TRUE(Global<bool>("noSoul"));
+}
+
 TEST_F(BattleFlowBindingsTest, ScriptsEndTheClientBattleAndCheckForAnOpenRoom) {
   auto end = std::make_shared<BattleEndServices>();
   manager->SetServices({client, server, env, end});

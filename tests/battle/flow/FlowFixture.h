@@ -12,6 +12,7 @@
 #include "battle/actors/Actor.h"
 #include "battle/flow/BattleMainUI.h"
 #include "battle/flow/BattleManager.h"
+#include "battle/flow/BattlePreloader.h"
 #include "battle/heroes/Hero.h"
 #include "battle/heroes/HeroAttributes.h"
 #include "platform/engine/Engine.h"
@@ -184,6 +185,36 @@ struct FakeEnvironment : BattleFlowEnvironment {
   void LoadLevelScene(int id) override { calls->push_back("env.LoadLevelScene " + std::to_string(id)); }
 };
 
+// The pool and the loader of the preloads: every load answers with no copy, at
+// once, or when `Flush` is called while `held`; the battle-editor template is
+// written into `calls`.
+struct FakePreloadAssets : BattlePreloadAssets {
+  Calls* calls = nullptr;
+  bool held = false;
+  std::vector<std::function<void()>> pending;
+
+  void Answer(std::function<void()> answer) {
+    if (held) pending.push_back(std::move(answer));
+    else answer();
+  }
+  void Flush() {
+    auto now = std::move(pending);
+    pending.clear();
+    for (auto& answer : now) answer();
+  }
+  void PreloadTemplate(const std::string&, int, Loaded done, UnloadMode) override {
+    Answer([done] { done(nullptr); });
+  }
+  void PreloadSpecialTemplate(const std::string&, UnloadMode, int) override {}
+  void PreloadAudio(int) override {}
+  void InstantiateTemplate(const std::string& path, Loaded done) override {
+    calls->push_back("assets.Instantiate " + path);
+    Answer([done] { done(nullptr); });
+  }
+  std::optional<AvatarPreloadPaths> AvatarPaths(int, int) override { return AvatarPreloadPaths{{"avatar"}}; }
+  std::optional<SkillPreloadPaths> SkillPaths(int, int) override { return SkillPreloadPaths{}; }
+};
+
 class FlowTest : public records_test::RecordTables {
 protected:
   static constexpr double kDt = 1.0 / 60.0;
@@ -197,6 +228,8 @@ protected:
     zarn::engine::SceneObject& daemon = zarn::engine::SceneObject::Create("daemon");
     manager = daemon.AddComponent<BattleManager>();
     manager->SetServices({client, server, env});
+    assets->calls = &calls;
+    manager->SetPreloader(std::make_unique<BattlePreloader>(assets, [this] { return steadyNow; }));
     engine->Frame(kDt);
   }
   void TearDown() override {
@@ -273,6 +306,8 @@ protected:
   std::shared_ptr<FakeClient> client = std::make_shared<FakeClient>();
   std::shared_ptr<FakeServer> server = std::make_shared<FakeServer>();
   std::shared_ptr<FakeEnvironment> env = std::make_shared<FakeEnvironment>();
+  std::shared_ptr<FakePreloadAssets> assets = std::make_shared<FakePreloadAssets>();
+  double steadyNow = 0;  // seconds of the preloader's clock
   BattleManager* manager = nullptr;
   int nextId = 1;
 };

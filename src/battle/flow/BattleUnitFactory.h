@@ -1,0 +1,53 @@
+#pragma once
+// How the battle field makes its units: one hook, so that the actor kinds of
+// the battle core (client, stratagem and team-soul actors) plug in where they
+// exist. A unit is made in two steps, because the set-up names, tags and
+// registers it between them: Instantiate makes the scene object from the base
+// template at a pose and returns its actor; Birth gives it side, id and hero
+// and loads its avatar, calling `callBack` (may be empty) when it is in.
+//
+// The default takes the template's own actor component, or adds a plain Actor
+// when the template has none (the base templates carry the actor kinds). A
+// client unit on a ClientActor is born by ClientActor::Birth; every other unit
+// gets a plain birth that sets the identity, makes the position locator and
+// loads the avatar through Actor::InstantiateAvatar (item id -1 for the team
+// soul, which loads none), logged once per kind. A wave enemy enters the
+// checkpoint battle through Actor::StartCheckPointBattle; the soul's awakening
+// only logs, once, until the team-soul actor exists.
+#include "battle/flow/BattleEnums.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/Vector3.h"
+
+#include <functional>
+#include <memory>
+
+namespace zarn::engine {
+class TemplateAsset;
+}
+
+namespace ZarnGamePlay {
+
+class Actor;
+class Hero;
+
+enum class BattleUnitKind { Client, Stratagem, TeamSoul };
+
+class BattleUnitFactory {
+public:
+  using CallBack = std::function<void(Actor*)>;
+
+  virtual ~BattleUnitFactory() = default;
+
+  // A new unit object at the pose; without a template (error logged) a plain
+  // object, so the battle still gets its unit. Never null.
+  virtual Actor* Instantiate(const std::shared_ptr<zarn::engine::TemplateAsset>& baseTemplate,
+                             const zarn::engine::Vector3& position, const zarn::engine::Quaternion& rotation);
+  virtual void Birth(BattleUnitKind kind, Actor& actor, BattleSide side, int actorId, std::shared_ptr<Hero> hero,
+                     bool needBirthParticleFX, CallBack callBack);
+  // The team soul belongs to the player `uid`.
+  virtual void AwakenSoul(Actor& soul, int uid);
+  // A wave enemy that has landed joins the running checkpoint battle.
+  virtual void StartCheckPointBattle(Actor& actor);
+};
+
+}  // namespace ZarnGamePlay

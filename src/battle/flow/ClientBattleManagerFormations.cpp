@@ -1,0 +1,185 @@
+// The formations on the paths: at every way point of a path a group of slot
+// objects, member i of a side standing on slot i. Groups are built lazily,
+// path by path, under the formation containers; the layout of a group depends
+// on the side's short-range members (BattleFormations.h has the geometry).
+#include "battle/actors/Actor.h"
+#include "battle/flow/BattleManager.h"
+#include "battle/flow/ClientBattleManager.h"
+#include "battle/heroes/Hero.h"
+#include "config/GlobalConstants.h"
+#include "config/GlobalSetting.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "records/maps/MapEnemyRecords.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+namespace ZarnGamePlay {
+
+using zarn::engine::Handle;
+using zarn::engine::Log;
+using zarn::engine::SceneObject;
+
+namespace {
+
+// A setting of the PVP rows layout; 0 (error logged) when the table has none.
+float PvpSpacing(const std::string& name) {
+  try {
+    return ZarnAux::GlobalSetting::GetValueByName(name);
+  } catch (const std::exception& e) {
+    Log::Error("formation: the setting \"{}\" cannot be read ({}); 0 is used", name, e.what());
+    return 0;
+  }
+}
+
+}  // namespace
+
+void ClientBattleManager::SetupFormationLocators(int pathIndex) {
+  SceneObject* container = _formationContainer.Get();
+  // Paths not reached yet are built in order, so path p's groups sit at p.
+  while (static_cast<int>(_playerPositions.size()) <= pathIndex) {
+    const std::size_t p = _playerPositions.size();
+    const ZarnAux::WayPointsBehaviour* path = p < _battlePaths.size() ? _battlePaths[p].Get() : nullptr;
+    if (!container || !path) {
+      Log::Error("formation: the scene has no path {} to build the heroes' formation on", p);
+      return;
+    }
+    BuildFormationPath(*container, static_cast<int>(p), *path, BattleSide::Player, _playerPositions);
+  }
+}
+
+void ClientBattleManager::SetupCrusadeFormationLocators() {
+  SceneObject* container = _crusadeFormationContainer.Get();
+  const auto index = static_cast<std::size_t>(_currentBattlePathIndex);
+  const ZarnAux::WayPointsBehaviour* path = index < _crusadeBattlePaths.size() ? _crusadeBattlePaths[index].Get() : nullptr;
+  if (!container || !path) {
+    Log::Error("formation: the scene has no enemy path {} to build the enemy team's formation on", index);
+    return;
+  }
+  BuildFormationPath(*container, _currentBattlePathIndex, *path, BattleSide::Enemy, _crusadePlayerPositions);
+}
+
+void ClientBattleManager::BuildFormationPath(SceneObject& container, int index, const ZarnAux::WayPointsBehaviour& path,
+                                             BattleSide side, std::vector<std::vector<Handle<SceneObject>>>& into) {
+  SceneObject& pathObject = SceneObject::Create("path_" + std::to_string(index), &container);
+  std::vector<Handle<SceneObject>> groups;
+  for (std::size_t k = 0; k < path.WayPointsList.size(); ++k) {
+    SceneObject& group = SceneObject::Create("wayPoint" + std::to_string(k), &pathObject);
+    // The group stands on its way point, so the group itself guides to it.
+    if (const SceneObject* point = path.WayPointsList[k].WPGo.Get()) {
+      group.GetTransform().SetPositionAndRotation(point->GetTransform().Position(), point->GetTransform().Rotation());
+    }
+    CreateFormationLocators(group, path.WayPointsList[k], side);
+    groups.emplace_back(&group);
+  }
+  into.push_back(std::move(groups));
+}
+
+const std::vector<Actor*>& ClientBattleManager::FormationSide(BattleSide side) const {
+  const BattleManager* manager = Coordinator();
+  if (!manager) return _emptyList;
+  return side == BattleSide::Player ? manager->PlayerTeam : manager->EnemyTeam();
+}
+
+void ClientBattleManager::CreateFormationLocators(SceneObject& container, const ZarnAux::WayPoint& waypoint, BattleSide side) {
+  const SceneObject* point = waypoint.WPGo.Get();
+  const BattleManager* manager = Coordinator();
+  if (!point || !manager) {
+    Log::Error("formation: way point {} of '{}' has no scene object; it gets no slots", container.Name(),
+               container.Parent() ? container.Parent()->Name() : std::string());
+    return;
+  }
+  const zarn::engine::Vector3 p = point->GetTransform().Position();
+  const zarn::engine::Quaternion r = point->GetTransform().Rotation();
+  const int players = static_cast<int>(manager->PlayerTeam.size());
+  const int hostages = static_cast<int>(HostageTeam.size());
+  // The layouts size themselves on the player side.
+  const int sized = std::max(players, ZarnAux::GlobalConstants::PlayerTeamMemberNum) + hostages;
+  const int members = side == BattleSide::Player ? players + hostages : static_cast<int>(FormationSide(side).size());
+
+  std::vector<FormationSlot> slots;
+  if (!waypoint.NeedFormation) {
+    slots = FormationLayouts::Stacked(p, std::max(sized, members));
+  } else if (Module() == BattleModules::PVP_Simulator) {
+    const auto& rows = side == BattleSide::Player ? PVPSimulatorPlayerPositionCIds : PVPSimulatorEnemyPositionCIds;
+    std::vector<int> sizes;
+    for (const auto& row : rows) sizes.push_back(static_cast<int>(row.size()));
+    slots = FormationLayouts::PvpRows(p, r, sizes, PvpSpacing("pvpFormationHorizontalSpacing"),
+                                      [](int n) { return PvpSpacing("pvpFormationVerticalSpacing" + std::to_string(n)); });
+  } else if (members == 1) {
+    slots = FormationLayouts::Single(p);
+  } else {
+    switch (const int shortRange = GetTeamShortActorNumber(side)) {
+      case 1: slots = FormationLayouts::Echelon(p, r, std::max(0, players - 5) + hostages); break;
+      case 3: slots = FormationLayouts::ThreeTwo(p, r, sized); break;
+      case 0:
+      case 2:
+      case 4:
+      case 5: slots = FormationLayouts::TwoTwoOne(p, r, sized); break;
+      default:
+        Log::Warning("formation: {} short-range members have no layout of their own; they take the 2-2-1 layout", shortRange);
+        slots = FormationLayouts::TwoTwoOne(p, r, std::max(sized, members));
+        break;
+    }
+  }
+  if (static_cast<int>(slots.size()) < members) {
+    // Every member needs a slot: a side larger than the layout takes the
+    // 2-2-1 layout sized for it.
+    Log::Warning("formation: {} members and {} slots at way point {}; the 2-2-1 layout sized for them is used", members,
+                 slots.size(), container.Name());
+    slots = FormationLayouts::TwoTwoOne(p, r, members);
+  }
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    SceneObject& slot = SceneObject::Create(std::to_string(i), &container);
+    slot.GetTransform().SetPositionAndRotation(slots[i].Position, r);
+    if (!slots[i].Tag.empty()) slot.SetTag(slots[i].Tag);
+  }
+}
+
+zarn::engine::Transform* ClientBattleManager::GetPlayerPositionGuide(int pathIndex, int startIndex, int posIndex,
+                                                                     BattleSide side) const {
+  const std::vector<std::vector<Handle<SceneObject>>>* positions =
+      side == BattleSide::Enemy ? &_crusadePlayerPositions : side == BattleSide::Player ? &_playerPositions : nullptr;
+  if (!positions) return nullptr;
+  SceneObject* group = nullptr;
+  if (pathIndex >= 0 && pathIndex < static_cast<int>(positions->size())) {
+    const auto& groups = (*positions)[static_cast<std::size_t>(pathIndex)];
+    if (startIndex >= 0 && startIndex < static_cast<int>(groups.size())) group = groups[static_cast<std::size_t>(startIndex)].Get();
+  }
+  SceneObject* found = group && posIndex != -1 ? group->FindChild(std::to_string(posIndex)) : group;
+  if (!found) {
+    Log::Error("formation: no slot {} at way point {} of path {}", posIndex, startIndex, pathIndex);
+    return nullptr;
+  }
+  return &found->GetTransform();
+}
+
+int ClientBattleManager::GetTeamShortActorNumber(BattleSide side) const {
+  const std::vector<Actor*>& actors = side == BattleSide::Player || side == BattleSide::Enemy ? FormationSide(side) : _emptyList;
+  return static_cast<int>(std::count_if(actors.begin(), actors.end(), [](const Actor* actor) {
+    const Hero* hero = actor && !actor->IsDead() ? actor->GetHero().get() : nullptr;
+    return hero && hero->CharacterItem->AttackRangeType == AttackRangeType::ShortRange;
+  }));
+}
+
+int ClientBattleManager::SortPlayersByAttackRange(const Actor& a, const Actor& b) {
+  if (!a.GetHero() || !b.GetHero()) return 0;
+  return ComparisonHeros(*a.GetHero(), *b.GetHero());
+}
+
+float ClientBattleManager::GetSeprationAngleInModeB(float bossRadius, int countFlag) {
+  if (countFlag < 2 || countFlag > 5) return 0;
+  const int station = bossRadius >= 10 ? 4 : bossRadius >= 7 ? 3 : bossRadius >= 4 ? 2 : 1;
+  try {
+    const BossStationItem item(station);
+    const float gaps[] = {item->Gap2, item->Gap3, item->Gap4, item->Gap5};
+    return gaps[countFlag - 2];
+  } catch (const std::exception& e) {
+    Log::Error("formation: boss station {} cannot be read ({}); the heroes share their spot", station, e.what());
+    return 0;
+  }
+}
+
+}  // namespace ZarnGamePlay
