@@ -30,6 +30,8 @@ public:
   virtual void InsertMemberButtons(const std::vector<Actor*>& actors) = 0;
   virtual void ShowMembersContainer(float seconds) = 0;
   virtual void InsertSkillButtons(const std::vector<Actor*>& actors) = 0;
+  // Hides the panel at the end of the battle.
+  virtual void DeactiveBattleUI() {}
   // The artifact button of the skill exists and is spent (status Disable).
   [[nodiscard]] virtual bool IsArtifactSkillDisabled(int skillId) const {
     (void)skillId;
@@ -41,6 +43,7 @@ class RecordingBattleMainUI final : public BattleMainUI {
 public:
   void RefreshBattleStar() override { Calls.emplace_back("RefreshBattleStar"); }
   void RefreshContainerState() override { Calls.emplace_back("RefreshContainerState"); }
+  void DeactiveBattleUI() override { Calls.emplace_back("DeactiveBattleUI"); }
   void ShowReleaseSkillHint() override { Calls.emplace_back("ShowReleaseSkillHint"); }
   void DisableSkillButtons(int skillInstanceId) override {
     Calls.push_back("DisableSkillButtons " + std::to_string(skillInstanceId));

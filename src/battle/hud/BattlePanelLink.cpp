@@ -15,6 +15,9 @@ void BattlePanelLink::RefreshBattleStar() {
 void BattlePanelLink::RefreshContainerState() {
   if (auto* p = Panel()) p->RefreshContainerState();
 }
+void BattlePanelLink::DeactiveBattleUI() {
+  if (auto* p = Panel()) p->DeactiveBattleUI();
+}
 void BattlePanelLink::SetSkillHintAlpha(float alpha) {
   if (auto* p = Panel()) p->SetSkillHintAlpha(alpha);
 }

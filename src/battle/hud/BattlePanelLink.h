@@ -18,6 +18,7 @@ public:
 
   void RefreshBattleStar() override;
   void RefreshContainerState() override;
+  void DeactiveBattleUI() override;
   void ShowReleaseSkillHint() override;
   void DisableSkillButtons(int skillInstanceId) override;
   void SetSkillHintAlpha(float alpha) override;
