@@ -313,6 +313,11 @@ void ServerBattleUDPClient::SendLoadingProgress(int progress) {
   impl_->udpClient->send(message);
 }
 
+void ServerBattleUDPClient::SendAct(const Json& message) {
+  if (!impl_->udpClient) return;
+  impl_->udpClient->send(message);
+}
+
 void ServerBattleUDPClient::HandleProtocolCallBack(Bytes buffer) { impl_->Keep(impl_->room.load(), std::move(buffer)); }
 
 void ServerBattleUDPClient::HandleProtocol() { impl_->QueueDispatch(); }

@@ -72,6 +72,9 @@ public:
   void EnableUDPSignalCheck();
   void DisableUDPSignalCheck();
   void SendLoadingProgress(int progress);
+  // Sends a player's command (a message with its "act" code) to the room;
+  // nothing without a room.
+  void SendAct(const zarn::io::Json& message);
   // Any thread: keeps one received body and asks for a main-thread dispatch.
   void HandleProtocolCallBack(zarn::io::Bytes buffer);
   // Any thread: queues the dispatch of every kept body on the main thread.

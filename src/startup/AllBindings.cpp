@@ -5,6 +5,7 @@
 #include "battle/heroes/HeroBindings.h"
 #include "battle/hud/BattleHudBindings.h"
 #include "battle/heroes/buffs/BuffBindings.h"
+#include "battle/hud/HudBindings.h"
 #include "battle/skills/SkillBindings.h"
 #include "config/ConfigBindings.h"
 #include "net/connection/NetWorkBindings.h"
@@ -40,6 +41,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGamePlay::RegisterActorBindings(L);
   ZarnGamePlay::RegisterBattleFlowBindings(L);
   ZarnGameUI::RegisterBattleHudBindings(L);
+  ZarnGameUI::RegisterHudBindings(L);
   ZarnServerBattle::RegisterServerBattleBindings(L);
   ZarnGameUI::RegisterUiBindings(L);
   RegisterDaemonBindings(L);

@@ -1,5 +1,6 @@
 #include "startup/ClientBuffBattleServices.h"
 
+#include "battle/hud/ItemFlyToUIController.h"
 #include "config/GlobalSetting.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Log.h"
@@ -40,6 +41,10 @@ void ClientBuffBattleServices::Present(const ZarnGamePlay::BuffPresentationCall&
     if (audio) audio->StopSkillAudio(it->second.Get());
     startSounds_.erase(it);
   }
+}
+
+void ClientBuffBattleServices::FlyToUIByTypeID(int itemTypeId, const zarn::engine::Vector3& from) {
+  ZarnGameUI::ItemFlyToUIController::FlyToUIByTypeID(itemTypeId, from);
 }
 
 }  // namespace ZarnDaemon

@@ -3,7 +3,8 @@
 // answers (with the object pool's buff instances and effect objects and the
 // actors' skill conditions), the battle's cap of the CKL value from the
 // global setting "MaxCKLValue", and the buffs' sounds played and stopped by
-// the audio component. The other presentation calls (icons, particles,
+// the audio component, and item flights to the battle panel. The other
+// presentation calls (icons, particles,
 // floating texts) have no screen yet and are dropped: nothing is recorded, so
 // a long session does not accumulate them. Main thread only.
 #include "battle/flow/CoordinatorServices.h"
@@ -26,6 +27,8 @@ public:
   // "audio": the sound through the audio component, a start sound (flag) kept
   // by its buff so that "audio-stop" stops it. Everything else is dropped.
   void Present(const ZarnGamePlay::BuffPresentationCall& call) override;
+  // An item icon flies from the point to the battle panel (the HUD's item flight).
+  void FlyToUIByTypeID(int itemTypeId, const zarn::engine::Vector3& from) override;
 
   // The start sounds playing, by buff key (tools and tests).
   [[nodiscard]] std::size_t PlayingStartSounds() const noexcept { return startSounds_.size(); }

@@ -36,6 +36,7 @@
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
 #include "startup/BattleConnections.h"
+#include "startup/HudConnections.h"
 #include "startup/ClientBuffBattleServices.h"
 #include "startup/LowerFloorConnections.h"
 #include "startup/SceneFlowConnections.h"
@@ -129,6 +130,10 @@ void Daemon::OnCreated() {
   SeamRegistry::Connect(Seam::SkillBattleServices);
   SeamRegistry::Connect(Seam::MapHeroBattle);
   SeamRegistry::Connect(Seam::BattleHudServices);
+  // The widgets over the actors and the HUD's own services.
+  ConnectHud();
+  SeamRegistry::Connect(Seam::ActorHud);
+  SeamRegistry::Connect(Seam::HudServices);
 
   SetActive(FixClientButton, false);
   SetDeviceMemoryState();
@@ -274,6 +279,7 @@ void Daemon::ResetRegistry() {
   NetWorkConnection = {};
   Player = {};
   DisconnectLowerFloors();
+  DisconnectHud();
   DisconnectBattle();
   DisconnectServerBattleRoom();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);

@@ -80,6 +80,22 @@ void ActorBuffCarrier::ShowImmuneBuffFloating(int effectCode) {
   if (_actor) _actor->ShowImmuneBuffFloating(effectCode);
 }
 
+void ActorBuffCarrier::ShowChatBubble(const std::string& text, bool keep) {
+  if (_actor) Actor::Services().Hud->ShowChatBubble(*_actor, text, keep);
+}
+
+void ActorBuffCarrier::DisableChatBubble() {
+  if (_actor) Actor::Services().Hud->DisableChatBubble(*_actor);
+}
+
+bool ActorBuffCarrier::SetStatusBarAlpha(float alpha) {
+  return _actor && Actor::Services().Hud->SetStatusBarAlpha(*_actor, alpha);
+}
+
+bool ActorBuffCarrier::SetNumberFloatingAlpha(float alpha) {
+  return _actor && Actor::Services().Hud->SetNumberFloatingAlpha(*_actor, alpha);
+}
+
 void ActorBuffCarrier::ShowBuffEffectFloating(const std::string& text) {
   if (_actor) _actor->ShowBuffEffectFloating(text);
 }

@@ -59,6 +59,10 @@ public:
   void ShowImmuneBuffFloating(int effectCode) override;
   void ShowBuffEffectFloating(const std::string& text) override;
   void ShowBlockDamageFloatingNumber(float damage) override;
+  void ShowChatBubble(const std::string& text, bool keep) override;
+  void DisableChatBubble() override;
+  bool SetStatusBarAlpha(float alpha) override;
+  bool SetNumberFloatingAlpha(float alpha) override;
   void ShowClickSkillButton(BuffCarrier* attacker) override;
   void DestroyClickSkillButton() override;
   // The actor's own intake; a giver that is no actor's carrier counts as none.

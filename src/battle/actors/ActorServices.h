@@ -180,6 +180,12 @@ public:
   virtual void HideNumberFloating(Actor& actor, float seconds) {}
   virtual void ShowNumberFloating(Actor& actor) {}
   virtual void HPDisplay(Actor& actor, bool shown) {}
+  // The chat bubble over the actor's head, kept inside the screen or not, and its end.
+  virtual void ShowChatBubble(Actor& actor, const std::string& text, bool restrictInScreen) {}
+  virtual void DisableChatBubble(Actor& actor) {}
+  // The alpha of the status bar and of the floating numbers; false when the actor has none.
+  virtual bool SetStatusBarAlpha(Actor& actor, float alpha) { return false; }
+  virtual bool SetNumberFloatingAlpha(Actor& actor, float alpha) { return false; }
   // The dice display of a pooled dice object of the dice boss: one die rolls
   // and ends on `pips` (or first on fake pips).
   virtual void StartRollingDice(zarn::engine::SceneObject& dice, int pips, bool needFake) {}

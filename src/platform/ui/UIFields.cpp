@@ -2,6 +2,9 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/AnimationCurve.h"
+
+#include <algorithm>
 
 namespace zarn::ui {
 
@@ -168,6 +171,25 @@ std::optional<engine::Color> ParseHexColor(std::string_view hex) {
     bytes[i / 2] = value;
   }
   return engine::Color::FromBytes(bytes[0], bytes[1], bytes[2], bytes[3]);
+}
+
+
+void Fields::Read(const char* key, AnimationCurve& out) const {
+  const auto* keys = Find(key);
+  if (!keys) return;
+  std::vector<CurveKey> read;
+  bool ok = keys->is_array();
+  for (const auto& k : ok ? *keys : zarn::io::Json::array()) {
+    if (!k.is_array() || k.size() < 2 || k.size() > 4 ||
+        !std::all_of(k.begin(), k.end(), [](const auto& n) { return n.is_number(); })) {
+      ok = false;
+      break;
+    }
+    read.push_back({k[0].get<float>(), k[1].get<float>(), k.size() > 2 ? k[2].get<float>() : 0.0f,
+                    k.size() > 3 ? k[3].get<float>() : 0.0f});
+  }
+  if (ok) out = AnimationCurve(std::move(read));
+  else Bad(key, "is not a list of [time, value, in, out] keys");
 }
 
 }  // namespace zarn::ui

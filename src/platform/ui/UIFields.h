@@ -29,6 +29,8 @@ class SceneObject;
 
 namespace zarn::ui {
 
+class AnimationCurve;
+
 class Fields {
 public:
   Fields(const zarn::io::Json& json, std::string_view component) : json_(json), component_(component) {}
@@ -42,6 +44,9 @@ public:
   void Read(const char* key, engine::Vector4& out) const;
   void Read(const char* key, engine::Color& out) const;
   void Read(const char* key, std::vector<std::string>& out) const;
+  // A curve as a list of [time, value, in tangent, out tangent] keys (the
+  // tangents may be left out).
+  void Read(const char* key, AnimationCurve& out) const;
 
   // An enumeration given by one of `names` (its value is the name's position)
   // or by number.

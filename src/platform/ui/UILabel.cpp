@@ -21,6 +21,12 @@ void UILabel::SetText(std::string text) {
   MarkChanged();
 }
 
+void UILabel::AssignText(std::string_view text) {
+  if (text == text_) return;
+  text_.assign(text);
+  MarkChanged();
+}
+
 void UILabel::SetOverflow(Overflow overflow) {
   overflow_ = overflow;
   MarkChanged();

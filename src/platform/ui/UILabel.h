@@ -44,6 +44,9 @@ public:
 
   [[nodiscard]] const std::string& Text() const noexcept { return text_; }
   void SetText(std::string text);
+  // The same, copying into the label's own text (no allocation once its
+  // capacity holds the text).
+  void AssignText(std::string_view text);
   [[nodiscard]] Overflow GetOverflow() const noexcept { return overflow_; }
   void SetOverflow(Overflow overflow);
   [[nodiscard]] int FontSize() const noexcept { return fontSize_; }

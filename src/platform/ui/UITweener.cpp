@@ -141,21 +141,7 @@ void UITweener::Deserialize(const zarn::io::Json& json) {
   f.Read("delay", delay);
   f.Read("duration", duration);
   f.Read("tweenGroup", tweenGroup);
-  if (const auto* keys = f.Find("animationCurve")) {
-    std::vector<CurveKey> read;
-    bool ok = keys->is_array();
-    for (const auto& k : ok ? *keys : zarn::io::Json::array()) {
-      if (!k.is_array() || k.size() < 2 || k.size() > 4 ||
-          !std::all_of(k.begin(), k.end(), [](const auto& n) { return n.is_number(); })) {
-        ok = false;
-        break;
-      }
-      read.push_back({k[0].get<float>(), k[1].get<float>(), k.size() > 2 ? k[2].get<float>() : 0.0f,
-                      k.size() > 3 ? k[3].get<float>() : 0.0f});
-    }
-    if (ok) animationCurve = AnimationCurve(std::move(read));
-    else f.Bad("animationCurve", "is not a list of [time, value, in, out] keys");
-  }
+  f.Read("animationCurve", animationCurve);
   ReadDelegates(f, "onFinished", onFinished);
   ReadEnds(f);
 }

@@ -1,0 +1,30 @@
+#include "platform/ui/UIFollowTarget.h"
+
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/ui/UIFields.h"
+
+namespace zarn::ui {
+
+ZARN_COMPONENT(UIFollowTarget);
+
+void UIFollowTarget::RefreshState() {
+  const engine::SceneObject* followed = target.Get();
+  const engine::Camera* game = gameCamera.Get();
+  const engine::Camera* ui = uiCamera.Get();
+  if (!followed || !game || !ui) return;
+  engine::Vector3 screen = game->WorldToScreenPoint(followed->GetTransform().Position());
+  screen.z = 0;
+  engine::Transform& transform = GetTransform();
+  transform.SetPosition(ui->ScreenToWorldPoint(screen));
+  if (Offset != 0.0f) {
+    engine::Vector3 local = transform.LocalPosition();
+    local.y += Offset;
+    local.z = 0;
+    transform.SetLocalPosition(local);
+  }
+}
+
+void UIFollowTarget::Deserialize(const zarn::io::Json& json) { Fields(json, "UIFollowTarget").Read("Offset", Offset); }
+
+}  // namespace zarn::ui

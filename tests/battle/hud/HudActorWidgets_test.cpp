@@ -1,0 +1,168 @@
+#include "ActorWidgetFixture.h"
+
+#include "battle/actors/Actor.h"
+#include "battle/hud/FloatingTextList.h"
+#include "battle/hud/HeroChatBubble.h"
+#include "battle/hud/HeroStatusInfoBar.h"
+#include "battle/hud/HudActorWidgets.h"
+#include "battle/hud/HudServices.h"
+#include "battle/hud/NumberFloating.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIWidget.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace widgets_test;
+using ZarnGameUI::HudActorWidgets;
+using ZarnGamePlay::Actor;
+using zarn::engine::SceneObject;
+
+namespace {
+
+// Widget copies made at once; what goes back is recorded by template name.
+class WidgetPool : public ZarnGamePlay::ActorAvatarSource {
+public:
+  explicit WidgetPool(std::shared_ptr<zarn::test::TimeManagerClockFake> clock) : clock_(std::move(clock)) {}
+  void Instantiate(const std::string& url, const zarn::engine::Vector3&, const zarn::engine::Quaternion&, SceneObject* parent,
+                   bool, Ready ready) override {
+    requested.push_back(url);
+    if (url == HudActorWidgets::kChatBubble) {
+      // Bubbles arrive later, when the test hands them over.
+      SceneObject& root = SceneObject::Create(url, parent);
+      for (const char* side : {"Left", "Right"}) {
+        SceneObject& bubble = SceneObject::Create(std::string(side) + "ChatBubble", &root);
+        bubble.AddComponent<zarn::ui::UIWidget>();
+        SceneObject::Create(std::string(side) + "ChatBubbleLabel", &bubble).AddComponent<zarn::ui::UILabel>();
+      }
+      root.AddComponent<ZarnGameUI::HeroChatBubble>();
+      pending.push_back([ready, object = &root] { ready(object); });
+      return;
+    }
+    SceneObject& root = SceneObject::Create(url, parent);
+    root.SetActive(false);
+    if (url == HudActorWidgets::kStatusBar) {
+      root.AddComponent<zarn::ui::UIWidget>();
+      root.AddComponent<ZarnGamePlay::HeroStatusInfoBar>();
+    } else {
+      SceneObject::Create("NormalHud", &root).AddComponent<ZarnGameUI::FloatingTextList>()->SetClock(clock_);
+      root.AddComponent<ZarnGameUI::NumberFloating>();
+    }
+    root.SetActive(true);
+    ready(&root);
+  }
+  void Store(SceneObject* object, float) override { stored.push_back(object->Name()); }
+  std::vector<std::string> requested, stored;
+  std::vector<std::function<void()>> pending;
+
+private:
+  std::shared_ptr<zarn::test::TimeManagerClockFake> clock_;
+};
+
+class ActorWidgets : public WidgetTest {
+protected:
+  ActorWidgets() {
+    ZarnGameUI::HudServices services;
+    services.Pool = pool;
+    ZarnGameUI::Hud::SetServices(services);
+  }
+  ~ActorWidgets() override { ZarnGameUI::Hud::SetServices({}); }
+
+  Actor& MakeActor(const char* tag, ZarnGamePlay::BattleSide side) {
+    auto* actor = SceneObject::Create("Unit").AddComponent<Actor>();
+    actor->Object().SetTag(tag);
+    actor->Side = side;
+    actor->SetHero(std::make_shared<BarHero>());
+    return *actor;
+  }
+
+  std::shared_ptr<WidgetPool> pool = std::make_shared<WidgetPool>(clock);
+  std::shared_ptr<HudActorWidgets> hud = std::make_shared<HudActorWidgets>();
+};
+
+TEST_F(ActorWidgets, EachActorGetsTheNumbersOfItsKindAndABar) {
+  struct Case {
+    const char* tag;
+    ZarnGamePlay::BattleSide side;
+    std::string_view numbers;
+  };
+  const Case cases[] = {{"Boss", ZarnGamePlay::BattleSide::Enemy, HudActorWidgets::kBossNumbers},
+                        {"Enemy", ZarnGamePlay::BattleSide::Enemy, HudActorWidgets::kMonsterNumbers},
+                        {"Player", ZarnGamePlay::BattleSide::Player, HudActorWidgets::kHeroNumbers},
+                        {"Alliance", ZarnGamePlay::BattleSide::Player, HudActorWidgets::kHeroNumbers}};
+  for (const Case& c : cases) {
+    pool->requested.clear();
+    Actor& actor = MakeActor(c.tag, c.side);
+    bool done = false;
+    hud->InitStatusInfoBar(actor, [&done] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_THAT(pool->requested, ::testing::ElementsAre(std::string(HudActorWidgets::kStatusBar), std::string(c.numbers)));
+    EXPECT_TRUE(hud->HasStatusInfoBar(actor));
+    EXPECT_TRUE(hud->HasNumberFloating(actor));
+    EXPECT_EQ(hud->StatusBarOf(actor)->CurrentActor(), &actor);
+  }
+}
+
+TEST_F(ActorWidgets, ShowsReachTheActorsOwnWidgetsAndTheBarGoesBackOnDeath) {
+  Actor& actor = MakeActor("Player", ZarnGamePlay::BattleSide::Player);
+  Actor& other = MakeActor("Player", ZarnGamePlay::BattleSide::Player);
+  hud->DamageShow(actor, 5, ZarnGamePlay::BattleSide::Player, ZarnGamePlay::DamageResultTypes::Normal,
+                  ZarnGamePlay::BuffEffectType::None);  // no widget yet: skipped
+  hud->InitStatusInfoBar(actor, [] {});
+  hud->InitStatusInfoBar(other, [] {});
+  // The amount is truncated toward zero.
+  hud->DamageShow(actor, 12.9f, ZarnGamePlay::BattleSide::Player, ZarnGamePlay::DamageResultTypes::Normal,
+                  ZarnGamePlay::BuffEffectType::None);
+  const auto texts = [this](const Actor& a) {
+    std::vector<std::string> out;
+    for (const auto* e : hud->NumbersOf(a)->NormalHud->ActiveEntries()) out.push_back(e->label->Text());
+    return out;
+  };
+  EXPECT_THAT(texts(actor), ::testing::ElementsAre("r1r2"));
+  EXPECT_TRUE(texts(other).empty());
+
+  hud->RemoveStatusInfoBar(actor);
+  EXPECT_FALSE(hud->HasStatusInfoBar(actor));
+  EXPECT_TRUE(hud->HasNumberFloating(actor));  // the last numbers still float
+  EXPECT_THAT(pool->stored, ::testing::ElementsAre(std::string(HudActorWidgets::kStatusBar)));
+
+  // Once the actor is gone, the next set-up gives its numbers back.
+  SceneObject::Destroy(&actor.Object());
+  Frame(0);
+  hud->InitStatusInfoBar(other, [] {});
+  EXPECT_THAT(pool->stored, ::testing::Contains(std::string(HudActorWidgets::kHeroNumbers)));
+}
+
+TEST_F(ActorWidgets, AChatTakesOneBubbleAndAnEndedChatSendsALateCopyBack) {
+  Actor& actor = MakeActor("Player", ZarnGamePlay::BattleSide::Player);
+  hud->InitStatusInfoBar(actor, [] {});
+  const auto bubbles = [this] {
+    return std::count(pool->requested.begin(), pool->requested.end(), std::string(HudActorWidgets::kChatBubble));
+  };
+  hud->ShowChatBubble(actor, "first", false);
+  hud->ShowChatBubble(actor, "second", false);  // the copy is still on its way: ignored
+  EXPECT_EQ(bubbles(), 1);
+  pool->pending.at(0)();
+  ASSERT_NE(hud->ChatBubbleOf(actor), nullptr);
+  const auto* label = hud->ChatBubbleOf(actor)->Object().FindChild("RightChatBubble/RightChatBubbleLabel");
+  EXPECT_EQ(label->GetComponent<zarn::ui::UILabel>()->Text(), "first");
+  hud->ShowChatBubble(actor, "third", false);  // the kept bubble serves the next chat
+  EXPECT_EQ(bubbles(), 1);
+
+  // Death ends the chat and gives the bubble back.
+  hud->RemoveStatusInfoBar(actor);
+  EXPECT_EQ(hud->ChatBubbleOf(actor), nullptr);
+  EXPECT_THAT(pool->stored, ::testing::Contains(std::string(HudActorWidgets::kChatBubble)));
+
+  // A chat that ends before its copy arrives sends the copy straight back.
+  pool->stored.clear();
+  hud->ShowChatBubble(actor, "late", true);
+  hud->DisableChatBubble(actor);
+  pool->pending.at(1)();
+  EXPECT_EQ(hud->ChatBubbleOf(actor), nullptr);
+  EXPECT_THAT(pool->stored, ::testing::ElementsAre(std::string(HudActorWidgets::kChatBubble)));
+}
+
+}  // namespace
