@@ -229,6 +229,17 @@ public:
   // summoned actor kind installs it (none: no summon does).
   std::function<bool(const Actor&)> SummonAffectsBattleEnd;
 
+  // --- the start once the field is set up (ClientBattleManagerStart.cpp)
+  static constexpr const char* kBattleBeforeStory = "battle_before";
+  // Places and lands the heroes; the story before the battle, the start hint,
+  // then the clock and the first patrol follow.
+  void ReadyToBattle();
+  void SetActorsPosition();
+  void CheckBattleBeforeStory(Actor* actor);
+  void ShowBattleStartHint();
+  // Nothing past the last section or once the battle is lost.
+  void DoStartBattleJob();
+
   // --- patrol, checkpoints and sub-sections (ClientBattleManagerPatrol.cpp)
   // Seconds the battle waits past the boss introduction's performance for its end event.
   static constexpr float kBossIntroduceGrace = 2.0f;

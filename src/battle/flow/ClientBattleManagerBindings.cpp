@@ -83,6 +83,7 @@ void BindClientBattleManager(lua_State* L) {
       .Method("EnemyDeathCount", &M::EnemyDeathCount)
       .Method("EnemyTotalCount", &M::EnemyTotalCount)
       .Method("HostageHPpercent", &M::HostageHPpercent)
+      .Method("ReadyToBattle", &M::ReadyToBattle)
       // Patrol, checkpoints and sub-sections.
       .Method("SetBattleToPatrolling", &M::SetBattleToPatrolling)
       .Method("PlayerTeamStartPatrolling", [](M& m) { m.PlayerTeamStartPatrolling(nullptr); })

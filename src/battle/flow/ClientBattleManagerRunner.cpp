@@ -24,6 +24,10 @@ void ClientBattleManagerRunner::BattleTimeOut() {
   if (ClientBattleManager* client = client_.Get()) client->BattleTimeOut();
 }
 
+void ClientBattleManagerRunner::ReadyToBattle() {
+  if (ClientBattleManager* client = client_.Get()) client->ReadyToBattle();
+}
+
 void ClientBattleManagerRunner::SetCurrentOperationMode(OperationModes mode) {
   if (ClientBattleManager* client = client_.Get()) client->CurrentOperationMode = mode;
 }

@@ -17,6 +17,7 @@ public:
   void SetCurrentBattleStatus(BattleStatus status) override;
   void MissionAccomplished(bool isEscape) override;
   void BattleTimeOut() override;
+  void ReadyToBattle() override;
   void SetCurrentOperationMode(OperationModes mode) override;
   void SetCurrentLevelId(int levelId) override;
   void PreparePreloadResources(std::function<void()> prepared) override;

@@ -157,6 +157,44 @@ TEST_F(VictoryTest, ATwoSectionBattleWalksFightsGoesOnAndEndsOnce) {
   EXPECT_EQ(CallsOf("event battle_is_end").size(), 1u);
 }
 
+TEST_F(VictoryTest, TheStartLandsTheHeroesPlaysTheOpeningAndStartsTheClockAndThePatrol) {
+  const struct {
+    const char* name;
+    bool replay;
+    int areaType;
+    bool lost;
+    Calls stories;
+    const char* effect;
+    bool started;
+  } cases[] = {
+      {"a first run", false, 1, false, {"end.Story 4"}, "PlayBattleStartEffect", true},
+      {"a replay skips the opening story", true, 2, false, {}, "PlayNemesisIncomingEffect", true},
+      {"a battle already lost does not start", false, 1, true, {"end.Story 4"}, "PlayBattleStartEffect", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneSection(static_cast<int>(SubSectionType::Time), Json{{"storyLine", Json{{"battle_before", 4}}}, {"areaType", c.areaType}});
+    auto panel = std::make_shared<RecordingBattleMainUI>();
+    env->panel = panel;
+    cbm->IsPlayAgain = c.replay;
+    if (c.lost) cbm->SetCurrentBattleStatus(BattleStatus::Lose);
+    manager->BattleTotalDuration = 100;
+    manager->BattleUsedTime = 0;
+    cbm->ReadyToBattle();
+    Run(2);  // the landing and its half second
+    FinishStory();
+    EXPECT_EQ(CallsOf("end.Story"), c.stories);
+    EXPECT_EQ(std::count(panel->Calls.begin(), panel->Calls.end(), c.effect), 1);
+    EXPECT_EQ(manager->IsBattleStartTiming(), c.started);
+    EXPECT_EQ(cbm->CurrentState == BattleStates::Patrolling, c.started);
+    calls.clear();
+    manager->StopBattleTiming();
+    NextBattle();
+    cbm->IsPlayAgain = false;
+    env->panel.reset();
+  }
+}
+
 TEST_F(VictoryTest, ReasonsToEndThatComeTogetherSendOneRequest) {
   enum Reason { TimeOut, LastDeath, FailedTask };
   const struct {
