@@ -4,10 +4,11 @@
 // 550 bytes.
 //
 // Goals: framing (package and message layers) and protobuf at least 10x the
-// npm codecs' throughput; a JSON push decoded into the value its handlers get
-// at least 5x, and under 2.5 us. The table at the end prints npm time / our
-// time (medians when repeated) and whether each goal is met. A decode frees
-// its value as the client does once the handlers have run.
+// npm codecs' throughput; a JSON push decoded into what its handlers read (the
+// player data store's nodes) at least 5x, under 2.5 us, and within 2x
+// simdjson's own parse of the same bytes. The table at the end prints npm
+// time / our time (medians when repeated) and whether each goal is met. A
+// decode frees its tree as the client does once the handlers have run.
 #include "net/pomelo/PomeloCodec.h"
 #include "net/pomelo/PomeloMessage.h"
 #include "net/pomelo/PomeloPackage.h"
@@ -170,7 +171,6 @@ void DecodePush(benchmark::State& state, const Bytes& package) {
       auto route = M().codec.RouteOfCode(m.route.code);
       auto body = M().codec.DecodeBody(*route, m.body);
       benchmark::DoNotOptimize(body);
-      zarn::io::ReleaseJson(*body);
     });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * package.size()));
 }
@@ -178,8 +178,8 @@ void DecodePush(benchmark::State& state, const Bytes& package) {
 void BM_JsonPushDecode(benchmark::State& state) { DecodePush(state, M().jsonPackage); }
 BENCHMARK(BM_JsonPushDecode);
 
-// The same body straight into shared nodes (the player data store's tree), for
-// comparison: a node per value costs more than the value handlers get.
+// The body alone straight into shared nodes (the player data store's tree), as
+// the push decode does it, without the framing.
 void BM_JsonBodyIntoSharedNodes(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(zarn::io::ParseJsonNodeFast(M().jsonText));
 }
@@ -202,6 +202,13 @@ void BM_ProtobufDecode(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ProtobufDecode);
+
+// The same body into the player data store's nodes, as a push or reply is
+// handed to its handlers.
+void BM_ProtobufDecodeIntoNodes(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(M().schemas.DecodeNode(kProtoRoute, M().protoBody));
+}
+BENCHMARK(BM_ProtobufDecodeIntoNodes);
 
 void BM_ProtobufPushDecode(benchmark::State& state) { DecodePush(state, M().protoPackage); }
 BENCHMARK(BM_ProtobufPushDecode);
@@ -310,7 +317,8 @@ constexpr Pair kPairs[] = {
     {"BM_JsonTreeCopy", nullptr},                   {"BM_JsonParseNlohmann", "jsonParse"},
     {"BM_JsonPushEncode", "jsonPushEncode"},        {"BM_JsonPushDecode", "jsonPushDecode", 5, 2500},
     {"BM_JsonBodyIntoSharedNodes", "jsonParse"},    {"BM_ProtobufEncode", "protoEncode", 10},
-    {"BM_ProtobufDecode", "protoDecode", 10},       {"BM_ProtobufPushDecode", "protoPushDecode", 10}};
+    {"BM_ProtobufDecode", "protoDecode", 10},       {"BM_ProtobufDecodeIntoNodes", "protoDecode", 10},
+    {"BM_ProtobufPushDecode", "protoPushDecode", 10}};
 
 // Keeps each benchmark's time per operation (the median when repeated) and,
 // right after each benchmark, has Node measure the same work as many times:
@@ -341,6 +349,13 @@ public:
     for (const auto& pair : kPairs)
       if (pair.npm && name == pair.ours)
         if (auto ns = npm_.Measure(pair.npm, repetitions)) npm_ns_[name].push_back(*ns);
+  }
+
+  // The median over the rounds of our time.
+  [[nodiscard]] std::optional<double> Ours(const std::string& name) const {
+    auto us = ours_.find(name);
+    if (us == ours_.end() || us->second.empty()) return std::nullopt;
+    return Median(us->second);
   }
 
   // Medians over the rounds of our time, Node's time and the ratio of each
@@ -383,6 +398,11 @@ int main(int argc, char** argv) {
   if (!codecs.Running()) fmt::print("the npm codecs did not run (node and the peer's packages are needed): no ratios\n");
   Recorder recorder(codecs);
   for (int round = 0; round < rounds; ++round) benchmark::RunSpecifiedBenchmarks(&recorder);
+  // The JSON push against simdjson's parse of its body, from our side alone.
+  const auto push = recorder.Ours("BM_JsonPushDecode"), simdjson = recorder.Ours("BM_JsonParseSimdjsonOnly");
+  if (push && simdjson)
+    fmt::print("\nJSON push decode / simdjson's parse of the body: {:.2f}x (goal at most 2x: {})\n", *push / *simdjson,
+               *push <= 2 * *simdjson ? "met" : "not met");
   if (!codecs.Running()) return 0;
   fmt::print("\nmedians over {} rounds; the ratio is the median of each round's npm time / ours\n", rounds);
   fmt::print("{:<16} {:<28} {:>9} {:>9} {:>7}  {}\n", "same work", "ours", "npm ns", "ours ns", "ratio", "goal");

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 using zarn::engine::Log;
@@ -46,6 +47,12 @@ std::optional<Json> ConvertRows(const Json& rows, std::string_view what) {
     columns.push_back(name.get<std::string>());
   }
   Json result = Json::object();
+  auto& records = result.get_ref<Json::object_t&>();
+  records.reserve(rows.size() - 1);
+  // Where each id's record is: the object's own search is linear, which a
+  // table of thousands of rows cannot afford once per row.
+  std::unordered_map<std::string, std::size_t> placeOf;
+  placeOf.reserve(rows.size());
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const Json& row = rows[r];
     if (!row.is_array() || row.size() < columns.size()) {
@@ -60,7 +67,10 @@ std::optional<Json> ConvertRows(const Json& rows, std::string_view what) {
     Json record = Json::object();
     for (std::size_t c = 0; c < columns.size(); ++c) record[columns[c]] = row[c];
     // A later record of the same id replaces the earlier one, in its place.
-    result[id.is_string() ? id.get<std::string>() : id.dump()] = std::move(record);
+    std::string key = id.is_string() ? id.get<std::string>() : id.dump();
+    const auto [place, fresh] = placeOf.try_emplace(key, records.size());
+    if (fresh) records.emplace_back(std::move(key), std::move(record));
+    else (records.begin() + static_cast<std::ptrdiff_t>(place->second))->second = std::move(record);
   }
   return result;
 }

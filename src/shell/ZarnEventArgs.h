@@ -14,49 +14,53 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 namespace ZarnNotification {
 
 // A key of ZarnEventArgs::Table whose values have type T; std::any for keys
 // whose values are of a type defined elsewhere (enumerations) or vary by event.
+// The keys of ArgKeys also carry their place in that list, so that a table
+// finds them by number; any other key has none (-1) and is found by its text.
 template <class T>
 struct ArgKey {
   std::string_view name;
+  int slot = -1;
 };
 
-// The keys that posters put into the arguments of the named events.
+// The keys that posters put into the arguments of the named events, each with
+// its place in this list (ZarnEventArgs.cpp checks the numbering).
 struct ArgKeys {
-  static constexpr ArgKey<int> actorId{"actorId"};
-  static constexpr ArgKey<int> skillId{"skillId"};
-  static constexpr ArgKey<float> leftCDTime{"leftCDTime"};  // seconds
-  static constexpr ArgKey<bool> isInitCD{"isInitCD"};
-  static constexpr ArgKey<std::string> gameObjectName{"gameObjectName"};
-  static constexpr ArgKey<std::string> tag{"tag"};
-  static constexpr ArgKey<std::any> actorType{"actorType"};  // ActorType
+  static constexpr ArgKey<int> actorId{"actorId", 0};
+  static constexpr ArgKey<int> skillId{"skillId", 1};
+  static constexpr ArgKey<float> leftCDTime{"leftCDTime", 2};  // seconds
+  static constexpr ArgKey<bool> isInitCD{"isInitCD", 3};
+  static constexpr ArgKey<std::string> gameObjectName{"gameObjectName", 4};
+  static constexpr ArgKey<std::string> tag{"tag", 5};
+  static constexpr ArgKey<std::any> actorType{"actorType", 6};  // ActorType
   // int in BUFF_TRIGGERED_BY_CONDITION, SkillTriggerCondition in Skill_TRIGGERED_BY_CONDITION
-  static constexpr ArgKey<std::any> triggerCondition{"triggerCondition"};
+  static constexpr ArgKey<std::any> triggerCondition{"triggerCondition", 7};
   // present with an empty std::any except for interruptions of buffs of the same type
-  static constexpr ArgKey<std::vector<std::vector<double>>> effects{"effects"};
-  static constexpr ArgKey<int> casterId{"casterId"};  // -1 when there is none
-  static constexpr ArgKey<std::any> interruptType{"interruptType"};  // InterruptBuffType
-  static constexpr ArgKey<int> buffKey{"buffKey"};
-  static constexpr ArgKey<float> damage{"damage"};
-  static constexpr ArgKey<bool> isRenderer{"isRenderer"};
-  static constexpr ArgKey<std::vector<int>> strategy{"strategy"};  // SkillOperationHint values
-  static constexpr ArgKey<bool> isHintStart{"isHintStart"};
-  static constexpr ArgKey<int> buffType{"buffType"};
-  static constexpr ArgKey<int> effectId{"effectId"};
-  static constexpr ArgKey<bool> isNeedEffect{"isNeedEffect"};
-  static constexpr ArgKey<float> time{"time"};
-  static constexpr ArgKey<int> extendType{"extendType"};
-  static constexpr ArgKey<float> angle{"angle"};
-  static constexpr ArgKey<float> duration{"duration"};
-  static constexpr ArgKey<zarn::io::Json> players{"players"};
-  static constexpr ArgKey<std::string> flag{"flag"};
-  static constexpr ArgKey<int> plotIsEnd{"plotIsEnd"};
-  static constexpr ArgKey<int> battleId{"battleId"};
+  static constexpr ArgKey<std::vector<std::vector<double>>> effects{"effects", 8};
+  static constexpr ArgKey<int> casterId{"casterId", 9};  // -1 when there is none
+  static constexpr ArgKey<std::any> interruptType{"interruptType", 10};  // InterruptBuffType
+  static constexpr ArgKey<int> buffKey{"buffKey", 11};
+  static constexpr ArgKey<float> damage{"damage", 12};
+  static constexpr ArgKey<bool> isRenderer{"isRenderer", 13};
+  static constexpr ArgKey<std::vector<int>> strategy{"strategy", 14};  // SkillOperationHint values
+  static constexpr ArgKey<bool> isHintStart{"isHintStart", 15};
+  static constexpr ArgKey<int> buffType{"buffType", 16};
+  static constexpr ArgKey<int> effectId{"effectId", 17};
+  static constexpr ArgKey<bool> isNeedEffect{"isNeedEffect", 18};
+  static constexpr ArgKey<float> time{"time", 19};
+  static constexpr ArgKey<int> extendType{"extendType", 20};
+  static constexpr ArgKey<float> angle{"angle", 21};
+  static constexpr ArgKey<float> duration{"duration", 22};
+  static constexpr ArgKey<zarn::io::Json> players{"players", 23};
+  static constexpr ArgKey<std::string> flag{"flag", 24};
+  static constexpr ArgKey<int> plotIsEnd{"plotIsEnd", 25};
+  static constexpr ArgKey<int> battleId{"battleId", 26};
+  static constexpr int kCount = 27;
 };
 
 class ZarnEventArgs {
@@ -68,7 +72,7 @@ public:
     void Add(std::string_view key, std::any value);
     template <class T>
     void Add(ArgKey<T> key, std::type_identity_t<T> value) {
-      Add(key.name, std::any(std::move(value)));
+      Put(key.slot, key.name, std::any(std::move(value)));
     }
 
     // The value under the key, or null when the key is absent or its value is
@@ -82,26 +86,40 @@ public:
     }
     template <class T>
     [[nodiscard]] const T* Get(ArgKey<T> key) const {
+      const std::any* v = key.slot >= 0 ? FindNumbered(key.slot) : Find(key.name);
       if constexpr (std::is_same_v<T, std::any>) {
-        return Find(key.name);
+        return v;
       } else {
-        return Get<T>(key.name);
+        return v ? std::any_cast<T>(v) : nullptr;
       }
     }
 
     [[nodiscard]] bool Contains(std::string_view key) const;
     void Remove(std::string_view key);
-    void Clear() noexcept { values_.clear(); }
-    [[nodiscard]] std::size_t Count() const noexcept { return values_.size(); }
+    // Empties the table; the entries stay, so that a poster that clears and
+    // refills one object for each post allocates nothing after the first.
+    void Clear() noexcept;
+    [[nodiscard]] std::size_t Count() const noexcept { return count_; }
 
   private:
-    struct Hash {
-      using is_transparent = void;
-      [[nodiscard]] std::size_t operator()(std::string_view s) const noexcept {
-        return std::hash<std::string_view>{}(s);
-      }
+    // An event carries a handful of particulars and every listener looks up a
+    // few of them, so a short array searched from the front beats a hash
+    // table: a key of ArgKeys is held and compared as its number, any other
+    // key by its text.
+    struct Entry {
+      int slot = -1;
+      std::string key;  // keys without a number only
+      std::any value;
     };
-    std::unordered_map<std::string, std::any, Hash, std::equal_to<>> values_;
+    void Put(int slot, std::string_view key, std::any value);
+    [[nodiscard]] const Entry* Locate(int slot, std::string_view key) const noexcept;
+    [[nodiscard]] const std::any* FindNumbered(int slot) const noexcept {
+      for (std::size_t i = 0; i < count_; ++i)
+        if (entries_[i].slot == slot) return entries_[i].value.has_value() ? &entries_[i].value : nullptr;
+      return nullptr;
+    }
+    std::vector<Entry> entries_;  // the first count_ are in use
+    std::size_t count_ = 0;
   };
 
   [[nodiscard]] Table& Data() noexcept { return _data; }

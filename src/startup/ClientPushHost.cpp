@@ -20,7 +20,7 @@ namespace {
 
 std::size_t HeldCount() {
   std::size_t held = 0;
-  for (const auto& [route, pushes] : ZarnGamePlay::NetWorkEventsListener::DelayExcuteListeners()) held += pushes.size();
+  for (const auto& [route, pushes] : ZarnGamePlay::NetWorkEventsListener::DelayExcuteListeners()) held += pushes.Size();
   return held;
 }
 

@@ -79,6 +79,9 @@ void ClientBattleRunner::StopMoveTeamInModeB() { Unconnected("ClientBattleManage
 
 zarn::engine::Quaternion ClientBattleRunner::BattleDirectionRotation() const { return zarn::engine::Quaternion::Identity(); }
 void ClientBattleRunner::InsertBattleDamageStatistics(int) { Unconnected("ClientBattleManager.InsertBattleDamageStatistics"); }
+int ClientBattleRunner::PatrolWayPointCount(int) const { return 0; }
+zarn::engine::Transform* ClientBattleRunner::PatrolWayPoint(int, int) const { return nullptr; }
+zarn::engine::Transform* ClientBattleRunner::PlayerPositionGuide(int, int, int, BattleSide) const { return nullptr; }
 
 const BattleActorList& ServerBattleRunner::Enemies() const { return NoActors(); }
 void ServerBattleRunner::MoveTeamInBattleModeB(float) { Unconnected("ServerBattleManager.MoveTeamInBattleModeB"); }

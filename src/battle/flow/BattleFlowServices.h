@@ -22,7 +22,8 @@
 
 namespace zarn::engine {
 class SceneObject;
-}
+class Transform;
+}  // namespace zarn::engine
 
 namespace ZarnGamePlay {
 
@@ -73,6 +74,13 @@ public:
   [[nodiscard]] virtual zarn::engine::Quaternion BattleDirectionRotation() const;
   // A line for the actor in the battle's damage statistics.
   virtual void InsertBattleDamageStatistics(int actorId);
+  // The heroes' paths: the way points of path `pathIndex`, way point `index`
+  // of it, and slot `posIndex` (-1 the group) of way point `wayPointIndex`'s
+  // formation for `side`. None by default.
+  [[nodiscard]] virtual int PatrolWayPointCount(int pathIndex) const;
+  [[nodiscard]] virtual zarn::engine::Transform* PatrolWayPoint(int pathIndex, int index) const;
+  [[nodiscard]] virtual zarn::engine::Transform* PlayerPositionGuide(int pathIndex, int wayPointIndex, int posIndex,
+                                                                     BattleSide side) const;
   // The map tasks' counts of interrupted and started skills.
   virtual void AddInterruptCount(const Skill& skill) {}
   virtual void AddStartSkillCount(const Skill& skill) {}

@@ -1,5 +1,7 @@
 #include "battle/flow/ClientBattleManagerRunner.h"
 
+#include "platform/engine/SceneObject.h"
+
 namespace ZarnGamePlay {
 
 BattleStates ClientBattleManagerRunner::CurrentState() const {
@@ -68,6 +70,35 @@ const BattleActorList& ClientBattleManagerRunner::BossBattleHostageTeam() const 
 
 void ClientBattleManagerRunner::InsertBattleDamageStatistics(int actorId) {
   if (ClientBattleManager* client = client_.Get()) client->InsertBattleDamageStatistics(actorId);
+}
+
+namespace {
+
+// The way points of path `pathIndex` of the client battle; null when it has none.
+const ZarnAux::WayPointsBehaviour* PathOf(const ClientBattleManager* client, int pathIndex) {
+  if (!client || pathIndex < 0) return nullptr;
+  const std::vector<ZarnAux::WayPointsBehaviour*> paths = client->BattlePaths();
+  return pathIndex < static_cast<int>(paths.size()) ? paths[static_cast<std::size_t>(pathIndex)] : nullptr;
+}
+
+}  // namespace
+
+int ClientBattleManagerRunner::PatrolWayPointCount(int pathIndex) const {
+  const ZarnAux::WayPointsBehaviour* path = PathOf(client_.Get(), pathIndex);
+  return path ? static_cast<int>(path->WayPointsList.size()) : 0;
+}
+
+zarn::engine::Transform* ClientBattleManagerRunner::PatrolWayPoint(int pathIndex, int index) const {
+  const ZarnAux::WayPointsBehaviour* path = PathOf(client_.Get(), pathIndex);
+  if (!path || index < 0 || index >= static_cast<int>(path->WayPointsList.size())) return nullptr;
+  zarn::engine::SceneObject* point = path->WayPointsList[static_cast<std::size_t>(index)].WPGo.Get();
+  return point ? &point->GetTransform() : nullptr;
+}
+
+zarn::engine::Transform* ClientBattleManagerRunner::PlayerPositionGuide(int pathIndex, int wayPointIndex, int posIndex,
+                                                                       BattleSide side) const {
+  const ClientBattleManager* client = client_.Get();
+  return client ? client->GetPlayerPositionGuide(pathIndex, wayPointIndex, posIndex, side) : nullptr;
 }
 
 void ClientBattleManagerRunner::AddInterruptCount(const Skill& skill) {

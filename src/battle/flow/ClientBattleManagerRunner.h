@@ -29,6 +29,10 @@ public:
   [[nodiscard]] const BattleActorList& HostageTeam() const override;
   [[nodiscard]] const BattleActorList& BossBattleHostageTeam() const override;
   void InsertBattleDamageStatistics(int actorId) override;
+  [[nodiscard]] int PatrolWayPointCount(int pathIndex) const override;
+  [[nodiscard]] zarn::engine::Transform* PatrolWayPoint(int pathIndex, int index) const override;
+  [[nodiscard]] zarn::engine::Transform* PlayerPositionGuide(int pathIndex, int wayPointIndex, int posIndex,
+                                                             BattleSide side) const override;
   void AddInterruptCount(const Skill& skill) override;
   void AddStartSkillCount(const Skill& skill) override;
 

@@ -162,6 +162,20 @@ bool CoordinatorActorServices::BattleStateRuns() const {
 bool CoordinatorActorServices::IsCheckPointBattle() const {
   return Ask(false, [](const BattleManager& m) { return m.Services().Client->CurrentState() == BattleStates::CheckPointBattle; });
 }
+int CoordinatorActorServices::PatrolWayPointCount(int pathIndex) const {
+  return Ask(0, [pathIndex](const BattleManager& m) { return m.Services().Client->PatrolWayPointCount(pathIndex); });
+}
+zarn::engine::Transform* CoordinatorActorServices::PatrolWayPoint(int pathIndex, int index) const {
+  return Ask<zarn::engine::Transform*>(nullptr, [pathIndex, index](const BattleManager& m) {
+    return m.Services().Client->PatrolWayPoint(pathIndex, index);
+  });
+}
+zarn::engine::Transform* CoordinatorActorServices::PlayerPositionGuide(int pathIndex, int wayPointIndex, int posIndex,
+                                                                      BattleSide side) const {
+  return Ask<zarn::engine::Transform*>(nullptr, [=](const BattleManager& m) {
+    return m.Services().Client->PlayerPositionGuide(pathIndex, wayPointIndex, posIndex, side);
+  });
+}
 int CoordinatorActorServices::CurrentOperationMode() const {
   return Ask(0, [](const BattleManager& m) { return m.Services().Client->CurrentOperationMode(); });
 }

@@ -69,6 +69,11 @@ public:
   [[nodiscard]] bool IsClientBattle() const override;
   [[nodiscard]] bool BattleStateRuns() const override;
   [[nodiscard]] bool IsCheckPointBattle() const override;
+  // The client battle's paths and formation slots.
+  [[nodiscard]] int PatrolWayPointCount(int pathIndex) const override;
+  [[nodiscard]] zarn::engine::Transform* PatrolWayPoint(int pathIndex, int index) const override;
+  [[nodiscard]] zarn::engine::Transform* PlayerPositionGuide(int pathIndex, int wayPointIndex, int posIndex,
+                                                             BattleSide side) const override;
   [[nodiscard]] int CurrentOperationMode() const override;
   [[nodiscard]] bool IsChoosingTarget() const override;
   [[nodiscard]] bool IsInChooseTargetGuide() const override;

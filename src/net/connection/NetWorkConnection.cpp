@@ -39,6 +39,7 @@ using ZarnNotification::Events;
 using ZarnNotification::NotificationCenter;
 using zarn::engine::Log;
 using zarn::io::Json;
+using zarn::io::JsonNode;
 
 namespace {
 
@@ -68,6 +69,14 @@ std::string Replace0(std::string_view pattern, const std::string& host, int port
 std::string TextOf(const Json* value) {
   if (!value) return "";
   return value->is_string() ? value->get<std::string>() : zarn::io::DumpJson(*value);
+}
+
+// A member of an object node read loosely (see JsonLoose.h); nothing for a
+// missing member or one that is no scalar.
+template <class T>
+std::optional<T> LooseMember(const JsonNode& object, std::string_view key) {
+  const JsonNode* member = object.Member(key);
+  return member ? zarn::io::JsonLooseAs<T>(member->ScalarValue()) : std::nullopt;
 }
 
 Json MemberOrNull(const Json& object, std::string_view key) {
@@ -645,12 +654,14 @@ void NetWorkConnection::EnterGame(bool isRelogin) {
   isRelogin_ = isRelogin;
   IsInGame = false;
   isRequesting_ = false;
-  DoRequestJob(RequestData{std::string(kEnterGame), 0, std::move(body),
-                           [this](bool ok, const Json& data) { HandleEnterGameCallBack(ok, data); }},
+  DoRequestJob(RequestData{.route = std::string(kEnterGame),
+                           .data = std::move(body),
+                           .action = nullptr,
+                           .nodeAction = [this](bool ok, const JsonNode& data) { HandleEnterGameCallBack(ok, data); }},
                false);
 }
 
-void NetWorkConnection::HandleEnterGameCallBack(bool ok, const Json& data) {
+void NetWorkConnection::HandleEnterGameCallBack(bool ok, const JsonNode& data) {
   if (!ok) return;
   auto& store = DataCenterManager::GetInstance();
   auto& bus = NotificationCenter::GetInstance();
@@ -806,7 +817,7 @@ void NetWorkConnection::DoRequestJob(RequestData requestData, bool needDequeue) 
   const auto attempt = attempt_;
   const std::string route = requestData.route;  // read before the callback takes requestData
   pomeloClient_->request(route, body,
-                         [this, request = std::move(requestData), needDequeue, attempt](const Json& reply) {
+                         [this, request = std::move(requestData), needDequeue, attempt](const JsonNode& reply) {
                            OnMain([this, request, needDequeue, attempt, reply] {
                              if (attempt != attempt_) {
                                Log::Warning("request queue: reply of {} : {} from a closed connection ignored",
@@ -819,7 +830,7 @@ void NetWorkConnection::DoRequestJob(RequestData requestData, bool needDequeue) 
 }
 
 void NetWorkConnection::Dispatch(const RequestData& request, std::int32_t sentTransId, bool needDequeue,
-                                 const Json& reply) {
+                                 const JsonNode& reply) {
   if (needDequeue && (queueRD_.empty() || queueRD_.front().transId != sentTransId)) {
     // The head was answered already (a repeated or late reply of a request
     // sent again) or the queue was emptied since: nothing here answers it.
@@ -840,16 +851,16 @@ void NetWorkConnection::Dispatch(const RequestData& request, std::int32_t sentTr
       }
     } finally{this};
     NotificationCenter::GetInstance().IsIGBBlocking = true;
-    const auto code = zarn::io::JsonMemberLooseAs<std::int64_t>(reply, "code");
+    const auto code = LooseMember<std::int64_t>(reply, "code");
 #ifndef NDEBUG
-    Log::Debug("CallBack: {} : {} : {}\n{}", request.route, sentTransId, code.value_or(0), LogText(reply));
+    Log::Debug("CallBack: {} : {} : {}\n{}", request.route, sentTransId, code.value_or(0), LogText(reply.ToJson()));
 #else
     Log::Message("CallBack: {} : {} : {}", request.route, sentTransId, code.value_or(0));
 #endif
     const bool ok = CheckRequestCallBackState(reply, sentTransId);
     try {
       if (ok && request.route == kEnterGame) {
-        if (const auto ts = zarn::io::JsonLooseTruncated(MemberOrNull(reply, "ts")); ts && timeManager_)
+        if (const auto ts = zarn::io::JsonLooseTruncated(reply.Get("ts").ScalarValue()); ts && timeManager_)
           timeManager_->SetServerTimeStamp(*ts, true);
       } else if (ok) {
         MergeReply(reply);
@@ -858,10 +869,11 @@ void NetWorkConnection::Dispatch(const RequestData& request, std::int32_t sentTr
       Log::Error("request queue: merging the reply of {} : {} failed: {}", request.route, sentTransId, e.what());
     }
     if (!ok && request.route == kEnterGame) DisConnectNetWork();
-    if (request.action) {
+    if (request.nodeAction || request.action) {
       try {
-        if (ok) request.action(true, MemberOrNull(reply, "data"));
-        else request.action(false, reply);
+        const JsonNode& data = ok ? reply.Get("data") : reply;
+        if (request.nodeAction) request.nodeAction(ok, data);
+        else request.action(ok, data.ToJson());
       } catch (const std::exception& e) {
         Log::Error("request queue: the callback of {} : {} failed: {}", request.route, sentTransId, e.what());
       }
@@ -869,13 +881,15 @@ void NetWorkConnection::Dispatch(const RequestData& request, std::int32_t sentTr
   }
 }
 
-bool NetWorkConnection::CheckRequestCallBackState(const Json& result, std::int32_t preTransId) {
+bool NetWorkConnection::CheckRequestCallBackState(const JsonNode& result, std::int32_t preTransId) {
   // Servers of other makes may send the numbers as text or as floats.
-  const auto code = zarn::io::JsonMemberLooseAs<std::int64_t>(result, "code");
-  const auto transId = zarn::io::JsonMemberLooseAs<std::int64_t>(result, "transId");
+  const auto code = LooseMember<std::int64_t>(result, "code");
+  const auto transId = LooseMember<std::int64_t>(result, "transId");
   if (code == 200 && transId == preTransId) return true;
   const auto shownCode = code.value_or(0);
-  const auto info = TextOf(zarn::io::JsonMember(result, "data"));
+  const JsonNode data = result.Get("data");
+  const Json dataValue = data.ToJson();
+  const auto info = data ? TextOf(&dataValue) : std::string();
   OnMain([this, shownCode, info] {
     if (!dialogs_) return;
     if (shownCode == 1024) dialogs_->ShowStopServicePanel(info);

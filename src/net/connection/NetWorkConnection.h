@@ -31,6 +31,7 @@
 #include "platform/engine/Component.h"
 #include "platform/io/HttpClient.h"
 #include "platform/io/Json.h"
+#include "platform/io/JsonNode.h"
 
 #include <array>
 #include <chrono>
@@ -61,6 +62,9 @@ public:
     HttpCallback action;
     // Set by a caller that takes the request back when its wait times out.
     std::function<void()> timedOut = nullptr;
+    // Takes the reply's own nodes instead, and is called in action's place:
+    // for a reply the player data store keeps as it is (the enter-game reply).
+    std::function<void(bool ok, const zarn::io::JsonNode& data)> nodeAction = nullptr;
   };
 
   using PomeloClientFactory = std::function<std::shared_ptr<PomeloClient>()>;
@@ -183,13 +187,13 @@ public:
   void DoRequestJob(RequestData requestData, bool needDequeue);
   void Notify(const std::string& route, const zarn::io::Json& data);
   void RequestTimeOut();
-  [[nodiscard]] bool CheckRequestCallBackState(const zarn::io::Json& result, std::int32_t preTransId);
+  [[nodiscard]] bool CheckRequestCallBackState(const zarn::io::JsonNode& result, std::int32_t preTransId);
   void ClearRequestQueue() { queueRD_.clear(); }
   [[nodiscard]] std::size_t QueuedRequestCount() const noexcept { return queueRD_.size(); }
   [[nodiscard]] bool IsRequesting() const noexcept { return isRequesting_; }
   // Merges the keys of a successful reply into the player data and the other
   // holders, in their fixed order (the dispatcher calls it).
-  void MergeReply(const zarn::io::Json& reply);
+  void MergeReply(const zarn::io::JsonNode& reply);
 
   // One frame after dt seconds of real time (at most kMaxFrameStep count):
   // reachability, the state machine, the waits.
@@ -213,7 +217,7 @@ private:
   void CheckLocale();
   void EnterGameDebugCallBack(bool ok, const zarn::io::Json& data);
   void OnHandshake(const zarn::io::Json& reply, bool isRelogin, std::uint64_t attempt);
-  void HandleEnterGameCallBack(bool ok, const zarn::io::Json& data);
+  void HandleEnterGameCallBack(bool ok, const zarn::io::JsonNode& data);
   void AfterEnterGame(bool isRelogin);
   void WaitForLoadGuideScene();
   void WaitForReInitPomelo();
@@ -222,7 +226,7 @@ private:
   void HideWaitingCircle();
   void AddStateHandler();
   void RemoveStateHandler();
-  void Dispatch(const RequestData& request, std::int32_t sentTransId, bool needDequeue, const zarn::io::Json& reply);
+  void Dispatch(const RequestData& request, std::int32_t sentTransId, bool needDequeue, const zarn::io::JsonNode& reply);
   void ShowRetryDialog(std::function<void()> retry);
   // Runs action on the main thread unless this component is gone by then.
   void OnMain(std::function<void()> action);

@@ -34,11 +34,25 @@ JsonNode ObjectAt(DataCenterManager& store, std::string_view path) {
   return JsonNode::Object();
 }
 
-void MergeDailyScore(DataCenterManager& store, const Json& value) {
+// A member of an object node read loosely (see JsonLoose.h).
+std::optional<std::int64_t> LooseInt(const JsonNode& object, std::string_view key) {
+  const JsonNode* member = object.Member(key);
+  return member ? zarn::io::JsonLooseAs<std::int64_t>(member->ScalarValue()) : std::nullopt;
+}
+
+// The members of an object node in their order, with their handles; none for
+// anything else.
+template <class Visit>
+void EachMember(const JsonNode& object, Visit&& visit) {
+  if (!object.IsObject()) return;
+  for (const std::string& key : object.Keys()) visit(key, object.Get(key));
+}
+
+void MergeDailyScore(DataCenterManager& store, const JsonNode& value) {
   JsonNode task = ObjectAt(store, "user_task");
-  const auto fresh = zarn::io::JsonAs<std::int64_t>(value).value_or(0);
+  const auto fresh = value.AsInt64().value_or(0);
   const auto old = task.Get("dailyScore").AsInt64().value_or(0);
-  task.Set("dailyScore", JsonNode::FromJson(value));
+  task.Set("dailyScore", value);
   const ModuleListItem module = StaticConfigManager::GetInstance().GetModuleListItemByItemID(78);
   const auto progress = store.GetUserDataByKey("user_mission&&progress").AsInt64().value_or(0);
   if (progress >= module->MissionId && store.GetUserDataByKey("player_info&&level").AsInt64().value_or(0) >= module->Level) {
@@ -50,30 +64,27 @@ void MergeDailyScore(DataCenterManager& store, const Json& value) {
 // The stones are an array of stones, each with its "id", in the player data
 // (an object keyed by id in older data): an updated stone replaces the one
 // with its id, a new one is appended, and every other stone stays.
-void MergeStone(DataCenterManager& store, const Json& value) {
+void MergeStone(DataCenterManager& store, const JsonNode& value) {
   JsonNode stones = store.GetUserDataByKey("user_stone");
   if (!stones.IsArray() && !stones.IsObject()) {
     Log::Warning("reply merge: \"user_stone\" is missing in the player data, starting a new array");
     stones = JsonNode::Array();
   }
-  if (const Json* update = zarn::io::JsonMember(value, "update"); update && update->is_object()) {
-    for (const auto& [key, entry] : update->items()) {
-      if (stones.IsObject()) {
-        stones.Set(key, JsonNode::FromJson(entry));
-        continue;
-      }
-      const auto id = zarn::io::JsonMemberLooseAs<std::int64_t>(entry, "id");
-      const std::string& stoneKey = key;  // a named reference: lambdas may not capture bindings in every compiler
-      const auto sameStone = [&](const JsonNode& old) {
-        const auto oldId = old.Get("id").AsInt64();
-        return oldId && (id ? *oldId == *id : std::to_string(*oldId) == stoneKey);
-      };
-      std::size_t at = 0;
-      while (at < stones.Size() && !sameStone(stones.At(at))) ++at;
-      if (at < stones.Size()) stones.At(at).Assign(entry);
-      else stones.Append(JsonNode::FromJson(entry));
+  EachMember(value.Get("update"), [&](const std::string& key, const JsonNode& entry) {
+    if (stones.IsObject()) {
+      stones.Set(key, entry);
+      return;
     }
-  }
+    const auto id = LooseInt(entry, "id");
+    const auto sameStone = [&](const JsonNode& old) {
+      const auto oldId = old.Get("id").AsInt64();
+      return oldId && (id ? *oldId == *id : std::to_string(*oldId) == key);
+    };
+    std::size_t at = 0;
+    while (at < stones.Size() && !sameStone(stones.At(at))) ++at;
+    if (at < stones.Size()) stones.At(at).Assign(entry.ToJson());
+    else stones.Append(entry);
+  });
   store.UpdateUserDataByKey("user_stone", stones);
   if (stones.Size() > 0) {
     const JsonNode last = stones.IsArray() ? stones.At(stones.Size() - 1) : stones.Get(stones.Keys().back());
@@ -81,92 +92,89 @@ void MergeStone(DataCenterManager& store, const Json& value) {
   }
 }
 
-void MergeLuckyHouse(DataCenterManager& store, const Json& value) {
+void MergeLuckyHouse(DataCenterManager& store, const JsonNode& value) {
   JsonNode houses = ObjectAt(store, "extra_data&&luckyHouse");
-  if (value.is_object())
-    for (const auto& [key, start] : value.items())
-      houses.Set(key, JsonNode::FromJson(Json{{"startTime", start}, {"freeReward", 0}, {"buyReward", 0}, {"isNew", 0}}));
+  EachMember(value, [&](const std::string& key, const JsonNode& start) {
+    houses.Set(key, JsonNode::FromJson(Json{{"startTime", start.ToJson()}, {"freeReward", 0}, {"buyReward", 0}, {"isNew", 0}}));
+  });
   Log::Debug("luckyHouse: {}", zarn::io::DumpJson(houses.ToJson()));
   store.UpdateUserDataByKey("extra_data&&luckyHouse", houses);
 }
 
-void MergeAvatarFrame(DataCenterManager& store, const Json& value, int uid, const TimeManager* clock) {
+void MergeAvatarFrame(DataCenterManager& store, const JsonNode& value, int uid, const TimeManager* clock) {
   JsonNode frames = ObjectAt(store, "extra_data&&avatarFrame");
   const auto checkKey = std::to_string(uid) + "&&AvatarFrameCheck";
   Json check = ::DiskManager::ReadTempDataFromDisk(checkKey).value_or(Json::object());
   if (!check.is_object()) check = Json::object();
   const std::int64_t cut = clock ? clock->GetTimeStampWithPointBaseOnToday(5, 0) : 0;
-  if (value.is_object()) {
-    for (const auto& [key, entry] : value.items()) {
-      const Json* frame = zarn::io::JsonMember(entry, "avatarFrame");
-      if (!frame) continue;
-      const JsonNode stored = frames.Get(key);
-      if (!stored || stored.AsInt64().value_or(0) < cut) check[key] = 1;
-      const std::string name = frame->is_string() ? frame->get<std::string>() : zarn::io::DumpJson(*frame);
-      frames.Set(name, JsonNode::FromJson(entry.contains("time") ? entry["time"] : Json()));
-    }
-  }
+  EachMember(value, [&](const std::string& key, const JsonNode& entry) {
+    const JsonNode* frame = entry.Member("avatarFrame");
+    if (!frame) return;
+    const JsonNode stored = frames.Get(key);
+    if (!stored || stored.AsInt64().value_or(0) < cut) check[key] = 1;
+    std::optional<std::string> name = frame->AsString();
+    if (!name) name = zarn::io::DumpJson(frame->ToJson());
+    const JsonNode* time = entry.Member("time");
+    frames.Set(*name, time ? *time : JsonNode());
+  });
   ::DiskManager::WriteTempDataToDisk(checkKey, check);
   store.UpdateUserDataByKey("extra_data&&avatarFrame", frames);
 }
 
-void MergeHeroCard(DataCenterManager& store, const Json& value) {
+void MergeHeroCard(DataCenterManager& store, const JsonNode& value) {
   JsonNode cards = ObjectAt(store, "user_hero_card");
-  if (const Json* update = zarn::io::JsonMember(value, "update"); update && update->is_object())
-    for (const auto& [key, entry] : update->items()) cards.Set(key, JsonNode::FromJson(entry));
-  if (const Json* removed = zarn::io::JsonMember(value, "delete"); removed && removed->is_object())
-    for (const auto& [key, entry] : removed->items()) cards.Remove(key);
+  EachMember(value.Get("update"), [&](const std::string& key, const JsonNode& entry) { cards.Set(key, entry); });
+  EachMember(value.Get("delete"), [&](const std::string& key, const JsonNode&) { cards.Remove(key); });
   store.UpdateUserDataByKey("user_hero_card", cards);
 }
 
 }  // namespace
 
-void NetWorkConnection::MergeReply(const Json& reply) {
-  if (!reply.is_object()) return;
+// The reply's nodes are taken into the player data as they are, not copied.
+void NetWorkConnection::MergeReply(const JsonNode& reply) {
+  if (!reply.IsObject()) return;
   auto& store = DataCenterManager::GetInstance();
   auto& bus = NotificationCenter::GetInstance();
-  auto member = [&reply](const char* key) { return zarn::io::JsonMember(reply, key); };
+  auto member = [&reply](const char* key) { return reply.Member(key); };
 
-  if (const Json* fresh = member("new_data"); fresh && fresh->is_object())
-    for (const auto& [key, value] : fresh->items()) store.DoUpdateGameDataJob(key, JsonNode::FromJson(value));
-  if (const Json* ts = member("ts"); ts && timeManager_)
-    if (const auto stamp = zarn::io::JsonLooseTruncated(*ts)) timeManager_->SetServerTimeStamp(*stamp, false);
-  if (const Json* items = member("items")) store.UpdateInventory(JsonNode::FromJson(*items));
-  if (const Json* info = member("player_info")) {
-    store.UpdatePlayerInfo(JsonNode::FromJson(*info));
-    bus.PostNotification(Events::REFRESH_HEADER_ASSETS);
+  EachMember(reply.Get("new_data"), [&](const std::string& key, const JsonNode& value) { store.DoUpdateGameDataJob(key, value); });
+  if (const JsonNode* ts = member("ts"); ts && timeManager_)
+    if (const auto stamp = zarn::io::JsonLooseTruncated(ts->ScalarValue())) timeManager_->SetServerTimeStamp(*stamp, false);
+  if (const JsonNode* items = member("items")) store.UpdateInventory(*items);
+  if (const JsonNode* info = member("player_info")) {
     ZarnNotification::ScriptArgs args;
-    args.elements.emplace_back(*info);
+    args.elements.emplace_back(info->ToJson());  // as the server sent it
+    store.UpdatePlayerInfo(*info);
+    bus.PostNotification(Events::REFRESH_HEADER_ASSETS);
     bus.PostNotificationToLUA(Events::LUA_EVENT_PLAYER_INFO_CHANGE, &args);
   }
-  if (const Json* heroes = member("heros"); heroes && heroes->is_array()) {
+  if (const JsonNode* heroes = member("heros"); heroes && heroes->IsArray()) {
     auto& instances = InstanceDataManager::GetInstance();
-    for (const Json& hero : *heroes) {
-      const JsonNode entry = JsonNode::FromJson(hero);
+    for (std::size_t i = 0; i < heroes->Size(); ++i) {
+      const JsonNode entry = heroes->At(i);
       instances.AddTempNewHero(entry);
       instances.UpdateHeroData(entry);
     }
     bus.PostIGBEvents(DataCenterManager::kHeroesChanged);
   }
-  if (const Json* score = member("dailyScore")) MergeDailyScore(store, *score);
-  if (const Json* task = member("task")) store.UpdateTask(JsonNode::FromJson(*task));
-  if (const Json* attributes = member("heroBattleAttributes")) host_->SetHeroBattleAttributes(*attributes);
-  if (const Json* suit = member("suit")) store.UpdateSuit(JsonNode::FromJson(*suit));
-  if (const Json* alliance = member("alliance")) store.UpdateAlliance(JsonNode::FromJson(*alliance));
-  if (const Json* darkArea = member("darkAreaTime")) {
+  if (const JsonNode* score = member("dailyScore")) MergeDailyScore(store, *score);
+  if (const JsonNode* task = member("task")) store.UpdateTask(*task);
+  if (const JsonNode* attributes = member("heroBattleAttributes")) host_->SetHeroBattleAttributes(attributes->ToJson());
+  if (const JsonNode* suit = member("suit")) store.UpdateSuit(*suit);
+  if (const JsonNode* alliance = member("alliance")) store.UpdateAlliance(*alliance);
+  if (const JsonNode* darkArea = member("darkAreaTime")) {
     store.UpdateUserDataByKey("user_mission&&darkAreaTime", *darkArea);
     store.UpdateUserDataByKey("user_mission&&darkAreaMission", Json(0));
     store.IsDarkAreaComing = 1;
   }
-  if (const Json* stone = member("stone")) MergeStone(store, *stone);
-  if (const Json* lucky = member("luckyHouse")) MergeLuckyHouse(store, *lucky);
-  if (const Json* camp = member("camp"); camp && camp->is_object()) {
+  if (const JsonNode* stone = member("stone")) MergeStone(store, *stone);
+  if (const JsonNode* lucky = member("luckyHouse")) MergeLuckyHouse(store, *lucky);
+  if (const JsonNode* camp = member("camp"); camp && camp->IsObject()) {
     for (const char* key : {"score", "energy", "weeklyEnergyConsume"})
-      if (const Json* value = zarn::io::JsonMember(*camp, key))
-        store.UpdateUserDataByKey(std::string("user_camp&&") + key, *value);
+      if (const JsonNode* value = camp->Member(key)) store.UpdateUserDataByKey(std::string("user_camp&&") + key, *value);
   }
-  if (const Json* frames = member("avatarFrame")) MergeAvatarFrame(store, *frames, UID, timeManager_);
-  if (const Json* cards = member("heroCard")) MergeHeroCard(store, *cards);
+  if (const JsonNode* frames = member("avatarFrame")) MergeAvatarFrame(store, *frames, UID, timeManager_);
+  if (const JsonNode* cards = member("heroCard")) MergeHeroCard(store, *cards);
 }
 
 }  // namespace ZarnGamePlay

@@ -28,7 +28,7 @@ void EventManager::SetCommonHandler(Callback handler) {
   if (!disposed_) common_ = std::move(handler);
 }
 
-bool EventManager::InvokeOnEvent(std::string_view route, const zarn::io::Json& body) {
+bool EventManager::InvokeOnEvent(std::string_view route, const zarn::io::JsonNode& body) {
   std::vector<Callback> handlers;
   Callback common;
   {

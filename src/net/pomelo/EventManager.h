@@ -4,7 +4,7 @@
 // push handlers by route, and one common push handler. Any thread may add;
 // the transport takes and calls. Handlers are called outside the lock, so a
 // handler may add more.
-#include "platform/io/Json.h"
+#include "platform/io/JsonNode.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +20,9 @@ namespace ZarnGamePlay {
 
 class EventManager {
 public:
-  using Callback = std::function<void(const zarn::io::Json&)>;
+  // Bodies come as the player data store's nodes, so that a handler keeps or
+  // stores them as they are.
+  using Callback = std::function<void(const zarn::io::JsonNode&)>;
 
   struct Pending {
     std::string route;
@@ -35,7 +37,7 @@ public:
   // Logs the route, then calls the common handler and the route's handlers in
   // the order they were added; a route without handlers is dropped, the common
   // handler included. False when it was dropped.
-  bool InvokeOnEvent(std::string_view route, const zarn::io::Json& body);
+  bool InvokeOnEvent(std::string_view route, const zarn::io::JsonNode& body);
 
   // Forgets every callback and handler; later additions are ignored.
   void Dispose();

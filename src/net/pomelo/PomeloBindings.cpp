@@ -30,6 +30,12 @@ public:
     if (!*fn_) return;
     ZarnDaemon::DoOnMainThread::EnqueueToMainThread([fn = fn_, args...] { fn->Call(args...); });
   }
+  // A reply or push: the scripts get a copy as a table, made on the main
+  // thread, where its nodes are read and changed.
+  void operator()(const zarn::io::JsonNode& body) const {
+    if (!*fn_) return;
+    ZarnDaemon::DoOnMainThread::EnqueueToMainThread([fn = fn_, body] { fn->Call(body.ToJson()); });
+  }
 
 private:
   std::shared_ptr<const Function> fn_;
@@ -38,6 +44,10 @@ private:
 PomeloClient::JsonCallback OnMainThread(Function fn) {
   if (!fn) return {};
   return [callback = MainThreadCallback(std::move(fn))](const Json& value) { callback(value); };
+}
+PomeloClient::BodyCallback BodyOnMainThread(Function fn) {
+  if (!fn) return {};
+  return [callback = MainThreadCallback(std::move(fn))](const zarn::io::JsonNode& body) { callback(body); };
 }
 
 // The scripts' New: the factory lives in a userdata the constructor keeps as
@@ -106,13 +116,13 @@ void RegisterPomeloBindings(lua_State* L, PomeloClientFactory factory) {
               [](PomeloClient& c, Json user) { c.connect(user); },
               [](PomeloClient& c, Json user, Function handshakeDone) { c.connect(user, OnMainThread(std::move(handshakeDone))); })
       .Method("request",
-              [](PomeloClient& c, std::string route, Function onReply) { c.request(route, OnMainThread(std::move(onReply))); },
+              [](PomeloClient& c, std::string route, Function onReply) { c.request(route, BodyOnMainThread(std::move(onReply))); },
               [](PomeloClient& c, std::string route, Json msg, Function onReply) {
-                c.request(route, msg, OnMainThread(std::move(onReply)));
+                c.request(route, msg, BodyOnMainThread(std::move(onReply)));
               })
       .Method("notify", [](PomeloClient& c, std::string route, Json msg) { c.notify(route, msg); })
-      .Method("on", [](PomeloClient& c, std::string route, Function handler) { c.on(route, OnMainThread(std::move(handler))); })
-      .Method("onCommon", [](PomeloClient& c, Function handler) { c.onCommon(OnMainThread(std::move(handler))); })
+      .Method("on", [](PomeloClient& c, std::string route, Function handler) { c.on(route, BodyOnMainThread(std::move(handler))); })
+      .Method("onCommon", [](PomeloClient& c, Function handler) { c.onCommon(BodyOnMainThread(std::move(handler))); })
       .Method("disconnect", &PomeloClient::disconnect)
       .Method("Dispose", &PomeloClient::Dispose)
       .Method("GetTransporter", &PomeloClient::GetTransporter)

@@ -191,7 +191,7 @@ struct PomeloClient::Impl : std::enable_shared_from_this<PomeloClient::Impl> {
     });
   }
 
-  void Send(std::uint32_t id, const std::string& route, const Json& body, JsonCallback onReply) {
+  void Send(std::uint32_t id, const std::string& route, const Json& body, BodyCallback onReply) {
     auto attempt = Current();
     if (disposed || !attempt.protocol) {
       Log::Error("game server {} not sent: the client is not connected", route);
@@ -253,18 +253,18 @@ void PomeloClient::connect(const Json& user) { impl_->Connect(user, nullptr); }
 void PomeloClient::connect(JsonCallback handshakeDone) { impl_->Connect(Json::object(), std::move(handshakeDone)); }
 void PomeloClient::connect(const Json& user, JsonCallback handshakeDone) { impl_->Connect(user, std::move(handshakeDone)); }
 
-void PomeloClient::request(const std::string& route, const Json& msg, JsonCallback onReply) {
+void PomeloClient::request(const std::string& route, const Json& msg, BodyCallback onReply) {
   impl_->Send(impl_->reqId++, route, msg, std::move(onReply));
 }
-void PomeloClient::request(const std::string& route, JsonCallback onReply) {
+void PomeloClient::request(const std::string& route, BodyCallback onReply) {
   request(route, Json::object(), std::move(onReply));
 }
 void PomeloClient::notify(const std::string& route, const Json& msg) { impl_->Send(0, route, msg, nullptr); }
 
-void PomeloClient::on(const std::string& route, JsonCallback handler) {
+void PomeloClient::on(const std::string& route, BodyCallback handler) {
   if (auto events = impl_->Current().events) events->AddOnEvent(route, std::move(handler));
 }
-void PomeloClient::onCommon(JsonCallback handler) {
+void PomeloClient::onCommon(BodyCallback handler) {
   if (auto events = impl_->Current().events) events->SetCommonHandler(std::move(handler));
 }
 

@@ -10,8 +10,12 @@
 //     if (client->GetTransporter()->netWorkState() == NetWorkState::CONNECTING)
 //       client->connect([](const Json& reply) { /* null: failed */ });
 //   });
-//   client->request("connector.entryHandler.enter", body, [](const Json& reply) { ... });
-//   client->on("onChat", [](const Json& push) { ... });
+//   client->request("connector.entryHandler.enter", body, [](const JsonNode& reply) { ... });
+//   client->on("onChat", [](const JsonNode& push) { ... });
+//
+// Replies and pushes come as the player data store's nodes (see
+// PomeloCodec), shared with every handler of the same push: read and change
+// them on the main thread only.
 //
 // Threads. The client's work runs on the executor of its NetService; the game
 // gives it a service whose executor runs actions at once on the I/O thread,
@@ -44,6 +48,7 @@
 #include "net/pomelo/PomeloSettings.h"
 #include "net/pomelo/Transporter.h"
 #include "platform/io/Json.h"
+#include "platform/io/JsonNode.h"
 
 #include <atomic>
 #include <cstdint>
@@ -60,6 +65,7 @@ namespace ZarnGamePlay {
 class PomeloClient : public std::enable_shared_from_this<PomeloClient> {
 public:
   using JsonCallback = std::function<void(const zarn::io::Json&)>;
+  using BodyCallback = std::function<void(const zarn::io::JsonNode&)>;
 
   // Main thread: adds the background and foreground handlers to the event bus.
   explicit PomeloClient(zarn::io::NetService& service, PomeloSettings settings = {},
@@ -83,11 +89,11 @@ public:
   void connect(const zarn::io::Json& user, JsonCallback handshakeDone);
 
   // Sends a request with the next request id; onReply gets the response body.
-  void request(const std::string& route, const zarn::io::Json& msg, JsonCallback onReply);
-  void request(const std::string& route, JsonCallback onReply);
+  void request(const std::string& route, const zarn::io::Json& msg, BodyCallback onReply);
+  void request(const std::string& route, BodyCallback onReply);
   void notify(const std::string& route, const zarn::io::Json& msg);
-  void on(const std::string& route, JsonCallback handler);
-  void onCommon(JsonCallback handler);
+  void on(const std::string& route, BodyCallback handler);
+  void onCommon(BodyCallback handler);
 
   // Only while the transport is CONNECTED: removes the bus handlers, has the
   // main thread close the battle room and post script event 137, and disposes

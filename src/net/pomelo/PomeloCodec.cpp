@@ -11,6 +11,7 @@ using zarn::io::ByteView;
 using zarn::io::Bytes;
 using zarn::io::Error;
 using zarn::io::Json;
+using zarn::io::JsonNode;
 using zarn::io::Result;
 using zarn::io::Status;
 
@@ -69,11 +70,11 @@ std::optional<std::string_view> PomeloCodec::RouteOfCode(std::uint16_t code) con
   return it->second;
 }
 
-Result<Json> PomeloCodec::DecodeBody(std::string_view route, ByteView body) const {
-  if (serverProtos_.Has(route)) return serverProtos_.Decode(route, body);
-  if (body.empty()) return Json::object();
+Result<JsonNode> PomeloCodec::DecodeBody(std::string_view route, ByteView body) const {
+  if (serverProtos_.Has(route)) return serverProtos_.DecodeNode(route, body);
+  if (body.empty()) return JsonNode::Object();
   std::string error;
-  auto value = zarn::io::ParseJsonFast(zarn::io::AsText(body), &error);
+  auto value = zarn::io::ParseJsonNodeFast(zarn::io::AsText(body), &error);
   if (!value) return Error{fmt::format("body of \"{}\" is not JSON: {}", route, error), {}};
   return std::move(*value);
 }

@@ -4,13 +4,15 @@
 // of both directions. Requests and notifies go out with their route's code
 // when the dictionary has one and in protobuf when the client schemas name the
 // route; pushes and responses come in the same way with the server schemas.
-// Every other body is JSON text, parsed with the fast parser.
+// Every other body is JSON text, parsed with the fast parser straight into the
+// player data store's nodes, which the handlers keep as they are.
 //
 // A codec is filled once, from the handshake, and read-only afterwards.
 #include "net/pomelo/PomeloMessage.h"
 #include "net/pomelo/PomeloProtobuf.h"
 #include "platform/io/Bytes.h"
 #include "platform/io/Json.h"
+#include "platform/io/JsonNode.h"
 #include "platform/io/Result.h"
 
 #include <cstdint>
@@ -35,7 +37,7 @@ public:
   // The route of a compressed route code, or nothing when the dictionary lacks it.
   [[nodiscard]] std::optional<std::string_view> RouteOfCode(std::uint16_t code) const;
   // The body of a push or response of route.
-  [[nodiscard]] zarn::io::Result<zarn::io::Json> DecodeBody(std::string_view route, zarn::io::ByteView body) const;
+  [[nodiscard]] zarn::io::Result<zarn::io::JsonNode> DecodeBody(std::string_view route, zarn::io::ByteView body) const;
 
   [[nodiscard]] bool UsesDictionary() const noexcept { return !codeOfRoute_.empty(); }
   [[nodiscard]] bool UsesProtobuf() const noexcept { return !serverProtos_.Empty() || !clientProtos_.Empty(); }

@@ -17,9 +17,8 @@ namespace ZarnGamePlay::pomelo {
 using zarn::io::ByteView;
 using zarn::io::Bytes;
 using zarn::io::Error;
-using zarn::io::IntoElements;
 using zarn::io::Json;
-using zarn::io::Over;
+using zarn::io::JsonNode;
 using zarn::io::Result;
 using zarn::io::Status;
 
@@ -339,27 +338,109 @@ private:
   std::size_t at_ = 0;
 };
 
-// Where a decoded value is constructed as a new member of a message; the
-// next element of a repeated field and a singular field that comes again
-// (whose last value counts) go where JsonPlace.h puts them.
-struct IntoMember {
-  Json::object_t& members;
-  const std::string& name;
-  Json*& made;
-  template <class... Args>
-  Json& operator()(Args&&... args) const {
-    made = &members.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(std::forward<Args>(args)...)).second;
-    return *made;
+// How a decoded message is built: as the client's JSON value (ValueTree) or
+// straight into the player data store's nodes (NodeTree). Each gives the
+// places a value is constructed in: a new member of a message, the next
+// element of a repeated field, or over a singular field that comes again
+// (whose last value counts); NewObject makes the value an empty message there.
+struct ValueTree {
+  using Object = Json::object_t;
+  using Array = Json::array_t;
+  using Value = Json;
+
+  struct IntoMember {
+    Object& members;
+    const std::string& name;
+    Json*& made;
+    template <class... Args>
+    Json& operator()(Args&&... args) const {
+      made = &members.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(std::forward<Args>(args)...)).second;
+      return *made;
+    }
+    // Json::value_t::object, not Json::object(), which goes through an initializer list
+    Object& NewObject() const { return (*this)(Json::value_t::object).template get_ref<Object&>(); }
+  };
+  struct IntoElements : zarn::io::IntoElements {
+    Object& NewObject() const { return (*this)(Json::value_t::object).template get_ref<Object&>(); }
+  };
+  struct Over : zarn::io::Over {
+    Object& NewObject() const { return (*this)(Json::value_t::object).template get_ref<Object&>(); }
+  };
+
+  static void Reserve(Object& members, std::size_t count) { members.reserve(count); }
+  static Json* Find(Object& members, const std::string& name) {
+    auto it = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == name; });
+    return it == members.end() ? nullptr : &it->second;
   }
+  // The elements of a repeated field's member, made an empty array when it
+  // is missing or no array.
+  static Array& ArrayOf(Object& members, const std::string& name, Json*& member) {
+    if (!member) IntoMember{members, name, member}(Json::value_t::array);
+    else if (!member->is_array()) *member = Json(Json::value_t::array);
+    return member->get_ref<Array&>();
+  }
+  static std::size_t Count(const Array& elements) { return elements.size(); }
+  static void ReserveElements(Array& elements, std::size_t count) { elements.reserve(count); }
 };
 
-// Decodes straight into the value. Each step returns false on the first
+struct NodeTree {
+  using Object = JsonNode;
+  using Array = JsonNode;
+  using Value = JsonNode;
+
+  template <class... Args>
+  static JsonNode Scalar(Args&&... args) {
+    JsonNode node;
+    node.ParsedScalar() = Json(std::forward<Args>(args)...);
+    return node;
+  }
+  struct IntoMember {
+    JsonNode& object;
+    const std::string& name;
+    JsonNode*& made;
+    template <class... Args>
+    void operator()(Args&&... args) const {
+      made = &object.AddParsedMember(name, Scalar(std::forward<Args>(args)...));
+    }
+    JsonNode& NewObject() const { return *(made = &object.AddParsedMember(name, JsonNode::Object())); }
+  };
+  struct IntoElements {
+    JsonNode& elements;
+    template <class... Args>
+    void operator()(Args&&... args) const {
+      elements.AddParsedElement(Scalar(std::forward<Args>(args)...));
+    }
+    JsonNode& NewObject() const { return elements.AddParsedElement(JsonNode::Object()); }
+  };
+  struct Over {
+    JsonNode& target;
+    template <class... Args>
+    void operator()(Args&&... args) const {
+      target = Scalar(std::forward<Args>(args)...);
+    }
+    JsonNode& NewObject() const { return target = JsonNode::Object(); }
+  };
+
+  static void Reserve(JsonNode& object, std::size_t count) { object.ReserveParsed(count); }
+  // A member's own handle, which the decoder replaces in place.
+  static JsonNode* Find(JsonNode& object, const std::string& name) { return const_cast<JsonNode*>(object.Member(name)); }
+  static JsonNode& ArrayOf(JsonNode& object, const std::string& name, JsonNode*& member) {
+    if (!member) member = &object.AddParsedMember(name, JsonNode::Array());
+    else if (!member->IsArray()) *member = JsonNode::Array();
+    return *member;
+  }
+  static std::size_t Count(const JsonNode& elements) { return elements.Size(); }
+  static void ReserveElements(JsonNode& elements, std::size_t count) { elements.ReserveParsed(count); }
+};
+
+// Decodes straight into the tree. Each step returns false on the first
 // fault and leaves its reason in error, so that the many values of a message
 // carry no status of their own.
+template <class Tree>
 class Decoder {
 public:
-  // Fills members, the empty members of an object, from bytes.
-  bool Message(const ProtoMessage& message, ByteView bytes, Json::object_t& members, int depth);
+  // Fills members, an empty message, from bytes.
+  bool Message(const ProtoMessage& message, ByteView bytes, typename Tree::Object& members, int depth);
   std::string error;
 
 private:
@@ -372,8 +453,9 @@ private:
   bool Truncated(const ProtoField& field) { return Fail(field, "truncated value"); }
 };
 
+template <class Tree>
 template <class Put>
-bool Decoder::Value(const ProtoField& field, Reader& in, const Put& put, int depth) {
+bool Decoder<Tree>::Value(const ProtoField& field, Reader& in, const Put& put, int depth) {
   switch (field.kind) {
     case Kind::UInt32: {
       std::uint64_t n;
@@ -417,21 +499,21 @@ bool Decoder::Value(const ProtoField& field, Reader& in, const Put& put, int dep
         error = "protobuf message nested too deep";
         return false;
       }
-      // Json::value_t::object, not Json::object(), which goes through an initializer list
-      auto& members = put(Json::value_t::object).template get_ref<Json::object_t&>();
-      return Message(*field.message, inner, members, depth + 1);
+      return Message(*field.message, inner, put.NewObject(), depth + 1);
     }
     case Kind::Unsupported: break;
   }
   return Fail(field, "64-bit types cannot be decoded");
 }
 
-bool Decoder::Message(const ProtoMessage& message, ByteView bytes, Json::object_t& members, int depth) {
+template <class Tree>
+bool Decoder<Tree>::Message(const ProtoMessage& message, ByteView bytes, typename Tree::Object& members, int depth) {
+  using Held = typename Tree::Value;
   // One member per field at most, so the members never move once reserved and
   // the member of each of the first fields is kept by its field's index.
-  members.reserve(message.fields.size());
+  Tree::Reserve(members, message.fields.size());
   constexpr std::size_t kSlots = 32;
-  Json* slots[kSlots];        // read only where filled (bit set in filled)
+  Held* slots[kSlots];         // read only where filled (bit set in filled)
   std::uint32_t filled = 0;
   Reader in(bytes);
   while (!in.AtEnd()) {
@@ -448,21 +530,16 @@ bool Decoder::Message(const ProtoMessage& message, ByteView bytes, Json::object_
     const std::size_t index = static_cast<std::size_t>(field - message.fields.data());
     const std::uint32_t bit = index < kSlots ? std::uint32_t{1} << index : 0;
     // The field's member: none yet, or where it is.
-    Json* member = nullptr;
-    if (bit && (filled & bit)) {
-      member = slots[index];
-    } else if (!bit) {
-      auto it = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == field->name; });
-      if (it != members.end()) member = &it->second;
-    }
+    Held* member = nullptr;
+    if (bit && (filled & bit)) member = slots[index];
+    else if (!bit) member = Tree::Find(members, field->name);
     if (field->option != Option::Repeated) {
-      const bool ok = member ? Value(*field, in, Over{*member}, depth)
-                             : Value(*field, in, IntoMember{members, field->name, member}, depth);
+      const bool ok = member ? Value(*field, in, typename Tree::Over{*member}, depth)
+                             : Value(*field, in, typename Tree::IntoMember{members, field->name, member}, depth);
       if (!ok) return false;
     } else {
-      if (!member) IntoMember{members, field->name, member}(Json::value_t::array);
-      else if (!member->is_array()) *member = Json(Json::value_t::array);
-      auto& elements = member->get_ref<Json::array_t&>();
+      auto& elements = Tree::ArrayOf(members, field->name, member);
+      const typename Tree::IntoElements into{elements};
       if (IsNumber(field->kind)) {
         std::uint64_t count;
         if (!in.Varint(count)) return Truncated(*field);
@@ -470,19 +547,19 @@ bool Decoder::Message(const ProtoMessage& message, ByteView bytes, Json::object_
         if (count > in.Left()) return Truncated(*field);
         // Sized for the first run only: later runs of the same field grow the
         // array as usual, so that many short runs stay linear.
-        if (elements.empty()) elements.reserve(std::min<std::size_t>(count, 4096));
+        if (Tree::Count(elements) == 0) Tree::ReserveElements(elements, std::min<std::size_t>(count, 4096));
         for (std::uint64_t i = 0; i < count; ++i)
-          if (!Value(*field, in, IntoElements{elements}, depth)) return false;
+          if (!Value(*field, in, into, depth)) return false;
       } else {
         const std::size_t before = in.Left();
-        if (!Value(*field, in, IntoElements{elements}, depth)) return false;
+        if (!Value(*field, in, into, depth)) return false;
         // Each element of a repeated string or message comes with a key of
         // its own. After the first, room is made for as many more as would
         // fit in the bytes left if they were its size (the elements of a
         // list are much alike), instead of growing the array step by step.
-        if (elements.size() == 1) {
+        if (Tree::Count(elements) == 1) {
           const std::size_t size = before - in.Left() + 1;  // the key took a byte at least
-          elements.reserve(1 + std::min<std::size_t>(in.Left() / size, 4096));
+          Tree::ReserveElements(elements, 1 + std::min<std::size_t>(in.Left() / size, 4096));
         }
       }
     }
@@ -526,9 +603,18 @@ Result<Json> ProtobufSchemas::Decode(std::string_view route, ByteView bytes) con
   auto it = routes_.find(route);
   if (it == routes_.end()) return Error{fmt::format("no protobuf schema for \"{}\"", route), {}};
   Json out(Json::value_t::object);
-  Decoder decoder;
+  Decoder<ValueTree> decoder;
   if (!decoder.Message(*it->second, bytes, out.get_ref<Json::object_t&>(), 0))
     return Error{fmt::format("{}: {}", route, decoder.error), {}};
+  return out;
+}
+
+Result<JsonNode> ProtobufSchemas::DecodeNode(std::string_view route, ByteView bytes) const {
+  auto it = routes_.find(route);
+  if (it == routes_.end()) return Error{fmt::format("no protobuf schema for \"{}\"", route), {}};
+  JsonNode out = JsonNode::Object();
+  Decoder<NodeTree> decoder;
+  if (!decoder.Message(*it->second, bytes, out, 0)) return Error{fmt::format("{}: {}", route, decoder.error), {}};
   return out;
 }
 

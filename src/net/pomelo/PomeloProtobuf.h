@@ -21,6 +21,7 @@
 // wrong kind. Both give a reason rather than a partial result.
 #include "platform/io/Bytes.h"
 #include "platform/io/Json.h"
+#include "platform/io/JsonNode.h"
 #include "platform/io/Result.h"
 
 #include <memory>
@@ -55,6 +56,9 @@ public:
   // Appends the encoded message of route to out.
   [[nodiscard]] zarn::io::Status Encode(std::string_view route, const zarn::io::Json& message, zarn::io::Bytes& out) const;
   [[nodiscard]] zarn::io::Result<zarn::io::Json> Decode(std::string_view route, zarn::io::ByteView bytes) const;
+  // The same message straight into the player data store's nodes, as pushes
+  // and replies are handed on.
+  [[nodiscard]] zarn::io::Result<zarn::io::JsonNode> DecodeNode(std::string_view route, zarn::io::ByteView bytes) const;
 
 private:
   std::unordered_map<std::string, std::unique_ptr<ProtoMessage>, TextHash, std::equal_to<>> routes_;

@@ -191,7 +191,6 @@ void PomeloProtocol::OnData(ByteView body) {
       return;
     }
     if (pending->callback && owner_.current()) pending->callback(*decoded);
-    zarn::io::ReleaseJson(*decoded);
     return;
   }
   if (message->type != MessageType::Push) {
@@ -215,7 +214,6 @@ void PomeloProtocol::OnData(ByteView body) {
     return;
   }
   if (owner_.current()) events_->InvokeOnEvent(route, *decoded);
-  zarn::io::ReleaseJson(*decoded);
 }
 
 void PomeloProtocol::Send(std::uint32_t id, const std::string& route, const Json& body) {

@@ -60,33 +60,42 @@ State& S() {
 DataCenterManager& Store() { return DataCenterManager::GetInstance(); }
 
 // Script events: with [message], with [message text], with no arguments.
-void Post(int id, const Json& message) {
+// The scripts get copies as values.
+void Post(int id, const JsonNode& message) {
   ScriptArgs args;
-  args.elements.emplace_back(message);
+  args.elements.emplace_back(message.ToJson());
   NotificationCenter::GetInstance().PostNotificationToLUA(id, &args);
 }
-void PostText(int id, const Json& message) { Post(id, Json(message.dump())); }
+std::string Dump(const JsonNode& message) { return message.ToJson().dump(); }
+void PostText(int id, const JsonNode& message) {
+  ScriptArgs args;
+  args.elements.emplace_back(Json(Dump(message)));
+  NotificationCenter::GetInstance().PostNotificationToLUA(id, &args);
+}
 void PostNone(int id) { NotificationCenter::GetInstance().PostNotificationToLUA(id, nullptr); }
 
-// A member of an object message; null for anything else.
-const Json& Field(const Json& message, std::string_view key) {
-  static const Json null;
-  if (!message.is_object()) return null;
-  auto it = message.find(key);
-  return it == message.end() ? null : *it;
+// A member of an object message; the empty handle for anything else.
+JsonNode Field(const JsonNode& message, std::string_view key) { return message.Get(key); }
+// The same as a value to store: a new null node where the member is missing.
+JsonNode FieldToStore(const JsonNode& message, std::string_view key) {
+  JsonNode member = message.Get(key);
+  return member ? member : JsonNode();
 }
 // A value read through its text: the integer 3 and the text "3" are both "3".
-std::string TextOf(const Json& value) {
+std::string TextOf(const JsonNode& node) {
+  const Json& value = node.ScalarValue();
+  if (node.IsObject() || node.IsArray()) return Dump(node);
   if (value.is_string()) return value.get<std::string>();
   if (value.is_null()) return {};
   return value.dump();
 }
 // A value that must be a JSON integer.
-std::optional<std::int64_t> IntOf(const Json& value) {
+std::optional<std::int64_t> IntOf(const JsonNode& node) {
+  const Json& value = node.ScalarValue();
   if (value.is_number_integer()) return value.get<std::int64_t>();
   return std::nullopt;
 }
-std::optional<std::int64_t> EventTypeText(const Json& message) {
+std::optional<std::int64_t> EventTypeText(const JsonNode& message) {
   const std::string text = TextOf(Field(message, "eventType"));
   if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
       text.size() > 9)
@@ -105,7 +114,6 @@ void AppendTo(std::string_view path, const JsonNode& value) {
   node.Append(value);
   Store().UpdateUserDataByKey(path, node);
 }
-void AppendTo(std::string_view path, const Json& value) { AppendTo(path, JsonNode::FromJson(value)); }
 
 // A member of an object node, made a new object when missing or no object.
 JsonNode ObjectMember(JsonNode& parent, std::string_view key) {
@@ -121,33 +129,33 @@ JsonNode ObjectAt(std::string_view path) {
   return node && node.IsObject() ? node : JsonNode::Object();
 }
 
-void OnUpdateCacheEvent(const Json& message) {
+void OnUpdateCacheEvent(const JsonNode& message) {
   Log::Message("this is onCommon");
   if (IntOf(Field(message, "__cacheEvent")) == 1) S().host->Request("connector.playerHandler.updateCacheEvent");
 }
 
-void OnNewFriend(const Json& message) {
-  Log::Debug("OnNewFriend: {}", message.dump());
+void OnNewFriend(const JsonNode& message) {
+  Log::Debug("OnNewFriend: {}", Dump(message));
   AppendTo("user_sns&&friendList", message);
   Post(73, message);
   S().host->SendChannelCustomEventToLua(kFriendsCount);
 }
 
-void OnSecretMissionEvent(const Json& message) {
-  Log::Debug("OnSecretMissionEvent: {}", message.dump());
+void OnSecretMissionEvent(const JsonNode& message) {
+  Log::Debug("OnSecretMissionEvent: {}", Dump(message));
   JsonNode room = ObjectAt(DataCenterManager::IZ_ROOM_INFO);
   auto member = [&]() {
     JsonNode members = ObjectMember(room, "membersInfo");
     return ObjectMember(members, TextOf(Field(message, "uid")));
   };
   switch (IntOf(Field(message, "type")).value_or(0)) {
-    case 5: member().Set("heros", JsonNode::FromJson(Field(message, "heros"))); break;
-    case 3: member().Set("isReady", JsonNode::FromJson(Field(message, "isReady"))); break;
+    case 5: member().Set("heros", FieldToStore(message, "heros")); break;
+    case 3: member().Set("isReady", FieldToStore(message, "isReady")); break;
     case 1: {
       JsonNode nodes = ObjectMember(room, "nodes");
-      nodes.Set(TextOf(Field(message, "nodeId")), JsonNode::FromJson(Field(message, "state")));
-      if (message.contains("punishTime")) room.Set("punishTime", JsonNode::FromJson(message["punishTime"]));
-      if (message.contains("box")) member().Set("box", JsonNode::FromJson(message["box"]));
+      nodes.Set(TextOf(Field(message, "nodeId")), FieldToStore(message, "state"));
+      if (const JsonNode* punish = message.Member("punishTime")) room.Set("punishTime", *punish);
+      if (const JsonNode* box = message.Member("box")) member().Set("box", *box);
       break;
     }
     default: break;
@@ -156,35 +164,35 @@ void OnSecretMissionEvent(const Json& message) {
   Post(2, message);
 }
 
-void OnSendMessage(const Json&) { Log::Message("----OnSendMessage----"); }
+void OnSendMessage(const JsonNode&) { Log::Message("----OnSendMessage----"); }
 
-void OnRoomInfoChange(const Json& message) {
+void OnRoomInfoChange(const JsonNode& message) {
   ZarnNotification::ZarnEventArgs args;
-  args.Data().Add(ZarnNotification::ArgKeys::players, Field(message, "players"));
+  args.Data().Add(ZarnNotification::ArgKeys::players, Field(message, "players").ToJson());
   NotificationCenter::GetInstance().PostNotification(Events::ROOM_INFO_CHANGE, nullptr, &args);
 }
 
-void OnNewData(const Json& message) {
-  Log::Debug("OnNewData: {}", message.dump());
-  if (!message.is_object()) return;
-  if (auto it = message.find("user_msg"); it != message.end()) {
-    if (it->is_array())
-      for (const Json& msg : *it)
-        if (IntOf(Field(msg, "type")) == 2 && IntOf(Field(Field(msg, "params"), "isAttack")) != 1)
-          ++Store().ArenaReportCount;
-    Store().UpdateUserMsg(JsonNode::FromJson(*it));
+void OnNewData(const JsonNode& message) {
+  Log::Debug("OnNewData: {}", Dump(message));
+  if (!message.IsObject()) return;
+  if (const JsonNode* msgs = message.Member("user_msg")) {
+    for (std::size_t i = 0; i < msgs->Size() && msgs->IsArray(); ++i) {
+      const JsonNode msg = msgs->At(i);
+      if (IntOf(Field(msg, "type")) == 2 && IntOf(Field(Field(msg, "params"), "isAttack")) != 1) ++Store().ArenaReportCount;
+    }
+    Store().UpdateUserMsg(*msgs);
   }
-  if (auto it = message.find("wish"); it != message.end()) {
-    Store().UpdateUserDataByKey("user_sns&&wishList", *it);
+  if (const JsonNode* wish = message.Member("wish")) {
+    Store().UpdateUserDataByKey("user_sns&&wishList", *wish);
     PostNone(112);
   }
-  if (auto it = message.find("giveEnergy"); it != message.end()) {
+  if (const JsonNode* gift = message.Member("giveEnergy")) {
     JsonNode sns = ObjectAt("user_sns");
     JsonNode giving = ObjectMember(sns, "givingList");
     JsonNode energy = giving.Get("energy");
     if (!energy || !energy.IsArray()) energy = JsonNode::Array();
     const auto count = giving.Get("energyCount") ? giving.Get("energyCount").AsInt64().value_or(0) + 1 : 1;
-    energy.Append(JsonNode::FromJson(*it));
+    energy.Append(*gift);
     giving.Set("energy", energy);
     giving.Set("energyCount", JsonNode::Scalar(Json(count)));
     sns.Set("givingList", giving);
@@ -192,23 +200,23 @@ void OnNewData(const Json& message) {
     Store().UpdateUserDataByKey("user_sns&&givingList", giving);
     PostNone(30);
   }
-  if (auto it = message.find("applyFriend"); it != message.end()) {
-    Log::Debug("applyFriend: {}", message.dump());
+  if (const JsonNode* apply = message.Member("applyFriend")) {
+    Log::Debug("applyFriend: {}", Dump(message));
     ScriptArgs args;
     args.elements.emplace_back(Json(6));
-    args.elements.emplace_back(*it);
+    args.elements.emplace_back(apply->ToJson());
     NotificationCenter::GetInstance().PostNotificationToLUA(53, &args);
-    AppendTo("user_sns&&applyList", *it);
+    AppendTo("user_sns&&applyList", *apply);
     PostNone(74);
   }
-  if (auto it = message.find("user_mail"); it != message.end()) {
-    Store().UpdateUserDataByKey("user_mail", *it);
+  if (const JsonNode* mail = message.Member("user_mail")) {
+    Store().UpdateUserDataByKey("user_mail", *mail);
     PostNone(111);
   }
-  if (message.contains("applyAlliance")) Store().UpdateUserDataByKey("user_alliance&&newApplyNum", Json(1));
+  if (message.Member("applyAlliance")) Store().UpdateUserDataByKey("user_alliance&&newApplyNum", Json(1));
 }
 
-void OnPrivateChat(const Json& message) {
+void OnPrivateChat(const JsonNode& message) {
   const std::string sender = TextOf(Field(message, "suid"));
   JsonNode chat = ObjectAt("chat");
   JsonNode privateChat = ObjectMember(chat, "private_chat");
@@ -216,31 +224,31 @@ void OnPrivateChat(const Json& message) {
   if (entry && entry.IsObject()) {
     JsonNode lines = entry.Get("chat");
     if (!lines || !lines.IsArray()) lines = JsonNode::Array();
-    lines.Append(JsonNode::FromJson(message));
+    lines.Append(message);
     entry.Set("chat", lines);
   } else {
     entry = JsonNode::Object();
     JsonNode lines = JsonNode::Array();
-    lines.Append(JsonNode::FromJson(message));
+    lines.Append(message);
     entry.Set("chat", lines);
-    entry.Set("roleName", JsonNode::FromJson(Field(message, "sname")));
-    entry.Set("avatar", JsonNode::FromJson(Field(message, "avatar")));
+    entry.Set("roleName", FieldToStore(message, "sname"));
+    entry.Set("avatar", FieldToStore(message, "avatar"));
     privateChat.Set(sender, entry);
   }
-  Log::Debug("chat: {}", chat.ToJson().dump());
+  Log::Debug("chat: {}", Dump(chat));
   Store().UpdateUserDataByKey("chat", chat);
   Store().UpdateUserDataByKey("chat&&private_chat", privateChat);
 }
 
-void OnChat(const Json& message) {
-  Log::Debug("OnChat: {}", message.dump());
+void OnChat(const JsonNode& message) {
+  Log::Debug("OnChat: {}", Dump(message));
   switch (IntOf(Field(message, "channelType")).value_or(0)) {
     case 1:
       AppendTo("chat&&system_chat", message);
       if (IntOf(Field(message, "type")) == 8) {
         ScriptArgs args;
         args.elements.emplace_back(Json(5));
-        args.elements.emplace_back(message);
+        args.elements.emplace_back(message.ToJson());
         NotificationCenter::GetInstance().PostNotificationToLUA(53, &args);
       }
       break;
@@ -254,8 +262,8 @@ void OnChat(const Json& message) {
   Post(1, message);
 }
 
-void OnTeamEvent(const Json& message) {
-  Log::Debug("OnTeamEvent: {}", message.dump());
+void OnTeamEvent(const JsonNode& message) {
+  Log::Debug("OnTeamEvent: {}", Dump(message));
   switch (EventTypeText(message).value_or(0)) {
     case 1:
       Store().UpdateUserDataByKey("team&&info", message);
@@ -273,7 +281,7 @@ void OnTeamEvent(const Json& message) {
   }
 }
 
-void OnTeamMissionEvent(const Json& message) {
+void OnTeamMissionEvent(const JsonNode& message) {
   ServerBattleSeam& battle = *S().battle;
   const bool connected = battle.CurrentUDPStage() == ServerBattleSeam::Stage::Connected;
   switch (EventTypeText(message).value_or(0)) {
@@ -299,71 +307,71 @@ void OnTeamMissionEvent(const Json& message) {
   }
 }
 
-void OnMatchEvent(const Json& message) {
+void OnMatchEvent(const JsonNode& message) {
   const auto type = EventTypeText(message);
   if (type == 1) PostText(31, message);
   if (type == 2) PostText(32, message);
 }
 
-void OnRaceChallengeEvent(const Json& message) {
+void OnRaceChallengeEvent(const JsonNode& message) {
   const auto type = IntOf(Field(message, "eventType"));
   if (type && *type >= 1 && *type <= 5) Post(120 + static_cast<int>(*type), message);
 }
 
-void OnRankMatchEvent(const Json& message) {
+void OnRankMatchEvent(const JsonNode& message) {
   if (EventTypeText(message) != 1) return;
   S().host->CloseUIPanelByName("RankingBattleLoadingPanel");
   S().battle->ExcuteBattleEndReport(nullptr);
   PostText(101, message);
 }
 
-void OnChaosMatchEvent(const Json& message) {
+void OnChaosMatchEvent(const JsonNode& message) {
   if (EventTypeText(message) == 1) PostText(102, message);
 }
 
-void OnBattleEvent(const Json& message) {
+void OnBattleEvent(const JsonNode& message) {
   ServerBattleSeam& battle = *S().battle;
   const auto type = IntOf(Field(message, "eventType"));
   if (type == 4) {
     Store().UpdateUserDataByKey("instance_zone&&room_info", message);
     battle.InitBattleData();
-    battle.CreatBattleUDPClient(message, false);
+    battle.CreatBattleUDPClient(message.ToJson(), false);
   } else if (type == 1 || type == 7) {
     if (!battle.StartHandleBattleEvents()) battle.InitBattleData();
     Store().UpdateUserDataByKey("instance_zone&&room_info", message);
-    battle.CreatBattleUDPClient(message, type == 7);
+    battle.CreatBattleUDPClient(message.ToJson(), type == 7);
   }
 }
 
-void OnAllianceChange(const Json& message) {
-  Log::Debug("OnAllianceChange:  {}", message.dump());
-  const Json& alliance = Field(message, "user_alliance");
-  if (message.is_object() && message.contains("user_alliance")) {
-    if (alliance.is_object())
-      for (const auto& [key, value] : alliance.items()) {
+void OnAllianceChange(const JsonNode& message) {
+  Log::Debug("OnAllianceChange:  {}", Dump(message));
+  if (const JsonNode* alliance = message.Member("user_alliance")) {
+    if (alliance->IsObject())
+      for (const std::string& key : alliance->Keys()) {
         if (key == "__cacheEvent") continue;
         Log::Message("user_alliance key: {}", key);
-        Store().UpdateUserDataByKey("user_alliance&&" + key, value);
+        Store().UpdateUserDataByKey("user_alliance&&" + key, alliance->Get(key));
       }
     PostNone(87);
   }
   const JsonNode stored = Store().GetUserDataByKey("user_alliance");
-  Log::Debug("user_alliance: {}", stored ? stored.ToJson().dump() : "null");
+  Log::Debug("user_alliance: {}", stored ? Dump(stored) : "null");
 }
 
-void OnAreaAchievement(const Json& message) {
+void OnAreaAchievement(const JsonNode& message) {
   constexpr std::string_view path = "user_mission&&mission5PAchievement";
   JsonNode achievements = ObjectAt(path);
   JsonNode mission = ObjectMember(achievements, TextOf(Field(message, "missionId")));
-  const Json& ids = Field(message, "achievement");
-  if (ids.is_array())
-    for (const Json& id : ids)
-      if (id.is_number_integer()) mission.Set(id.dump(), JsonNode::Scalar(Json(1)));
+  const JsonNode ids = Field(message, "achievement");
+  for (std::size_t i = 0; i < ids.Size() && ids.IsArray(); ++i) {
+    const Json& id = ids.At(i).ScalarValue();
+    if (id.is_number_integer()) mission.Set(id.dump(), JsonNode::Scalar(Json(1)));
+  }
   Store().UpdateUserDataByKey(path, achievements);
-  Log::Debug("user_mission: {}", achievements.ToJson().dump());
+  Log::Debug("user_mission: {}", Dump(achievements));
 }
 
-using Handler = void (*)(const Json&);
+using Handler = void (*)(const JsonNode&);
 struct Route {
   std::string_view name;
   Handler handler;
@@ -384,14 +392,14 @@ constexpr Route kRoutes[] = {
     {kRankMatch, OnRankMatchEvent},
     {kChaosMatch, OnChaosMatchEvent},
     {"onBattleEvent", OnBattleEvent},
-    {"onAllianceItemDonate", [](const Json& m) { Post(3, m); }},
-    {"onFriendInfo", [](const Json& m) { Post(4, m); }},
+    {"onAllianceItemDonate", [](const JsonNode& m) { Post(3, m); }},
+    {"onFriendInfo", [](const JsonNode& m) { Post(4, m); }},
     {"onAllianceChange", OnAllianceChange},
-    {"onRichManEvent", [](const Json& m) { PostText(132, m); }},
-    {"onMineCave", [](const Json& m) { PostText(135, m); }},
+    {"onRichManEvent", [](const JsonNode& m) { PostText(132, m); }},
+    {"onMineCave", [](const JsonNode& m) { PostText(135, m); }},
     {"onDailyHeartCoin",
-     [](const Json& m) { Store().UpdateUserDataByKey("extra_data&&dailyHeartCoinCount", Field(m, "dailyHeartCoinCount")); }},
-    {"onAbortBattle", [](const Json&) { PostNone(138); }},
+     [](const JsonNode& m) { Store().UpdateUserDataByKey("extra_data&&dailyHeartCoinCount", FieldToStore(m, "dailyHeartCoinCount")); }},
+    {"onAbortBattle", [](const JsonNode&) { PostNone(138); }},
     {"onAreaAchievement", OnAreaAchievement},
 };
 
@@ -403,10 +411,10 @@ Handler HandlerOf(std::string_view route) {
 
 bool IsHeldRoute(std::string_view route) { return route == kRankMatch || route == kChaosMatch; }
 
-void Hold(const std::string& route, const Json& message) {
+void Hold(const std::string& route, const JsonNode& message) {
   auto& held = S().held;
   if (std::any_of(held.begin(), held.end(), [&](const auto& entry) { return entry.first == route; })) {
-    Log::Warning("push: {} already holds a push during the scene change; this one is dropped: {}", route, message.dump());
+    Log::Warning("push: {} already holds a push during the scene change; this one is dropped: {}", route, Dump(message));
     return;
   }
   held.emplace_back(route, message);
@@ -414,7 +422,7 @@ void Hold(const std::string& route, const Json& message) {
 
 // Runs a route's handler, holding the match pushes while a scene change is
 // under way. A handler that throws is logged and the next push goes on.
-void RunRoute(const std::string& route, const Json& message) {
+void RunRoute(const std::string& route, const JsonNode& message) {
   Handler handler = HandlerOf(route);
   if (!handler) return;
   if (IsHeldRoute(route) && S().host->SceneLoadProgress() < 1.0F) {
@@ -476,14 +484,14 @@ void NetWorkEventsListener::RegisterListener() {
 
 void NetWorkEventsListener::RegisterListener(PomeloClient& client) {
   for (const auto& [route, message] : S().held)
-    Log::Warning("push: a new connection discards the held push of {}: {}", route, message.dump());
+    Log::Warning("push: a new connection discards the held push of {}: {}", route, Dump(message));
   S().held.clear();
-  client.onCommon([](const Json& message) {
+  client.onCommon([](const JsonNode& message) {
     ZarnDaemon::DoOnMainThread::EnqueueToMainThread([message] { OnUpdateCacheEvent(message); });
   });
   for (const Route& r : kRoutes) {
     std::string route(r.name);
-    client.on(route, [route](const Json& message) {
+    client.on(route, [route](const JsonNode& message) {
       ZarnDaemon::DoOnMainThread::EnqueueToMainThread([route, message] { RunRoute(route, message); });
     });
   }
@@ -513,12 +521,12 @@ void NetWorkEventsListener::RegisteCustomListenerForLua(PomeloClient& client, co
     return;
   }
   for (const Json& name : routes) {
-    std::string route = TextOf(name);
-    client.on(route, [route](const Json& message) {
+    std::string route = name.is_string() ? name.get<std::string>() : name.is_null() ? std::string() : name.dump();
+    client.on(route, [route](const JsonNode& message) {
       ZarnDaemon::DoOnMainThread::EnqueueToMainThread([route, message] {
         ScriptArgs args;
         args.elements.emplace_back(Json(route));
-        args.elements.emplace_back(message);
+        args.elements.emplace_back(message.ToJson());
         S().host->CallScript(kLuaCallback, &args);
       });
     });
@@ -529,19 +537,23 @@ const NetWorkEventsListener::HeldList& NetWorkEventsListener::DelayExcuteListene
 
 Json NetWorkEventsListener::DelayExcuteListenersJson() {
   Json held = Json::object();
-  for (const auto& [route, message] : S().held) held[route] = message;
+  for (const auto& [route, message] : S().held) held[route] = message.ToJson();
   return held;
 }
 
 void NetWorkEventsListener::SetDelayExcuteListeners(const Json& held) {
   S().held.clear();
   if (!held.is_object()) return;
-  for (const auto& [route, message] : held.items()) Hold(route, message);
+  for (const auto& [route, message] : held.items()) Hold(route, JsonNode::FromJson(message));
+}
+
+void NetWorkEventsListener::Dispatch(const std::string& route, const JsonNode& message) {
+  OnUpdateCacheEvent(message);
+  RunRoute(route, message);
 }
 
 void NetWorkEventsListener::Dispatch(const std::string& route, const Json& message) {
-  OnUpdateCacheEvent(message);
-  RunRoute(route, message);
+  Dispatch(route, JsonNode::FromJson(message));
 }
 
 }  // namespace ZarnGamePlay

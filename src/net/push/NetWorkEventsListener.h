@@ -19,6 +19,7 @@
 // All members are static; everything but the route callbacks runs on the
 // main thread.
 #include "platform/io/Json.h"
+#include "platform/io/JsonNode.h"
 
 #include <memory>
 #include <string>
@@ -33,7 +34,7 @@ class ServerBattleSeam;
 
 class NetWorkEventsListener {
 public:
-  using HeldList = std::vector<std::pair<std::string, zarn::io::Json>>;
+  using HeldList = std::vector<std::pair<std::string, zarn::io::JsonNode>>;
 
   // The script function called after registering, and the one that receives
   // the pushes of the routes the scripts bound.
@@ -70,7 +71,9 @@ public:
   static void SetDelayExcuteListeners(const zarn::io::Json& held);
 
   // Runs the main-thread action of a push as a route callback queues it (tests
-  // and the scripts' own pushes).
+  // and the scripts' own pushes). The handlers store the push's nodes as they
+  // are; a value is converted first.
+  static void Dispatch(const std::string& route, const zarn::io::JsonNode& message);
   static void Dispatch(const std::string& route, const zarn::io::Json& message);
 };
 

@@ -163,26 +163,32 @@ std::size_t Tape::Value(std::size_t at, int depth, const Put& put) const {
   }
 }
 
-// Repeated keys are merged as they come (JsonNode::AddParsedMember), with the
-// same result as the value's walk.
+// Repeated keys are merged once the object is read, when the sieve let some
+// through, with the same result as the value's walk.
 JsonNode Tape::Node(std::size_t& at, int depth) const {
   const std::uint64_t word = words_[at];
   const char kind = Kind(word);
   if (kind != '[' && kind != '{') {
-    Json scalar;
-    at = Value(at, depth, Over{scalar});
-    return JsonNode::Scalar(std::move(scalar));
+    JsonNode scalar;
+    at = Value(at, depth, Over{scalar.ParsedScalar()});
+    return scalar;
   }
   if (depth >= kMaxJsonDepth) throw TooDeep{};
   JsonNode node = kind == '[' ? JsonNode::Array() : JsonNode::Object();
+  node.ReserveParsed(Count(word));
   const std::size_t close = After(word) - 1;
-  for (at = at + 1; at < close;) {
-    if (kind == '[') {
-      node.AddParsedElement(Node(at, depth + 1));
-    } else {
+  at = at + 1;
+  if (kind == '[') {
+    while (at < close) node.AddParsedElement(Node(at, depth + 1));
+  } else {
+    KeySieve sieve;
+    bool mayRepeat = false;
+    while (at < close) {
       const std::string_view key = Text(words_[at++]);
+      mayRepeat |= sieve.Add(key);
       node.AddParsedMember(key, Node(at, depth + 1));
     }
+    if (mayRepeat) node.MergeRepeatedMembers();
   }
   at = close + 1;
   return node;

@@ -3,6 +3,9 @@
 #include "platform/io/Json.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <new>
 #include <functional>
 #include <unordered_map>
 #include <utility>
@@ -26,12 +29,28 @@ struct JsonNode::MemberIndex {
 };
 
 // A node is a scalar (held as a Json value), an object or an array of child
-// handles. Only one of the three is in use, chosen by kind.
+// handles. Only one of the three is in use, chosen by kind. Nodes and their
+// lists come from the JSON values' per-thread free lists: a parsed push or
+// reply makes and drops many of them at once.
 struct JsonNode::Impl {
+  using Member = std::pair<std::string, JsonNode>;
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  // The content only: the count stays with the node.
+  Impl& operator=(Impl&& other) noexcept {
+    kind = other.kind;
+    scalar = std::move(other.scalar);
+    members = std::move(other.members);
+    elements = std::move(other.elements);
+    index = std::move(other.index);
+    return *this;
+  }
+
+  std::atomic<std::uint32_t> holders{1};
   enum class Kind { Scalar, Object, Array } kind = Kind::Scalar;
   Json scalar;                                              // Kind::Scalar
-  std::vector<std::pair<std::string, JsonNode>> members;    // Kind::Object
-  std::vector<JsonNode> elements;                           // Kind::Array
+  std::vector<Member, JsonAllocator<Member>> members;      // Kind::Object
+  std::vector<JsonNode, JsonAllocator<JsonNode>> elements;  // Kind::Array
   std::unique_ptr<MemberIndex> index;                       // large objects; built on first look-up
 
   void Clear() {
@@ -62,7 +81,18 @@ struct JsonNode::Impl {
   }
 };
 
-JsonNode::JsonNode() : impl_(std::make_shared<Impl>()) {}
+JsonNode::JsonNode() : impl_(new (json_blocks::Take(sizeof(Impl))) Impl) {}
+
+void JsonNode::Retain(Impl* impl) noexcept { impl->holders.fetch_add(1, std::memory_order_relaxed); }
+
+void JsonNode::Release(Impl* impl) noexcept {
+  // The only holder frees the node without a locked step: no other thread
+  // can make a new handle to it then.
+  if (impl->holders.load(std::memory_order_acquire) != 1 && impl->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    return;
+  impl->~Impl();
+  json_blocks::Give(impl, sizeof(Impl));
+}
 
 JsonNode JsonNode::Object() {
   JsonNode node;
@@ -162,7 +192,7 @@ void JsonNode::Clear() {
 
 bool JsonNode::Contains(const Impl* node) const {
   if (!impl_) return false;
-  if (impl_.get() == node) return true;
+  if (impl_ == node) return true;
   for (const auto& [name, member] : impl_->members)
     if (member.Contains(node)) return true;
   for (const auto& element : impl_->elements)
@@ -179,12 +209,12 @@ bool JsonNode::Set(std::string_view key, const JsonNode& value) {
       // Writing back the node a member already holds changes nothing, whatever
       // its size: no walk for cycles.
       if (member.SameNode(value)) return true;
-      if (value.Contains(impl_.get())) return false;
+      if (value.Contains(impl_)) return false;
       member = value;
       return true;
     }
   }
-  if (value.Contains(impl_.get())) return false;
+  if (value.Contains(impl_)) return false;
   if (impl_->kind != Impl::Kind::Object) {
     impl_->Clear();
     impl_->kind = Impl::Kind::Object;
@@ -193,24 +223,53 @@ bool JsonNode::Set(std::string_view key, const JsonNode& value) {
   return true;
 }
 
-void JsonNode::AddParsedMember(std::string_view key, JsonNode value) {
-  if (!impl_) return;
+Json& JsonNode::ParsedScalar() noexcept { return impl_->scalar; }
+
+void JsonNode::ReserveParsed(std::size_t count) {
+  if (IsObject()) impl_->members.reserve(count);
+  else if (IsArray()) impl_->elements.reserve(count);
+}
+
+JsonNode& JsonNode::AddParsedMember(std::string_view key, JsonNode value) {
   if (impl_->kind != Impl::Kind::Object) {
     impl_->Clear();
     impl_->kind = Impl::Kind::Object;
   }
-  const std::size_t at = impl_->Find(key);
-  if (at < impl_->members.size()) impl_->members[at].second = std::move(value);
-  else impl_->AddMember(key, value);
+  impl_->index.reset();  // positions are indexed again on the next look-up
+  return impl_->members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(std::move(value))).second;
 }
 
-void JsonNode::AddParsedElement(JsonNode value) {
-  if (!impl_) return;
+JsonNode& JsonNode::AddParsedElement(JsonNode value) {
   if (impl_->kind != Impl::Kind::Array) {
     impl_->Clear();
     impl_->kind = Impl::Kind::Array;
   }
-  impl_->elements.push_back(std::move(value));
+  return impl_->elements.emplace_back(std::move(value));
+}
+
+void JsonNode::MergeRepeatedMembers() {
+  if (!IsObject()) return;
+  auto& members = impl_->members;
+  std::unordered_map<std::string_view, std::size_t> firstAt;  // key -> its place in the merged list
+  firstAt.reserve(members.size());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const auto [it, fresh] = firstAt.emplace(members[i].first, kept);
+    if (!fresh) {
+      members[it->second].second = std::move(members[i].second);
+      continue;
+    }
+    if (kept != i) {
+      // Moved down: the key text moves with its member, so the map's view
+      // is pointed at the member's new place.
+      members[kept] = std::move(members[i]);
+      firstAt.erase(it);
+      firstAt.emplace(members[kept].first, kept);
+    }
+    ++kept;
+  }
+  members.erase(members.begin() + static_cast<std::ptrdiff_t>(kept), members.end());
+  impl_->index.reset();
 }
 
 bool JsonNode::Remove(std::string_view key) {
@@ -241,7 +300,7 @@ JsonNode JsonNode::At(std::size_t index) const {
 }
 
 bool JsonNode::Append(const JsonNode& value) {
-  if (!impl_ || !value || value.Contains(impl_.get())) return false;
+  if (!impl_ || !value || value.Contains(impl_)) return false;
   if (impl_->kind != Impl::Kind::Array) {
     impl_->Clear();
     impl_->kind = Impl::Kind::Array;

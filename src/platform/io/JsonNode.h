@@ -8,7 +8,12 @@
 // reference into an ordered_json object does not (its members live in a
 // vector that moves when it grows). Objects keep their members in the order in
 // which they were first set. Convert at the edges: FromJson after parsing,
-// ToJson before writing. Main thread only; no locking.
+// ToJson before writing.
+//
+// Threads: a tree may be built on one thread and handed to another (a push
+// parsed on the receiving thread and handled on the main thread); handles to
+// one node may be copied and dropped on several threads at once, as
+// shared_ptr's may. Reading and changing a tree is for one thread at a time.
 //
 // A node may appear in more than one place (both see its changes), but never
 // inside itself: Set and Append refuse a value that contains the target node.
@@ -19,7 +24,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +34,21 @@ namespace zarn::io {
 class JsonNode {
 public:
   JsonNode();                                 // a new null node
+  JsonNode(const JsonNode& other) noexcept : impl_(other.impl_) {
+    if (impl_) Retain(impl_);
+  }
+  JsonNode(JsonNode&& other) noexcept : impl_(other.impl_) { other.impl_ = nullptr; }
+  JsonNode& operator=(const JsonNode& other) noexcept {
+    JsonNode(other).Swap(*this);
+    return *this;
+  }
+  JsonNode& operator=(JsonNode&& other) noexcept {
+    JsonNode(std::move(other)).Swap(*this);
+    return *this;
+  }
+  ~JsonNode() {
+    if (impl_) Release(impl_);
+  }
   [[nodiscard]] static JsonNode FromJson(const Json& value);
   // A new scalar node holding value (a string, number, boolean or null).
   [[nodiscard]] static JsonNode Scalar(Json&& value);
@@ -72,11 +91,19 @@ public:
   [[nodiscard]] JsonNode At(std::size_t index) const;
   bool Append(const JsonNode& value);
 
-  // For parsers building a new tree: appends a member or element made just
-  // now and held nowhere else, without the cycle check. A repeated member key
-  // keeps its first place and takes the new value.
-  void AddParsedMember(std::string_view key, JsonNode value);
-  void AddParsedElement(JsonNode value);
+  // For parsers building a new tree: makes room for count members or
+  // elements, and appends one made just now and held nowhere else, without
+  // the cycle check or a search for the key. A parser that may have added a
+  // key twice calls MergeRepeatedMembers once the object is complete: a
+  // repeated key keeps its first place and takes its last value.
+  // ParsedScalar is the value of a new null node, to be read into in place.
+  void ReserveParsed(std::size_t count);
+  [[nodiscard]] Json& ParsedScalar() noexcept;
+  // The handles returned stay where they are while no more is added than
+  // ReserveParsed made room for.
+  JsonNode& AddParsedMember(std::string_view key, JsonNode value);
+  JsonNode& AddParsedElement(JsonNode value);
+  void MergeRepeatedMembers();
 
   // Replaces this node's content in place (every holder of the node sees it).
   void Assign(const Json& value);
@@ -87,9 +114,20 @@ public:
 private:
   struct Impl;
   struct MemberIndex;
-  explicit JsonNode(std::shared_ptr<Impl> impl) noexcept : impl_(std::move(impl)) {}
+  // Takes over one count of impl (none for null).
+  explicit JsonNode(Impl* impl) noexcept : impl_(impl) {}
+  void Swap(JsonNode& other) noexcept {
+    Impl* held = impl_;
+    impl_ = other.impl_;
+    other.impl_ = held;
+  }
+  static void Retain(Impl* impl) noexcept;
+  static void Release(Impl* impl) noexcept;
   [[nodiscard]] bool Contains(const Impl* node) const;
-  std::shared_ptr<Impl> impl_;
+  // Counted by hand rather than through shared_ptr: a parsed tree makes and
+  // drops thousands of nodes, and one free-list block without a control
+  // block's two calls per node halves what that costs.
+  Impl* impl_;
 };
 
 }  // namespace zarn::io

@@ -145,6 +145,15 @@ TEST_F(FormationTest, PathsAreBuiltInOrderAndTheMembersTakeTheirSlots) {
   EXPECT_EQ(cbm->GetPlayerPositionGuide(0, 1, -1, BattleSide::Player)->Position(), Vector3(0, 0, 5));
   EXPECT_EQ(cbm->GetPlayerPositionGuide(0, 0, 0, BattleSide::Enemy), nullptr);  // the enemy side has none
 
+  // The actors walk them through their battle services.
+  const ActorBattleServices& battle = *Actor::Services().Battle;
+  EXPECT_EQ(battle.PatrolWayPointCount(1), 3);
+  EXPECT_EQ(battle.PatrolWayPointCount(2), 0);
+  ASSERT_TRUE(battle.PatrolWayPoint(1, 2));
+  EXPECT_EQ(battle.PatrolWayPoint(1, 2)->Position(), Vector3(10, 0, 10));
+  EXPECT_EQ(battle.PatrolWayPoint(1, 3), nullptr);
+  EXPECT_EQ(battle.PlayerPositionGuide(1, 0, 2, BattleSide::Player), cbm->GetPlayerPositionGuide(1, 0, 2, BattleSide::Player));
+
   cbm->SetPlayerMembersPosition(1);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(manager->PlayerTeam[i]->GetTransform().Position(),

@@ -838,7 +838,7 @@ TEST(NetWorkConnectionReplies, AReplyIsGoodOnlyWithCode200AndTheTransIdItAnswers
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dialogs->shown.clear();
-    EXPECT_EQ(net.CheckRequestCallBackState(c.reply, 7), c.ok);
+    EXPECT_EQ(net.CheckRequestCallBackState(zarn::io::JsonNode::FromJson(c.reply), 7), c.ok);
     ZarnDaemon::DoOnMainThread::RunQueuedActions();
     EXPECT_EQ(dialogs->shown.empty() ? "" : dialogs->shown.front(), std::string(c.shown));
   }

@@ -38,7 +38,7 @@ TEST_F(ReplyMergeTest, AStoneReplyUpdatesTheStoneArrayAndKeepsEveryOtherStone) {
   for (const Case& c : cases) {
     ASSERT_TRUE(Store().InitGameData(Reply(std::string(R"("user_stone":)") + c.stored)));
     Store().LastHolyStoneId = 0;
-    net.MergeReply(Json{{"stone", *ParseJson(c.reply)}});
+    net.MergeReply(zarn::io::JsonNode::FromJson(Json{{"stone", *ParseJson(c.reply)}}));
     EXPECT_EQ(Store().GetUserDataByKey("user_stone").ToJson(), *ParseJson(c.expected)) << c.name;
     EXPECT_EQ(Store().LastHolyStoneId, c.lastId) << c.name;
   }

@@ -73,7 +73,7 @@ protected:
   // A request and its reply.
   Json Ask(ZarnGamePlay::PomeloClient& client, const std::string& route, const Json& body) {
     Locked<Json> replies;
-    client.request(route, body, [&replies](const Json& reply) { replies.Add(reply); });
+    client.request(route, body, [&replies](const zarn::io::JsonNode& reply) { replies.Add(reply.ToJson()); });
     EXPECT_TRUE(WaitFor([&] { return replies.Size() > 0; })) << route;
     return replies.Size() ? replies.Items()[0] : Json();
   }

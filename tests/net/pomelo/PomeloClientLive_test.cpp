@@ -15,6 +15,7 @@
 using namespace zarn::test;
 using namespace std::chrono_literals;
 using zarn::io::Json;
+using zarn::io::JsonNode;
 using ZarnGamePlay::NetWorkState;
 using ZarnGamePlay::PomeloClient;
 
@@ -76,7 +77,7 @@ TEST_F(PomeloServerTest, RequestsGetTheirOwnRepliesInJsonAndInProtobuf) {
     const bool proto = i % 2;
     Json body = proto ? Json{{"id", i}} : Json{{"n", i}};
     client->request(proto ? "connector.entryHandler.protoEcho" : "connector.entryHandler.echo", body,
-                    [&replies, i](const Json& reply) { replies.Add({i, reply}); });
+                    [&replies, i](const JsonNode& reply) { replies.Add({i, reply.ToJson()}); });
   }
   ASSERT_TRUE(WaitFor([&] { return replies.Size() == 20; }));
   for (const auto& [i, reply] : replies.Items()) EXPECT_EQ(reply, (i % 2 ? Json{{"id", i}} : Json{{"n", i}}));
@@ -88,10 +89,10 @@ TEST_F(PomeloServerTest, PushesOnCompressedRoutesWithProtobufBodiesReachTheirHan
   ASSERT_TRUE(Connect(*client, Port()).is_object());
   Locked<std::string> order;
   Locked<Json> battles, notices, notified;
-  client->onCommon([&](const Json&) { order.Add("common"); });
-  client->on("onBattle", [&](const Json& push) { order.Add("battle"); battles.Add(push); });
-  client->on("onBattle", [&](const Json&) { order.Add("battle-2"); });
-  client->on("onNotified", [&](const Json& push) { notified.Add(push); });
+  client->onCommon([&](const JsonNode&) { order.Add("common"); });
+  client->on("onBattle", [&](const JsonNode& push) { order.Add("battle"); battles.Add(push.ToJson()); });
+  client->on("onBattle", [&](const JsonNode&) { order.Add("battle-2"); });
+  client->on("onNotified", [&](const JsonNode& push) { notified.Add(push.ToJson()); });
 
   EXPECT_EQ(Ask(*client, "connector.entryHandler.push", {{"route", "onBattle"}, {"count", 3}, {"body", kBattle}})["pushed"], 3);
   ASSERT_TRUE(WaitFor([&] { return battles.Size() == 3; }));
@@ -124,7 +125,7 @@ TEST_F(PomeloServerTest, AKickEndsTheConnectionAndTellsTheScriptsOnce) {
   EXPECT_EQ(SocketDisconnectedEvents(), 1);
   // Later calls on the ended client do nothing.
   client->disconnect();
-  client->request("connector.entryHandler.echo", {}, [](const Json&) { ADD_FAILURE() << "reply on a disposed client"; });
+  client->request("connector.entryHandler.echo", {}, [](const JsonNode&) { ADD_FAILURE() << "reply on a disposed client"; });
   WaitFor([] { return false; }, 100ms);
   EXPECT_EQ(SocketDisconnectedEvents(), 1);
 }
@@ -225,7 +226,7 @@ TEST_F(PlainPomeloServerTest, WithoutDictionaryAndProtobufEverythingTravelsAsTex
   EXPECT_FALSE(reply["sys"].contains("useDict"));
   EXPECT_FALSE(reply["sys"].contains("protos"));
   Locked<Json> battles;
-  client->on("onBattle", [&](const Json& push) { battles.Add(push); });
+  client->on("onBattle", [&](const JsonNode& push) { battles.Add(push.ToJson()); });
   EXPECT_EQ(Ask(*client, "connector.entryHandler.protoEcho", kProtoEcho), kProtoEcho);
   Ask(*client, "connector.entryHandler.push", {{"route", "onBattle"}, {"count", 2}, {"body", kBattle}});
   ASSERT_TRUE(WaitFor([&] { return battles.Size() == 2; }));

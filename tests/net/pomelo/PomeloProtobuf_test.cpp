@@ -32,6 +32,18 @@ const Bytes kWire = {0x08, 0xac, 0x02, 0x10, 0x05, 0x18, 0x02, 0x01, 0x02, 0x22,
                      0x02, 0x2a, 0x02, 0x08, 0x01, 0x31, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xe0, 0x3f,
                      0x3d, 0x00, 0x00, 0xc0, 0x3f};
 
+// Both decoders on the same bytes: the value and the player data store's
+// nodes must agree (the same tree, or both refusing).
+zarn::io::Result<Json> Decode(const ProtobufSchemas& schemas, std::string_view route, ByteView wire) {
+  auto value = schemas.Decode(route, wire);
+  auto node = schemas.DecodeNode(route, wire);
+  EXPECT_EQ(value.ok(), node.ok()) << route;
+  if (value.ok() && node.ok()) {
+    EXPECT_EQ(node->ToJson().dump(), value->dump()) << route;
+  }
+  return value;
+}
+
 Bytes Encoded(const ProtobufSchemas& schemas, std::string_view route, const Json& message) {
   Bytes out;
   auto status = schemas.Encode(route, message, out);
@@ -45,7 +57,7 @@ TEST(PomeloProtobuf, BothSchemaFormsWriteAndReadTheServersBytes) {
   for (const Json* form : {&kSource, &kParsed}) {
     auto schemas = ProtobufSchemas::FromJson(*form);
     EXPECT_EQ(Encoded(schemas, "onX", kMessage), kWire);
-    auto decoded = schemas.Decode("onX", kWire);
+    auto decoded = Decode(schemas, "onX", kWire);
     ASSERT_TRUE(decoded.ok()) << decoded.error().message;
     EXPECT_EQ(*decoded, kMessage);
     EXPECT_EQ(decoded->dump(), kMessage.dump());  // the same member order
@@ -63,7 +75,7 @@ TEST(PomeloProtobuf, SignedFieldsAreZigzagAndNumbersRoundTrip) {
     Json message = {{"id", 1}, {"delta", c.value}};
     Bytes wire = Encoded(schemas, "onX", message);
     EXPECT_EQ(Bytes(wire.begin() + 2, wire.end()), c.wire) << c.value;
-    auto back = schemas.Decode("onX", wire);
+    auto back = Decode(schemas, "onX", wire);
     ASSERT_TRUE(back.ok());
     EXPECT_EQ((*back)["delta"], c.value);
   }
@@ -76,7 +88,7 @@ TEST(PomeloProtobuf, MessageTypesAreFoundNestedOrAtTheTopLevel) {
   Json message = {{"s", {{"t", "ok"}}}};
   Bytes wire = Encoded(schemas, "onTop", message);
   EXPECT_EQ(wire, (Bytes{0x0a, 0x04, 0x0a, 0x02, 'o', 'k'}));
-  auto back = schemas.Decode("onTop", wire);
+  auto back = Decode(schemas, "onTop", wire);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(*back, message);
   // A nested message of 128 bytes or more has a two-byte length.
@@ -84,7 +96,7 @@ TEST(PomeloProtobuf, MessageTypesAreFoundNestedOrAtTheTopLevel) {
   Bytes longWire = Encoded(schemas, "onTop", longer);
   ASSERT_EQ(longWire.size(), 1u + 2u + 1u + 2u + 200u);
   EXPECT_EQ((Bytes{longWire.begin(), longWire.begin() + 7}), (Bytes{0x0a, 0xcb, 0x01, 0x0a, 0xc8, 0x01, 'x'}));
-  auto longBack = schemas.Decode("onTop", longWire);
+  auto longBack = Decode(schemas, "onTop", longWire);
   ASSERT_TRUE(longBack.ok());
   EXPECT_EQ(*longBack, longer);
   EXPECT_FALSE(schemas.Has("onNothing"));
@@ -124,7 +136,7 @@ TEST(PomeloProtobuf, MalformedBytesAreRefusedNeverHalfRead) {
   auto schemas = ProtobufSchemas::FromJson(kSource);
   // Every truncation of the good message ends inside some field.
   for (std::size_t n = 1; n < kWire.size(); ++n) {
-    auto result = schemas.Decode("onX", ByteView(kWire).first(n));
+    auto result = Decode(schemas, "onX", ByteView(kWire).first(n));
     if (n == 3 || n == 5 || n == 9 || n == 13 || n == 17 || n == 21 || n == 31) continue;  // field boundaries
     EXPECT_FALSE(result.ok()) << "first " << n << " bytes";
   }
@@ -138,7 +150,7 @@ TEST(PomeloProtobuf, MalformedBytesAreRefusedNeverHalfRead) {
       {"string past the end", {0x22, 0x09, 'a'}},
       {"message past the end", {0x2a, 0x03, 0x08}},
   };
-  for (const auto& c : cases) EXPECT_FALSE(schemas.Decode("onX", c.wire).ok()) << c.what;
+  for (const auto& c : cases) EXPECT_FALSE(Decode(schemas, "onX", c.wire).ok()) << c.what;
 
   // A self-nesting type 300 levels deep stops at the nesting limit.
   Bytes deep;
@@ -154,7 +166,7 @@ TEST(PomeloProtobuf, MalformedBytesAreRefusedNeverHalfRead) {
     wrapped.insert(wrapped.end(), deep.begin(), deep.end());
     deep = std::move(wrapped);
   }
-  EXPECT_FALSE(schemas.Decode("onDeep", deep).ok());
+  EXPECT_FALSE(Decode(schemas, "onDeep", deep).ok());
 }
 
 // Members come in the order their fields first appear on the wire, whatever
@@ -174,7 +186,7 @@ TEST(PomeloProtobuf, DecodedMembersFollowTheWireOrder) {
       {"nothing at all", {}, "{}"},
   };
   for (const auto& c : cases) {
-    auto decoded = schemas.Decode("onX", c.wire);
+    auto decoded = Decode(schemas, "onX", c.wire);
     ASSERT_TRUE(decoded.ok()) << c.what << ": " << decoded.error().message;
     EXPECT_EQ(decoded->dump(), c.expected) << c.what;
   }
@@ -190,11 +202,11 @@ TEST(PomeloProtobuf, DecodedMembersFollowTheWireOrder) {
   message["many"] = {1, 2, 3};
   message["names"] = {"a", "a name longer than the first", ""};
   Bytes wire = Encoded(wideSchemas, "onWide", message);
-  auto decoded = wideSchemas.Decode("onWide", wire);
+  auto decoded = Decode(wideSchemas, "onWide", wire);
   ASSERT_TRUE(decoded.ok()) << decoded.error().message;
   EXPECT_EQ(decoded->dump(), message.dump());
   wire.insert(wire.end(), {0x98, 0x02, 0x09});  // f35 (key 35 << 3) again, now 9
-  decoded = wideSchemas.Decode("onWide", wire);
+  decoded = Decode(wideSchemas, "onWide", wire);
   ASSERT_TRUE(decoded.ok()) << decoded.error().message;
   message["f35"] = 9;
   EXPECT_EQ(decoded->dump(), message.dump());

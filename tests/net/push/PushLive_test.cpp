@@ -41,7 +41,7 @@ TEST_F(PushLiveTest, ABattleStartPushOnACompressedProtobufRouteOpensTheRoom) {
     "sides": [{"uid": 1, "name": "Ann"}, {"uid": 2, "name": "Bob"}]})");
   std::atomic<bool> replied{false};
   client->request("connector.entryHandler.push", Json{{"route", "onBattleEvent"}, {"body", start}},
-                  [&](const Json&) { replied = true; });
+                  [&](const zarn::io::JsonNode&) { replied = true; });
   ASSERT_TRUE(zarn::test::WaitFor([&] { return replied && !battle->Calls.empty(); }));
   EXPECT_EQ(battle->Calls, (std::vector<std::string>{"InitBattleData", "CreatBattleUDPClient"}));
   ASSERT_EQ(battle->RoomInfos.size(), 1u);
@@ -54,7 +54,7 @@ TEST_F(PushLiveTest, ABattleStartPushOnACompressedProtobufRouteOpensTheRoom) {
   ZarnGamePlay::NetWorkEventsListener::RegisteCustomListenerForLua(*client, R"(["onNotice"])");
   replied = false;
   client->request("connector.entryHandler.push", Json{{"route", "onNotice"}, {"body", {{"text", "hi"}}}},
-                  [&](const Json&) { replied = true; });
+                  [&](const zarn::io::JsonNode&) { replied = true; });
   ASSERT_TRUE(zarn::test::WaitFor([&] { return replied && host->calls.size() > 1; }));
   EXPECT_EQ(host->calls.back(), R"(lua:ExcutePomeloListenerCallback "onNotice" {"text":"hi"})");
   client->disconnect();

@@ -21,6 +21,8 @@ TEST(FastJson, AcceptsWhatParseJsonAcceptsAndGivesTheSameValue) {
       R"({"b":1,"a":[true,false,null],"c":{"z":"x","y":-2.5e3}})",
       R"( [1, -1, 0, 18446744073709551615, -9223372036854775808, 1.0, 1e-7] )",
       R"({"k":1,"k":2,"j":3})",                                   // repeated key: first place, last value
+      R"({"a":1,"b":2,"a":3,"c":4,"b":5,"a":6})",                 // repeated again after others moved down
+      R"({"x":1,"x":2,"y":3,"y":4,"z":5,"z":{"x":1,"x":[2]}})",
       R"({"a":1,"b":2,"c":3,"d":4,"e":5,"f":6,"g":7,"h":8,"i":9,"j":10,"k":11,"l":12,"m":13,"n":14,"o":15,"p":16,"q":17,"a":0})",
       R"("\u00e9\ud83d\ude00 \"q\" \\ \/ \b\f\n\r\t")",
       "123456789012345678901234567890",                          // past 64 bits: a float
@@ -47,6 +49,9 @@ TEST(FastJson, AcceptsWhatParseJsonAcceptsAndGivesTheSameValue) {
     auto node = ParseJsonNodeFast(text);
     ASSERT_TRUE(node.has_value()) << text.substr(0, 80);
     EXPECT_EQ(node->ToJson().dump(), slow->dump()) << text.substr(0, 80);
+    if (slow->is_object()) {
+      for (const auto& [key, value] : slow->items()) EXPECT_EQ(node->Get(key).ToJson(), value) << text.substr(0, 80) << " " << key;
+    }
     if (slow->is_array()) {
       for (std::size_t i = 0; i < slow->size(); ++i) EXPECT_EQ((*fast)[i].type(), (*slow)[i].type()) << text << " at " << i;
     }
