@@ -350,6 +350,8 @@ public:
   virtual void OnActorDead();
   virtual void ActorIsDead();
   virtual void OnActorBirth() { _isBirth = true; }
+  // The HUD bound the actor's floating-number widget.
+  virtual void LoadFloatingNumberSuccess() {}
   void OnActorIntroduceStart();
   // The boss introduction ends: 0.5 s later the boss's introduction panel.
   void OnActorIntroduceEnd();
@@ -427,7 +429,9 @@ public:
   // The status bar's shield and hit-point sliders.
   void SetProgressValue();
   void SetHpProgressValue();
-  // Seconds a summon or trap has left; the battle ended for the unit.
+  // Seconds a summon or trap lives (0: no limit) and has left; the battle ended for the unit.
+  [[nodiscard]] float SurvivalTime() const noexcept { return _survivalTime; }
+  [[nodiscard]] float LeftSurvivalTime() const noexcept { return _leftSurvivalTime; }
   void SetLeftSurvivalTime(float seconds) noexcept { _leftSurvivalTime = seconds; }
   void SetCurrentBattleEnd(bool ended) noexcept { _isCurrentBattleEnd = ended; }
   // Seconds since the last attack of the running attack interval.
@@ -519,6 +523,7 @@ protected:
   bool _deathEventSeen = false;
   float _beHitTime = 0.8f;
   float _intervalTimecounter = 0;
+  float _survivalTime = 0;
   float _leftSurvivalTime = 0;
   zarn::engine::Handle<zarn::engine::SceneObject> _clickSkillButton;
   bool _clickSkillButtonRequested = false;

@@ -13,6 +13,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/RandomStream.h"
+#include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 #include "records/vocabulary/BuffEnum.h"
 #include "records/vocabulary/HeroEnum.h"
@@ -138,6 +139,35 @@ public:
   [[nodiscard]] virtual std::shared_ptr<Skill> CastingSkill() const { return nullptr; }
   // The team soul slides the team around the boss.
   [[nodiscard]] virtual bool TeamSoulIsSliding() const { return false; }
+
+  // --- summoned, thief and escorted units (the defaults of the paths, the
+  // summon spot, the escape count and the player's id log once that they
+  // were used)
+  // The client battle's state (BattleStates: 4 Patrolling, 5 CheckPointBattle); 0 none.
+  [[nodiscard]] virtual int ClientBattleState() const { return 0; }
+  // Adds the actor to its side's camp lists so that target searches find it.
+  virtual void InsertTargetToBattleCamp(Actor& actor) {}
+  // The spot of a summon beside its living owner; the owner's place by default.
+  [[nodiscard]] virtual zarn::engine::Vector3 GetSummonActorPosition(const Actor& owner) const;
+  // The way points of thief path `index` and of the escort path (empty when none).
+  [[nodiscard]] virtual std::vector<zarn::engine::Transform*> BattleThiefPath(int index) const;
+  [[nodiscard]] virtual std::vector<zarn::engine::Transform*> BattleStratagemPath() const;
+  // Counts one escaped thief.
+  virtual void AddEscapeThiefCount();
+
+  // --- the team soul: turning the player team around the boss in mode B
+  [[nodiscard]] virtual float ClockwiseTeamMoveSpeed() const { return 0; }
+  [[nodiscard]] virtual float AnticlockwiseTeamMoveSpeed() const { return 0; }
+  // The player team's own drift speed.
+  [[nodiscard]] virtual float InitialMovepeed() const { return 0; }
+  virtual void MoveTeamInBattleModeB(float speed) {}
+  virtual void StopMoveTeamInModeB() {}
+  // A checkpoint fight runs, or a server-run team battle has started.
+  [[nodiscard]] virtual bool CanMoveTeamInBattle() const { return false; }
+  // The local player's user id (0 when nobody is signed in).
+  [[nodiscard]] virtual int LocalPlayerUID() const;
+  // The object a ray from the main camera through the screen point meets; null for none.
+  [[nodiscard]] virtual zarn::engine::SceneObject* CastSceneRay(zarn::engine::Vector2 pointer) const { return nullptr; }
 
 protected:
   static const ActorList& Empty() {

@@ -115,6 +115,9 @@ protected:
   void OnDeactivated() override;
   void OnPhysicsStep() override;
   void OnFrame() override;
+  [[nodiscard]] bool CharacterCanMove() const;
+
+  bool _isGoingToBattlePosition = false;
 
 private:
   void ArrangeBattleStates(Bit state);
@@ -143,7 +146,6 @@ private:
   void OnActorIsBirth(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   void OnBattleModeQuit(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   [[nodiscard]] bool NeedStopSkillAttack() const;
-  [[nodiscard]] bool CharacterCanMove() const;
   [[nodiscard]] bool IsModeB() const;
   void StopRoutineSlot(zarn::engine::RoutineHandle& handle);
 
@@ -162,7 +164,6 @@ private:
   zarn::engine::RoutineHandle _waitFofValideInterruptTime;
   zarn::engine::RoutineHandle _waitForAttackIntervalEndRoutine;
   zarn::engine::RoutineHandle _waitForIdleStateEndRoutine;
-  bool _isGoingToBattlePosition = false;
   bool _isMovingToTargetPos = false;
   zarn::engine::Vector3 _beatBackPosition;
   bool _beatBackFlag = false;

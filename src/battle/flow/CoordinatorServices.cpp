@@ -2,8 +2,11 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/actors/ActorBuffCarrier.h"
+#include "battle/actors/TeamSoulActor.h"
 #include "battle/flow/ActorShadows.h"
 #include "battle/flow/BattleManager.h"
+#include "battle/flow/ClientBattleManager.h"
+#include "battle/flow/SkillTargetRays.h"
 #include "battle/flow/TeamCircling.h"
 #include "battle/heroes/Hero.h"
 #include "net/data/InstanceDataManager.h"
@@ -218,6 +221,48 @@ BuffCarrier* CoordinatorBuffServices::GetActorByActorId(int actorId) const {
 }
 int CoordinatorBuffServices::GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const {
   return Ask(0, [buffKey](const BattleManager& m) { return m.GetAverageDamageLinkActorsCountByBuffKey(buffKey); });
+}
+
+
+Actor* CoordinatorActorServices::TeamSoulActor() const {
+  const ClientBattleManager* client = ClientBattleManager::Instance.Get();
+  return Coordinator() && client ? client->TeamSoulActor : nullptr;
+}
+bool CoordinatorActorServices::TeamSoulIsSliding() const {
+  const auto* soul = dynamic_cast<const ZarnGamePlay::TeamSoulActor*>(TeamSoulActor());
+  return soul && soul->IsSliding();
+}
+int CoordinatorActorServices::ClientBattleState() const {
+  return Ask(0, [](const BattleManager& m) { return static_cast<int>(m.Services().Client->CurrentState()); });
+}
+void CoordinatorActorServices::InsertTargetToBattleCamp(Actor& actor) {
+  if (BattleManager* manager = Coordinator()) manager->InsertTargetToBattleCamp(actor);
+}
+float CoordinatorActorServices::ClockwiseTeamMoveSpeed() const {
+  return Ask(0.0f, [](const BattleManager& m) { return m.Circling().GetClockwiseTeamMoveSpeed(); });
+}
+float CoordinatorActorServices::AnticlockwiseTeamMoveSpeed() const {
+  return Ask(0.0f, [](const BattleManager& m) { return m.Circling().GetAnticlockwiseTeamMoveSpeed(); });
+}
+float CoordinatorActorServices::InitialMovepeed() const {
+  return Ask(0.0f, [](const BattleManager& m) { return m.Circling().InitialMovepeed(); });
+}
+void CoordinatorActorServices::MoveTeamInBattleModeB(float speed) {
+  if (BattleManager* manager = Coordinator()) manager->Circling().MoveTeamInBattleModeB(speed);
+}
+void CoordinatorActorServices::StopMoveTeamInModeB() {
+  if (BattleManager* manager = Coordinator()) manager->Circling().StopMoveTeamInModeB();
+}
+bool CoordinatorActorServices::CanMoveTeamInBattle() const {
+  return Ask(false, [](const BattleManager& m) {
+    return m.Services().Client->CurrentState() == BattleStates::CheckPointBattle ||
+           (m.CurrentBattleType() == BattleTypes::MPVE && m.Services().Server->IsBattleStart());
+  });
+}
+zarn::engine::SceneObject* CoordinatorActorServices::CastSceneRay(zarn::engine::Vector2 pointer) const {
+  const BattleManager* manager = Coordinator();
+  const auto hit = manager ? manager->TargetRays().CastSceneRay(pointer) : std::nullopt;
+  return hit ? *hit : nullptr;
 }
 
 }  // namespace ZarnGamePlay

@@ -84,6 +84,19 @@ public:
   void OnActorSetToDead(Actor& actor) override;
   [[nodiscard]] bool CanShowFloating(const Actor* attacker, const Actor& target) const override;
   void RefreshBattleStarByRuleType(int ruleType) override;
+  // The client battle's team soul and whether it slides the team around the boss.
+  [[nodiscard]] Actor* TeamSoulActor() const override;
+  [[nodiscard]] bool TeamSoulIsSliding() const override;
+  [[nodiscard]] int ClientBattleState() const override;
+  void InsertTargetToBattleCamp(Actor& actor) override;
+  // The team's turning around the boss in mode B, and the tap ray of the scene.
+  [[nodiscard]] float ClockwiseTeamMoveSpeed() const override;
+  [[nodiscard]] float AnticlockwiseTeamMoveSpeed() const override;
+  [[nodiscard]] float InitialMovepeed() const override;
+  void MoveTeamInBattleModeB(float speed) override;
+  void StopMoveTeamInModeB() override;
+  [[nodiscard]] bool CanMoveTeamInBattle() const override;
+  [[nodiscard]] zarn::engine::SceneObject* CastSceneRay(zarn::engine::Vector2 pointer) const override;
 };
 
 // The buff engine's battle side; instances and effect objects still come from

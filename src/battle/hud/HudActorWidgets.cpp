@@ -114,6 +114,8 @@ void HudActorWidgets::InitStatusInfoBar(Actor& actor, std::function<void()> done
                               object->GetTransform().SetLocalScale(Vector3::One());
                               numbers->ConfigPositionInfo(*bound, LocatorOf(*bound, kBodyLocator));
                               widgets->Slot(*bound).numbers = numbers;
+                              // The actor's kind may adjust its numbers (a hidden summon hides them).
+                              bound->LoadFloatingNumberSuccess();
                             });
   }
   done();

@@ -166,3 +166,30 @@ TEST_F(ActorWidgets, AChatTakesOneBubbleAndAnEndedChatSendsALateCopyBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// An actor kind that adjusts its numbers once they are bound (a hidden summon hides them).
+struct NumbersListener : Actor {
+  int loaded = 0;
+  bool hadNumbers = false;
+  std::function<bool(const Actor&)> hasNumbers;
+  void LoadFloatingNumberSuccess() override {
+    ++loaded;
+    hadNumbers = hasNumbers && hasNumbers(*this);
+  }
+};
+
+TEST_F(ActorWidgets, TheActorHearsOnceItsFloatingNumbersAreBound) {
+  auto* actor = SceneObject::Create("Unit").AddComponent<NumbersListener>();
+  actor->Object().SetTag("Player");
+  actor->Side = ZarnGamePlay::BattleSide::Player;
+  actor->SetHero(std::make_shared<BarHero>());
+  actor->hasNumbers = [this](const Actor& a) { return hud->HasNumberFloating(a); };
+  hud->InitStatusInfoBar(*actor, [] {});
+  hud->InitStatusInfoBar(*actor, [] {});
+  EXPECT_EQ(actor->loaded, 1) << "the numbers are bound once per actor";
+  EXPECT_TRUE(actor->hadNumbers) << "told after the widget is held, so it can set its alpha";
+}
+
+}  // namespace
