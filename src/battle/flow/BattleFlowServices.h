@@ -40,7 +40,8 @@ public:
   [[nodiscard]] virtual BattleStates CurrentState() const;
   [[nodiscard]] virtual BattleStatus GetBattleStatus() const;
   virtual void SetCurrentBattleStatus(BattleStatus status);
-  virtual void MissionAccomplished(bool isWin);
+  // Ends the battle; `isEscape` counts it as lost by leaving.
+  virtual void MissionAccomplished(bool isEscape);
   // The battle time ran out (lost, except on a teaching map).
   virtual void BattleTimeOut();
   virtual void ReviveActor(Actor& actor);

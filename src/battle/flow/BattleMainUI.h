@@ -3,6 +3,7 @@
 // with its widgets (BattlePanelLink, connected at start-up); where no HUD is
 // connected RecordingBattleMainUI stands in and keeps the calls it received,
 // in order, so a battle without a HUD can be followed and tested.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,16 @@ public:
   virtual void InsertMemberButtons(const std::vector<Actor*>& actors) = 0;
   virtual void ShowMembersContainer(float seconds) = 0;
   virtual void InsertSkillButtons(const std::vector<Actor*>& actors) = 0;
+  // The start effects of a battle; `callBack` once they are over (at once
+  // where no panel plays them).
+  virtual void PlayBattleStartEffect(std::function<void()> callBack) {
+    if (callBack) callBack();
+  }
+  virtual void PlayNemesisIncomingEffect(std::function<void()> callBack) {
+    if (callBack) callBack();
+  }
+  // Hides the panel at the end of the battle.
+  virtual void DeactiveBattleUI() {}
   // The artifact button of the skill exists and is spent (status Disable).
   [[nodiscard]] virtual bool IsArtifactSkillDisabled(int skillId) const {
     (void)skillId;
@@ -41,6 +52,15 @@ class RecordingBattleMainUI final : public BattleMainUI {
 public:
   void RefreshBattleStar() override { Calls.emplace_back("RefreshBattleStar"); }
   void RefreshContainerState() override { Calls.emplace_back("RefreshContainerState"); }
+  void DeactiveBattleUI() override { Calls.emplace_back("DeactiveBattleUI"); }
+  void PlayBattleStartEffect(std::function<void()> callBack) override {
+    Calls.emplace_back("PlayBattleStartEffect");
+    if (callBack) callBack();
+  }
+  void PlayNemesisIncomingEffect(std::function<void()> callBack) override {
+    Calls.emplace_back("PlayNemesisIncomingEffect");
+    if (callBack) callBack();
+  }
   void ShowReleaseSkillHint() override { Calls.emplace_back("ShowReleaseSkillHint"); }
   void DisableSkillButtons(int skillInstanceId) override {
     Calls.push_back("DisableSkillButtons " + std::to_string(skillInstanceId));

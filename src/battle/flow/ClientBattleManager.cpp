@@ -68,10 +68,6 @@ void ClientBattleManager::ReleaseSubscriptions() {
   subscriptions_.clear();
 }
 
-// The win/loss and boss-introduction logic answers these.
-void ClientBattleManager::OnActorIsDead(const std::any*, ZarnNotification::ZarnEventArgs*) {}
-void ClientBattleManager::OnBossIntroduceEnd(const std::any*, ZarnNotification::ZarnEventArgs*) {}
-
 // --- per battle
 
 void ClientBattleManager::InitBattleData() {
@@ -108,6 +104,11 @@ void ClientBattleManager::ClearBattleData(bool isPlayAgain) {
   TeachModeNPC.clear();
   _needFlashToWayPoint = false;
   _instantiateEnemyRoutine.reset();
+  _thiefRoutine.reset();
+  _bossIntroduceFallback.reset();
+  _bossIntroducePending = _isResettingPosition = _isPatrollingEnd = _isTeachDefeated = false;
+  _patrollingEndCounter = 0;
+  _onTeamPatrollingEnd = nullptr;
   _currentSectionThiefTotalCount = _currentSectionThiefBirthCount = _thiefEscapeCount = 0;
   PlayerHeroDieCount = 0;
   _battleAnimatorManger = {};

@@ -39,6 +39,7 @@
 #include "shell/EventHandler.h"
 #include "records/vocabulary/BattleModules.h"
 
+#include <algorithm>
 #include <any>
 #include <array>
 #include <cstdint>
@@ -191,6 +192,90 @@ public:
   [[nodiscard]] int CurrentBattlePathIndex() const noexcept { return _currentBattlePathIndex; }
   [[nodiscard]] int CurrentSubSectionIndex() const noexcept { return _curSectionIndex; }
 
+  // --- victory, defeat and the next section (ClientBattleManagerVictory.cpp)
+  // Decides on a death in the checkpoint battle: going on (further waves may
+  // join), section won, or lost.
+  void CheckBattleStatus();
+  // 1 going on, 2 won, 3 lost (the BattleStatus values); always 1 in teach mode.
+  [[nodiscard]] int WinOrLose();
+  [[nodiscard]] bool PlayerTeamAllDead() const;
+  // Also false while a wave of the section is still to join.
+  [[nodiscard]] bool EnemyAllDead() const;
+  void BattleWin();
+  void BattleLose();
+  void SetPlayerTeamStandBy();
+  void SetEnemyTeamStandBy();
+  void ReadyToSetPlayerToNextBattle();
+  void SetPlayerToNextBattle();
+  // The next section's patrol, or the end after the last one.
+  void CheckBattleState();
+  // Ends the battle: every group stands by, the story closes, the end runs once.
+  void MissionAccomplished(bool isEscape);
+  void DoMissionAccomplishedJob();
+  // Lost, except on a teaching map.
+  void BattleTimeOut();
+  void SetBattleState(BattleStates state);
+  [[nodiscard]] Actor* GetPlayerByCId(int id) const;
+  [[nodiscard]] static bool IsPlayerTeamMember(const zarn::engine::SceneObject& object);
+  // The mean HP percentage of the hostages (a dead one counts 0), rounded
+  // down; 0 without hostages.
+  [[nodiscard]] int HostageHPpercent() const;
+  [[nodiscard]] bool HasStoryLine(const std::string& key) const;
+  // Plays the level's story of `key`, then `callBack` (at once without one).
+  void ExcuteStoryLine(const std::string& key, std::function<void()> callBack);
+  [[nodiscard]] bool IsTeachDefeated() const noexcept { return _isTeachDefeated; }
+  [[nodiscard]] bool IsRequestingEndBattle() const noexcept { return _isRequestingEndBattle; }
+  // Whether a summoned actor keeps its side in the fight while it lives; the
+  // summoned actor kind installs it (none: no summon does).
+  std::function<bool(const Actor&)> SummonAffectsBattleEnd;
+
+  // --- the start once the field is set up (ClientBattleManagerStart.cpp)
+  static constexpr const char* kBattleBeforeStory = "battle_before";
+  // Places and lands the heroes; the story before the battle, the start hint,
+  // then the clock and the first patrol follow.
+  void ReadyToBattle();
+  void SetActorsPosition();
+  void CheckBattleBeforeStory(Actor* actor);
+  void ShowBattleStartHint();
+  // Nothing past the last section or once the battle is lost.
+  void DoStartBattleJob();
+
+  // --- patrol, checkpoints and sub-sections (ClientBattleManagerPatrol.cpp)
+  // Seconds the battle waits past the boss introduction's performance for its end event.
+  static constexpr float kBossIntroduceGrace = 2.0f;
+  void SetBattleToPatrolling();
+  // The living heroes and hostages leave one after another so that they
+  // arrive in order; `callBackFunc` once all that may move have arrived.
+  void PlayerTeamStartPatrolling(std::function<void()> callBackFunc);
+  void CrusadeEnemyStartPatrolling();
+  void OnPatrollingEnd();
+  [[nodiscard]] int PlayerAliveAndCanMoveCount() const;
+  [[nodiscard]] int PlayerAliveCount() const;
+  [[nodiscard]] int EnemyAliveCount() const;
+  // A plot asks for the fight before the heroes have arrived.
+  void CheckPointBattleStart();
+  void CheckBossIntroduce();
+  void ExcuteBossIntroduce(const std::string& behaviourURL);
+  void CheckStoryLine();
+  void DoCheckPointBattleStartJob();
+  void AllActorsStartCheckPointBattle();
+  void PlayerTeamCheckPointBattle();
+  // Lets the next waves of the section join while their conditions hold.
+  void CheckSubSectionBattle();
+  void DoInstantiateSubEnemyJob(SubSectionType subType);
+  // The heroes walk back to the path's last way point before a local wave.
+  void PlayerTeamResetPosition();
+  void OnResetPlayerPositionEnd();
+  zarn::engine::Routine PlaySceneBattleAnimation(bool startOrEnd, std::function<void()> callback);
+  void PlayBattleAnimation(bool startOrEnd);
+  void StopBattleAnimation(bool startOrEnd);
+  void SetStratagemPauseMove();
+  void SetStratagemResumeMove();
+  [[nodiscard]] bool IsPatrollingEnd() const noexcept { return _isPatrollingEnd; }
+  [[nodiscard]] bool IsLastSection() const { return _currentBattlePathIndex >= GetBattleSectionsCount(); }
+  // The section number from 1, at most the number of sections.
+  [[nodiscard]] int GetCurrentBattleSection() const { return std::min(_currentBattlePathIndex + 1, GetBattleSectionsCount()); }
+
   // --- the battle field (ClientBattleManagerField.cpp)
   // How units are made; the start-up library installs the actor kinds' own.
   void SetUnitFactory(std::shared_ptr<BattleUnitFactory> factory);
@@ -308,6 +393,18 @@ private:
   void ReleaseSubscriptions();
   void OnActorIsDead(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   void OnBossIntroduceEnd(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
+  [[nodiscard]] bool SideHasFightingSummon(BattleSide side) const;
+  // The current path's sub-sections (null without any).
+  [[nodiscard]] const std::vector<SubSectionInfo>* CurrentSubSections() const;
+  // The end of a patrol or of a walk back: at least as many arrived as may still move.
+  void CheckPatrollingEnd();
+  zarn::engine::Routine WaitForPatrolling(zarn::engine::Handle<Actor> actor, int slot, float delay);
+  zarn::engine::Routine WaitForInstantiateSubSectionEnemy(float seconds);
+  void StartBossIntroduceFallback(float performanceLength);
+  zarn::engine::Routine BossIntroduceFallback(float seconds);
+  void ContinueAfterBossIntroduce();
+  zarn::engine::Routine AfterBossIntroduce();
+  void SetSectionAnimators(bool startOrEnd, float speed, bool fire);
   [[nodiscard]] BattleModules Module() const;
   [[nodiscard]] BattleManager* Coordinator() const;
   [[nodiscard]] BattleEndServices& EndServices() const;
@@ -380,6 +477,14 @@ private:
   int _thiefEscapeCount = 0;
   std::map<int, std::vector<std::vector<int>>> _thiefParams;
   std::optional<zarn::engine::RoutineHandle> _instantiateEnemyRoutine;
+  std::optional<zarn::engine::RoutineHandle> _thiefRoutine;
+  std::optional<zarn::engine::RoutineHandle> _bossIntroduceFallback;
+  bool _bossIntroducePending = false;
+  std::function<void()> _onTeamPatrollingEnd;
+  int _patrollingEndCounter = 0;
+  bool _isPatrollingEnd = false;
+  bool _isResettingPosition = false;
+  bool _isTeachDefeated = false;
   bool _isRequestingEndBattle = false;
   zarn::io::Json _battleEndRequestResult;
   std::optional<BattleEndRequest> _endRequest;

@@ -18,6 +18,18 @@ void ClientBattleManagerRunner::SetCurrentBattleStatus(BattleStatus status) {
   if (ClientBattleManager* client = client_.Get()) client->SetCurrentBattleStatus(status);
 }
 
+void ClientBattleManagerRunner::MissionAccomplished(bool isEscape) {
+  if (ClientBattleManager* client = client_.Get()) client->MissionAccomplished(isEscape);
+}
+
+void ClientBattleManagerRunner::BattleTimeOut() {
+  if (ClientBattleManager* client = client_.Get()) client->BattleTimeOut();
+}
+
+void ClientBattleManagerRunner::ReadyToBattle() {
+  if (ClientBattleManager* client = client_.Get()) client->ReadyToBattle();
+}
+
 void ClientBattleManagerRunner::SetCurrentOperationMode(OperationModes mode) {
   if (ClientBattleManager* client = client_.Get()) client->CurrentOperationMode = mode;
 }

@@ -15,6 +15,9 @@ public:
   [[nodiscard]] BattleStates CurrentState() const override;
   [[nodiscard]] BattleStatus GetBattleStatus() const override;
   void SetCurrentBattleStatus(BattleStatus status) override;
+  void MissionAccomplished(bool isEscape) override;
+  void BattleTimeOut() override;
+  void ReadyToBattle() override;
   void SetCurrentOperationMode(OperationModes mode) override;
   void SetCurrentLevelId(int levelId) override;
   void PreparePreloadResources(std::function<void()> prepared) override;

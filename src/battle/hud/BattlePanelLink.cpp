@@ -15,6 +15,17 @@ void BattlePanelLink::RefreshBattleStar() {
 void BattlePanelLink::RefreshContainerState() {
   if (auto* p = Panel()) p->RefreshContainerState();
 }
+void BattlePanelLink::PlayBattleStartEffect(std::function<void()> callBack) {
+  if (auto* p = Panel()) p->PlayBattleStartEffect(std::move(callBack));
+  else if (callBack) callBack();
+}
+void BattlePanelLink::PlayNemesisIncomingEffect(std::function<void()> callBack) {
+  if (auto* p = Panel()) p->PlayNemesisIncomingEffect(std::move(callBack));
+  else if (callBack) callBack();
+}
+void BattlePanelLink::DeactiveBattleUI() {
+  if (auto* p = Panel()) p->DeactiveBattleUI();
+}
 void BattlePanelLink::SetSkillHintAlpha(float alpha) {
   if (auto* p = Panel()) p->SetSkillHintAlpha(alpha);
 }

@@ -18,6 +18,9 @@ public:
 
   void RefreshBattleStar() override;
   void RefreshContainerState() override;
+  void DeactiveBattleUI() override;
+  void PlayBattleStartEffect(std::function<void()> callBack) override;
+  void PlayNemesisIncomingEffect(std::function<void()> callBack) override;
   void ShowReleaseSkillHint() override;
   void DisableSkillButtons(int skillInstanceId) override;
   void SetSkillHintAlpha(float alpha) override;

@@ -73,6 +73,7 @@ struct FakeUnits : BattleUnitFactory {
 class FieldTest : public FlowTest {
 protected:
   static constexpr int kShort = 1, kLong = 2;  // hero_character ids by attack range
+  static constexpr int kStill = 3;             // a short-range character that may not move
 
   void SetUp() override {
     FlowTest::SetUp();
@@ -96,7 +97,7 @@ protected:
 
   // The tables of level 1 (map type 1, or `base`'s) with `general` as its
   // per-type row (of `typeTable`), `base` added to its base row, the two hero
-  // characters (the long-range one of attack range 3) and `more`.
+  // characters (the long-range one of attack range 3; both may move, a third may not) and `more`.
   void LoadLevel(Json general, Json base = Json::object(), std::vector<records_test::TableRows> more = {},
                  const char* typeTable = "map_general") {
     Json baseRow{{"id", 1}, {"type", 1}};
@@ -104,8 +105,9 @@ protected:
     general["id"] = 1;
     more.push_back({"map_base", Json::array({baseRow})});
     more.push_back({typeTable, Json::array({general})});
-    more.push_back({"hero_character", Json::array({Json{{"id", kShort}, {"attackRangeType", 1}},
-                                                   Json{{"id", kLong}, {"attackRangeType", 2}, {"attackRange", 3}}})});
+    more.push_back({"hero_character", Json::array({Json{{"id", kShort}, {"attackRangeType", 1}, {"canMove", 1}},
+                                                   Json{{"id", kLong}, {"attackRangeType", 2}, {"attackRange", 3}, {"canMove", 1}},
+                                                   Json{{"id", kStill}, {"attackRangeType", 1}}})});
     records_test::LoadTables(more);
     Cache().InitConfigData();
     manager->SetCurrentMapLevelItem(StaticConfigManager::GetInstance().GetMapLevelItemByItemID(1));

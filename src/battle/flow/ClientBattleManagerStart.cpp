@@ -1,0 +1,80 @@
+// The start of a client battle once its field is set up: the heroes are
+// placed and land, the story before the battle plays (not on a replay), the
+// start hint shows, and then the battle clock and the first patrol start.
+// Every step goes on from the callback of the one before.
+#include "battle/flow/BattleMainUI.h"
+#include "battle/flow/ActorLanding.h"
+#include "battle/flow/BattleManager.h"
+#include "battle/flow/ClientBattleManager.h"
+#include "battle/flow/TeamCircling.h"
+
+#include "battle/actors/Actor.h"
+#include "platform/engine/Log.h"
+
+#include <algorithm>
+
+namespace ZarnGamePlay {
+
+using zarn::engine::Log;
+
+void ClientBattleManager::ReadyToBattle() {
+  BattleManager* coordinator = Coordinator();
+  if (!coordinator) return;
+  SetActorsPosition();
+  zarn::engine::Handle<ClientBattleManager> self(this);
+  coordinator->Landing().ActorsStartLanding(coordinator->PlayerTeam, [self](Actor* actor) {
+    if (ClientBattleManager* client = self.Get()) client->CheckBattleBeforeStory(actor);
+  }, true);
+}
+
+void ClientBattleManager::SetActorsPosition() {
+  BattleManager* coordinator = Coordinator();
+  if (!coordinator) return;
+  const BattleModules module = Module();
+  if (module != BattleModules::PVP_Simulator) {
+    std::stable_sort(coordinator->PlayerTeam.begin(), coordinator->PlayerTeam.end(), [](const Actor* a, const Actor* b) {
+      return a && b && SortPlayersByAttackRange(*a, *b) < 0;
+    });
+  }
+  SetupFormationLocators(_currentBattlePathIndex);
+  SetPlayerMembersPosition(_currentBattlePathIndex);
+  SetHostageNpcMembersPosition(-1);
+  if (coordinator->CurrentBoss()) coordinator->Circling().CaculateTeamCenterLocatorPos();
+  if (module == BattleModules::PVE_Crusade_Hero || module == BattleModules::PVP_Simulator ||
+      module == BattleModules::PVE_Arena || module == BattleModules::PVE_DUEL) {
+    SetCrusadeEnemiesPosition();
+  }
+}
+
+void ClientBattleManager::CheckBattleBeforeStory(Actor*) {
+  if (IsPlayAgain || !HasStoryLine(kBattleBeforeStory)) {
+    ShowBattleStartHint();
+  } else {
+    ExcuteStoryLine(kBattleBeforeStory, [this] { ShowBattleStartHint(); });
+  }
+}
+
+void ClientBattleManager::ShowBattleStartHint() {
+  BattleManager* coordinator = Coordinator();
+  const std::shared_ptr<BattleMainUI> panel = coordinator ? coordinator->BattleUI() : nullptr;
+  zarn::engine::Handle<ClientBattleManager> self(this);
+  auto start = [self] {
+    if (ClientBattleManager* client = self.Get()) client->DoStartBattleJob();
+  };
+  if (!panel) {
+    Log::Error("client battle: no battle panel for the start hint; the battle starts at once");
+    start();
+  } else if (MapLevel()->AreaType == 1) {
+    panel->PlayBattleStartEffect(start);
+  } else {
+    panel->PlayNemesisIncomingEffect(start);
+  }
+}
+
+void ClientBattleManager::DoStartBattleJob() {
+  if (_currentBattlePathIndex >= GetBattleSectionsCount() || _currentStatus == BattleStatus::Lose) return;
+  if (BattleManager* coordinator = Coordinator()) coordinator->StartBattleTiming();
+  SetBattleToPatrolling();
+}
+
+}  // namespace ZarnGamePlay
