@@ -37,8 +37,9 @@ void Post(std::string_view event, int skillId = -1, int actorId = -1) {
 
 class WarHeadKindsTest : public WarheadTest {
 protected:
-  // Frames until `w` ends, at most `limit`; the time of the end since now.
-  float UntilEnded(WarHead& w, int limit = 500) {
+  // Injected fixed frames until `w` ends, at most `limit`; the game time
+  // (the sum of those frames) from now to the end.
+  float GameSecondsUntilEnded(WarHead& w, int limit = 500) {
     const double start = zarn::engine::Time::Now();
     for (int i = 0; i < limit && !w.IsEnded(); ++i) Frames(1);
     return static_cast<float>(zarn::engine::Time::Now() - start);
@@ -54,9 +55,9 @@ TEST_F(WarHeadKindsTest, AContactWarheadFliesThroughOthersAndEndsOnItsTargetWith
   Frames(30);  // past the bystander at 5 units, 10 units a second
   EXPECT_FALSE(w.IsEnded());
   EXPECT_TRUE(Offers(100).empty());
-  const float took = UntilEnded(w);
+  const float gameSeconds = GameSecondsUntilEnded(w);
   EXPECT_TRUE(w.IsEnded());
-  EXPECT_LT(took, 0.5f);
+  EXPECT_LT(gameSeconds, 0.5f) << "the target is reached, and the warhead ends, within the return delay of game time";
   EXPECT_EQ(Offers(100), std::vector<int>{target->ActorId});
   EXPECT_EQ(Offers(101), std::vector<int>{attacker->ActorId});  // the disappear effect on the caster
   std::vector<std::pair<std::string, float>> returns;
@@ -70,7 +71,7 @@ TEST_F(WarHeadKindsTest, AContactWarheadAimedAtAPointThatTouchesNobodyEndsAfterI
   Template<WarHeadBaseOnCollider>("bolt", DamageJudgeTypes::BaseOnCollider, [](AttackBehaviour& b) { b.DestroyWarHeadTimePoint = 0.4f; });
   WarHead& w = Launch("bolt", false);  // aimed at (0, 0, 10), reached after 1 s
   target->GetTransform().SetPosition({5, 0, 10});
-  EXPECT_NEAR(UntilEnded(w), 1.4f, 0.021f);
+  EXPECT_NEAR(GameSecondsUntilEnded(w), 1.4f, 0.021f);
   EXPECT_TRUE(Offers(100).empty());
   EXPECT_EQ(Offers(101), std::vector<int>{attacker->ActorId});
 }
@@ -96,8 +97,8 @@ TEST_F(WarHeadKindsTest, ATimedWarheadSendsAtItsTimeAndEndsAtItsLifeShortenedByT
       b.ExistedDuration = c.existed;
     });
     WarHead& w = Launch(c.name);
-    const float took = UntilEnded(w);
-    EXPECT_NEAR(took, c.endsAt, 0.021f);
+    const float gameSeconds = GameSecondsUntilEnded(w);
+    EXPECT_NEAR(gameSeconds, c.endsAt, 0.021f);
     EXPECT_EQ(Offers(100).size(), c.sent ? 1u : 0u);
     EXPECT_EQ(Offers(101).size(), 1u);
     Frames(40);
@@ -128,9 +129,9 @@ TEST_F(WarHeadKindsTest, ADistanceWarheadFliesStraightSendingEveryTenthOfASecond
     EXPECT_FALSE(w.Guidance()->IsGuidance);  // never homing
     Frames(1);
     target->GetTransform().SetPosition({5, 0, 10});  // it stays on its line
-    const float took = UntilEnded(w) + 0.02f;
-    EXPECT_NEAR(took, c.endsAt, 0.021f);
-    EXPECT_GE(took, 0.1f - 1e-4f);
+    const float gameSeconds = GameSecondsUntilEnded(w) + 0.02f;
+    EXPECT_NEAR(gameSeconds, c.endsAt, 0.021f);
+    EXPECT_GE(gameSeconds, 0.1f - 1e-4f);
     EXPECT_NEAR(w.GetTransform().Position().x, 0, 1e-4f);
     EXPECT_EQ(Offers(100).size(), c.effects);
     target->GetTransform().SetPosition({0, 0, 10});
@@ -189,7 +190,7 @@ TEST_F(WarHeadKindsTest, ASpreadWarheadSendsAtOnceFreezesItsVisualAndEndsOnlyByT
   // With a life it ends then, at the latest, with its disappear effects.
   Template<WarHeadBaseOnSpread>("spread for a while", DamageJudgeTypes::BaseOnSpread, [](AttackBehaviour& b) { b.DestroyWarHeadTimePoint = 1; });
   WarHead& timed = Launch("spread for a while");
-  EXPECT_NEAR(UntilEnded(timed), 1.0f, 0.021f);
+  EXPECT_NEAR(GameSecondsUntilEnded(timed), 1.0f, 0.021f);
   EXPECT_EQ(Offers(101), std::vector<int>{attacker->ActorId});
 }
 
