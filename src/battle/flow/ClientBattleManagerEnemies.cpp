@@ -197,6 +197,8 @@ void ClientBattleManager::InstantiateEnemies(int sectionIndex, SubSectionType su
 
   _crusadeEnemyActorIDs.clear();
   std::vector<Actor*>& enemies = _enemies[sectionIndex];
+  // The dead leave the list but still count among the battle's kills.
+  _droppedDeadEnemies += static_cast<int>(std::count_if(enemies.begin(), enemies.end(), [](const Actor* a) { return a && a->IsDead(); }));
   std::erase_if(enemies, [](const Actor* actor) { return !actor || actor->IsDead(); });
 
   const bool laterWave = subType != SubSectionType::None;

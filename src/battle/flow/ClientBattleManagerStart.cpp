@@ -75,6 +75,7 @@ void ClientBattleManager::DoStartBattleJob() {
   if (_currentBattlePathIndex >= GetBattleSectionsCount() || _currentStatus == BattleStatus::Lose) return;
   if (BattleManager* coordinator = Coordinator()) coordinator->StartBattleTiming();
   SetBattleToPatrolling();
+  SetStratagemToMove();
 }
 
 }  // namespace ZarnGamePlay

@@ -249,6 +249,9 @@ void ClientBattleManager::ExcuteStoryLine(const std::string& key, std::function<
     if (callBack) callBack();
     return;
   }
+  // The escorted units wait while the story plays; the fight, the next
+  // section or the next patrol sets them going again.
+  SetStratagemPauseMove();
   zarn::engine::Handle<ClientBattleManager> self(this);
   EndServices().PlayStory(*story, [self, callBack = std::move(callBack)] {
     if (self.Get() && callBack) callBack();
