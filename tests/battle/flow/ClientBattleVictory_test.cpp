@@ -364,5 +364,20 @@ TEST_F(VictoryTest, DeathsDecideByWhoIsLeft) {
   }
 }
 
+TEST_F(VictoryTest, TheDeadOfAWaveStillCountAfterTheNextWaveOfTheSectionJoins) {
+  OneSection(static_cast<int>(SubSectionType::LeftCount));
+  cbm->SetBattleToPatrolling();
+  Run(0.1);
+  AllArrive();
+  ASSERT_EQ(cbm->CurrentState, BattleStates::CheckPointBattle);
+  Enemy().Die();  // the count wave joins; the dead leave the section's list
+  ASSERT_EQ(cbm->CurrentSubSectionIndex(), 1);
+  EXPECT_EQ(cbm->EnemyDeathCount(), 1);
+  Run(2);
+  Enemy().Die();
+  EXPECT_EQ(cbm->EnemyDeathCount(), 2);
+  EXPECT_EQ(cbm->EnemyDeathCount(), cbm->EnemyTotalCount());
+}
+
 }  // namespace
 }  // namespace flow_test
