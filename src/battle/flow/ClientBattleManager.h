@@ -235,6 +235,11 @@ public:
   // then the clock and the first patrol follow.
   void ReadyToBattle();
   void SetActorsPosition();
+  // The battle camera takes the view of the camera trigger on `cameraObject`
+  // ("maincamera_position" when null) and follows the first living hero.
+  void SetCameraState(zarn::engine::SceneObject* cameraObject = nullptr);
+  // In battle mode A the camera follows the first living hero from where it looks.
+  void SetBattleCameraState();
   void CheckBattleBeforeStory(Actor* actor);
   void ShowBattleStartHint();
   // Nothing past the last section or once the battle is lost.

@@ -160,6 +160,7 @@ void ClientBattleManager::SetPlayerToNextBattle() {
 void ClientBattleManager::CheckBattleState() {
   SetStratagemResumeMove();
   if (!BattlePaths().empty() && _currentBattlePathIndex < GetBattleSectionsCount()) {
+    SetBattleCameraState();
     SetBattleToPatrolling();
   } else {
     // The last section was won.
