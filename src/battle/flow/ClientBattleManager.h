@@ -13,8 +13,9 @@
 // from the scene's markers and the instantiation of the units
 // (ClientBattleManagerField.cpp), the formations on the paths
 // (ClientBattleManagerFormations.cpp) and the enemy sections and waves
-// (ClientBattleManagerEnemies.cpp) are in their own files; units are made
-// through the BattleUnitFactory hook.
+// (ClientBattleManagerEnemies.cpp) and the summons, traps, thieves and
+// escorted units (ClientBattleManagerSummons.cpp) are in their own files;
+// units are made through the BattleUnitFactory hook.
 //
 // Bus subscriptions (ACTOR_IS_DEAD, BOSS_INTRODUCE_END) are held while the
 // component is active and from every battle's initialisation; the end of a

@@ -79,16 +79,15 @@ void ClientBattleManager::InstantiateSummonTeam(Actor* attacker, Actor* attackTa
                curEffects.size());
     return;
   }
-  SummonBirth birth;
-  birth.owner = attacker;
-  birth.actorId = GenerateActorId();
-  birth.heroItemId = static_cast<int>(curEffects[1]);
-  birth.type = ActorType::Summon;
-  birth.duration = static_cast<float>(curEffects[4]);
-  birth.isHideHp = curEffects.size() > 6 && curEffects[6] == 1;
-  birth.isOppositeSide = curEffects.size() > 7 && curEffects[7] == 1;
-  birth.skillLevel = skillLevel;
-  birth.isAffectBattleEnd = isAffectBattleEnd;
+  SummonBirth birth{.owner = attacker,
+                    .heroItemId = static_cast<int>(curEffects[1]),
+                    .actorId = GenerateActorId(),
+                    .type = ActorType::Summon,
+                    .isHideHp = curEffects.size() > 6 && curEffects[6] == 1,
+                    .skillLevel = skillLevel,
+                    .duration = static_cast<float>(curEffects[4]),
+                    .isOppositeSide = curEffects.size() > 7 && curEffects[7] == 1,
+                    .isAffectBattleEnd = isAffectBattleEnd};
 
   Vector3 position{};
   switch (static_cast<int>(curEffects[5])) {
@@ -141,12 +140,11 @@ void ClientBattleManager::InstantiateSummonTrap(Actor* attacker, const Vector3& 
                curEffects.size());
     return;
   }
-  SummonBirth birth;
-  birth.owner = attacker;
-  birth.actorId = GenerateActorId();
-  birth.heroItemId = static_cast<int>(curEffects[1]);
-  birth.type = ActorType::Trap;
-  birth.duration = static_cast<float>(curEffects[2]);
+  const SummonBirth birth{.owner = attacker,
+                          .heroItemId = static_cast<int>(curEffects[1]),
+                          .actorId = GenerateActorId(),
+                          .type = ActorType::Trap,
+                          .duration = static_cast<float>(curEffects[2])};
   const auto base = zarn::engine::AssetAs<TemplateAsset>(AssetLoader::LoadAsset(kSummonBaseTemplate));
   Actor* actor = MakeUnit(base, "Summon_" + std::to_string(birth.actorId), SummonTag(*attacker).c_str(), birthPos,
                           CtrlUtilities::LookRotationForXZ(attacker->GetTransform().Position(), birthPos));
@@ -199,6 +197,8 @@ Vector3 ClientBattleManager::GetSummonActorPosition(const Actor& owner) const {
 // --- thieves
 
 void ClientBattleManager::StartSectionThieves() {
+  // Once per section: a second start of the same fight releases nobody again.
+  if (_thiefRoutine) return;
   const auto rows = _thiefParams.find(GetEnemyIndex(_currentBattlePathIndex));
   if (rows == _thiefParams.end()) {
     _currentSectionThiefTotalCount = 0;
@@ -206,7 +206,6 @@ void ClientBattleManager::StartSectionThieves() {
   }
   _currentSectionThiefTotalCount = static_cast<int>(rows->second.size());
   _currentSectionThiefBirthCount = 0;
-  if (_thiefRoutine) StopRoutine(*_thiefRoutine);
   _thiefRoutine = StartRoutine(ThiefStartToEnterBattle());
 }
 

@@ -129,10 +129,12 @@ TEST_F(SummonsTest, ThievesEnterAtTheirBirthTimesCountedFromTheStartOfTheFight) 
   EXPECT_EQ(cbm->CurrentSectionThiefBirthCount(), 3);
 }
 
-TEST_F(SummonsTest, AWonSectionStopsItsThievesAndASectionWithoutRowsHasNone) {
+TEST_F(SummonsTest, ThievesComeOncePerSectionAndAWonSectionStopsThem) {
   ThiefLevel({5, 5, 12});
   cbm->AllActorsStartCheckPointBattle();
-  Run(6);
+  Run(1);
+  cbm->AllActorsStartCheckPointBattle();  // the same fight started again
+  Run(5);
   ASSERT_EQ(summonUnits->thieves.size(), 2u);
   cbm->ReadyToSetPlayerToNextBattle();  // the section is won
   EXPECT_EQ(cbm->CurrentBattlePathIndex(), 1);
