@@ -1,6 +1,9 @@
 #include "startup/HudConnections.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/flow/BattleManager.h"
+#include "battle/hud/BattleMainUI.h"
+#include "battle/hud/BattlePanelLink.h"
 #include "battle/hud/HudActorWidgets.h"
 #include "battle/hud/HudServices.h"
 #include "net/data/Player.h"
@@ -36,12 +39,62 @@ public:
   void SendAct(const zarn::io::Json& message) override { ZarnServerBattle::ServerBattleUDPClient::Instance().SendAct(message); }
 };
 
+// The parts of the battle panel that the coordinator holds, looked up at each
+// call: no panel (none opened yet, or destroyed with its scene) answers as
+// the defaults do.
+class CoordinatorPanelParts final : public ZarnGameUI::BattlePanelParts {
+public:
+  [[nodiscard]] bool CanFlyToCollectEnergy() const override {
+    const auto* panel = Panel();
+    return panel && panel->CanFlyToCollectEnergy();
+  }
+  int AddEnergy() override {
+    auto* panel = Panel();
+    return panel ? panel->AddEnergy() : 0;
+  }
+  [[nodiscard]] zarn::engine::Vector3 GetCurrentEnergyBallPosition() const override {
+    const auto* panel = Panel();
+    return panel ? panel->GetCurrentEnergyBallPosition() : zarn::engine::Vector3{};
+  }
+  void AddEnergyShownCount(int index) override {
+    if (auto* panel = Panel()) panel->AddEnergyShownCount(index);
+  }
+  [[nodiscard]] zarn::engine::Vector3 CKLProgressBarPosition() const override {
+    const auto* panel = Panel();
+    return panel ? panel->CKLProgressBarPosition() : zarn::engine::Vector3{};
+  }
+  [[nodiscard]] zarn::ui::UIWidget* MembersContainerWidget() const override {
+    const auto* panel = Panel();
+    return panel ? panel->MembersContainerWidget() : nullptr;
+  }
+  [[nodiscard]] zarn::engine::SceneObject* MemberGridObject(MemberGrid grid) const override {
+    const auto* panel = Panel();
+    return panel ? panel->MemberGridObject(grid) : nullptr;
+  }
+  bool ShowBossBuffIcon(int buffKey, const std::string& path, float time, int attackerId, int layerCount,
+                        int iconIndex) override {
+    auto* panel = Panel();
+    return panel && panel->ShowBossBuffIcon(buffKey, path, time, attackerId, layerCount, iconIndex);
+  }
+  bool RemoveBossBuffIcon(int buffKey) override {
+    auto* panel = Panel();
+    return panel && panel->RemoveBossBuffIcon(buffKey);
+  }
+
+private:
+  [[nodiscard]] static ZarnGameUI::BattleMainUI* Panel() {
+    ZarnGamePlay::BattleManager* manager = ZarnGamePlay::BattleManager::Instance.Get();
+    return manager ? ZarnGameUI::BattlePanelLink::PanelOf(*manager) : nullptr;
+  }
+};
+
 }  // namespace
 
 void ConnectHud() {
   ZarnGameUI::HudServices hud = ZarnGameUI::Hud::Services();
   hud.View = std::make_shared<RegistryHudView>();
   hud.Server = std::make_shared<RoomHudServerBattle>();
+  hud.Panel = std::make_shared<CoordinatorPanelParts>();
   ZarnGameUI::Hud::SetServices(std::move(hud));
   ZarnGamePlay::ActorServices actors = ZarnGamePlay::Actor::Services();
   actors.Hud = std::make_shared<ZarnGameUI::HudActorWidgets>();
