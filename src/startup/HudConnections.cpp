@@ -40,51 +40,31 @@ public:
 };
 
 // The parts of the battle panel that the coordinator holds, looked up at each
-// call: no panel (none opened yet, or destroyed with its scene) answers as
-// the defaults do.
+// call: without a panel (none opened yet, or destroyed with its scene) the
+// defaults answer.
 class CoordinatorPanelParts final : public ZarnGameUI::BattlePanelParts {
 public:
-  [[nodiscard]] bool CanFlyToCollectEnergy() const override {
-    const auto* panel = Panel();
-    return panel && panel->CanFlyToCollectEnergy();
-  }
-  int AddEnergy() override {
-    auto* panel = Panel();
-    return panel ? panel->AddEnergy() : 0;
-  }
-  [[nodiscard]] zarn::engine::Vector3 GetCurrentEnergyBallPosition() const override {
-    const auto* panel = Panel();
-    return panel ? panel->GetCurrentEnergyBallPosition() : zarn::engine::Vector3{};
-  }
-  void AddEnergyShownCount(int index) override {
-    if (auto* panel = Panel()) panel->AddEnergyShownCount(index);
-  }
-  [[nodiscard]] zarn::engine::Vector3 CKLProgressBarPosition() const override {
-    const auto* panel = Panel();
-    return panel ? panel->CKLProgressBarPosition() : zarn::engine::Vector3{};
-  }
-  [[nodiscard]] zarn::ui::UIWidget* MembersContainerWidget() const override {
-    const auto* panel = Panel();
-    return panel ? panel->MembersContainerWidget() : nullptr;
-  }
+  [[nodiscard]] bool CanFlyToCollectEnergy() const override { return Live().CanFlyToCollectEnergy(); }
+  int AddEnergy() override { return Live().AddEnergy(); }
+  [[nodiscard]] zarn::engine::Vector3 GetCurrentEnergyBallPosition() const override { return Live().GetCurrentEnergyBallPosition(); }
+  void AddEnergyShownCount(int index) override { Live().AddEnergyShownCount(index); }
+  [[nodiscard]] zarn::engine::Vector3 CKLProgressBarPosition() const override { return Live().CKLProgressBarPosition(); }
+  [[nodiscard]] zarn::ui::UIWidget* MembersContainerWidget() const override { return Live().MembersContainerWidget(); }
   [[nodiscard]] zarn::engine::SceneObject* MemberGridObject(MemberGrid grid) const override {
-    const auto* panel = Panel();
-    return panel ? panel->MemberGridObject(grid) : nullptr;
+    return Live().MemberGridObject(grid);
   }
   bool ShowBossBuffIcon(int buffKey, const std::string& path, float time, int attackerId, int layerCount,
                         int iconIndex) override {
-    auto* panel = Panel();
-    return panel && panel->ShowBossBuffIcon(buffKey, path, time, attackerId, layerCount, iconIndex);
+    return Live().ShowBossBuffIcon(buffKey, path, time, attackerId, layerCount, iconIndex);
   }
-  bool RemoveBossBuffIcon(int buffKey) override {
-    auto* panel = Panel();
-    return panel && panel->RemoveBossBuffIcon(buffKey);
-  }
+  bool RemoveBossBuffIcon(int buffKey) override { return Live().RemoveBossBuffIcon(buffKey); }
 
 private:
-  [[nodiscard]] static ZarnGameUI::BattleMainUI* Panel() {
+  [[nodiscard]] static ZarnGameUI::BattlePanelParts& Live() {
+    static ZarnGameUI::BattlePanelParts none;
     ZarnGamePlay::BattleManager* manager = ZarnGamePlay::BattleManager::Instance.Get();
-    return manager ? ZarnGameUI::BattlePanelLink::PanelOf(*manager) : nullptr;
+    ZarnGameUI::BattleMainUI* panel = manager ? ZarnGameUI::BattlePanelLink::PanelOf(*manager) : nullptr;
+    return panel ? *panel : none;
   }
 };
 

@@ -21,8 +21,8 @@
 // The panel owns what it creates under its own objects (energy balls, boss
 // skill timers, the member lists and buttons of its BattleMemberGroup); the
 // buff icon slots are the template's. It lends the HUD's smaller widgets its
-// parts (BattlePanelParts). While active it
-// listens to SHOW_BATTLE_UI, HIDE_BATTLE_UI and GAME_ENTER_FOREGROUND.
+// parts (BattlePanelParts). While active it listens to SHOW_BATTLE_UI,
+// HIDE_BATTLE_UI and GAME_ENTER_FOREGROUND.
 // Main thread only.
 #include "battle/flow/BattleEnums.h"
 #include "battle/hud/BattlePanelParts.h"
