@@ -58,7 +58,8 @@ std::string BattleMemberGroup::OwnerName(std::int64_t owner, const HudServerBatt
 
 void BattleMemberGroup::SetUp() {
   if (zarn::ui::UIWidget* container = panel_.MembersContainerWidget()) container->SetAlpha(0);
-  _memberButtonLists.clear();
+  // The members of an earlier battle on this panel leave its grids.
+  ClearMemberButtons();
   const BattleManager* manager = BattleManager::Instance.Get();
   if (!manager) return;
   const BattleModules module = manager->CurrentBattleModule();

@@ -17,7 +17,9 @@
 // asked; an empty actor list makes no list.
 //
 // A group whose owner has no team number (0, or beyond the battle's
-// players) keeps its list with an empty title.
+// players) keeps its list with an empty title. A new set-up destroys the
+// lists and buttons of the one before, so a second battle on the same panel
+// does not show them twice.
 #include "battle/hud/BattlePanelParts.h"
 #include "records/vocabulary/BattleModules.h"
 

@@ -109,6 +109,10 @@ TEST_F(MembersPanelTest, ATeamInstanceMakesTheTeamChatAndAListPerPlayer) {
   panel->RefreshBattleMainUI(BattleTypes::MPVE, ZarnGamePlay::BattleStates::CheckPointBattle, false);
   Run(0.6);
   EXPECT_EQ(Alpha("MembersContainer"), 1);
+
+  // The next battle on this panel replaces the lists instead of adding to them.
+  Open(BattleTypes::MPVE, M::MPVE_Team_Instance);
+  EXPECT_EQ(At("MembersContainer/MemberGrid2").Children().size(), 3u);
 }
 
 TEST_F(MembersPanelTest, ClientListsNeedTheirModeAndTheTeamFrameSetting) {
