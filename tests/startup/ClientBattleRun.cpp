@@ -1,6 +1,7 @@
 #include "ClientBattleRun.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/actors/ActorBuffState.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/heroes/Hero.h"
 #include "battle/skills/Skill.h"
@@ -60,7 +61,7 @@ struct BattleLog {
       before = now;
     }
   }
-  // Every unit's hit points, shield and place, in id order.
+  // Every unit's hit points, shield, control state and place, in id order.
   void HitPoints(const BattleManager& manager) {
     std::string line = "units";
     for (const auto& [id, actor] : manager.AllActors) {
@@ -68,6 +69,8 @@ struct BattleLog {
       if (!hero) continue;
       line += fmt::format(" {}:{:.0f}", id, std::round(hero->HP()));
       if (hero->ShieldData.ShieldValue > 0) line += fmt::format("+{:.0f}", hero->ShieldData.ShieldValue);
+      // "!": held by a control state (it may not attack).
+      if (const auto* buffs = actor->BuffState(); buffs && buffs->IsCanNotAttack()) line += "!";
       const auto p = actor->GetTransform().Position();
       line += fmt::format("@{:.1f},{:.1f}", p.x, p.z);
     }

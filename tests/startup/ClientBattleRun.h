@@ -4,10 +4,10 @@
 // until the battle has ended and the client is back in "MainScene", and what
 // the battle did is written into one event log, in order: the units that
 // come and fall, the skills they begin, the wins of the sections and the end,
-// and every second of battle time each unit's hit points, shield and place,
-// each line with its frame counted from the start of the battle's clock. The
-// client must be booted and signed in, with the battle's team chosen; the run
-// takes a fixed seed.
+// and every second of battle time each unit's hit points, shield, control
+// state and place, each line with its frame counted from the start of the
+// battle's clock. The client must be booted and signed in, with the battle's
+// team chosen; the run takes a fixed seed.
 #include <cstdint>
 #include <functional>
 #include <string>
