@@ -7,6 +7,7 @@
 #include "SourceDir.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/actors/ClickButtonSkillBehaviour.h"
 #include "battle/hud/CountDownClock.h"
 #include "battle/hud/DiceController.h"
 #include "battle/hud/FloatingTextList.h"
@@ -139,6 +140,10 @@ bool MemberList(const SceneObject& o) {
   const auto* list = o.GetComponent<ZarnGameUI::MemberButtonList>();
   return list && list->MemberButtons().size() == 3;
 }
+bool ClickButton(const SceneObject& o) {
+  auto* button = o.GetComponent<ZarnGamePlay::ClickButtonSkillBehaviour>();
+  return button && button->ProgressBar();
+}
 bool Clock(const SceneObject& o) {
   const auto* clock = o.GetComponent<ZarnGameUI::CountDownClock>();
   return clock && clock->Progress && clock->Pointer;
@@ -193,12 +198,14 @@ TEST_F(SampleHudTemplates, EachTemplateMakesItsWidgetWithAllItsParts) {
        {{"Name", Has<zarn::ui::UILabel>}, {"NameFor15", Has<zarn::ui::UILabel>}, {"BgSprite", Has<zarn::ui::UISprite>}}},
       {ZarnGameUI::DiceController::kPlusTemplate, Has<ZarnGameUI::DiceController>, kDiceParts},
       {ZarnGameUI::DiceController::kMinusTemplate, Has<ZarnGameUI::DiceController>, kDiceParts},
+      {ZarnGamePlay::Actor::kClickButtonTemplate, ClickButton, {}},
       {"ZarnTemplates/UI/BattleUI/Clock", Clock, {}},
       {"ZarnTemplates/UI/BattleUI/big_skill_ready_effect", Has<zarn::ui::UIWidget>, {}},
       {"ZarnTemplates/UI/BattleUI/small_skill_ready_effect", Has<zarn::ui::UIWidget>, {}},
       {"ZarnTemplates/UI/BattleUI/SkillButton_operate_hint", Has<zarn::ui::UIWidget>, {}},
       {"ZarnTemplates/UI/ParticleFX/tail_particleFX", Has<zarn::ui::UIWidget>, {}},
       {"ZarnTemplates/UI/ParticleFX/skill_icon_spread", Has<zarn::ui::UIWidget>, {}},
+      {"ZarnTemplates/UI/KestroSplashScreenEffect/KestroSplashScreenEffect", Has<zarn::ui::UIWidget>, {}},
   };
   for (const TemplateCase& c : cases) {
     SCOPED_TRACE(c.path);
