@@ -36,6 +36,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -84,7 +85,7 @@ protected:
     std::optional<bool> initialized;
     AssetLoader::Initialize([&](bool ok) { initialized = ok; });
     AssetLoader::WaitForMerge();
-    for (int i = 0; i < 10 && !initialized; ++i) engine->Frame(0.02);
+    FramesUntil([&initialized] { return initialized.has_value(); });
     EXPECT_EQ(initialized, true);
     records_test::LoadTables({{"battle_floating", SampleFloatingRows()}});
     ZarnGamePlay::StaticConfigManager::GetInstance().InitConfigData();
@@ -95,17 +96,17 @@ protected:
     AssetLoader::Reset();
   }
 
+  // Frames until `ready` holds (at most ten).
+  template <class Ready> void FramesUntil(Ready ready) {
+    for (int i = 0; i < 10 && !ready(); ++i) engine->Frame(0.02);
+  }
   // A copy of the template from the pool, once it has loaded.
   SceneObject* Copy(const std::string& path) {
     SceneObject* made = nullptr;
     pool->InstantiateTemplate([&made](SceneObject* copy) { made = copy; }, path, zarn::engine::Vector3::Zero(),
                               zarn::engine::Quaternion::Identity(), nullptr, true);
-    for (int i = 0; i < 10 && !made; ++i) engine->Frame(0.02);
+    FramesUntil([&made] { return made != nullptr; });
     return made;
-  }
-  // Frames until `ready` holds (at most ten).
-  template <class Ready> void FramesUntil(Ready ready) {
-    for (int i = 0; i < 10 && !ready(); ++i) engine->Frame(0.02);
   }
 
   ZarnGamePlay::PoolManager* pool = nullptr;
@@ -118,7 +119,7 @@ struct Part {
 
 struct TemplateCase {
   std::string_view path;
-  // The widget's own component, and what it found of its parts when made.
+  // The widget's own component (and the parts it found when it was made).
   bool (*widget)(const SceneObject&);
   std::vector<Part> parts;
 };
