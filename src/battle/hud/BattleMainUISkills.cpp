@@ -158,10 +158,9 @@ void BattleMainUI::ConfigArtifactButtons() {
   if (!manager) return;
   const bool usable = manager->CanUseArtifactSkill();
   if (!usable && manager->CurrentMapLevelItem()->BattleSkills.empty()) return;
-  // The team soul of a client battle; the server battle's team souls are
-  // the server battle's to hand over.
+  // The team soul of a client battle, or the player's of a server battle.
   const ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
-  const Actor* soul = manager->IsClientBattle() && client ? client->TeamSoulActor : nullptr;
+  const Actor* soul = !manager->IsClientBattle() ? Services().ServerTeamSoul() : client ? client->TeamSoulActor : nullptr;
   const ZarnGamePlay::HeroSkills* skills = soul && soul->GetHero() ? ZarnGamePlay::HeroSkills::Of(*soul->GetHero()) : nullptr;
   if (!skills || skills->Skills.size() == 0) return;
   if (!_artifactButtonAsset) _artifactButtonAsset = Services().LoadTemplate(ArtifactSkillButton::kTemplatePath);

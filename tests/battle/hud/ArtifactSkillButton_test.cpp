@@ -4,6 +4,7 @@
 // takes over from a hero's target choice.
 #include "HudFixture.h"
 
+#include "battle/actors/TeamSoulActor.h"
 #include "battle/hud/ArtifactSkillButton.h"
 #include "battle/hud/BattlePanelLink.h"
 #include "battle/skills/HeroSkills.h"
@@ -23,25 +24,18 @@ using S = ArtifactSkillButton::SkillStatus;
 
 constexpr int kArtifact = 70, kBattleSkill = 90, kTwoStage = 91, kHeroSkill = 20;
 
-struct CastingHud : FakeHudServices {
-  void CastTeamSoulSkill(Actor&, const std::shared_ptr<Skill>& skill) override {
-    calls->push_back("cast " + std::to_string(skill->ItemID()));
-  }
-};
-
 class ArtifactTest : public HudTest {
 protected:
   void SetUp() override {
-    hud = std::make_shared<CastingHud>();
     HudTest::SetUp();
     records_test::LoadTables({{"skill_base", Json::array({Json{{"id", kArtifact}, {"releaseType", 7}},
-                                                          Json{{"id", kBattleSkill}, {"releaseType", 9}},
+                                                          Json{{"id", kBattleSkill}, {"releaseType", 9}, {"cdTime", 8}},
                                                           Json{{"id", kTwoStage}, {"releaseType", 9}, {"operateTypes", Ints({2})}},
                                                           Json{{"id", kHeroSkill}, {"releaseType", 2}, {"operateTypes", Ints({1})}}})},
                               {"skill_effect", Json::array()},
                               {"buff_base", Json::array()}});
     StaticConfigManager::GetInstance().InitConfigData();
-    soul = MakeActor("Player", BattleSide::Player);
+    soul = MakeTeamSoul();
     manager->AllActors[soul->ActorId] = soul;
     auto skills = std::make_shared<ZarnGamePlay::HeroSkills>(*soul->GetHero());
     soul->GetHero()->SkillSet = skills;
@@ -52,6 +46,16 @@ protected:
     }
     clientBattle->TeamSoulActor = soul;
     manager->SetCurrentBattleType(BattleTypes::PVE);
+  }
+  // The team soul of the player's team, as the battle field makes it.
+  Actor* MakeTeamSoul() {
+    SceneObject& object = SceneObject::Create("TeamSoul");
+    object.SetTag("Player");
+    auto* actor = object.AddComponent<ZarnGamePlay::TeamSoulActor>();
+    actor->SetHero(InstanceDataObject::Create<Hero>(nextId));
+    actor->Side = BattleSide::Player;
+    actor->ActorId = nextId++;
+    return actor;
   }
   std::shared_ptr<Skill> SkillOf(int id) { return *ZarnGamePlay::HeroSkills::Of(*soul->GetHero())->Skills.Find(id); }
   void Post(std::string_view event, int id, std::optional<float> leftCD = std::nullopt) {
@@ -115,10 +119,12 @@ TEST_F(ArtifactTest, CoolDownEntryShowsTheUsedUpArtifactAsDisabled) {
 TEST_F(ArtifactTest, TapsCastDetonateAndTakeOverAHerosTargetChoice) {
   auto* button = zarn::engine::SceneManager::Instantiate(PanelTemplate("ArtifactSkillButton"), nullptr)->GetComponent<ArtifactSkillButton>();
   button->InitSkillData(SkillOf(kBattleSkill));
+  EXPECT_EQ(button->Owner.Get(), soul);
   button->OnClick();
-  EXPECT_EQ(CallsOf("cast"), Calls{});  // not ready yet
+  EXPECT_EQ(button->Status(), S::None);  // not ready yet: nothing cast
   Post(Events::SKILL_IS_READY, kBattleSkill);
-  // A hero's skill is choosing its target: the tap ends it and casts at once.
+  // A hero's skill is choosing its target: the tap ends it and the team soul
+  // casts at once; a battle skill then cools down.
   Actor* hero = MakeActor("Player", BattleSide::Player);
   auto heroSkill = InstanceDataObject::Create<Skill>(kHeroSkill);
   heroSkill->ActorId = hero->ActorId;
@@ -126,7 +132,13 @@ TEST_F(ArtifactTest, TapsCastDetonateAndTakeOverAHerosTargetChoice) {
   ASSERT_TRUE(manager->IsChoosingTarget);
   button->OnClick();
   EXPECT_FALSE(manager->IsChoosingTarget);
-  EXPECT_EQ(CallsOf("cast"), Calls{"cast 90"});
+  EXPECT_EQ(button->Status(), S::InCD);
+  // An artifact skill is spent by its cast.
+  auto* artifact = zarn::engine::SceneManager::Instantiate(PanelTemplate("ArtifactSkillButton"), nullptr)->GetComponent<ArtifactSkillButton>();
+  artifact->InitSkillData(SkillOf(kArtifact));
+  Post(Events::SKILL_IS_READY, kArtifact);
+  artifact->OnClick();
+  EXPECT_EQ(artifact->Status(), S::Disable);
 
   auto* twoStage = zarn::engine::SceneManager::Instantiate(PanelTemplate("ArtifactSkillButton"), nullptr)->GetComponent<ArtifactSkillButton>();
   twoStage->InitSkillData(SkillOf(kTwoStage));
