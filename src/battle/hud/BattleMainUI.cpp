@@ -3,6 +3,7 @@
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/actors/Actor.h"
 #include "battle/hud/BattleMainUIHelpers.h"
+#include "battle/hud/EnemySkillProgressBar.h"
 #include "battle/hud/SkillProgresBar.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -373,11 +374,11 @@ void BattleMainUI::HideMembersContainer() {
 }
 
 void BattleMainUI::ShowPlayerSkillBar(ZarnGamePlay::Actor& actor) {
-  if (!actor.Object().CompareTag("Boss")) {
-    // The pooled bars over the other units follow their actor on the screen,
-    // which the toolkit cannot do yet.
-    static bool told = false;
-    if (!std::exchange(told, true)) Log::Warning("battle panel: cast bars over units other than the boss are not shown");
+  const SceneObject& object = actor.Object();
+  if (!object.CompareTag("Boss")) {
+    for (const char* tag : {"Alliance", "Player", "Enemy", "Summon", "Hostage", "Npc"}) {
+      if (object.CompareTag(tag)) return EnemySkillProgressBar::ShowOver(actor);
+    }
     return;
   }
   if (!actor.CurrentSkill) return;

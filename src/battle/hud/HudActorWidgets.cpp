@@ -1,7 +1,10 @@
 #include "battle/hud/HudActorWidgets.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/flow/BattleManager.h"
 #include "battle/heroes/Hero.h"
+#include "battle/hud/BattleMainUI.h"
+#include "battle/hud/BattlePanelLink.h"
 #include "battle/hud/DiceController.h"
 #include "battle/hud/HeroChatBubble.h"
 #include "battle/hud/HeroStatusInfoBar.h"
@@ -205,6 +208,12 @@ void HudActorWidgets::ShowPerformingSkillName(Actor& actor, const ZarnGamePlay::
                             const int job = hero ? hero->CharacterItem->JobType : 0;
                             popup->StartShow(name, job, icon, LocatorOf(*bound, kBodyLocator), kSkillNameSeconds);
                           });
+}
+
+void HudActorWidgets::ShowPlayerSkillBar(Actor& actor) {
+  ZarnGamePlay::BattleManager* manager = ZarnGamePlay::BattleManager::Instance.Get();
+  const auto link = manager ? std::dynamic_pointer_cast<BattlePanelLink>(manager->BattleUI()) : nullptr;
+  if (BattleMainUI* panel = link ? link->Panel() : nullptr) panel->ShowPlayerSkillBar(actor);
 }
 
 void HudActorWidgets::ShowChatBubble(Actor& actor, const std::string& text, bool restrictInScreen) {

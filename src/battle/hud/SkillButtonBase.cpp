@@ -6,8 +6,6 @@
 #include "battle/skills/Skill.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
-#include "platform/io/Json.h"
-#include "platform/ui/UIFields.h"
 #include "platform/ui/UISprite.h"
 #include "platform/ui/UITweener.h"
 #include "shell/Events.h"
@@ -26,17 +24,7 @@ using ZarnNotification::ArgKeys;
 using ZarnNotification::NotificationCenter;
 using ZarnNotification::ZarnEventArgs;
 
-void SkillButtonBase::Deserialize(const zarn::io::Json& fields) {
-  if (!fields.is_object()) return;
-  for (const auto& [name, value] : fields.items()) {
-    if (value.is_string()) paths_[name] = value.get<std::string>();
-  }
-}
-
-SceneObject* SkillButtonBase::PathTarget(std::string_view name) const {
-  auto it = paths_.find(name);
-  return it == paths_.end() || it->second.empty() ? nullptr : zarn::ui::ResolvePath(Object(), it->second);
-}
+void SkillButtonBase::Deserialize(const zarn::io::Json& fields) { paths_.Read(fields); }
 
 void SkillButtonBase::OnCreated() {
   BindRef("SkillIcon", SkillIcon);

@@ -23,9 +23,9 @@
 #include "platform/io/JsonFwd.h"
 #include "platform/ui/UIEvents.h"
 #include "battle/hud/BusSubscriptions.h"
+#include "battle/hud/ReferencePaths.h"
 
 #include <any>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,11 +86,8 @@ protected:
   // The component of the reference field `name` (a scene object for
   // SceneObject); a member already set is kept.
   template <class T>
-  void BindRef(std::string_view name, T*& member) const {
-    if (member) return;
-    zarn::engine::SceneObject* o = PathTarget(name);
-    if constexpr (std::is_same_v<T, zarn::engine::SceneObject>) member = o;
-    else if (o) member = o->GetComponent<T>();
+  void BindRef(std::string_view name, T*& member) {
+    paths_.Bind(Object(), name, member);
   }
 
   // Binds the skill: its id, its actor's id and a clean hint count.
@@ -123,9 +120,7 @@ protected:
   BusSubscriptions subscriptions_;
 
 private:
-  [[nodiscard]] zarn::engine::SceneObject* PathTarget(std::string_view name) const;
-
-  std::map<std::string, std::string, std::less<>> paths_;
+  ReferencePaths paths_;
 };
 
 }  // namespace ZarnGameUI
