@@ -8,6 +8,7 @@
 #include "battle/hud/CountDownClock.h"
 #include "battle/hud/CountDownLabel.h"
 #include "battle/hud/SkillButton.h"
+#include "battle/hud/SkillProgresBar.h"
 #include "battle/skills/Skill.h"
 #include "platform/script/Class.h"
 #include "platform/script/EngineHandlePolicy.h"
@@ -83,6 +84,7 @@ void RegisterBattleHudBindings(lua_State* L) {
       .Method("HideSkillButtons", &M::HideSkillButtons)
       .Method("ShowReleaseSkillHint", &M::ShowReleaseSkillHint)
       .Method("ShowPlayerSkillBar", &M::ShowPlayerSkillBar)
+      .Method("ShowBeCastingSkillIcon", &M::ShowBeCastingSkillIcon)
       .Method("GetSkillBarGrid", &M::GetSkillBarGrid);
   // The authored references, read and replaced by the scripts.
 #define ZARN_HUD_REF(name, kind) \
