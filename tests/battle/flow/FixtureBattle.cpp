@@ -118,8 +118,9 @@ struct FixtureTemplates : ActorAvatarSource {
 struct FixtureClientRunner : ClientBattleRunner {
   zarn::engine::Handle<ClientBattleManager> client;
   BattleActorList enemies;
+  OperationModes mode = OperationModes::Automatic;
   BattleStates CurrentState() const override { return client ? client->CurrentState : BattleStates::None; }
-  OperationModes CurrentOperationMode() const override { return OperationModes::Automatic; }
+  OperationModes CurrentOperationMode() const override { return mode; }
   const BattleActorList& GetCurrentSectionEnemies() const override { return enemies; }
 };
 
@@ -187,7 +188,7 @@ FixtureSetup RangedFixture() {
 
 FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds) { return RunFixtureBattle(seed, maxSeconds, MeleeFixture()); }
 
-FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const FixtureSetup& setup) {
+FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const FixtureSetup& setup, const FixtureHooks& hooks) {
   FixtureBattleResult result;
   int step = 0;
   Log log;
@@ -213,6 +214,7 @@ FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const
   client->SetBattleManager(manager);
   auto runner = std::make_shared<FixtureClientRunner>();
   runner->client = client;
+  runner->mode = hooks.manual ? OperationModes::Manually : OperationModes::Automatic;
   BattleFlowServices flowServices;
   flowServices.Client = runner;
   manager->SetServices(std::move(flowServices));
@@ -239,7 +241,7 @@ FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const
   manager->CurrentBattleMode = BattleModes::BattleMode_A;
   manager->SeedBattleRandom(seed);
   client->InitBattleData();
-  client->CurrentOperationMode = OperationModes::Automatic;
+  client->CurrentOperationMode = runner->mode;
 
   auto& center = ZarnNotification::NotificationCenter::GetInstance();
   struct Listener {
@@ -286,10 +288,12 @@ FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const
   manager->StartBattleTiming();
   client->CurrentState = BattleStates::CheckPointBattle;
   for (ClientActor* actor : actors) actor->StartCheckPointBattle();
+  if (hooks.started) hooks.started();
 
   const int maxSteps = static_cast<int>(maxSeconds / kStep);
   while (!result.won && step < maxSteps) {
     ++step;
+    if (hooks.beforeStep) hooks.beforeStep(step);
     engine->Frame(kStep);
   }
   result.steps = step;

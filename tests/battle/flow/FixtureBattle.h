@@ -12,6 +12,7 @@
 // event log, in order: births, skill releases, damage, deaths and the win,
 // each with the physics step it happened in.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,15 @@ struct FixtureSetup {
   std::vector<FixtureUnit> units;
 };
 
+// What a test adds to a fixture battle: the player choosing the heroes' skills
+// (no automatic releases), and calls once the fight has begun and before
+// each of its physics steps (numbered from 1).
+struct FixtureHooks {
+  bool manual = false;
+  std::function<void()> started;
+  std::function<void(int step)> beforeStep;
+};
+
 // The melee fixture: a knight and a lancer against three goblins.
 [[nodiscard]] FixtureSetup MeleeFixture();
 // The ranged fixture: a knight and an archer, who shoots homing arrows, against three goblins.
@@ -43,6 +53,7 @@ struct FixtureSetup {
 
 // Runs the fixture battle with `seed` for at most `maxSeconds` of game time.
 FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds = 120.0f);
-FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const FixtureSetup& setup);
+FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const FixtureSetup& setup,
+                                     const FixtureHooks& hooks = {});
 
 }  // namespace flow_test

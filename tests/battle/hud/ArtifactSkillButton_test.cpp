@@ -90,6 +90,20 @@ TEST_F(ArtifactTest, ButtonsForBattleSkillsAndForArtifactsOnlyWhenUsable) {
   EXPECT_EQ(ui.GetArtifactSkillButton(kBattleSkill), nullptr);
 }
 
+TEST_F(ArtifactTest, AServerBattleBindsThePlayersTeamSoulOfTheServerBattle) {
+  clientBattle->TeamSoulActor = nullptr;
+  BattleMainUI& ui = Open(BattleTypes::MPVE, BattleModules::MPVE_Team_Instance);
+  EXPECT_EQ(ui.GetArtifactSkillButton(kBattleSkill), nullptr);  // no team soul reported yet
+  hud->serverTeamSoul = soul;
+  Open(BattleTypes::MPVE, BattleModules::MPVE_Team_Instance);
+  ASSERT_NE(ui.GetArtifactSkillButton(kBattleSkill), nullptr);
+  // The client battle's team soul is not the server battle's.
+  hud->serverTeamSoul = nullptr;
+  clientBattle->TeamSoulActor = soul;
+  Open(BattleTypes::MPVE, BattleModules::MPVE_Team_Instance);
+  EXPECT_EQ(ui.GetArtifactSkillButton(kBattleSkill), nullptr);
+}
+
 TEST_F(ArtifactTest, CoolDownEntryShowsTheUsedUpArtifactAsDisabled) {
   auto* button = zarn::engine::SceneManager::Instantiate(PanelTemplate("ArtifactSkillButton"), nullptr)->GetComponent<ArtifactSkillButton>();
   auto artifact = SkillOf(kArtifact);
