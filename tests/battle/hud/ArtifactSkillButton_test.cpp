@@ -9,8 +9,11 @@
 #include "battle/hud/BattlePanelLink.h"
 #include "battle/skills/HeroSkills.h"
 #include "battle/skills/Skill.h"
+#include "platform/engine/Asset.h"
 #include "platform/ui/UITweener.h"
+#include "shell/AssetLoader.h"
 #include "shell/Events.h"
+#include "shell/PoolManager.h"
 #include "shell/NotificationCenter.h"
 #include "shell/ZarnEventArgs.h"
 
@@ -22,7 +25,7 @@ using ZarnNotification::ArgKeys;
 using ZarnNotification::Events;
 using S = ArtifactSkillButton::SkillStatus;
 
-constexpr int kArtifact = 70, kBattleSkill = 90, kTwoStage = 91, kHeroSkill = 20;
+constexpr int kArtifact = 70, kBattleSkill = 90, kTwoStage = 91, kCounter = 92, kHeroSkill = 20;
 
 class ArtifactTest : public HudTest {
 protected:
@@ -31,6 +34,7 @@ protected:
     records_test::LoadTables({{"skill_base", Json::array({Json{{"id", kArtifact}, {"releaseType", 7}},
                                                           Json{{"id", kBattleSkill}, {"releaseType", 9}, {"cdTime", 8}},
                                                           Json{{"id", kTwoStage}, {"releaseType", 9}, {"operateTypes", Ints({2})}},
+                                                          Json{{"id", kCounter}, {"releaseType", 9}, {"strategy", Ints({3})}},
                                                           Json{{"id", kHeroSkill}, {"releaseType", 2}, {"operateTypes", Ints({1})}}})},
                               {"skill_effect", Json::array()},
                               {"buff_base", Json::array()}});
@@ -39,7 +43,7 @@ protected:
     manager->AllActors[soul->ActorId] = soul;
     auto skills = std::make_shared<ZarnGamePlay::HeroSkills>(*soul->GetHero());
     soul->GetHero()->SkillSet = skills;
-    for (int id : {kArtifact, kBattleSkill, kTwoStage}) {
+    for (int id : {kArtifact, kBattleSkill, kTwoStage, kCounter}) {
       auto skill = skills->InstantiateSkill(id, 1);
       skill->ActorId = soul->ActorId;
       skills->Skills.Add(id, skill);
@@ -181,6 +185,30 @@ TEST_F(ArtifactTest, AHoldStartsTheFillInThePhysicsStepAndItsEndOpensTheTips) {
   button->OnPress(false);
   button->OnClick();
   EXPECT_EQ(CallsOf("cast"), Calls{});
+}
+
+TEST_F(ArtifactTest, ABossCastThatTheSkillCountersHintsUntilTheNextCoolDown) {
+  auto* pool = SceneObject::Create("pool").AddComponent<ZarnGamePlay::PoolManager>();
+  ZarnGamePlay::PoolManager::Instance = pool;
+  // The hint and the ready effect, as the game preloads them.
+  for (std::string key : {std::string(ArtifactSkillButton::kOperateHintPath), std::string("ZarnTemplates/UI/BattleUI/big_skill_ready_effect")}) {
+    key = std::string(AssetBundleManagement::AssetLoader::PATH_URL_PREFIX) + key;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    pool->PreLoadingBattleTemplate(zarn::engine::TemplateAsset(key, zarn::engine::Template::Parse(R"({"name": "fx"})", "fx")), 1,
+                                   nullptr);
+  }
+  auto* button = zarn::engine::SceneManager::Instantiate(PanelTemplate("ArtifactSkillButton"), nullptr)->GetComponent<ArtifactSkillButton>();
+  button->InitSkillData(SkillOf(kCounter));
+  Post(Events::SKILL_IS_READY, kCounter);
+  ZarnNotification::ZarnEventArgs args;
+  args.Data().Add(ArgKeys::strategy, std::vector<int>{3});
+  args.Data().Add(ArgKeys::isHintStart, true);
+  ZarnNotification::NotificationCenter::GetInstance().PostNotification(Events::SKILLBUTTON_OPERATE_HINT, nullptr, &args);
+  ASSERT_NE(button->OperateHint(), nullptr);
+  EXPECT_EQ(button->OperateHint()->Parent(), &button->Object());
+  Post(Events::SKILL_IS_CD, kCounter, 5.0f);
+  EXPECT_EQ(button->OperateHint(), nullptr);
+  ZarnGamePlay::PoolManager::Instance = nullptr;
 }
 
 }  // namespace
