@@ -5,6 +5,9 @@
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/skills/Skill.h"
 #include "platform/ui/UIProgressBar.h"
+#include "shell/Events.h"
+#include "shell/NotificationCenter.h"
+#include "shell/ZarnEventArgs.h"
 
 namespace ZarnGameUI {
 
@@ -55,6 +58,15 @@ CastProgress::Step CastProgress::Advance(float dt) {
   if (value > 0) return Step::Going;
   mode_ = Mode::None;
   return Step::Ended;
+}
+
+void CastProgress::PostOperateHint(const std::vector<int>& operationHint, bool isHintStart) {
+  if (operationHint.empty()) return;
+  ZarnNotification::ZarnEventArgs args;
+  args.Data().Add(ZarnNotification::ArgKeys::strategy, operationHint);
+  args.Data().Add(ZarnNotification::ArgKeys::isHintStart, isHintStart);
+  ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::SKILLBUTTON_OPERATE_HINT, nullptr,
+                                                                       &args);
 }
 
 }  // namespace ZarnGameUI

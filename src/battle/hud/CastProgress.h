@@ -6,6 +6,8 @@
 // ends when its sing does. The durations are the actor's rates of the skill
 // (divided by the skill's expedite speed where its record allows). While the
 // client battle plays a story the progress stands still.
+#include <vector>
+
 namespace zarn::ui {
 class UIProgressBar;
 }
@@ -29,6 +31,10 @@ public:
   // One frame of `dt` seconds.
   Step Advance(float dt);
   void Stop() noexcept { mode_ = Mode::None; }
+  // A cast bar asks the skill buttons whose skills counter a skill of these
+  // operation hints to draw attention (true at its start, false at its end);
+  // nothing for a skill without hints.
+  static void PostOperateHint(const std::vector<int>& operationHint, bool isHintStart);
 
   [[nodiscard]] Mode Current() const noexcept { return mode_; }
   [[nodiscard]] zarn::ui::UIProgressBar* Slider() const noexcept { return slider_; }

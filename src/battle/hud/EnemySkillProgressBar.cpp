@@ -13,7 +13,6 @@
 #include "platform/ui/UISprite.h"
 #include "platform/ui/UITweener.h"
 #include "shell/Events.h"
-#include "shell/NotificationCenter.h"
 #include "shell/ZarnEventArgs.h"
 
 #include <utility>
@@ -27,7 +26,6 @@ using ZarnGamePlay::Actor;
 using ZarnNotification::ArgKeys;
 using ZarnNotification::EventHandler;
 using ZarnNotification::Events;
-using ZarnNotification::NotificationCenter;
 
 ZARN_COMPONENT(EnemySkillProgressBar);
 
@@ -159,11 +157,7 @@ void EnemySkillProgressBar::Store() {
 void EnemySkillProgressBar::ShowBeInterruptHint() { Close(kInterruptedSeconds); }
 
 void EnemySkillProgressBar::PostOperateHint(bool isHintStart) const {
-  if (_skillItem->OperationHint.empty()) return;
-  ZarnNotification::ZarnEventArgs args;
-  args.Data().Add(ArgKeys::strategy, _skillItem->OperationHint);
-  args.Data().Add(ArgKeys::isHintStart, isHintStart);
-  NotificationCenter::GetInstance().PostNotification(Events::SKILLBUTTON_OPERATE_HINT, nullptr, &args);
+  CastProgress::PostOperateHint(_skillItem->OperationHint, isHintStart);
 }
 
 bool EnemySkillProgressBar::MatchesActor(const ZarnNotification::ZarnEventArgs* e) const {

@@ -14,7 +14,6 @@
 #include "platform/ui/UIProgressBar.h"
 #include "platform/ui/UISprite.h"
 #include "shell/Events.h"
-#include "shell/NotificationCenter.h"
 #include "shell/ZarnEventArgs.h"
 
 #include <algorithm>
@@ -27,7 +26,6 @@ using ZarnGamePlay::SkillOperationHint;
 using ZarnNotification::ArgKeys;
 using ZarnNotification::EventHandler;
 using ZarnNotification::Events;
-using ZarnNotification::NotificationCenter;
 
 ZARN_COMPONENT(SkillProgresBar);
 
@@ -197,11 +195,7 @@ void SkillProgresBar::Close() {
 }
 
 void SkillProgresBar::PostOperateHint(bool isHintStart) const {
-  if (!_isBossSkill || _skillItem->OperationHint.empty()) return;
-  ZarnNotification::ZarnEventArgs args;
-  args.Data().Add(ArgKeys::strategy, _skillItem->OperationHint);
-  args.Data().Add(ArgKeys::isHintStart, isHintStart);
-  NotificationCenter::GetInstance().PostNotification(Events::SKILLBUTTON_OPERATE_HINT, nullptr, &args);
+  if (_isBossSkill) CastProgress::PostOperateHint(_skillItem->OperationHint, isHintStart);
 }
 
 void SkillProgresBar::OnSkillInterrupting(const std::any*, ZarnNotification::ZarnEventArgs* e) {
