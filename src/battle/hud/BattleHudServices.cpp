@@ -72,6 +72,7 @@ void BattleHudServices::CallGuideFunction(const std::string& name, const std::ve
   Unconnected("the scripts' guide functions");
   Log::Message("battle panel: guide function \"{}\" asked for", name);
 }
+void BattleHudServices::IntoFirstBattleGuideMode(BattleMainUI&) { CallGuideFunction("IntoFirstBattleGuideModeFunc", {}); }
 
 int BattleHudServices::CurrentBattleSection() const {
   Unconnected("the client battle's sections");

@@ -29,6 +29,8 @@ class Actor;
 
 namespace ZarnGameUI {
 
+class BattleMainUI;
+
 class BattleHudServices {
 public:
   // A parameter of a tip panel, read by position by the panel's script.
@@ -69,6 +71,9 @@ public:
   // A guide function of the scripts ("TriggerPointAvatarGuide",
   // "TeacherBattleToGuideMode", "IntoFirstBattleGuideMode"), with its numbers.
   virtual void CallGuideFunction(const std::string& name, const std::vector<float>& args);
+  // The scripts' "IntoFirstBattleGuideModeFunc" with the panel whose skill
+  // bar has just been revealed.
+  virtual void IntoFirstBattleGuideMode(BattleMainUI& panel);
 
   // --- the client battle
   [[nodiscard]] virtual int CurrentBattleSection() const;

@@ -346,6 +346,7 @@ void BattleMainUI::ShowSkillInfoContainer() {
   if (manager && (manager->CanUseArtifactSkill() || !manager->CurrentMapLevelItem()->BattleSkills.empty())) {
     Reveal(ArtifactSkillContainer, kRevealSeconds);
   }
+  if (_isInGuide && Services().IsInFirstBattleGuide()) Services().IntoFirstBattleGuideMode(*this);
 }
 
 void BattleMainUI::HideSkillInfoContainer() {

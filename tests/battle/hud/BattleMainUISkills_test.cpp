@@ -108,6 +108,21 @@ TEST_F(SkillBarTest, TheHintSitsLeftOfTheGridAndShowsWhenATargetIsChosen) {
   EXPECT_EQ(Alpha("SkillHintContainer"), 0.0f);
 }
 
+TEST_F(SkillBarTest, TheFirstRevealOfTheBarEntersTheFirstBattlesGuide) {
+  hud->guide = true;
+  hud->firstBattleGuide = true;
+  BattleMainUI& ui = Open(BattleTypes::PVE, BattleModules::PVE_Normal);
+  ui.ShowSkillInfoContainer();
+  ui.ShowSkillInfoContainer();  // already shown
+  EXPECT_EQ(CallsOf("hud.Guide"), Calls{"hud.Guide IntoFirstBattleGuideModeFunc panel"});
+  // Outside the scripts' guide the reveal calls nothing.
+  hud->guide = false;
+  ui.HideSkillInfoContainer();
+  calls.clear();
+  Open(BattleTypes::PVE, BattleModules::PVE_Normal).ShowSkillInfoContainer();
+  EXPECT_EQ(CallsOf("hud.Guide"), Calls{});
+}
+
 // Copies made at once where the request puts them: the flying icon with its
 // component, anything else as a plain object; what goes back is recorded.
 struct IconPool : ZarnGamePlay::ActorAvatarSource {

@@ -76,6 +76,7 @@ struct FakeHudServices : BattleHudServices {
     for (float a : args) line += " " + std::to_string(static_cast<int>(a));
     calls->push_back(line);
   }
+  void IntoFirstBattleGuideMode(BattleMainUI&) override { calls->push_back("hud.Guide IntoFirstBattleGuideModeFunc panel"); }
   Actor* serverTeamSoul = nullptr;
   Actor* ServerTeamSoul() const override { return serverTeamSoul; }
   int CurrentBattleSection() const override { return section; }
