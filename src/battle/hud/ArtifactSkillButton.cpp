@@ -28,10 +28,6 @@ namespace {
 
 constexpr float kReadyEffectSeconds = 2;
 
-void SetFill(zarn::ui::UISprite* sprite, float fill) {
-  if (sprite) sprite->SetFillAmount(fill);
-}
-
 }  // namespace
 
 void ArtifactSkillButton::OnActivated() {

@@ -4,11 +4,9 @@
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/heroes/Hero.h"
 #include "battle/hud/BattleMainUIHelpers.h"
-#include "battle/hud/CountDownLabel.h"
 #include "battle/hud/PooledEffect.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/ComponentRegistry.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/UIGrid.h"
 #include "platform/ui/UISprite.h"
@@ -17,7 +15,6 @@
 #include "shell/ZarnEventArgs.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace ZarnGameUI {
 
@@ -39,10 +36,6 @@ constexpr float kChargeLockSeconds = 0.5f;
 constexpr float kBanSeconds = 0.5f;
 constexpr const char* kTextTips = "TextTipsPanel";
 constexpr float kReadyEffectSeconds = 2;
-
-void SetFill(zarn::ui::UISprite* sprite, float fill) {
-  if (sprite) sprite->SetFillAmount(fill);
-}
 
 const int* IntArg(const ZarnEventArgs* e, ZarnNotification::ArgKey<int> key) { return e ? e->Data().Get(key) : nullptr; }
 

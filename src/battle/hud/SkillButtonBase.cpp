@@ -53,6 +53,10 @@ Actor* SkillButtonBase::ActorOfSkill() const {
   return manager ? manager->GetActorByActorId(_actorId) : nullptr;
 }
 
+void SkillButtonBase::SetFill(zarn::ui::UISprite* sprite, float fill) {
+  if (sprite) sprite->SetFillAmount(fill);
+}
+
 bool SkillButtonBase::Patrolling() {
   const BattleManager* manager = Manager();
   return manager && manager->Services().Client->CurrentState() == ZarnGamePlay::BattleStates::Patrolling;

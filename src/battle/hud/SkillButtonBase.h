@@ -104,6 +104,7 @@ protected:
   // The press fill, from its start.
   void PlayPressFill();
   void PutBackOperateHint();
+  static void SetFill(zarn::ui::UISprite* sprite, float fill);
   // The client battle leads the team along its path (taps do nothing then).
   [[nodiscard]] static bool Patrolling();
   // The button's state lets it draw attention to its skill.
