@@ -3,11 +3,11 @@
 // soul's skill (ArtifactSkillButton) share: the template's common references,
 // the bound skill and the id of its actor, the long press that opens the
 // skill's tips, the cool-down count-down, the two events a button posts, and
-// the operate hint a boss cast bar asks for. Each button adds its own states,
+// the operate hint a cast bar asks for. Each button adds its own states,
 // taps and bus handlers; both add their handlers while active and hold them in
 // `subscriptions_`, which the base releases when the button is deactivated.
 //
-// Operate hint: a boss cast bar posts SKILLBUTTON_OPERATE_HINT with the
+// Operate hint: a cast bar posts SKILLBUTTON_OPERATE_HINT with the
 // strategies that counter its skill, true at its start and false at its end.
 // A button whose skill lists one of them, while it may draw attention
 // (CanShowOperateHint) and its owner lives, counts the open request; at the
