@@ -60,6 +60,7 @@ void EnemySkillProgressBar::ShowOver(Actor& actor) {
                               return;
                             }
                             bar->InitProgressBar(*bound);
+                            if (!bar->InUse()) return;  // nothing to show: already back in the pool
                             auto* follow = object->GetComponent<zarn::ui::UIFollowTarget>();
                             if (!follow) follow = object->AddComponent<zarn::ui::UIFollowTarget>();
                             object->GetTransform().SetLocalScale(Vector3::One());
