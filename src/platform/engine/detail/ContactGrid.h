@@ -6,9 +6,9 @@
 // mean width of the bounds (each counted up to 4 units), so a typical volume
 // covers one to four cells; the grid is a hash of cells into about as many
 // buckets as items, filled by counting, so one pass costs O(bounds + pairs
-// found) and allocates nothing once warm. A pair is
-// reported only from the one cell that holds the corner (max of the mins) of
-// its bounds' overlap, so every pair comes once, without a set.
+// found) and allocates nothing once warm, however the volumes bunch along one
+// axis. A pair is reported only from the one cell that holds the corner (max
+// of the mins) of its bounds' overlap, so every pair comes once, without a set.
 // Bounds wider than kMaxCellsPerBounds cells (a battle-wide trigger) stay
 // off the grid and are tested against all others: few are expected.
 // Bounds that are not finite meet nothing.
