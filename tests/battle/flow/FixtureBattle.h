@@ -10,18 +10,28 @@
 //
 // Everything the battle does that matters for a replay is written into one
 // event log, in order: births, skill releases, damage, deaths and the win,
-// each with the physics step it happened in.
+// each with the physics step it happened in. The template source counts what
+// it hands out and gets back, so a run shows what never went back.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace flow_test {
 
+// The copies of one template the battle took from the pool, and those still out.
+struct FixturePoolCount {
+  int handedOut = 0;
+  int out = 0;
+};
+
 struct FixtureBattleResult {
   bool won = false;
   int steps = 0;
   std::vector<std::string> log;
+  // By template, one second of game time after the end (or the time limit).
+  std::map<std::string, FixturePoolCount> pool;
 };
 
 // One unit of a fixture battle: its hero record, side, tag and place.
