@@ -169,8 +169,8 @@ Json JsonLoader::ConvertJson(Json& jsonData) {
 
 JsonNode JsonLoader::ConvertNode(const JsonNode& rows) {
   constexpr std::string_view what = "passed to ConvertJson";
-  const JsonNode header = rows.At(0);
   if (rows.IsArray() && rows.Size() == 0) return JsonNode::Object();
+  const JsonNode header = rows.At(0);
   if (!header.IsArray() || header.Size() == 0) {
     Log::Error("JSON table {}: no header row of column names", what);
     return JsonNode::Object();
@@ -198,10 +198,11 @@ JsonNode JsonLoader::ConvertNode(const JsonNode& rows) {
       Log::Warning("JSON table {}: row {} skipped: not an array of {} cells", what, r, columns.size());
       continue;
     }
-    const Json& id = row.At(0).ScalarValue();
-    if (row.At(0).IsObject() || row.At(0).IsArray() || (!id.is_string() && !id.is_number())) {
+    const JsonNode idCell = row.At(0);
+    const Json& id = idCell.ScalarValue();  // null for an object or array
+    if (!id.is_string() && !id.is_number()) {
       Log::Warning("JSON table {}: row {} skipped: id {} is neither a string nor a number", what, r,
-                   zarn::io::DumpJson(row.At(0).ToJson()));
+                   zarn::io::DumpJson(idCell.ToJson()));
       continue;
     }
     JsonNode record = JsonNode::Object();
