@@ -11,6 +11,7 @@
 #include "battle/actors/locomotion/ActorMovement.h"
 #include "battle/actors/locomotion/ActorSeparation.h"
 #include "battle/heroes/Hero.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 
 #include <benchmark/benchmark.h>
@@ -149,6 +150,9 @@ BENCHMARK(BM_MoveAndSeparate40)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // The fixture avatars carry no death animation event: every death warns of
+  // its fallback. Keep the console for errors, as a batch run would.
+  zarn::engine::Log::SetLevel(zarn::engine::LogLevel::Error);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   zarn::bench::TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

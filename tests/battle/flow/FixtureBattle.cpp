@@ -326,6 +326,8 @@ FixtureBattle::FixtureBattle(std::uint64_t seed, const FixtureSetup& setup, floa
   manager.InitBattleData();
   manager.CurrentBattleMode = BattleModes::BattleMode_A;
   manager.SeedBattleRandom(seed);
+  // No map level gives the fixture its duration: an hour, so that the battle clock never runs out.
+  manager.BattleTotalDuration = 3600.0f;
   client.InitBattleData();
   client.CurrentOperationMode = OperationModes::Automatic;
 
