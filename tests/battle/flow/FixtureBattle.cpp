@@ -16,6 +16,7 @@
 #include "battle/heroes/Hero.h"
 #include "battle/heroes/HeroAttributes.h"
 #include "battle/heroes/buffs/BuffManager.h"
+#include "battle/heroes/buffs/SingleBuff.h"
 #include "battle/skills/HeroSkills.h"
 #include "battle/skills/Skill.h"
 #include "config/BinLoader.h"
@@ -112,6 +113,19 @@ struct LoggingHud : ActorHud {
   bool HasNumberFloating(const Actor&) const override { return true; }
   void DamageShow(Actor& actor, float damage, BattleSide, DamageResultTypes result, BuffEffectType) override {
     log->Add(EventLog::Kind::Damage, actor.ActorId, static_cast<int>(result), damage);
+  }
+};
+
+// The coordinator's buff services, counting the buffs taken from and given back to their pool.
+struct CountingBuffServices : CoordinatorBuffServices {
+  std::shared_ptr<FixtureCounters> counters = std::make_shared<FixtureCounters>();
+  std::shared_ptr<SingleBuff> GetSingleBuff() override {
+    ++counters->buffsTaken;
+    return CoordinatorBuffServices::GetSingleBuff();
+  }
+  void StoreSingleBuff(std::shared_ptr<SingleBuff> buff) override {
+    if (buff) ++counters->buffsStored;
+    CoordinatorBuffServices::StoreSingleBuff(std::move(buff));
   }
 };
 
@@ -245,6 +259,7 @@ struct FixtureBattle::State {
   std::shared_ptr<FixtureClientRunner> runner;
   ActorServices previous;
   std::vector<ClientActor*> actors;
+  std::shared_ptr<FixtureCounters> counters;
 
   // The fixture flow's ends: the win once the section's last enemy is down
   // (the victory rule of the battle flow), the loss once the last player hero is.
@@ -317,7 +332,9 @@ FixtureBattle::FixtureBattle(std::uint64_t seed, const FixtureSetup& setup, floa
   services.LookOf = nullptr;
   Actor::SetServices(services);
   Skill::SetBattleServices(std::make_shared<CoordinatorSkillServices>());
-  BuffManager::SetBattleServices(std::make_shared<CoordinatorBuffServices>());
+  auto buffs = std::make_shared<CountingBuffServices>();
+  s.counters = buffs->counters;
+  BuffManager::SetBattleServices(std::move(buffs));
 
   BattleManager& manager = *s.manager;
   ClientBattleManager& client = *s.client;
@@ -363,6 +380,8 @@ FixtureBattle::~FixtureBattle() {
   center.RemoveEventHandler(Events::ACTOR_IS_BIRTH, EventHandler::Bind<&State::Birth>(_state));
   center.RemoveEventHandler(Events::ACTOR_IS_DEAD, EventHandler::Bind<&State::Dead>(_state));
   s.client->CurrentState = BattleStates::None;
+  // The battle's exit, as the coordinator's reset posts it: skills leave the frame hook.
+  center.PostNotification(Events::BATTLE_MODE_QUIT, nullptr, nullptr);
   s.engine.reset();
   BattleManager::Instance = nullptr;
   BuffManager::SetBattleServices(nullptr);
@@ -384,6 +403,7 @@ double FixtureBattle::SimulatedSeconds() const { return _state->step * static_ca
 const std::vector<ClientActor*>& FixtureBattle::Actors() const { return _state->actors; }
 BattleManager& FixtureBattle::Manager() const { return *_state->manager; }
 std::vector<std::string> FixtureBattle::Log() const { return _state->log.Lines(); }
+std::shared_ptr<const FixtureCounters> FixtureBattle::Counters() const { return _state->counters; }
 
 FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds) { return RunFixtureBattle(seed, maxSeconds, MeleeFixture()); }
 

@@ -58,6 +58,12 @@ struct FixtureSetup {
 // in ranks of ten facing each other.
 [[nodiscard]] FixtureSetup LineUp(const FixtureSetup& base, int perSide);
 
+// What a battle took from the process-wide pools and gave back; it outlives the battle.
+struct FixtureCounters {
+  long buffsTaken = 0;
+  long buffsStored = 0;
+};
+
 // One fixture battle, set up and in its fight once made; Frame runs one
 // engine frame of `frameSeconds`. Destroying it ends the battle and puts the
 // process-wide services back.
@@ -78,6 +84,7 @@ public:
   [[nodiscard]] const std::vector<ZarnGamePlay::ClientActor*>& Actors() const;
   [[nodiscard]] ZarnGamePlay::BattleManager& Manager() const;
   [[nodiscard]] std::vector<std::string> Log() const;
+  [[nodiscard]] std::shared_ptr<const FixtureCounters> Counters() const;
 
 private:
   struct State;
