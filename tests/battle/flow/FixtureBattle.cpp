@@ -129,10 +129,13 @@ struct CountingBuffServices : CoordinatorBuffServices {
   }
 };
 
-// Templates read from the fixture folder by their paths, each copy made at once.
+// Templates read from the fixture folder by their paths, each copy made at
+// once; the copies out of the pool are kept by template.
 struct FixtureTemplates : ActorAvatarSource {
   std::filesystem::path folder;
   std::map<std::string, zarn::engine::Template> loaded;
+  std::map<const SceneObject*, std::string> out;
+  std::map<std::string, FixturePoolCount> counts;
   void Instantiate(const std::string& url, const Vector3& pos, const zarn::engine::Quaternion& rot, SceneObject* parent, bool,
                    Ready ready) override {
     auto found = loaded.find(url);
@@ -145,6 +148,9 @@ struct FixtureTemplates : ActorAvatarSource {
     }
     SceneObject* copy = zarn::engine::SceneManager::Instantiate(found->second, parent);
     if (!copy) return;
+    ++counts[url].handedOut;
+    ++counts[url].out;
+    out.insert_or_assign(copy, url);  // a destroyed copy's address may come again
     if (!parent) {
       copy->GetTransform().SetPosition(pos);
       copy->GetTransform().SetRotation(rot);
@@ -152,7 +158,12 @@ struct FixtureTemplates : ActorAvatarSource {
     ready(copy);
   }
   void Store(SceneObject* object, float) override {
-    if (object) object->SetActive(false);
+    if (!object) return;
+    object->SetActive(false);
+    if (const auto found = out.find(object); found != out.end()) {
+      --counts[found->second].out;
+      out.erase(found);
+    }
   }
 };
 
@@ -160,8 +171,9 @@ struct FixtureTemplates : ActorAvatarSource {
 struct FixtureClientRunner : ClientBattleRunner {
   zarn::engine::Handle<ClientBattleManager> client;
   BattleActorList enemies;
+  OperationModes mode = OperationModes::Automatic;
   BattleStates CurrentState() const override { return client ? client->CurrentState : BattleStates::None; }
-  OperationModes CurrentOperationMode() const override { return OperationModes::Automatic; }
+  OperationModes CurrentOperationMode() const override { return mode; }
   const BattleActorList& GetCurrentSectionEnemies() const override { return enemies; }
 };
 
@@ -260,6 +272,8 @@ struct FixtureBattle::State {
   ActorServices previous;
   std::vector<ClientActor*> actors;
   std::shared_ptr<FixtureCounters> counters;
+  std::shared_ptr<FixtureTemplates> templates;
+  FixtureHooks hooks;
 
   // The fixture flow's ends: the win once the section's last enemy is down
   // (the victory rule of the battle flow), the loss once the last player hero is.
@@ -287,9 +301,11 @@ struct FixtureBattle::State {
   }
 };
 
-FixtureBattle::FixtureBattle(std::uint64_t seed, const FixtureSetup& setup, float frameSeconds) : _state(std::make_shared<State>()) {
+FixtureBattle::FixtureBattle(std::uint64_t seed, const FixtureSetup& setup, float frameSeconds, FixtureHooks hooks)
+    : _state(std::make_shared<State>()) {
   State& s = *_state;
   s.frameSeconds = frameSeconds;
+  s.hooks = std::move(hooks);
   s.log.step = &s.step;
   // Room for every entry of a long battle of this size, so that recording never grows the storage mid-battle.
   s.log.entries.reserve(2000 + 400 * setup.units.size());
@@ -314,6 +330,7 @@ FixtureBattle::FixtureBattle(std::uint64_t seed, const FixtureSetup& setup, floa
   s.client->SetBattleManager(s.manager);
   s.runner = std::make_shared<FixtureClientRunner>();
   s.runner->client = s.client;
+  s.runner->mode = s.hooks.manual ? OperationModes::Manually : OperationModes::Automatic;
   BattleFlowServices flowServices;
   flowServices.Client = s.runner;
   s.manager->SetServices(std::move(flowServices));
@@ -326,6 +343,7 @@ FixtureBattle::FixtureBattle(std::uint64_t seed, const FixtureSetup& setup, floa
   hud->log = &s.log;
   auto templates = std::make_shared<FixtureTemplates>();
   templates->folder = fixtures / "templates";
+  s.templates = templates;
   services.Battle = battle;
   services.Hud = hud;
   services.Avatars = templates;
@@ -346,7 +364,7 @@ FixtureBattle::FixtureBattle(std::uint64_t seed, const FixtureSetup& setup, floa
   // No map level gives the fixture its duration: an hour, so that the battle clock never runs out.
   manager.BattleTotalDuration = 3600.0f;
   client.InitBattleData();
-  client.CurrentOperationMode = OperationModes::Automatic;
+  client.CurrentOperationMode = s.runner->mode;
 
   using ZarnNotification::EventHandler;
   auto& center = ZarnNotification::NotificationCenter::GetInstance();
@@ -371,6 +389,7 @@ FixtureBattle::FixtureBattle(std::uint64_t seed, const FixtureSetup& setup, floa
   manager.StartBattleTiming();
   client.CurrentState = BattleStates::CheckPointBattle;
   for (ClientActor* actor : s.actors) actor->StartCheckPointBattle();
+  if (s.hooks.started) s.hooks.started();
 }
 
 FixtureBattle::~FixtureBattle() {
@@ -392,7 +411,12 @@ FixtureBattle::~FixtureBattle() {
 
 void FixtureBattle::Frame() {
   ++_state->step;
+  if (_state->hooks.beforeStep) _state->hooks.beforeStep(_state->step);
   _state->engine->Frame(_state->frameSeconds);
+}
+
+void FixtureBattle::Linger(float seconds) {
+  for (int i = 0; i < static_cast<int>(seconds / _state->frameSeconds); ++i) _state->engine->Frame(_state->frameSeconds);
 }
 
 bool FixtureBattle::Over() const { return _state->won || _state->lost; }
@@ -404,14 +428,19 @@ const std::vector<ClientActor*>& FixtureBattle::Actors() const { return _state->
 BattleManager& FixtureBattle::Manager() const { return *_state->manager; }
 std::vector<std::string> FixtureBattle::Log() const { return _state->log.Lines(); }
 std::shared_ptr<const FixtureCounters> FixtureBattle::Counters() const { return _state->counters; }
+std::map<std::string, FixturePoolCount> FixtureBattle::PoolCounts() const { return _state->templates->counts; }
 
 FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds) { return RunFixtureBattle(seed, maxSeconds, MeleeFixture()); }
 
-FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const FixtureSetup& setup) {
-  FixtureBattle battle(seed, setup);
+FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const FixtureSetup& setup, const FixtureHooks& hooks) {
+  FixtureBattle battle(seed, setup, kStep, hooks);
   const int maxSteps = static_cast<int>(maxSeconds / kStep);
   while (!battle.Over() && battle.Frames() < maxSteps) battle.Frame();
-  return {battle.Won(), battle.Lost(), battle.Frames(), battle.Log()};
+  FixtureBattleResult result{battle.Won(), battle.Lost(), battle.Frames(), battle.Log(), {}};
+  // A second more: what the end left in flight ends and goes back.
+  battle.Linger(1.0f);
+  result.pool = battle.PoolCounts();
+  return result;
 }
 
 }  // namespace flow_test

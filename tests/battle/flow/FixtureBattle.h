@@ -13,8 +13,11 @@
 // event log, in order: births, skill releases, damage, deaths and the end,
 // each with the frame it happened in. The recorders keep compact entries in
 // storage reserved ahead and spell them out only when the log is read, so a
-// warm battle allocates nothing for them.
+// warm battle allocates nothing for them. The template source counts what it
+// hands out and gets back, so a run shows what never went back.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,11 +30,19 @@ class ClientActor;
 
 namespace flow_test {
 
+// The copies of one template the battle took from the pool, and those still out.
+struct FixturePoolCount {
+  int handedOut = 0;
+  int out = 0;
+};
+
 struct FixtureBattleResult {
   bool won = false;
   bool lost = false;
   int steps = 0;
   std::vector<std::string> log;
+  // By template, one second of game time after the end (or the time limit).
+  std::map<std::string, FixturePoolCount> pool;
 };
 
 // One unit of a fixture battle: its hero record, side and place, and battle
@@ -48,6 +59,15 @@ struct FixtureUnit {
 struct FixtureSetup {
   std::string tables;
   std::vector<FixtureUnit> units;
+};
+
+// What a test adds to a fixture battle: the player choosing the heroes' skills
+// (no automatic releases), and calls once the fight has begun and before
+// each of its frames (numbered from 1).
+struct FixtureHooks {
+  bool manual = false;
+  std::function<void()> started;
+  std::function<void(int step)> beforeStep;
 };
 
 // The melee fixture: a knight and a lancer against three goblins.
@@ -69,12 +89,14 @@ struct FixtureCounters {
 // process-wide services back.
 class FixtureBattle {
 public:
-  FixtureBattle(std::uint64_t seed, const FixtureSetup& setup, float frameSeconds = 0.02f);
+  FixtureBattle(std::uint64_t seed, const FixtureSetup& setup, float frameSeconds = 0.02f, FixtureHooks hooks = {});
   ~FixtureBattle();
   FixtureBattle(const FixtureBattle&) = delete;
   FixtureBattle& operator=(const FixtureBattle&) = delete;
 
   void Frame();
+  // Frames of `seconds` more that count as no frame of the fight and call no hook.
+  void Linger(float seconds);
   [[nodiscard]] bool Over() const;
   [[nodiscard]] bool Won() const;
   [[nodiscard]] bool Lost() const;
@@ -85,6 +107,7 @@ public:
   [[nodiscard]] ZarnGamePlay::BattleManager& Manager() const;
   [[nodiscard]] std::vector<std::string> Log() const;
   [[nodiscard]] std::shared_ptr<const FixtureCounters> Counters() const;
+  [[nodiscard]] std::map<std::string, FixturePoolCount> PoolCounts() const;
 
 private:
   struct State;
@@ -94,6 +117,7 @@ private:
 
 // Runs the fixture battle with `seed` for at most `maxSeconds` of game time.
 FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds = 120.0f);
-FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const FixtureSetup& setup);
+FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const FixtureSetup& setup,
+                                     const FixtureHooks& hooks = {});
 
 }  // namespace flow_test
