@@ -7,6 +7,7 @@
 #include "shell/SceneFlowSeams.h"
 
 #include <set>
+#include <string_view>
 
 namespace ZarnGamePlay {
 
@@ -16,7 +17,10 @@ namespace {
 
 void Unconnected(const char* what) {
   static std::set<std::string, std::less<>> told;
-  if (told.insert(what).second) Log::Warning("end of battle: {} is not connected; the call does nothing", what);
+  // Looked up before inserting: a call already told of allocates nothing.
+  if (told.contains(std::string_view(what))) return;
+  told.emplace(what);
+  Log::Warning("end of battle: {} is not connected; the call does nothing", what);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace ZarnGamePlay {
 
@@ -24,7 +25,10 @@ namespace {
 
 void Unconnected(const char* what) {
   static std::set<std::string, std::less<>> told;
-  if (told.insert(what).second) Log::Warning("battle field: {} is not connected; plain actors stand in", what);
+  // Looked up before inserting: a call already told of allocates nothing.
+  if (told.contains(std::string_view(what))) return;
+  told.emplace(what);
+  Log::Warning("battle field: {} is not connected; plain actors stand in", what);
 }
 
 }  // namespace
