@@ -49,6 +49,9 @@ void RegisterBattleHudBindings(lua_State* L) {
       .Method("ShowBossSkillsTime", &M::ShowBossSkillsTime)
       .Method("ShowMembersContainer", &M::ShowMembersContainer)
       .Method("HideMembersContainer", &M::HideMembersContainer)
+      .Method("InsertMemberButtons", [](M& m, std::vector<ZarnGamePlay::Actor*> actors) { m.InsertMemberButtons(actors); })
+      .Method("RefreshMemberButtons", &M::RefreshMemberButtons)
+      .Method("CanShowTeamFrame", &M::CanShowTeamFrame)
       .Method("SetMaskState", &M::SetMaskState)
       .Method("PlayBattleStartEffect", [](M& m) { m.PlayBattleStartEffect(nullptr); },
               [](M& m, Action callBack) { m.PlayBattleStartEffect(std::move(callBack)); })
@@ -93,10 +96,7 @@ void RegisterBattleHudBindings(lua_State* L) {
 
   // The coordinator hands the scripts its panel.
   zarn::script::Class<ZarnGamePlay::BattleManager>(L, "ZarnGamePlay", "BattleManager")
-      .Property("BattleUI", [](ZarnGamePlay::BattleManager& manager) -> M* {
-        auto link = std::dynamic_pointer_cast<BattlePanelLink>(manager.BattleUI());
-        return link ? link->Panel() : nullptr;
-      });
+      .Property("BattleUI", [](ZarnGamePlay::BattleManager& manager) -> M* { return BattlePanelLink::PanelOf(manager); });
 
   using B = SkillButton;
   zarn::script::Class<B>(L, "ZarnGameUI", "SkillButton")

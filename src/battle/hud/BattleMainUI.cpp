@@ -3,6 +3,7 @@
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/actors/Actor.h"
 #include "battle/hud/BattleMainUIHelpers.h"
+#include "battle/hud/BattleMemberGroup.h"
 #include "battle/hud/SkillProgresBar.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -103,7 +104,10 @@ void BattleMainUI::BindReferences() {
 #undef ZARN_HUD_REF
 }
 
-void BattleMainUI::OnCreated() { BindReferences(); }
+void BattleMainUI::OnCreated() {
+  BindReferences();
+  members_ = std::make_shared<BattleMemberGroup>(*this);
+}
 
 // --- set-up
 
@@ -122,6 +126,7 @@ void BattleMainUI::OnShowCompleted() {
   ConfigArtifactButtons();
   ConfigSkillHint();
   ConfigBossInfo();
+  members_->SetUp();
   ConfigTaskInfoContainer();
   ConfigPVPSkip();
   ConfigPVPTime();
@@ -357,20 +362,6 @@ void BattleMainUI::HideSkillInfoContainer() {
 }
 
 void BattleMainUI::SetSkillHintAlpha(float alpha) { SetAlpha(SkillHintContainer, alpha); }
-
-void BattleMainUI::ShowMembersContainer(float time) {
-  if (_isMemberContainerShowing) return;
-  const std::optional<zarn::io::Json> settings = Services().LocalSettings();
-  const bool teamFrame = settings && settings->is_object() && settings->value("teamFrame", 0) == 1;
-  if (!teamFrame) return;
-  _isMemberContainerShowing = true;
-  Reveal(MembersContainer, time);
-}
-
-void BattleMainUI::HideMembersContainer() {
-  _isMemberContainerShowing = false;
-  SetAlpha(MembersContainer, 0);
-}
 
 void BattleMainUI::ShowPlayerSkillBar(ZarnGamePlay::Actor& actor) {
   if (!actor.Object().CompareTag("Boss")) {
