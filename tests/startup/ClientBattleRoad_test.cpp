@@ -218,7 +218,7 @@ TEST_F(ClientBattleRoad, AWonBattleReportsItsEndOpensTheVictoryPanelAndLeavesNot
   const Json body = BodyOf(seen.received);
   ASSERT_TRUE(body["body"].contains("battleDuration")) << seen.received.dump();
   const double duration = body["body"]["battleDuration"].get<double>();
-  EXPECT_NEAR(duration, won.frames * 0.02, 0.05) << "the clock ran from the start to the end";
+  EXPECT_NEAR(duration, won.frames * ClientBattleRunOptions{}.dt, 0.05) << "the clock ran from the start to the end";
   EXPECT_EQ(body, (Json{{"route", "endMissionBattle"},
                         {"body", {{"missionId", kClientBattleWonLevel}, {"starLevel", 0}, {"reviveCount", 0},
                                   {"battleDuration", duration}}}}));
