@@ -213,6 +213,8 @@ TEST_F(ClientBattleRoad, AWonBattleReportsItsEndOpensTheVictoryPanelAndLeavesNot
   ASSERT_FALSE(HasFailure());
   ASSERT_FALSE(won.log.empty());
   EXPECT_EQ(won.log.back().substr(won.log.back().rfind(' ') + 1), "end");
+  // The second section's boss stands in the boss's spawn group.
+  EXPECT_EQ(std::count(won.log.begin(), won.log.end(), "frame 0 birth actor 9 Boss"), 1);
 
   // The request: the level, no stars (the level has no star rules), no revive, the battle's time.
   const Json body = BodyOf(seen.received);
