@@ -4,6 +4,7 @@
 #include "battle/actors/Actor.h"
 #include "battle/hud/BattleMainUIHelpers.h"
 #include "battle/hud/BattleMemberGroup.h"
+#include "battle/hud/EnemySkillProgressBar.h"
 #include "battle/hud/SkillProgresBar.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -350,6 +351,7 @@ void BattleMainUI::ShowSkillInfoContainer() {
   if (manager && (manager->CanUseArtifactSkill() || !manager->CurrentMapLevelItem()->BattleSkills.empty())) {
     Reveal(ArtifactSkillContainer, kRevealSeconds);
   }
+  if (_isInGuide && Services().IsInFirstBattleGuide()) Services().IntoFirstBattleGuideMode(*this);
 }
 
 void BattleMainUI::HideSkillInfoContainer() {
@@ -364,11 +366,11 @@ void BattleMainUI::HideSkillInfoContainer() {
 void BattleMainUI::SetSkillHintAlpha(float alpha) { SetAlpha(SkillHintContainer, alpha); }
 
 void BattleMainUI::ShowPlayerSkillBar(ZarnGamePlay::Actor& actor) {
-  if (!actor.Object().CompareTag("Boss")) {
-    // The pooled bars over the other units follow their actor on the screen,
-    // which the toolkit cannot do yet.
-    static bool told = false;
-    if (!std::exchange(told, true)) Log::Warning("battle panel: cast bars over units other than the boss are not shown");
+  const SceneObject& object = actor.Object();
+  if (!object.CompareTag("Boss")) {
+    for (const char* tag : {"Alliance", "Player", "Enemy", "Summon", "Hostage", "Npc"}) {
+      if (object.CompareTag(tag)) return EnemySkillProgressBar::ShowOver(actor);
+    }
     return;
   }
   if (!actor.CurrentSkill) return;

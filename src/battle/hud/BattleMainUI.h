@@ -159,6 +159,8 @@ public:
   // boss bars for the boss.
   void ShowPlayerSkillBar(ZarnGamePlay::Actor& actor);
   [[nodiscard]] zarn::ui::UIGrid* GetSkillBarGrid() const noexcept { return _skillBarGrid; }
+  // A skill's icon flies from its button to the icon slot of a boss cast bar.
+  void ShowBeCastingSkillIcon(int skillId, SkillProgresBar& progressBar);
 
   // --- progress (BattleMainUIProgress.cpp)
   void RefreshBattleStar();

@@ -1,7 +1,10 @@
 #include "battle/hud/HudActorWidgets.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/flow/BattleManager.h"
 #include "battle/heroes/Hero.h"
+#include "battle/hud/BattleMainUI.h"
+#include "battle/hud/BattlePanelLink.h"
 #include "battle/hud/BattlePanelParts.h"
 #include "battle/hud/DiceController.h"
 #include "battle/hud/HeroChatBubble.h"
@@ -227,6 +230,11 @@ void HudActorWidgets::ShowPerformingSkillName(Actor& actor, const ZarnGamePlay::
                             const int job = hero ? hero->CharacterItem->JobType : 0;
                             popup->StartShow(name, job, icon, LocatorOf(*bound, kBodyLocator), kSkillNameSeconds);
                           });
+}
+
+void HudActorWidgets::ShowPlayerSkillBar(Actor& actor) {
+  ZarnGamePlay::BattleManager* manager = ZarnGamePlay::BattleManager::Instance.Get();
+  if (BattleMainUI* panel = manager ? BattlePanelLink::PanelOf(*manager) : nullptr) panel->ShowPlayerSkillBar(actor);
 }
 
 void HudActorWidgets::ShowChatBubble(Actor& actor, const std::string& text, bool restrictInScreen) {

@@ -43,6 +43,8 @@ public:
   void InitStatusInfoBar(Actor& actor, std::function<void()> done) override;
   void RemoveStatusInfoBar(Actor& actor) override;
   void ShowPerformingSkillName(Actor& actor, const ZarnGamePlay::Skill& skill) override;
+  // The cast bar through the running battle's panel; nothing without one.
+  void ShowPlayerSkillBar(Actor& actor) override;
   [[nodiscard]] bool HasStatusInfoBar(const Actor& actor) const override;
   void SetHPProgressValue(Actor& actor) override;
   void SetSheildProgressValue(Actor& actor) override;
