@@ -106,8 +106,11 @@ protected:
     net->Connector = Json{{"host", "127.0.0.1"}, {"port", peer_->Port()}};
     net->DoInitPomeloClientJob(false);
     ASSERT_TRUE(Pump([&] { return net->IsInGame && InMainScene(); })) << peer_->Log();
-    // The team panel's choice; the server's player is far enough for automatic battle.
+    // The team panel's choice, by a player far enough for automatic battle
+    // (the test server's player stays below it: other tests see its progress
+    // advance to the missions they win).
     player->PlayerTeamIds = kClientBattleTeam;
+    ZarnGamePlay::DataCenterManager::GetInstance().UpdateUserDataByKey("user_mission&&progress", 101003);
     Received();  // what earlier tests sent
   }
 

@@ -28,9 +28,7 @@ function generate(uid, level) {
     user_hero: heroes,
     user_item: items,
     user_task: tasks,
-    // At the level that unlocks automatic battle (global_setting
-    // "unlock_level_autobattle"); double speed stays locked.
-    user_mission: {progress: 101003, darkAreaTime: 0},
+    user_mission: {progress: 120, darkAreaTime: 0},
     user_camp: {score: 10, energy: 5, weeklyEnergyConsume: 0},
     user_stone: stones,
     user_hero_card: {},
