@@ -250,6 +250,9 @@ float CoordinatorActorServices::InitialMovepeed() const {
 void CoordinatorActorServices::MoveTeamInBattleModeB(float speed) {
   if (BattleManager* manager = Coordinator()) manager->Circling().MoveTeamInBattleModeB(speed);
 }
+void CoordinatorActorServices::OnActorDead() {
+  if (BattleManager* manager = Coordinator()) manager->Services().Client->OnActorDead();
+}
 void CoordinatorActorServices::StopMoveTeamInModeB() {
   if (BattleManager* manager = Coordinator()) manager->Circling().StopMoveTeamInModeB();
 }

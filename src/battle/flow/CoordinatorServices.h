@@ -66,6 +66,8 @@ public:
   [[nodiscard]] bool InBattle() const override;
   [[nodiscard]] bool CanRendererAlliance() const override;
   [[nodiscard]] bool IsTeachMap() const override;
+  // The client battle's teaching reaction to a death.
+  void OnActorDead() override;
   [[nodiscard]] bool IsClientBattle() const override;
   [[nodiscard]] bool BattleStateRuns() const override;
   [[nodiscard]] bool IsCheckPointBattle() const override;
