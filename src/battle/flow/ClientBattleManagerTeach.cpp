@@ -76,7 +76,7 @@ void ClientBattleManager::ResetBattleStateForTeach() {
   }
   _resetStateCounter = static_cast<int>(_resettingActors.size());
 
-  auto reset = [this, self = Handle<ClientBattleManager>(this), generation = _resetGeneration](Actor& actor) {
+  auto reset = [self = Handle<ClientBattleManager>(this), generation = _resetGeneration](Actor& actor) {
     ClearBuffs(actor);
     actor.ResetState([self, generation](Actor* done) {
       ClientBattleManager* client = self.Get();

@@ -111,6 +111,9 @@ public:
   [[nodiscard]] bool IsStoryMode() const override;
   [[nodiscard]] BuffCarrier* GetActorByActorId(int actorId) const override;
   [[nodiscard]] int GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const override;
+  // A root on the team stops its circling once no player actor may move.
+  [[nodiscard]] bool CanMoveTeamInBattle() const override;
+  void StopMoveTeamInModeB() override;
 };
 
 }  // namespace ZarnGamePlay

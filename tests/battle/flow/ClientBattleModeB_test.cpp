@@ -93,6 +93,7 @@ TEST_F(ModeBTest, TheHeroesOfOneRangeFanOutFromTheLineToTheTeamCentreByTheGapAng
       {"three: 0 and -g, +g", {kRange2, kRange2, -kRange2, kRange2}, {0, -kGap3, kGap3}},
       {"four: -g/2, +g/2, -2g, +2g", {kRange2, kRange2, kRange2, kRange2}, {-kGap4 / 2, kGap4 / 2, -2 * kGap4, 2 * kGap4}},
       {"ranges counted apart", {kRange2, kRange4, kRange2, kRange2}, {0, 0, -kGap3, kGap3}},
+      {"six: no gap, one line", std::vector<int>(6, kRange2), std::vector<float>(6, 0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

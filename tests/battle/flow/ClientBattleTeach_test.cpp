@@ -170,9 +170,10 @@ TEST_F(TeachTest, TheScriptsHearOfAFailedTutorialOnceAndNotAfterTheEndHasStarted
   // Every hero above 300 HP and not beaten: nothing.
   cbm->OnActorDead();
   EXPECT_EQ(CallsOf("env.CallScript"), Calls{});
-  // One hero at 300: the scripts hear.
+  // One hero at 300: the scripts hear (the dying actor's call reaches the
+  // client battle through the actors' battle services).
   SetHpPercent(*manager->PlayerTeam[0], 0.3f);
-  cbm->OnActorDead();
+  Actor::Services().Battle->OnActorDead();
   EXPECT_EQ(CallsOf("env.CallScript"), Calls{"env.CallScript TeachPlayAgain"});
 
   // Beaten heroes call the scripts even with the hit points held, once.
