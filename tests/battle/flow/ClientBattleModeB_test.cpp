@@ -23,6 +23,7 @@ using zarn::engine::Vector3;
 constexpr int kRange2 = 1, kRange4 = 2, kBoss = 9;
 constexpr float kBossRadius = 5;
 constexpr float kGap3 = 20, kGap4 = 16;
+constexpr Vector3 kBossAt{2, 0, -3};
 
 // A hero that records its circling and strategy orders.
 struct RingHero : Actor {
@@ -46,12 +47,14 @@ protected:
     manager->SetCurrentBattleType(BattleTypes::PVE);
     client = manager->Object().AddComponent<ClientBattleManager>();
     client->SetBattleManager(manager);
-    // The boss at the origin, the team centre 10 ahead of it on +z.
+    // The team centre 10 east of the boss and above it: the ring's line runs
+    // east, on the ground.
     Actor* boss = MakeActor("Boss", BattleSide::Enemy);
     boss->GetHero()->CharacterItem = HeroCharacterItem(kBoss);
+    boss->GetTransform().SetPosition(kBossAt);
     manager->SetCurrentBossActor(boss);
     centre = &SceneObject::Create("teamCenterLocator");
-    centre->GetTransform().SetPosition(Vector3(0, 0, 10));
+    centre->GetTransform().SetPosition(kBossAt + Vector3(10, 4, 0));
     manager->TeamCenterLocator = centre;
     engine->Frame(kDt);
   }
@@ -76,8 +79,12 @@ protected:
     hero->PositionLocator = &SceneObject::Create("locator" + std::to_string(hero->ActorId)).GetTransform();
     return *hero;
   }
-  // The signed bearing in degrees of a place seen from the boss, 0 toward the centre.
-  static float Bearing(const Vector3& place) { return std::atan2(place.x, place.z) * 180.0f / std::numbers::pi_v<float>; }
+  // The signed bearing in degrees of a place seen from the boss, 0 toward
+  // the centre's start (east), clockwise positive.
+  static float Bearing(const Vector3& place) {
+    const Vector3 d = place - kBossAt;
+    return std::atan2(d.x, d.z) * 180.0f / std::numbers::pi_v<float> - 90.0f;
+  }
 
   ClientBattleManager* client = nullptr;
   SceneObject* centre = nullptr;
@@ -111,7 +118,7 @@ TEST_F(ModeBTest, TheHeroesOfOneRangeFanOutFromTheLineToTheTeamCentreByTheGapAng
     for (std::size_t i = 0; i < living.size(); ++i) {
       const Vector3 place = living[i]->PositionLocator->Position();
       EXPECT_NEAR(Bearing(place), c.bearings[i], 1e-3) << "hero " << i;
-      EXPECT_NEAR(std::hypot(place.x, place.z), kBossRadius + living[i]->GetHero()->AttackRange(), 1e-4) << "hero " << i;
+      EXPECT_NEAR(std::hypot(place.x - kBossAt.x, place.z - kBossAt.z), kBossRadius + living[i]->GetHero()->AttackRange(), 1e-4) << "hero " << i;
       EXPECT_FLOAT_EQ(place.y, 1.5f);
     }
     if (dead) {
