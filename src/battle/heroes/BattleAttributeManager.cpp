@@ -220,6 +220,11 @@ void BattleAttributeManager::CalculateNPCAttributeBonus(const std::vector<std::s
   };
   for (const std::shared_ptr<Hero>& hero : playerHeroes) {
     if (!hero) continue;
+    if (!hero->BattleStartAttributes) {
+      // A hero whose battle values were never made adds nothing to the allies' base.
+      Log::Error("hero of character {}: no battle start attributes; left out of the allied non-player base", hero->CharacterItem->ItemID);
+      continue;
+    }
     const HeroDamageTypes type = hero->CharacterItem->DamageType;
     const int index = type == HeroDamageTypes::Physical ? 1 : type == HeroDamageTypes::Spell ? 2 : 0;
     const std::vector<float>& start = *hero->BattleStartAttributes;

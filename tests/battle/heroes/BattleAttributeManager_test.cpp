@@ -216,6 +216,12 @@ TEST_F(RaceLevelTest, AlliedNonPlayerBaseRoundsHalvesToEven) {
   EXPECT_EQ(Manager().NPCAttributesBonus[0], 25) << "50.5 x 0.5 = 25.25";
   EXPECT_EQ(Manager().NPCAttributesBonus[1], 25);
   EXPECT_EQ(Manager().NPCAttributesBonus[2], 500) << "1001 x 0.5 = 500.5, the half to even";
+
+  // A hero whose start values were never made is left out instead of read.
+  auto uninitialised = Owned(6);
+  uninitialised->BattleStartAttributes.reset();
+  Manager().CalculateNPCAttributeBonus({physical, uninitialised});
+  EXPECT_EQ(Manager().NPCAttributesBonus[2], 500);
 }
 
 TEST_F(RaceLevelTest, UltimateChallengeRecommendationBonus) {
