@@ -87,7 +87,7 @@ struct Battle {
       float angle = random.Range(0.0f, 6.2831853f);
       shot.AddComponent<Flyer>()->velocity = Vector3{std::cos(angle), 0, std::sin(angle)} * 8.0f;
     }
-    engine.Frame(0.02);  // first frames, first step: the sweep order settles
+    engine.Frame(0.02);  // first frames and the first step
   }
 };
 

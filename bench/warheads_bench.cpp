@@ -101,7 +101,7 @@ public:
     for (int i = 0; i < kUnits; ++i) units.push_back(Unit(5.0f + static_cast<float>(i % 8) * 4.0f, 8.0f + static_cast<float>(i / 8) * 6.0f));
     attacker = Unit(-5, -5);
     for (int i = 0; i < kWarheads; ++i) Fire();
-    Frame();  // first frames and steps: the sweep order settles
+    Frame();  // first frames and the first step
   }
   ~Battle() { Actor::SetServices(ActorServices{}); }
 

@@ -6,8 +6,11 @@
 import json
 import os
 import re
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "fixtures"))
+import make_client_battle_fixture as client_battle  # noqa: E402  the sample client battle's heroes
 SCHEMA = os.path.join(HERE, "..", "..", "src", "config", "TableSchema.def")
 
 
@@ -26,6 +29,7 @@ def full(name, rows):
 CHARACTERS = range(100, 400)
 ITEMS = range(1000, 1600)
 QUALITIES = range(1, 6)
+BATTLE_HEROES = {row["id"] for row in client_battle.HERO_ROWS}
 
 
 def write(name, tables):
@@ -42,10 +46,13 @@ def write(name, tables):
 
 write("heroes", [
     # One star level per character: the hero id is the character id.
-    full("hero_base", [{"id": c, "cid": c, "starLevel": 1, "hp": 1000, "attackDamage": 100, "attackInterval": 1.0}
-                       for c in CHARACTERS]),
-    full("hero_character", [{"id": c, "heroType": 1 + c % 3, "qualityId": 1 + c % 5, "quality": 1 + c % 5}
-                            for c in CHARACTERS]),
+    # The sample client battle's heroes in place of the first characters' plain rows.
+    full("hero_base", sorted([{"id": c, "cid": c, "starLevel": 1, "hp": 1000, "attackDamage": 100, "attackInterval": 1.0}
+                              for c in CHARACTERS if c not in BATTLE_HEROES] + client_battle.HERO_ROWS,
+                             key=lambda row: row["id"])),
+    full("hero_character", sorted([{"id": c, "heroType": 1 + c % 3, "qualityId": 1 + c % 5, "quality": 1 + c % 5}
+                                   for c in CHARACTERS if c not in BATTLE_HEROES] + client_battle.CHARACTER_ROWS,
+                                  key=lambda row: row["id"])),
     full("hero_quality", [{"id": q, "levelLimit": 60 + 10 * q, "maxStarLevel": 5} for q in QUALITIES]),
     # The quality grades a hero record names ("qualityId").
     full("hero_upgrade", [{"id": q, "quality": q} for q in QUALITIES]),

@@ -122,4 +122,11 @@ void NotificationCenter::SetScriptEventSink(std::shared_ptr<ScriptEventSink> sin
 
 std::size_t NotificationCenter::PendingIGBEventCount() const noexcept { return _igbEventsQueue->items.size(); }
 
+std::size_t NotificationCenter::HandlerCount() const {
+  std::size_t count = 0;
+  for (const auto& [name, list] : Events::EventTable())
+    if (list) count += list->size();
+  return count;
+}
+
 }  // namespace ZarnNotification

@@ -74,6 +74,9 @@ public:
 
   // Number of IGB events held back (for tests and tools).
   [[nodiscard]] std::size_t PendingIGBEventCount() const noexcept;
+  // Number of handlers of every event together (for tests and tools: what a
+  // battle adds must be gone after it).
+  [[nodiscard]] std::size_t HandlerCount() const;
 
 private:
   NotificationCenter();

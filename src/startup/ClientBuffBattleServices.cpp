@@ -1,5 +1,7 @@
 #include "startup/ClientBuffBattleServices.h"
 
+#include "battle/actors/Actor.h"
+#include "battle/actors/ActorBuffCarrier.h"
 #include "battle/hud/ItemFlyToUIController.h"
 #include "config/GlobalSetting.h"
 #include "platform/engine/AudioSource.h"
@@ -21,9 +23,26 @@ float ClientBuffBattleServices::MaxCKLValue() const {
   }
 }
 
+namespace {
+
+// The battle actor that carries a buff, or null.
+ZarnGamePlay::Actor* ActorOf(ZarnGamePlay::BuffCarrier* carrier) {
+  const auto* actorCarrier = dynamic_cast<ZarnGamePlay::ActorBuffCarrier*>(carrier);
+  return actorCarrier ? actorCarrier->GetActor() : nullptr;
+}
+
+}  // namespace
+
 void ClientBuffBattleServices::Present(const ZarnGamePlay::BuffPresentationCall& call) {
   auto* audio = Daemon::Audio.Get();
-  if (call.what == "audio") {
+  if (call.what == "icon" || call.what == "boss-icon") {
+    if (ZarnGamePlay::Actor* actor = ActorOf(call.carrier)) {
+      ZarnGamePlay::Actor::Services().Hud->ShowBuffIcon(*actor, call.buffKey, call.asset, call.time, call.attackerId,
+                                                        call.number, call.index);
+    }
+  } else if (call.what == "icon-remove") {
+    if (ZarnGamePlay::Actor* actor = ActorOf(call.carrier)) ZarnGamePlay::Actor::Services().Hud->RemoveBuffIcon(*actor, call.buffKey);
+  } else if (call.what == "audio") {
     if (!audio) return;
     if (!call.flag) {
       audio->PlayAudioById(call.number);

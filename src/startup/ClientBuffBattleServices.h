@@ -2,11 +2,11 @@
 // The buff engine's services in the running client: the battle coordinator's
 // answers (with the object pool's buff instances and effect objects and the
 // actors' skill conditions), the battle's cap of the CKL value from the
-// global setting "MaxCKLValue", and the buffs' sounds played and stopped by
-// the audio component, and item flights to the battle panel. The other
-// presentation calls (icons, particles,
-// floating texts) have no screen yet and are dropped: nothing is recorded, so
-// a long session does not accumulate them. Main thread only.
+// global setting "MaxCKLValue", the buffs' sounds played and stopped by the
+// audio component, the buff icons on their actors' widgets (through the
+// actors' HUD seam), and item flights to the battle panel. The other
+// presentation calls (particles, floating texts) are dropped: nothing is
+// recorded, so a long session does not accumulate them. Main thread only.
 #include "battle/flow/CoordinatorServices.h"
 #include "platform/engine/Handle.h"
 
@@ -25,7 +25,8 @@ public:
   // The setting's value; 0 (logged once) while the tables lack it.
   [[nodiscard]] float MaxCKLValue() const override;
   // "audio": the sound through the audio component, a start sound (flag) kept
-  // by its buff so that "audio-stop" stops it. Everything else is dropped.
+  // by its buff so that "audio-stop" stops it. "icon", "boss-icon" and
+  // "icon-remove": the icons of the carrying actor. Everything else is dropped.
   void Present(const ZarnGamePlay::BuffPresentationCall& call) override;
   // An item icon flies from the point to the battle panel (the HUD's item flight).
   void FlyToUIByTypeID(int itemTypeId, const zarn::engine::Vector3& from) override;

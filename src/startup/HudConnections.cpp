@@ -1,6 +1,9 @@
 #include "startup/HudConnections.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/flow/BattleManager.h"
+#include "battle/hud/BattleMainUI.h"
+#include "battle/hud/BattlePanelLink.h"
 #include "battle/hud/HudActorWidgets.h"
 #include "battle/hud/HudServices.h"
 #include "net/data/Player.h"
@@ -36,12 +39,42 @@ public:
   void SendAct(const zarn::io::Json& message) override { ZarnServerBattle::ServerBattleUDPClient::Instance().SendAct(message); }
 };
 
+// The parts of the battle panel that the coordinator holds, looked up at each
+// call: without a panel (none opened yet, or destroyed with its scene) the
+// defaults answer.
+class CoordinatorPanelParts final : public ZarnGameUI::BattlePanelParts {
+public:
+  [[nodiscard]] bool CanFlyToCollectEnergy() const override { return Live().CanFlyToCollectEnergy(); }
+  int AddEnergy() override { return Live().AddEnergy(); }
+  [[nodiscard]] zarn::engine::Vector3 GetCurrentEnergyBallPosition() const override { return Live().GetCurrentEnergyBallPosition(); }
+  void AddEnergyShownCount(int index) override { Live().AddEnergyShownCount(index); }
+  [[nodiscard]] zarn::engine::Vector3 CKLProgressBarPosition() const override { return Live().CKLProgressBarPosition(); }
+  [[nodiscard]] zarn::ui::UIWidget* MembersContainerWidget() const override { return Live().MembersContainerWidget(); }
+  [[nodiscard]] zarn::engine::SceneObject* MemberGridObject(MemberGrid grid) const override {
+    return Live().MemberGridObject(grid);
+  }
+  bool ShowBossBuffIcon(int buffKey, const std::string& path, float time, int attackerId, int layerCount,
+                        int iconIndex) override {
+    return Live().ShowBossBuffIcon(buffKey, path, time, attackerId, layerCount, iconIndex);
+  }
+  bool RemoveBossBuffIcon(int buffKey) override { return Live().RemoveBossBuffIcon(buffKey); }
+
+private:
+  [[nodiscard]] static ZarnGameUI::BattlePanelParts& Live() {
+    static ZarnGameUI::BattlePanelParts none;
+    ZarnGamePlay::BattleManager* manager = ZarnGamePlay::BattleManager::Instance.Get();
+    ZarnGameUI::BattleMainUI* panel = manager ? ZarnGameUI::BattlePanelLink::PanelOf(*manager) : nullptr;
+    return panel ? *panel : none;
+  }
+};
+
 }  // namespace
 
 void ConnectHud() {
   ZarnGameUI::HudServices hud = ZarnGameUI::Hud::Services();
   hud.View = std::make_shared<RegistryHudView>();
   hud.Server = std::make_shared<RoomHudServerBattle>();
+  hud.Panel = std::make_shared<CoordinatorPanelParts>();
   ZarnGameUI::Hud::SetServices(std::move(hud));
   ZarnGamePlay::ActorServices actors = ZarnGamePlay::Actor::Services();
   actors.Hud = std::make_shared<ZarnGameUI::HudActorWidgets>();

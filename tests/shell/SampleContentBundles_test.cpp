@@ -54,6 +54,9 @@ TEST_F(SampleContentTest, ScenesTemplatesAndTablesLoadFromTheBundles) {
   auto marker = AssetLoader::LoadAsset<engine::TemplateAsset>("ZarnTemplates/Common/Marker.prefab");
   ASSERT_TRUE(marker);
   EXPECT_NE(engine::SceneManager::Instantiate(marker->Value()), nullptr);
+  // The game writes template paths without the extension.
+  for (const char* path : {"ZarnTemplates/Common/Marker", "ZarnTemplates/Avatar/HeroBase", "ZarnTemplates/Fixture/Avatars/Knight"})
+    EXPECT_TRUE(AssetLoader::LoadAsset<engine::TemplateAsset>(path)) << path;
   EXPECT_TRUE(AssetLoader::LoadAsset<engine::Texture2D>("ZarnUI/Textures/white.png"));
   EXPECT_TRUE(AssetLoader::LoadAsset<engine::Material>("ZarnUI/Materials/ui_default.mat"));
   auto table = AssetLoader::LoadAsset<engine::TextAsset>("Config/audio");

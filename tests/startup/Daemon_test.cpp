@@ -1,6 +1,7 @@
 #include "startup/Daemon.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/actors/ActorBuffCarrier.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/BattleSceneFlow.h"
 #include "battle/flow/CoordinatorServices.h"
@@ -342,6 +343,47 @@ TEST_F(DaemonFixture, TheBuffServicesRecordNothingAndReadTheCapFromTheSettings) 
   for (const char* what : {"icon", "particle", "floating", "audio-stop"}) services->Present({what, 5, "x", 1, 0, false});
   EXPECT_TRUE(services->Presented.empty());
   EXPECT_EQ(services->PlayingStartSounds(), 0U);
+}
+
+// A buff's icons reach the widgets of the actor that carries it; a carrier
+// that is no battle actor shows none.
+TEST_F(DaemonFixture, TheBuffServicesPutIconsOnTheirCarriersWidgets) {
+  struct IconHud : ZarnGamePlay::ActorHud {
+    std::vector<std::string> calls;
+    void ShowBuffIcon(ZarnGamePlay::Actor& actor, int key, const std::string& path, float time, int attackerId, int layers,
+                      int index) override {
+      calls.push_back(actor.Object().Name() + " show " + std::to_string(key) + " " + path + " " +
+                      std::to_string(static_cast<int>(time)) + " " + std::to_string(attackerId) + " " +
+                      std::to_string(layers) + " " + std::to_string(index));
+    }
+    void RemoveBuffIcon(ZarnGamePlay::Actor& actor, int key) override {
+      calls.push_back(actor.Object().Name() + " remove " + std::to_string(key));
+    }
+  };
+  auto hud = std::make_shared<IconHud>();
+  const ZarnGamePlay::ActorServices saved = ZarnGamePlay::Actor::Services();
+  ZarnGamePlay::ActorServices actors = saved;
+  actors.Hud = hud;
+  ZarnGamePlay::Actor::SetServices(actors);
+  auto* actor = SceneObject::Create("Boss").AddComponent<ZarnGamePlay::Actor>();
+  ZarnGamePlay::BuffCarrier* carrier = ZarnGamePlay::ActorBuffCarrier::Of(actor);
+  ASSERT_NE(carrier, nullptr);
+
+  auto services = std::make_shared<ZarnDaemon::ClientBuffBattleServices>();
+  ZarnGamePlay::BuffPresentationCall call{"icon", 5, "Icons/a", 2, 1};
+  call.carrier = carrier;
+  call.time = 9;
+  call.attackerId = 3;
+  services->Present(call);
+  call.what = "boss-icon";
+  services->Present(call);
+  call.what = "icon-remove";
+  services->Present(call);
+  call.carrier = nullptr;
+  services->Present(call);
+  EXPECT_EQ(hud->calls, (std::vector<std::string>{"Boss show 5 Icons/a 9 3 2 1", "Boss show 5 Icons/a 9 3 2 1", "Boss remove 5"}));
+  EXPECT_TRUE(services->Presented.empty());
+  ZarnGamePlay::Actor::SetServices(saved);
 }
 
 // The repair's restart sends the start-up request anew: the request hides the

@@ -126,7 +126,12 @@ bool BuildBundles(const BundleBuildOptions& options, std::string& error) {
         return false;
       }
       entries.emplace_back(LowerAscii(std::string(kPrefix) + path), std::move(*bytes));
-      if (!IsScene(path)) mapper.insert_or_assign(std::string(kPrefix) + path, bundle.name);
+      if (!IsScene(path)) {
+        mapper.insert_or_assign(std::string(kPrefix) + path, bundle.name);
+        // The game asks for templates by their paths without the extension.
+        if (const fs::path named(path); named.extension() == ".prefab")
+          mapper.try_emplace(std::string(kPrefix) + fs::path(named).replace_extension().generic_string(), bundle.name);
+      }
     }
     if (entries.empty()) {
       error = fmt::format("bundle '{}' holds no asset", bundle.name);

@@ -17,7 +17,10 @@
 //   AssetBundles/<bundle name>          each bundle
 //   AssetBundles/assetbundlemanifest    the manifest bundle (direct dependencies)
 //   main_map (or maps/<mapName>)        "Assets/ABOriginalResources/<path>" ->
-//                                       bundle name, for every asset but scenes
+//                                       bundle name, for every asset but scenes;
+//                                       a template (".prefab") also under its
+//                                       path without the extension, as the
+//                                       game asks for templates
 //   maps/                               created empty when missing
 #include <filesystem>
 #include <string>

@@ -213,6 +213,12 @@ public:
   // The chat bubble over the actor's head, kept inside the screen or not, and its end.
   virtual void ShowChatBubble(Actor& actor, const std::string& text, bool restrictInScreen) {}
   virtual void DisableChatBubble(Actor& actor) {}
+  // A buff icon over the actor (or its layers updated), on the battle panel
+  // for a boss; every icon of a buff removed. `time` is the buff's duration,
+  // `attackerId` its giver's actor id.
+  virtual void ShowBuffIcon(Actor& actor, int buffKey, const std::string& path, float time, int attackerId, int layerCount,
+                            int iconIndex) {}
+  virtual void RemoveBuffIcon(Actor& actor, int buffKey) {}
   // The alpha of the status bar and of the floating numbers; false when the actor has none.
   virtual bool SetStatusBarAlpha(Actor& actor, float alpha) { return false; }
   virtual bool SetNumberFloatingAlpha(Actor& actor, float alpha) { return false; }

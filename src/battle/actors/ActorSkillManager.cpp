@@ -11,6 +11,7 @@
 #include "battle/skills/HeroSkills.h"
 #include "battle/skills/Skill.h"
 #include "net/data/InstanceDataObject.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
@@ -21,6 +22,8 @@
 #include <memory>
 
 namespace ZarnGamePlay {
+
+ZARN_COMPONENT(ActorSkillManager);
 
 using zarn::engine::Log;
 using zarn::engine::SceneObject;

@@ -2,6 +2,7 @@
 
 #include "battle/actors/LocatingActor.h"
 #include "battle/heroes/Hero.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/StableSort.h"
 #include "platform/engine/Transform.h"
 #include "records/skills/SkillCondition.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 
 namespace ZarnGamePlay {
+
+ZARN_COMPONENT(FindAttackTargetsAI);
 
 using zarn::engine::Vector3;
 using Code = FindAttackTargetTypes;

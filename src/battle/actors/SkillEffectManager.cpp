@@ -7,6 +7,7 @@
 #include "battle/heroes/buffs/BuffManager.h"
 #include "battle/skills/BuffGivingSkill.h"
 #include "battle/skills/Skill.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
@@ -21,6 +22,8 @@
 #include <span>
 
 namespace ZarnGamePlay {
+
+ZARN_COMPONENT(SkillEffectManager);
 
 using zarn::engine::Log;
 using zarn::engine::SceneObject;

@@ -30,6 +30,11 @@ void ClientBattleManagerRunner::ReadyToBattle() {
   if (ClientBattleManager* client = client_.Get()) client->ReadyToBattle();
 }
 
+OperationModes ClientBattleManagerRunner::CurrentOperationMode() const {
+  const ClientBattleManager* client = client_.Get();
+  return client ? client->CurrentOperationMode : ClientBattleRunner::CurrentOperationMode();
+}
+
 void ClientBattleManagerRunner::SetCurrentOperationMode(OperationModes mode) {
   if (ClientBattleManager* client = client_.Get()) client->CurrentOperationMode = mode;
 }

@@ -8,16 +8,53 @@
 #include "battle/hud/CountDownClock.h"
 #include "battle/hud/CountDownLabel.h"
 #include "battle/hud/SkillButton.h"
+#include "battle/hud/SkillProgresBar.h"
 #include "battle/skills/Skill.h"
 #include "platform/script/Class.h"
 #include "platform/script/EngineHandlePolicy.h"
 #include "platform/ui/UIGrid.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISprite.h"
+#include "platform/ui/UITweener.h"
 
 #include <functional>
 
 namespace ZarnGameUI {
+
+namespace {
+
+// A template reference the scripts read and replace.
+#define ZARN_BUTTON_REF(cls, T, name) \
+  cls.Property(#name, [](T& b) { return b.name; }, [](T& b, decltype(T::name) value) { b.name = value; });
+
+// What both skill buttons offer the scripts.
+template <class B>
+void BindSharedButtonMembers(zarn::script::Class<B>& cls) {
+  cls.Method("OnClick", [](B& b) { b.OnClick(); })
+      .Method("OnPress", [](B& b, bool pressed) { b.OnPress(pressed); })
+      .Method("TweenFillPressFinished", [](B& b) { b.TweenFillPressFinished(); })
+      .Method("InitSkillData", [](B& b, ZarnGamePlay::Skill& skill) { b.InitSkillData(skill.shared_from_this()); })
+      .Method("RefreshActor", &B::RefreshActor)
+      .Method("SetStatus", [](B& b, int status) { b.SetStatus(static_cast<typename B::SkillStatus>(status)); })
+      .Method("DisableSkillButton", &B::DisableSkillButton)
+      .Method("SetSkillButtonToReady", &B::SetSkillButtonToReady)
+      .Property("Status", [](B& b) { return static_cast<int>(b.Status()); })
+      .Property("SkillId", [](B& b) { return b.SkillId; }, [](B& b, int id) { b.SkillId = id; })
+      .Property("CanClick", [](B& b) { return b.CanClick; }, [](B& b, bool can) { b.CanClick = can; })
+      .Property("Owner", [](B& b) { return b.Owner.Get(); },
+                [](B& b, ZarnGamePlay::Actor* owner) { b.Owner = zarn::engine::Handle<ZarnGamePlay::Actor>(owner); });
+  ZARN_BUTTON_REF(cls, B, SkillIcon)
+  ZARN_BUTTON_REF(cls, B, SkillCDCircle)
+  ZARN_BUTTON_REF(cls, B, SkillCDCover)
+  ZARN_BUTTON_REF(cls, B, DisableCover)
+  ZARN_BUTTON_REF(cls, B, SlienceCover)
+  ZARN_BUTTON_REF(cls, B, TriggerParticleFx)
+  ZARN_BUTTON_REF(cls, B, CountDownWidget)
+  ZARN_BUTTON_REF(cls, B, JobIcon)
+  ZARN_BUTTON_REF(cls, B, TweenFillPress)
+}
+
+}  // namespace
 
 void RegisterBattleHudBindings(lua_State* L) {
   using M = BattleMainUI;
@@ -49,6 +86,9 @@ void RegisterBattleHudBindings(lua_State* L) {
       .Method("ShowBossSkillsTime", &M::ShowBossSkillsTime)
       .Method("ShowMembersContainer", &M::ShowMembersContainer)
       .Method("HideMembersContainer", &M::HideMembersContainer)
+      .Method("InsertMemberButtons", [](M& m, std::vector<ZarnGamePlay::Actor*> actors) { m.InsertMemberButtons(actors); })
+      .Method("RefreshMemberButtons", &M::RefreshMemberButtons)
+      .Method("CanShowTeamFrame", &M::CanShowTeamFrame)
       .Method("SetMaskState", &M::SetMaskState)
       .Method("PlayBattleStartEffect", [](M& m) { m.PlayBattleStartEffect(nullptr); },
               [](M& m, Action callBack) { m.PlayBattleStartEffect(std::move(callBack)); })
@@ -83,6 +123,7 @@ void RegisterBattleHudBindings(lua_State* L) {
       .Method("HideSkillButtons", &M::HideSkillButtons)
       .Method("ShowReleaseSkillHint", &M::ShowReleaseSkillHint)
       .Method("ShowPlayerSkillBar", &M::ShowPlayerSkillBar)
+      .Method("ShowBeCastingSkillIcon", &M::ShowBeCastingSkillIcon)
       .Method("GetSkillBarGrid", &M::GetSkillBarGrid);
   // The authored references, read and replaced by the scripts.
 #define ZARN_HUD_REF(name, kind) \
@@ -93,41 +134,34 @@ void RegisterBattleHudBindings(lua_State* L) {
 
   // The coordinator hands the scripts its panel.
   zarn::script::Class<ZarnGamePlay::BattleManager>(L, "ZarnGamePlay", "BattleManager")
-      .Property("BattleUI", [](ZarnGamePlay::BattleManager& manager) -> M* {
-        auto link = std::dynamic_pointer_cast<BattlePanelLink>(manager.BattleUI());
-        return link ? link->Panel() : nullptr;
-      });
+      .Property("BattleUI", [](ZarnGamePlay::BattleManager& manager) -> M* { return BattlePanelLink::PanelOf(manager); });
 
   using B = SkillButton;
-  zarn::script::Class<B>(L, "ZarnGameUI", "SkillButton")
-      .Method("OnClick", &B::OnClick)
-      .Method("OnPress", &B::OnPress)
-      .Method("TweenFillPressFinished", &B::TweenFillPressFinished)
-      .Method("InitSkillData", [](B& b, ZarnGamePlay::Skill& skill) { b.InitSkillData(skill.shared_from_this()); })
-      .Method("RefreshActor", &B::RefreshActor)
-      .Method("SetStatus", [](B& b, int status) { b.SetStatus(static_cast<B::SkillStatus>(status)); })
-      .Method("DisableSkillButton", &B::DisableSkillButton)
-      .Method("OnClickReviveBtn", [](B& b, zarn::engine::SceneObject*) { b.OnClickReviveBtn(); })
+  auto skillButton = zarn::script::Class<B>(L, "ZarnGameUI", "SkillButton");
+  BindSharedButtonMembers(skillButton);
+  skillButton.Method("OnClickReviveBtn", [](B& b, zarn::engine::SceneObject*) { b.OnClickReviveBtn(); })
       .Method("Revive", &B::Revive)
       .Method("GetRevivePrice", &B::GetRevivePrice)
-      .Method("SetSkillButtonToReady", &B::SetSkillButtonToReady)
-      .Property("Status", [](B& b) { return static_cast<int>(b.Status()); })
-      .Property("SkillId", &B::SkillId)
-      .Property("CanClick", &B::CanClick);
+      .Method("SetPointAvatarGuide", [](B& b, std::vector<float> guideData) { b.SetPointAvatarGuide(std::move(guideData)); });
+  ZARN_BUTTON_REF(skillButton, B, ReviveBtn)
+  ZARN_BUTTON_REF(skillButton, B, ReviveTable)
+  ZARN_BUTTON_REF(skillButton, B, ReviveCostCoin)
+  ZARN_BUTTON_REF(skillButton, B, ReviveCostDiamond)
+  ZARN_BUTTON_REF(skillButton, B, ReviveCostLabel)
+  ZARN_BUTTON_REF(skillButton, B, AutoReviveSceneObj)
+  ZARN_BUTTON_REF(skillButton, B, AutoReviveTweenRotation)
+  ZARN_BUTTON_REF(skillButton, B, AutoReviveLeftTime)
+  ZARN_BUTTON_REF(skillButton, B, ChargeUI)
+  ZARN_BUTTON_REF(skillButton, B, ReleaseCount)
+  ZARN_BUTTON_REF(skillButton, B, ChargeCDCircle)
+  ZARN_BUTTON_REF(skillButton, B, ChargeCDCover)
+  ZARN_BUTTON_REF(skillButton, B, SelectEffect)
+  ZARN_BUTTON_REF(skillButton, B, BanSceneObject)
+  ZARN_BUTTON_REF(skillButton, B, CancelCDCircle)
 
-  using A = ArtifactSkillButton;
-  zarn::script::Class<A>(L, "ZarnGameUI", "ArtifactSkillButton")
-      .Method("OnClick", &A::OnClick)
-      .Method("InitSkillData", [](A& a, ZarnGamePlay::Skill& skill) { a.InitSkillData(skill.shared_from_this()); })
-      .Method("RefreshActor", &A::RefreshActor)
-      .Method("SetStatus", [](A& a, int status) { a.SetStatus(static_cast<A::SkillStatus>(status)); })
-      .Method("OnPress", &A::OnPress)
-      .Method("TweenFillPressFinished", &A::TweenFillPressFinished)
-      .Method("DisableSkillButton", &A::DisableSkillButton)
-      .Method("SetSkillButtonToReady", &A::SetSkillButtonToReady)
-      .Property("Status", [](A& a) { return static_cast<int>(a.Status()); })
-      .Property("SkillId", &A::SkillId)
-      .Property("CanClick", &A::CanClick);
+  auto artifactButton = zarn::script::Class<ArtifactSkillButton>(L, "ZarnGameUI", "ArtifactSkillButton");
+  BindSharedButtonMembers(artifactButton);
+#undef ZARN_BUTTON_REF
 
   using CL = CountDownLabel;
   zarn::script::Class<CL>(L, "ZarnGameUI", "CountDownLabel")

@@ -68,6 +68,11 @@ zarn::engine::Template BattleHudServices::LoadTemplate(const std::string& path) 
 
 bool BattleHudServices::IsInGuide() const { return false; }
 bool BattleHudServices::IsInFirstBattleGuide() const { return false; }
+void BattleHudServices::CallGuideFunction(const std::string& name, const std::vector<float>&) {
+  Unconnected("the scripts' guide functions");
+  Log::Message("battle panel: guide function \"{}\" asked for", name);
+}
+void BattleHudServices::IntoFirstBattleGuideMode(BattleMainUI&) { CallGuideFunction("IntoFirstBattleGuideModeFunc", {}); }
 
 int BattleHudServices::CurrentBattleSection() const {
   Unconnected("the client battle's sections");
@@ -86,13 +91,14 @@ BattleHudServices::EscortDistances BattleHudServices::Escort() const {
   return {};
 }
 void BattleHudServices::SetPlayerTeamStrategyMoving(int) { Unconnected("the team strategy"); }
-void BattleHudServices::CastTeamSoulSkill(ZarnGamePlay::Actor&, const std::shared_ptr<ZarnGamePlay::Skill>&) {
-  Unconnected("the team soul's casts");
-}
 
 int BattleHudServices::BountySubStage() const {
   Unconnected("the server battle");
   return 0;
+}
+ZarnGamePlay::Actor* BattleHudServices::ServerTeamSoul() const {
+  Unconnected("the server battle's team souls");
+  return nullptr;
 }
 void BattleHudServices::QuitAllianceBossBattle(bool) { Unconnected("the server battle"); }
 void BattleHudServices::SkipPVPBattle() { Unconnected("the server battle"); }

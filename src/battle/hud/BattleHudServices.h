@@ -25,10 +25,11 @@
 
 namespace ZarnGamePlay {
 class Actor;
-class Skill;
 }  // namespace ZarnGamePlay
 
 namespace ZarnGameUI {
+
+class BattleMainUI;
 
 class BattleHudServices {
 public:
@@ -67,19 +68,26 @@ public:
   // --- the scripts
   [[nodiscard]] virtual bool IsInGuide() const;
   [[nodiscard]] virtual bool IsInFirstBattleGuide() const;
+  // A guide function of the scripts ("TriggerPointAvatarGuide",
+  // "TeacherBattleToGuideMode", "IntoFirstBattleGuideMode"), with its numbers.
+  virtual void CallGuideFunction(const std::string& name, const std::vector<float>& args);
+  // The scripts' "IntoFirstBattleGuideModeFunc" with the panel whose skill
+  // bar has just been revealed.
+  virtual void IntoFirstBattleGuideMode(BattleMainUI& panel);
 
   // --- the client battle
   [[nodiscard]] virtual int CurrentBattleSection() const;
   [[nodiscard]] virtual int BattleSectionsCount() const;
   [[nodiscard]] virtual int StratagemHeroesCount() const;
   [[nodiscard]] virtual EscortDistances Escort() const;
-  // The team soul casts one of its skills at once, without targets.
-  virtual void CastTeamSoulSkill(ZarnGamePlay::Actor& teamSoul, const std::shared_ptr<ZarnGamePlay::Skill>& skill);
   // Together 1, Separation 2.
   virtual void SetPlayerTeamStrategyMoving(int strategy);
 
   // --- the server battle
   [[nodiscard]] virtual int BountySubStage() const;
+  // The signed-in player's team soul in the running server battle; null when
+  // there is none.
+  [[nodiscard]] virtual ZarnGamePlay::Actor* ServerTeamSoul() const;
   virtual void QuitAllianceBossBattle(bool isForce);
   virtual void SkipPVPBattle();
   virtual void ChangeAutoBattle(bool isAuto);

@@ -3,6 +3,8 @@
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/actors/Actor.h"
 #include "battle/hud/BattleMainUIHelpers.h"
+#include "battle/hud/BattleMemberGroup.h"
+#include "battle/hud/EnemySkillProgressBar.h"
 #include "battle/hud/SkillProgresBar.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -103,7 +105,10 @@ void BattleMainUI::BindReferences() {
 #undef ZARN_HUD_REF
 }
 
-void BattleMainUI::OnCreated() { BindReferences(); }
+void BattleMainUI::OnCreated() {
+  BindReferences();
+  members_ = std::make_shared<BattleMemberGroup>(*this);
+}
 
 // --- set-up
 
@@ -122,6 +127,7 @@ void BattleMainUI::OnShowCompleted() {
   ConfigArtifactButtons();
   ConfigSkillHint();
   ConfigBossInfo();
+  members_->SetUp();
   ConfigTaskInfoContainer();
   ConfigPVPSkip();
   ConfigPVPTime();
@@ -345,6 +351,7 @@ void BattleMainUI::ShowSkillInfoContainer() {
   if (manager && (manager->CanUseArtifactSkill() || !manager->CurrentMapLevelItem()->BattleSkills.empty())) {
     Reveal(ArtifactSkillContainer, kRevealSeconds);
   }
+  if (_isInGuide && Services().IsInFirstBattleGuide()) Services().IntoFirstBattleGuideMode(*this);
 }
 
 void BattleMainUI::HideSkillInfoContainer() {
@@ -358,26 +365,12 @@ void BattleMainUI::HideSkillInfoContainer() {
 
 void BattleMainUI::SetSkillHintAlpha(float alpha) { SetAlpha(SkillHintContainer, alpha); }
 
-void BattleMainUI::ShowMembersContainer(float time) {
-  if (_isMemberContainerShowing) return;
-  const std::optional<zarn::io::Json> settings = Services().LocalSettings();
-  const bool teamFrame = settings && settings->is_object() && settings->value("teamFrame", 0) == 1;
-  if (!teamFrame) return;
-  _isMemberContainerShowing = true;
-  Reveal(MembersContainer, time);
-}
-
-void BattleMainUI::HideMembersContainer() {
-  _isMemberContainerShowing = false;
-  SetAlpha(MembersContainer, 0);
-}
-
 void BattleMainUI::ShowPlayerSkillBar(ZarnGamePlay::Actor& actor) {
-  if (!actor.Object().CompareTag("Boss")) {
-    // The pooled bars over the other units follow their actor on the screen,
-    // which the toolkit cannot do yet.
-    static bool told = false;
-    if (!std::exchange(told, true)) Log::Warning("battle panel: cast bars over units other than the boss are not shown");
+  const SceneObject& object = actor.Object();
+  if (!object.CompareTag("Boss")) {
+    for (const char* tag : {"Alliance", "Player", "Enemy", "Summon", "Hostage", "Npc"}) {
+      if (object.CompareTag(tag)) return EnemySkillProgressBar::ShowOver(actor);
+    }
     return;
   }
   if (!actor.CurrentSkill) return;

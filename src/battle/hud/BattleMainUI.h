@@ -19,10 +19,13 @@
 // the value behind them changes.
 //
 // The panel owns what it creates under its own objects (energy balls, boss
-// skill timers); the buff icon slots are the template's. While active it
-// listens to SHOW_BATTLE_UI, HIDE_BATTLE_UI and GAME_ENTER_FOREGROUND.
+// skill timers, the member lists and buttons of its BattleMemberGroup); the
+// buff icon slots are the template's. It lends the HUD's smaller widgets its
+// parts (BattlePanelParts). While active it listens to SHOW_BATTLE_UI,
+// HIDE_BATTLE_UI and GAME_ENTER_FOREGROUND.
 // Main thread only.
 #include "battle/flow/BattleEnums.h"
+#include "battle/hud/BattlePanelParts.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Template.h"
@@ -66,10 +69,11 @@ class Skill;
 namespace ZarnGameUI {
 
 class ArtifactSkillButton;
+class BattleMemberGroup;
 class SkillButton;
 class SkillProgresBar;
 
-class BattleMainUI : public zarn::engine::Component, public zarn::ui::UIEventHandler {
+class BattleMainUI : public zarn::engine::Component, public zarn::ui::UIEventHandler, public BattlePanelParts {
 public:
   using SceneObject = zarn::engine::SceneObject;
 
@@ -129,8 +133,16 @@ public:
   void ShowSkillInfoContainer();
   void HideSkillInfoContainer();
   void SetSkillHintAlpha(float alpha);
+  // --- member lists (BattleMainUIMembers.cpp)
   void ShowMembersContainer(float time);
   void HideMembersContainer();
+  void InsertMemberButtons(const std::vector<ZarnGamePlay::Actor*>& actors);
+  void RefreshMemberButtons();
+  [[nodiscard]] bool CanShowTeamFrame() const;
+  void ClearMemberButtons();
+  [[nodiscard]] const BattleMemberGroup& Members() const noexcept { return *members_; }
+  [[nodiscard]] zarn::ui::UIWidget* MembersContainerWidget() const override { return MembersContainer; }
+  [[nodiscard]] SceneObject* MemberGridObject(MemberGrid grid) const override;
   // --- skill bar (BattleMainUISkills.cpp)
   void InsertSkillButtons(const std::vector<ZarnGamePlay::Actor*>& actors);
   void InsertSkillButtons(ZarnGamePlay::Actor& actor);
@@ -147,6 +159,8 @@ public:
   // boss bars for the boss.
   void ShowPlayerSkillBar(ZarnGamePlay::Actor& actor);
   [[nodiscard]] zarn::ui::UIGrid* GetSkillBarGrid() const noexcept { return _skillBarGrid; }
+  // A skill's icon flies from its button to the icon slot of a boss cast bar.
+  void ShowBeCastingSkillIcon(int skillId, SkillProgresBar& progressBar);
 
   // --- progress (BattleMainUIProgress.cpp)
   void RefreshBattleStar();
@@ -189,10 +203,14 @@ public:
   void RemoveBuffIcon(int buffKey);
   void RemoveUsedIconTexture();
   void ConfigEnergyBallContainer(int count);
-  [[nodiscard]] bool CanFlyToCollectEnergy() const noexcept { return _currentEnergyCount < _maxEnergyCount - 1; }
-  [[nodiscard]] zarn::engine::Vector3 GetCurrentEnergyBallPosition() const;
-  int AddEnergy();
-  void AddEnergyShownCount(int index);
+  [[nodiscard]] bool CanFlyToCollectEnergy() const noexcept override { return _currentEnergyCount < _maxEnergyCount - 1; }
+  [[nodiscard]] zarn::engine::Vector3 GetCurrentEnergyBallPosition() const override;
+  int AddEnergy() override;
+  void AddEnergyShownCount(int index) override;
+  [[nodiscard]] zarn::engine::Vector3 CKLProgressBarPosition() const override;
+  bool ShowBossBuffIcon(int buffKey, const std::string& path, float time, int attackerId, int layerCount,
+                        int iconIndex) override;
+  bool RemoveBossBuffIcon(int buffKey) override;
   void ClearEnergyBall();
   [[nodiscard]] const std::vector<BuffIconData>& UsedBuffIcons() const noexcept { return _buffIconTextureList; }
   [[nodiscard]] const std::vector<BuffIconData>& FreeBuffIcons() const noexcept { return _buffUnUsedTextureList; }
@@ -287,7 +305,7 @@ private:
   std::vector<std::function<void()>> pendingEffectCallbacks_;
   zarn::engine::RoutineHandle pvpSkipRoutine_;
   bool _isSkillContainerShowing = false;
-  bool _isMemberContainerShowing = false;
+  std::shared_ptr<BattleMemberGroup> members_;
 
   // progress
   zarn::ui::UILabel* _battleLeftTimeLabel = nullptr;

@@ -93,6 +93,17 @@ void BattleMainUI::ShowBuffIcon(int buffKey, const std::string& path, float time
   RefreshBuffIcon();
 }
 
+bool BattleMainUI::ShowBossBuffIcon(int buffKey, const std::string& path, float time, int attackerId, int layerCount,
+                                   int iconIndex) {
+  ShowBuffIcon(buffKey, path, time, attackerId, layerCount, iconIndex);
+  return true;
+}
+
+bool BattleMainUI::RemoveBossBuffIcon(int buffKey) {
+  RemoveBuffIcon(buffKey);
+  return true;
+}
+
 void BattleMainUI::RefreshBuffIcon() {
   // Newest first in a grid that orders its children by name.
   for (std::size_t i = 0; i < _buffIconTextureList.size(); ++i) NameSlot(_buffIconTextureList[i], 8 - static_cast<int>(i));
@@ -151,6 +162,10 @@ void BattleMainUI::ConfigEnergyBallContainer(int count) {
     _energyBallPosTransform[i].sceneObject->SetActive(static_cast<int>(i) < _maxEnergyCount);
   }
   if (EnergyBallGrid) EnergyBallGrid->Reposition();
+}
+
+zarn::engine::Vector3 BattleMainUI::CKLProgressBarPosition() const {
+  return CKLProgressBar ? CKLProgressBar->GetTransform().Position() : zarn::engine::Vector3::Zero();
 }
 
 int BattleMainUI::AddEnergy() {

@@ -10,9 +10,13 @@
 #include "battle/hud/BattleMainUI.h"
 #include "battle/hud/ArtifactSkillButton.h"
 #include "battle/hud/BattleMainUIHelpers.h"
+#include "battle/hud/HudServices.h"
 #include "battle/hud/SkillButton.h"
+#include "battle/hud/SkillIconFloating.h"
+#include "battle/hud/SkillProgresBar.h"
 #include "battle/skills/HeroSkills.h"
 #include "battle/skills/Skill.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
 #include "platform/ui/UIGrid.h"
@@ -22,6 +26,7 @@
 namespace ZarnGameUI {
 
 using namespace hud;
+using zarn::engine::Log;
 using zarn::engine::SceneObject;
 using ZarnGamePlay::Actor;
 using ZarnGamePlay::Skill;
@@ -147,6 +152,28 @@ void BattleMainUI::HideSkillButtons() {
   for (auto& [id, button] : _skillButtons) button->Object().SetActive(false);
 }
 
+void BattleMainUI::ShowBeCastingSkillIcon(int skillId, SkillProgresBar& progressBar) {
+  const SkillButton* button = GetSkillButtonById(skillId);
+  if (!button) {
+    Log::Warning("battle panel: no skill button of skill {} to fly an icon from", skillId);
+    return;
+  }
+  const zarn::engine::Vector3 from = button->GetTransform().Position();
+  const SkillIconTarget target{progressBar.SkillIconContainer, progressBar.Widget};
+  Hud::Pool().Instantiate(SkillIconFloating::kTemplatePath, from, zarn::engine::Quaternion::Identity(), nullptr, true,
+                          [skillId, from, target](SceneObject* object) {
+                            if (!object) return;
+                            auto* icon = object->GetComponent<SkillIconFloating>();
+                            if (!icon) {
+                              Log::Error("skill icon template without a SkillIconFloating");
+                              Hud::Pool().Store(object, 0);
+                              return;
+                            }
+                            object->GetTransform().SetLocalScale(zarn::engine::Vector3::One());
+                            icon->ConfigDisplayInfo(skillId, from, target, SkillIconFloatingType::FloatingToProgressBar);
+                          });
+}
+
 // --- the artifact bar
 
 void BattleMainUI::ConfigArtifactButtons() {
@@ -158,10 +185,9 @@ void BattleMainUI::ConfigArtifactButtons() {
   if (!manager) return;
   const bool usable = manager->CanUseArtifactSkill();
   if (!usable && manager->CurrentMapLevelItem()->BattleSkills.empty()) return;
-  // The team soul of a client battle; the server battle's team souls are
-  // the server battle's to hand over.
+  // The team soul of a client battle, or the player's of a server battle.
   const ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
-  const Actor* soul = manager->IsClientBattle() && client ? client->TeamSoulActor : nullptr;
+  const Actor* soul = !manager->IsClientBattle() ? Services().ServerTeamSoul() : client ? client->TeamSoulActor : nullptr;
   const ZarnGamePlay::HeroSkills* skills = soul && soul->GetHero() ? ZarnGamePlay::HeroSkills::Of(*soul->GetHero()) : nullptr;
   if (!skills || skills->Skills.size() == 0) return;
   if (!_artifactButtonAsset) _artifactButtonAsset = Services().LoadTemplate(ArtifactSkillButton::kTemplatePath);

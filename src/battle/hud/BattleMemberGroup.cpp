@@ -3,6 +3,7 @@
 #include "battle/actors/Actor.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/heroes/Hero.h"
+#include "battle/hud/BattleHudServices.h"
 #include "battle/hud/HudServices.h"
 #include "battle/hud/MemberButton.h"
 #include "battle/hud/MemberButtonList.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/UIGrid.h"
 #include "platform/ui/UITweener.h"
 #include "platform/ui/UIWidget.h"
-#include "shell/DiskManager.h"
 
 #include <algorithm>
 
@@ -57,14 +57,15 @@ std::string BattleMemberGroup::OwnerName(std::int64_t owner, const HudServerBatt
 }
 
 void BattleMemberGroup::SetUp() {
-  if (zarn::ui::UIWidget* container = panel_->MembersContainer()) container->SetAlpha(0);
-  _memberButtonLists.clear();
+  if (zarn::ui::UIWidget* container = panel_.MembersContainerWidget()) container->SetAlpha(0);
+  // The members of an earlier battle on this panel leave its grids.
+  ClearMemberButtons();
   const BattleManager* manager = BattleManager::Instance.Get();
   if (!manager) return;
   const BattleModules module = manager->CurrentBattleModule();
   const std::string player = Hud::Services().View->PlayerName();
   if (manager->CurrentBattleType() == ZarnGamePlay::BattleTypes::MPVE) {
-    Actor::Services().Panels->ShowTipPanel("TeamChatPanel", {});
+    BattleHudServices::Get().ShowTipPanel("TeamChatPanel", {});
     if (module == BattleModules::MPVE_ALLIANCEBOSS || module == BattleModules::MPVE_Bounty) return;
     const HudServerBattle& server = *Hud::Services().Server;
     const std::vector<Actors> groups = GroupByOwner(manager->AllianceTeam, server);
@@ -140,13 +141,13 @@ void BattleMemberGroup::MakeNextButton(std::shared_ptr<Actors> actors, std::size
 }
 
 void BattleMemberGroup::Place(SceneObject& copy) {
-  copy.SetParent(panel_->MemberGridObject(_currentMemberGrid), false);
+  copy.SetParent(panel_.MemberGridObject(_currentMemberGrid), false);
   copy.GetTransform().SetLocalScale(Vector3::One());
   copy.GetTransform().SetLocalPosition(Vector3::Zero());
 }
 
 void BattleMemberGroup::MarkGridForLayout() {
-  if (SceneObject* grid = panel_->MemberGridObject(_currentMemberGrid)) {
+  if (SceneObject* grid = panel_.MemberGridObject(_currentMemberGrid)) {
     if (auto* layout = grid->GetComponent<zarn::ui::UILayout>()) layout->repositionNow = true;
   }
 }
@@ -158,7 +159,7 @@ void BattleMemberGroup::RefreshMemberButtons() {
 }
 
 bool BattleMemberGroup::CanShowTeamFrame() {
-  const std::optional<zarn::io::Json> settings = DiskManager::ReadTempDataFromDisk("Settings");
+  const std::optional<zarn::io::Json> settings = BattleHudServices::Get().LocalSettings();
   if (!settings || !settings->is_object()) return false;
   const auto found = settings->find("teamFrame");
   return found != settings->end() && found->is_number_integer() && found->get<int>() == 1;
@@ -167,7 +168,7 @@ bool BattleMemberGroup::CanShowTeamFrame() {
 void BattleMemberGroup::ShowMembersContainer(float time) {
   if (_isMemberContainerShowing || !CanShowTeamFrame()) return;
   _isMemberContainerShowing = true;
-  zarn::ui::UIWidget* container = panel_->MembersContainer();
+  zarn::ui::UIWidget* container = panel_.MembersContainerWidget();
   if (!container) return;
   container->SetAlpha(0);
   if (auto* fade = zarn::ui::TweenAlpha::Begin(container->Object(), time, 1)) fade->from = 0;
@@ -176,7 +177,7 @@ void BattleMemberGroup::ShowMembersContainer(float time) {
 void BattleMemberGroup::HideMembersContainer() {
   if (!_isMemberContainerShowing) return;
   _isMemberContainerShowing = false;
-  if (zarn::ui::UIWidget* container = panel_->MembersContainer()) container->SetAlpha(0);
+  if (zarn::ui::UIWidget* container = panel_.MembersContainerWidget()) container->SetAlpha(0);
 }
 
 void BattleMemberGroup::ClearMemberButtons() {

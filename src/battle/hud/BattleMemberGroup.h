@@ -2,8 +2,9 @@
 // The members group of the battle panel: the lists of the units fighting on
 // the player's side (one per player, or the player's team and the allied
 // non-player units) and the single member buttons of units that join a boss
-// battle later. The panel owns it and offers its members container and grids
-// through BattlePanelParts.
+// battle later. The panel owns it and lends it its members container and
+// grids (BattlePanelParts); the tip panel and the local settings come through
+// the panel's services.
 //
 // Set-up: in a team instance (MPVE) the team chat tip panel opens and, except
 // in alliance-boss and bounty battles, a list is made for the player's team
@@ -16,7 +17,9 @@
 // asked; an empty actor list makes no list.
 //
 // A group whose owner has no team number (0, or beyond the battle's
-// players) keeps its list with an empty title.
+// players) keeps its list with an empty title. A new set-up destroys the
+// lists and buttons of the one before, so a second battle on the same panel
+// does not show them twice.
 #include "battle/hud/BattlePanelParts.h"
 #include "records/vocabulary/BattleModules.h"
 
@@ -43,7 +46,8 @@ public:
   static constexpr std::string_view kMemberButton = "ZarnTemplates/UI/BattleUI/MemberButton";
   static constexpr int kPlayerTeamMemberNum = 5;
 
-  explicit BattleMemberGroup(std::shared_ptr<BattlePanelParts> panel) : panel_(std::move(panel)) {}
+  // `panel` outlives the group: it owns it.
+  explicit BattleMemberGroup(BattlePanelParts& panel) : panel_(panel) {}
 
   // The members part of the panel's set-up.
   void SetUp();
@@ -78,7 +82,7 @@ private:
   void Place(zarn::engine::SceneObject& copy);
   void MarkGridForLayout();
 
-  std::shared_ptr<BattlePanelParts> panel_;
+  BattlePanelParts& panel_;
   std::vector<MemberButtonList*> _memberButtonLists;
   std::vector<MemberButton*> _memberButtons;
   MemberGrid _currentMemberGrid = MemberGrid::Grid2;

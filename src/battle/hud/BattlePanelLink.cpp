@@ -1,6 +1,7 @@
 #include "battle/hud/BattlePanelLink.h"
 
 #include "battle/hud/ArtifactSkillButton.h"
+#include "battle/flow/BattleManager.h"
 #include "battle/hud/BattleMainUI.h"
 
 namespace ZarnGameUI {
@@ -49,9 +50,16 @@ bool BattlePanelLink::IsArtifactSkillDisabled(int skillId) const {
   const ArtifactSkillButton* button = p ? p->GetArtifactSkillButton(skillId) : nullptr;
   return button && button->Status() == ArtifactSkillButton::SkillStatus::Disable;
 }
-// The member buttons are a group of the panel built on its own; until then
-// these calls change nothing on the screen.
-void BattlePanelLink::RefreshMemberButtons() {}
-void BattlePanelLink::InsertMemberButtons(const std::vector<ZarnGamePlay::Actor*>&) {}
+void BattlePanelLink::RefreshMemberButtons() {
+  if (auto* p = Panel()) p->RefreshMemberButtons();
+}
+void BattlePanelLink::InsertMemberButtons(const std::vector<ZarnGamePlay::Actor*>& actors) {
+  if (auto* p = Panel()) p->InsertMemberButtons(actors);
+}
+
+ZarnGameUI::BattleMainUI* BattlePanelLink::PanelOf(ZarnGamePlay::BattleManager& manager) {
+  const auto link = std::dynamic_pointer_cast<BattlePanelLink>(manager.BattleUI());
+  return link ? link->Panel() : nullptr;
+}
 
 }  // namespace ZarnGameUI

@@ -5,6 +5,10 @@
 #include "battle/flow/BattleMainUI.h"
 #include "platform/engine/Handle.h"
 
+namespace ZarnGamePlay {
+class BattleManager;
+}
+
 namespace ZarnGameUI {
 
 class BattleMainUI;
@@ -15,6 +19,8 @@ public:
 
   // The panel, or null once it is gone.
   [[nodiscard]] ZarnGameUI::BattleMainUI* Panel() const;
+  // The panel that the coordinator holds, or null.
+  [[nodiscard]] static ZarnGameUI::BattleMainUI* PanelOf(ZarnGamePlay::BattleManager& manager);
 
   void RefreshBattleStar() override;
   void RefreshContainerState() override;

@@ -1,10 +1,14 @@
 #pragma once
 // The parts of the battle panel that the HUD's smaller widgets reach: the
 // energy balls of the boss-buff bubble and the boss's CKL bar (item
-// flights), and the members container with its three grids (member lists).
-// The battle panel implements it and offers it through HudServices::Panel;
-// without a panel the defaults take no flight and hold no members.
+// flights), the members container with its three grids (member lists), and
+// the row of the boss's buff icons. The battle panel implements it; the
+// start-up library offers the coordinator's panel through HudServices::Panel.
+// Without a panel the defaults take no flight, hold no members and show no
+// icon.
 #include "platform/engine/Vector3.h"
+
+#include <string>
 
 namespace zarn::engine {
 class SceneObject;
@@ -29,8 +33,15 @@ public:
   // The world position of the CKL progress bar object.
   [[nodiscard]] virtual zarn::engine::Vector3 CKLProgressBarPosition() const { return {}; }
   // The container of the member lists, and the grid of each layout.
-  [[nodiscard]] virtual zarn::ui::UIWidget* MembersContainer() const { return nullptr; }
+  [[nodiscard]] virtual zarn::ui::UIWidget* MembersContainerWidget() const { return nullptr; }
   [[nodiscard]] virtual zarn::engine::SceneObject* MemberGridObject(MemberGrid grid) const { return nullptr; }
+  // A buff icon of the boss shown (or its layers updated) on the panel, and
+  // every icon of a buff removed; false when there is no panel to take them.
+  virtual bool ShowBossBuffIcon(int buffKey, const std::string& path, float time, int attackerId, int layerCount,
+                                int iconIndex) {
+    return false;
+  }
+  virtual bool RemoveBossBuffIcon(int buffKey) { return false; }
 };
 
 }  // namespace ZarnGameUI

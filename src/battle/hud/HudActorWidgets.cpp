@@ -1,7 +1,11 @@
 #include "battle/hud/HudActorWidgets.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/flow/BattleManager.h"
 #include "battle/heroes/Hero.h"
+#include "battle/hud/BattleMainUI.h"
+#include "battle/hud/BattlePanelLink.h"
+#include "battle/hud/BattlePanelParts.h"
 #include "battle/hud/DiceController.h"
 #include "battle/hud/HeroChatBubble.h"
 #include "battle/hud/HeroStatusInfoBar.h"
@@ -68,36 +72,45 @@ std::string_view HudActorWidgets::NumbersTemplateOf(const Actor& actor) {
   return kHeroNumbers;
 }
 
+bool HudActorWidgets::HasNoStatusBar(const Actor& actor) {
+  return actor.Type == ZarnGamePlay::ActorType::Summon && actor.SurvivalTime() > 0;
+}
+
 void HudActorWidgets::InitStatusInfoBar(Actor& actor, std::function<void()> done) {
   ReleaseGone();
   Widgets& slot = Slot(actor);
   const HudView& view = *Hud::Services().View;
   SceneObject* container = view.WidgetContainer();
   const Handle<Actor> owner(&actor);
-  if (HeroStatusInfoBar* old = slot.bar.Get()) {
-    Hud::Pool().Store(&old->Object(), 0);
-    slot.bar.Reset();
+  if (HasNoStatusBar(actor)) {
+    // No new bar; one it still holds is only set up again.
+    if (HeroStatusInfoBar* held = slot.bar.Get()) held->InitStatusBarInfo(actor, ZarnGamePlay::StatusBarType::HP, 0);
+  } else {
+    if (HeroStatusInfoBar* old = slot.bar.Get()) {
+      Hud::Pool().Store(&old->Object(), 0);
+      slot.bar.Reset();
+    }
+    Hud::Pool().Instantiate(std::string(kStatusBar), Vector3::Zero(), Quaternion::Identity(), container, true,
+                            [self = weak_from_this(), owner](SceneObject* object) {
+                              if (!object) return;
+                              const auto widgets = self.lock();
+                              Actor* bound = owner.Get();
+                              auto* bar = object->GetComponent<HeroStatusInfoBar>();
+                              if (!widgets || !bound || !bar || bound->IsDead()) {
+                                if (!bar) zarn::engine::Log::Error("status bar template without a HeroStatusInfoBar");
+                                Hud::Pool().Store(object, 0);
+                                return;
+                              }
+                              bar->InitStatusBarInfo(*bound, ZarnGamePlay::StatusBarType::HP, 0);
+                              object->GetTransform().SetLocalScale(Vector3::One());
+                              auto* follow = object->GetComponent<zarn::ui::UIFollowTarget>();
+                              if (!follow) follow = object->AddComponent<zarn::ui::UIFollowTarget>();
+                              Hud::Services().View->Follow(*follow, LocatorOf(*bound, kHeadLocator));
+                              Widgets& slot = widgets->Slot(*bound);
+                              if (HeroStatusInfoBar* old = slot.bar.Get(); old && old != bar) Hud::Pool().Store(&old->Object(), 0);
+                              slot.bar = bar;
+                            });
   }
-  Hud::Pool().Instantiate(std::string(kStatusBar), Vector3::Zero(), Quaternion::Identity(), container, true,
-                          [self = weak_from_this(), owner](SceneObject* object) {
-                            if (!object) return;
-                            const auto widgets = self.lock();
-                            Actor* bound = owner.Get();
-                            auto* bar = object->GetComponent<HeroStatusInfoBar>();
-                            if (!widgets || !bound || !bar || bound->IsDead()) {
-                              if (!bar) zarn::engine::Log::Error("status bar template without a HeroStatusInfoBar");
-                              Hud::Pool().Store(object, 0);
-                              return;
-                            }
-                            bar->InitStatusBarInfo(*bound, ZarnGamePlay::StatusBarType::HP, 0);
-                            object->GetTransform().SetLocalScale(Vector3::One());
-                            auto* follow = object->GetComponent<zarn::ui::UIFollowTarget>();
-                            if (!follow) follow = object->AddComponent<zarn::ui::UIFollowTarget>();
-                            Hud::Services().View->Follow(*follow, LocatorOf(*bound, kHeadLocator));
-                            Widgets& slot = widgets->Slot(*bound);
-                            if (HeroStatusInfoBar* old = slot.bar.Get(); old && old != bar) Hud::Pool().Store(&old->Object(), 0);
-                            slot.bar = bar;
-                          });
   if (!slot.numbersRequested) {
     slot.numbersRequested = true;
     Hud::Pool().Instantiate(std::string(NumbersTemplateOf(actor)), Vector3::Zero(), Quaternion::Identity(), container, true,
@@ -161,6 +174,18 @@ void HudActorWidgets::HPDisplay(Actor& actor, bool shown) {
   if (HeroStatusInfoBar* bar = StatusBarOf(actor)) bar->HPDisplay(shown);
 }
 
+void HudActorWidgets::ShowBuffIcon(Actor& actor, int buffKey, const std::string& path, float time, int attackerId,
+                                   int layerCount, int iconIndex) {
+  BattlePanelParts* panel = actor.Object().CompareTag("Boss") ? Hud::Services().Panel.get() : nullptr;
+  if (panel && panel->ShowBossBuffIcon(buffKey, path, time, attackerId, layerCount, iconIndex)) return;
+  if (HeroStatusInfoBar* bar = StatusBarOf(actor)) bar->ShowBuffIcon(buffKey, path, time, layerCount, iconIndex);
+}
+void HudActorWidgets::RemoveBuffIcon(Actor& actor, int buffKey) {
+  BattlePanelParts* panel = actor.Object().CompareTag("Boss") ? Hud::Services().Panel.get() : nullptr;
+  if (panel && panel->RemoveBossBuffIcon(buffKey)) return;
+  if (HeroStatusInfoBar* bar = StatusBarOf(actor)) bar->RemoveBuffIcon(buffKey);
+}
+
 void HudActorWidgets::DamageShow(Actor& actor, float damage, ZarnGamePlay::BattleSide side,
                                  ZarnGamePlay::DamageResultTypes resultType, ZarnGamePlay::BuffEffectType effectType) {
   if (NumberFloating* numbers = NumbersOf(actor))
@@ -205,6 +230,11 @@ void HudActorWidgets::ShowPerformingSkillName(Actor& actor, const ZarnGamePlay::
                             const int job = hero ? hero->CharacterItem->JobType : 0;
                             popup->StartShow(name, job, icon, LocatorOf(*bound, kBodyLocator), kSkillNameSeconds);
                           });
+}
+
+void HudActorWidgets::ShowPlayerSkillBar(Actor& actor) {
+  ZarnGamePlay::BattleManager* manager = ZarnGamePlay::BattleManager::Instance.Get();
+  if (BattleMainUI* panel = manager ? BattlePanelLink::PanelOf(*manager) : nullptr) panel->ShowPlayerSkillBar(actor);
 }
 
 void HudActorWidgets::ShowChatBubble(Actor& actor, const std::string& text, bool restrictInScreen) {

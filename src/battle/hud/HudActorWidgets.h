@@ -1,10 +1,11 @@
 #pragma once
 // The widgets over the actors, as the actors reach them through their HUD
 // seam: one status bar and one floating-number widget per actor, taken from
-// the object pool when the actor's avatar is set up, and the skill-name
-// popup. The status bar goes back to the pool when its actor dies or leaves;
-// the numbers stay with the actor until it is gone (a dead actor's last
-// numbers still float) and go back when a later set-up finds it gone.
+// the object pool when the actor's avatar is set up (a summon with a life
+// span gets numbers only), the buff icons, and the skill-name popup. The
+// status bar goes back to the pool when its actor dies or leaves; the numbers
+// stay with the actor until it is gone (a dead actor's last numbers still
+// float) and go back when a later set-up finds it gone.
 //
 // The actor's set-up does not wait for the widgets: a template that cannot be
 // loaded costs the actor its bar and numbers (logged by the pool), never its
@@ -42,6 +43,8 @@ public:
   void InitStatusInfoBar(Actor& actor, std::function<void()> done) override;
   void RemoveStatusInfoBar(Actor& actor) override;
   void ShowPerformingSkillName(Actor& actor, const ZarnGamePlay::Skill& skill) override;
+  // The cast bar through the running battle's panel; nothing without one.
+  void ShowPlayerSkillBar(Actor& actor) override;
   [[nodiscard]] bool HasStatusInfoBar(const Actor& actor) const override;
   void SetHPProgressValue(Actor& actor) override;
   void SetSheildProgressValue(Actor& actor) override;
@@ -57,6 +60,11 @@ public:
   void HideNumberFloating(Actor& actor, float seconds) override;
   void ShowNumberFloating(Actor& actor) override;
   void HPDisplay(Actor& actor, bool shown) override;
+  // A boss's icons go to the battle panel while there is one, every other
+  // actor's to its status bar.
+  void ShowBuffIcon(Actor& actor, int buffKey, const std::string& path, float time, int attackerId, int layerCount,
+                    int iconIndex) override;
+  void RemoveBuffIcon(Actor& actor, int buffKey) override;
   // The actor takes its bubble on its first chat and keeps it until the chat
   // ends (or the actor dies or leaves); a chat while the copy is on its way is
   // ignored, and a copy that arrives after the chat ended goes straight back.
@@ -73,6 +81,8 @@ public:
   [[nodiscard]] HeroChatBubble* ChatBubbleOf(const Actor& actor) const;
   // The template of an actor's floating numbers: by its tag and side.
   [[nodiscard]] static std::string_view NumbersTemplateOf(const Actor& actor);
+  // A summon with a life span gets no status bar (it cannot be attacked).
+  [[nodiscard]] static bool HasNoStatusBar(const Actor& actor);
 
 private:
   struct Widgets {

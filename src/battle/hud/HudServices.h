@@ -4,7 +4,7 @@
 // (the start-up registry), the facts of a server-driven battle (owners, team
 // numbers and tags, the players' names, the battle room for an "act"
 // message), the object pool, and the battle panel's parts that flights and
-// member lists reach (BattlePanelParts). The start-up library sets them with
+// the boss's buff icons reach (BattlePanelParts). The start-up library sets them with
 // SetServices; the defaults describe no client and log once when used.
 #include "platform/engine/Vector3.h"
 #include "platform/io/JsonFwd.h"
@@ -87,7 +87,7 @@ struct HudServices {
   std::shared_ptr<HudServerBattle> Server = std::make_shared<HudServerBattle>();
   // Unset: the object pool (PoolAvatarSource).
   std::shared_ptr<ZarnGamePlay::ActorAvatarSource> Pool;
-  // Unset until a battle panel offers its parts.
+  // Unset: no panel (the start-up library sets the coordinator's).
   std::shared_ptr<BattlePanelParts> Panel;
 };
 

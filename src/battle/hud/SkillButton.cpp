@@ -1,20 +1,17 @@
 #include "battle/hud/SkillButton.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/flow/ClientBattleManager.h"
 #include "battle/heroes/Hero.h"
 #include "battle/hud/BattleMainUIHelpers.h"
-#include "battle/hud/CountDownLabel.h"
 #include "battle/hud/PooledEffect.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/ComponentRegistry.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
-#include "platform/ui/UIFields.h"
+#include "platform/ui/UIGrid.h"
 #include "platform/ui/UISprite.h"
 #include "platform/ui/UITweener.h"
 #include "shell/Events.h"
-#include "shell/PoolManager.h"
-#include "shell/NotificationCenter.h"
 #include "shell/ZarnEventArgs.h"
 
 #include <algorithm>
@@ -28,7 +25,6 @@ using ZarnGamePlay::SkillReleaseTypes;
 using ZarnNotification::ArgKeys;
 using ZarnNotification::EventHandler;
 using ZarnNotification::Events;
-using ZarnNotification::NotificationCenter;
 using ZarnNotification::ZarnEventArgs;
 
 ZARN_COMPONENT(SkillButton);
@@ -38,81 +34,31 @@ namespace {
 constexpr float kWaitingToCDSeconds = 2;
 constexpr float kChargeLockSeconds = 0.5f;
 constexpr float kBanSeconds = 0.5f;
-constexpr float kFillFrom = 0.3f;
-constexpr float kLongPress = 0.5f;
-constexpr const char* kSkillTips = "SkillTipsPanel";
 constexpr const char* kTextTips = "TextTipsPanel";
-constexpr const char* kOperateHintPath = "ZarnTemplates/UI/BattleUI/SkillButton_operate_hint";
 constexpr float kReadyEffectSeconds = 2;
-
-// A pooled effect under the button, at its centre and full size.
-void PlaceUnder(SceneObject& effect, SceneObject& parent) {
-  effect.SetParent(&parent, false);
-  effect.GetTransform().SetLocalPosition(zarn::engine::Vector3::Zero());
-  effect.GetTransform().SetLocalScale(zarn::engine::Vector3::One());
-}
-
-// The reference fields of the template, by name.
-constexpr const char* kFields[] = {"SkillIcon",     "SkillCDCircle",  "SkillCDCover",      "DisableCover",
-                                   "SlienceCover",  "TriggerParticleFx", "CountDownWidget", "JobIcon",
-                                   "ReviveBtn",     "ReviveCostCoin", "ReviveCostDiamond", "ReviveCostLabel",
-                                   "ChargeUI",      "ReleaseCount",   "ChargeCDCircle",    "ChargeCDCover",
-                                   "SelectEffect",  "TweenFillPress", "BanSceneObject",    "CancelCDCircle"};
-
-void SetFill(zarn::ui::UISprite* sprite, float fill) {
-  if (sprite) sprite->SetFillAmount(fill);
-}
-
-bool Patrolling() {
-  const BattleManager* manager = Manager();
-  return manager && manager->Services().Client->CurrentState() == ZarnGamePlay::BattleStates::Patrolling;
-}
 
 const int* IntArg(const ZarnEventArgs* e, ZarnNotification::ArgKey<int> key) { return e ? e->Data().Get(key) : nullptr; }
 
 }  // namespace
 
-void SkillButton::Deserialize(const zarn::io::Json& fields) {
-  const zarn::ui::Fields f(fields, "SkillButton");
-  for (const char* name : kFields) f.Read(name, paths_[name]);
-}
-
-void SkillButton::Bind() {
-  SceneObject& self = Object();
-  auto at = [&](std::string_view name) -> SceneObject* {
-    auto it = paths_.find(name);
-    return it == paths_.end() || it->second.empty() ? nullptr : zarn::ui::ResolvePath(self, it->second);
-  };
-  auto bind = [&]<class T>(std::string_view name, T*& member) {
-    if (member) return;
-    if constexpr (std::is_same_v<T, SceneObject>) member = at(name);
-    else if (SceneObject* o = at(name)) member = o->GetComponent<T>();
-  };
-  bind("SkillIcon", SkillIcon);
-  bind("SkillCDCircle", SkillCDCircle);
-  bind("SkillCDCover", SkillCDCover);
-  bind("DisableCover", DisableCover);
-  bind("SlienceCover", SlienceCover);
-  bind("TriggerParticleFx", TriggerParticleFx);
-  bind("CountDownWidget", CountDownWidget);
-  bind("JobIcon", JobIcon);
-  bind("ReviveBtn", ReviveBtn);
-  bind("ReviveCostCoin", ReviveCostCoin);
-  bind("ReviveCostDiamond", ReviveCostDiamond);
-  bind("ReviveCostLabel", ReviveCostLabel);
-  bind("ChargeUI", ChargeUI);
-  bind("ReleaseCount", ReleaseCount);
-  bind("ChargeCDCircle", ChargeCDCircle);
-  bind("ChargeCDCover", ChargeCDCover);
-  bind("SelectEffect", SelectEffect);
-  bind("TweenFillPress", TweenFillPress);
-  bind("BanSceneObject", BanSceneObject);
-  bind("CancelCDCircle", CancelCDCircle);
-}
-
 void SkillButton::OnCreated() {
-  Bind();
-  if (CountDownWidget) _countDownLable = CountDownWidget->Object().GetComponent<CountDownLabel>();
+  SkillButtonBase::OnCreated();
+  BindRef("ReviveBtn", ReviveBtn);
+  BindRef("ReviveTable", ReviveTable);
+  BindRef("ReviveCostCoin", ReviveCostCoin);
+  BindRef("ReviveCostDiamond", ReviveCostDiamond);
+  BindRef("ReviveCostLabel", ReviveCostLabel);
+  BindRef("AutoReviveSceneObj", AutoReviveSceneObj);
+  BindRef("AutoReviveTweenRotation", AutoReviveTweenRotation);
+  BindRef("AutoReviveLeftTime", AutoReviveLeftTime);
+  BindRef("ChargeUI", ChargeUI);
+  BindRef("ReleaseCount", ReleaseCount);
+  BindRef("ChargeCDCircle", ChargeCDCircle);
+  BindRef("ChargeCDCover", ChargeCDCover);
+  BindRef("SelectEffect", SelectEffect);
+  BindRef("BanSceneObject", BanSceneObject);
+  BindRef("CancelCDCircle", CancelCDCircle);
+  _isInGuide = Services().IsInGuide();
   if (ReviveBtn) {
     const zarn::engine::Handle<SkillButton> self(this);
     zarn::ui::UIEventListener::Get(ReviveBtn->Object()).onClick = [self](SceneObject&) {
@@ -133,22 +79,16 @@ void SkillButton::OnActivated() {
       {Events::HIDE_SKILL_BUTTON, EventHandler::Bind<&SkillButton::OnSkillButtonHide>(this)},
       {Events::WARHEAD_WAS_DETONATED, EventHandler::Bind<&SkillButton::OnWarheadDetonated>(this)},
       {Events::STOP_SKILL_ATTACK, EventHandler::Bind<&SkillButton::OnStopSkillAttack>(this)},
-      {Events::SKILLBUTTON_OPERATE_HINT, EventHandler::Bind<&SkillButton::OnSkillButtonOperateHint>(this)},
+      {Events::SKILLBUTTON_OPERATE_HINT, EventHandler::Bind<&SkillButtonBase::OnSkillButtonOperateHint>(this)},
   });
-}
-
-void SkillButton::OnDeactivated() {
-  subscriptions_.Release();
 }
 
 // --- binding
 
 void SkillButton::InitSkillData(std::shared_ptr<ZarnGamePlay::Skill> skill) {
   if (!skill) return;
-  _skill = std::move(skill);
-  _actorId = _skill->ActorId;
+  BindSkill(std::move(skill));
   RefreshActor();
-  SkillId = _skill->ItemID();
   _status = SkillStatus::None;
   _isCanCharge = _skill->Item->ReleaseCount > 1;
   SetActive(ChargeUI, _isCanCharge);
@@ -163,7 +103,6 @@ void SkillButton::InitSkillData(std::shared_ptr<ZarnGamePlay::Skill> skill) {
   SetActive(BanSceneObject, false);
   SetAlpha(CancelCDCircle, 0);
   SetAlpha(ChargeCDCover, 0);
-  _operateHintCounter = 0;
   SetFill(SkillCDCircle, 1);
   SetAlpha(DisableCover, 0);
   SetAlpha(ReviveBtn, 0);
@@ -179,10 +118,7 @@ void SkillButton::InitSkillData(std::shared_ptr<ZarnGamePlay::Skill> skill) {
   }
 }
 
-void SkillButton::RefreshActor() {
-  const BattleManager* manager = Manager();
-  Owner = zarn::engine::Handle<Actor>(manager ? manager->GetActorByActorId(_actorId) : nullptr);
-}
+void SkillButton::RefreshActor() { Owner = zarn::engine::Handle<Actor>(ActorOfSkill()); }
 
 bool SkillButton::IsBigSkill() const { return _skill && _skill->Item->ReleaseType == SkillReleaseTypes::BigSkill; }
 
@@ -253,12 +189,12 @@ void SkillButton::ReadyOrInCD() { SetStatus(_skill && _skill->IsReady ? SkillSta
 void SkillButton::SetSkillButtonToReady() {
   SetFill(SkillCDCircle, 0);
   SetStatus(SkillStatus::Ready);
-  if (_countDownLable) _countDownLable->StopCountDown();
+  StopCountDown();
 }
 
 void SkillButton::DisableSkillButton() {
   SetStatus(SkillStatus::Disable);
-  if (_countDownLable) _countDownLable->StopCountDown();
+  StopCountDown();
   if (_isCanCharge) {
     SetAlpha(ChargeCDCircle, 0);
     SetAlpha(ChargeCDCover, 0);
@@ -271,27 +207,15 @@ void SkillButton::DisableSkillButton() {
     ConfigReviveDisplay();
     return;
   }
+  const ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
+  if (IsBigSkill() && Mode() == BattleModules::PVE_RaceChallenge && client && client->LeftReviveTimes > 0) {
+    StartAutoRevive();
+    return;
+  }
   SetAlpha(DisableCover, 1);
 }
 
 // --- taps
-
-void SkillButton::OnPress(bool pressed) {
-  _isPress = pressed;
-  if (pressed) {
-    _pressTime = 0;
-    return;
-  }
-  SetActive(TweenFillPress, false);
-  Services().CloseTipPanel(kSkillTips);
-}
-
-void SkillButton::TweenFillPressFinished() {
-  _pressTime = kLongPress + 0.01f;
-  SetActive(TweenFillPress, false);
-  const zarn::engine::Vector3 at = GetTransform().Position();
-  Services().ShowTipPanel(kSkillTips, {SkillId, fmt::format("{},{},{}", at.x, at.y, at.z)});
-}
 
 void SkillButton::OnClick() {
   if (Mode() == BattleModules::PVP_Chaos && _isChaosBattleForceAuto) {
@@ -300,6 +224,7 @@ void SkillButton::OnClick() {
     return;
   }
   if (_pressTime > kLongPress) return;
+  RunGuideHooks();
   if (_status == SkillStatus::Ready || _status == SkillStatus::InTrigger) {
     if (CanClick && !Patrolling()) Release();
   } else if (_status == SkillStatus::InCancel) {
@@ -307,8 +232,34 @@ void SkillButton::OnClick() {
   }
 }
 
-void SkillButton::OnMessage(std::string_view message) {
-  if (message == "TweenFillPressFinished") TweenFillPressFinished();
+void SkillButton::RunGuideHooks() {
+  if (_needPointAvatarGuide) {
+    _needPointAvatarGuide = false;
+    if (_pointAvatarRoutine) StopRoutine(_pointAvatarRoutine);
+    _pointAvatarRoutine = {};
+    Services().CallGuideFunction("TriggerPointAvatarGuide", _guideData);
+  }
+  const ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
+  if (Mode() == BattleModules::PVE_Teach && client && client->IsInTeachGuide) {
+    Services().CallGuideFunction("TeacherBattleToGuideMode", {});
+  } else if (_isInGuide && Services().IsInFirstBattleGuide()) {
+    Services().CallGuideFunction("IntoFirstBattleGuideMode", {});
+  }
+}
+
+void SkillButton::SetPointAvatarGuide(std::vector<float> guideData) {
+  _needPointAvatarGuide = true;
+  _guideData = std::move(guideData);
+  if (_guideData.size() > 3 && static_cast<int>(_guideData[1]) == 2) {
+    if (_pointAvatarRoutine) StopRoutine(_pointAvatarRoutine);
+    _pointAvatarRoutine = StartRoutine(PointAvatarGuideLapses(_guideData[3]));
+  }
+}
+
+zarn::engine::Routine SkillButton::PointAvatarGuideLapses(float seconds) {
+  co_await zarn::engine::WaitSeconds(seconds);
+  _pointAvatarRoutine = {};
+  _needPointAvatarGuide = false;
 }
 
 void SkillButton::Release() {
@@ -350,13 +301,6 @@ void SkillButton::Cancel() {
   if (!owner || !_skill || owner->CurrentSkill != _skill) return;
   _skill->AddInterruptCount(-1);
   owner->GetSkillInterrupted();
-}
-
-void SkillButton::Post(std::string_view event) const {
-  ZarnEventArgs args;
-  args.Data().Add(ArgKeys::skillId, SkillId);
-  args.Data().Add(ArgKeys::actorId, _actorId);
-  NotificationCenter::GetInstance().PostNotification(event, nullptr, &args);
 }
 
 // --- each frame
@@ -406,23 +350,14 @@ void SkillButton::OnFrame() {
       SetStatus(SkillStatus::Ready);
     }
   }
+  if (_isWaitingAutoRevive) StepAutoRevive(dt);
   if (_isPress) {
     _pressTime += dt;
-    if (TweenFillPress && _pressTime >= kFillFrom && _pressTime < kLongPress && !TweenFillPress->Object().ActiveSelf()) {
-      TweenFillPress->Object().SetActive(true);
-      TweenFillPress->ResetToBeginning();
-      TweenFillPress->PlayForward();
-    }
+    if (TweenFillPress && _pressTime >= kFillFrom && _pressTime < kLongPress && !TweenFillPress->Object().ActiveSelf()) PlayPressFill();
   }
 }
 
 // --- bus
-
-bool SkillButton::MatchesSkill(const ZarnEventArgs* e) const {
-  const int* skillId = IntArg(e, ArgKeys::skillId);
-  const int* actorId = IntArg(e, ArgKeys::actorId);
-  return _skill && skillId && actorId && *skillId == SkillId && *actorId == _skill->ActorId;
-}
 
 bool SkillButton::MatchesOwner(const ZarnEventArgs* e) const {
   const int* actorId = IntArg(e, ArgKeys::actorId);
@@ -457,7 +392,7 @@ void SkillButton::OnSkillInCD(const std::any*, ZarnEventArgs* e) {
     SetStatus(isInitCD && *isInitCD ? SkillStatus::InInitCD : SkillStatus::InCD);
   }
   PutBackOperateHint();
-  if (_countDownLable) _countDownLable->StartCountDown(left, CountDownLabel::CountDownType::ShowSecondsType, true);
+  StartCoolDownText(left);
 }
 
 void SkillButton::OnSkillIsSilence(const std::any*, ZarnEventArgs* e) {
@@ -494,6 +429,7 @@ void SkillButton::OnActorIsBirth(const std::any*, ZarnEventArgs* e) {
     SetAlpha(ChargeCDCircle, 1);
     SetAlpha(ChargeCDCover, 0);
   }
+  SetActive(AutoReviveSceneObj, false);
 }
 
 void SkillButton::OnSkillButtonHide(const std::any*, ZarnEventArgs*) { TriggerEnd(); }
@@ -522,51 +458,6 @@ void SkillButton::PlayReadyEffect() {
                    IsBigSkill() ? "ZarnTemplates/UI/BattleUI/big_skill_ready_effect"
                                 : "ZarnTemplates/UI/BattleUI/small_skill_ready_effect",
                    kReadyEffectSeconds);
-}
-
-void SkillButton::OnSkillButtonOperateHint(const std::any*, ZarnEventArgs* e) {
-  const bool* start = e ? e->Data().Get(ArgKeys::isHintStart) : nullptr;
-  const std::vector<int>* strategy = e ? e->Data().Get(ArgKeys::strategy) : nullptr;
-  if (!start || !strategy || !_skill) return;
-  _needOperateHint = *start;
-  const auto& own = _skill->Item->Strategy;
-  const bool counters = std::any_of(own.begin(), own.end(), [strategy](int value) {
-    return std::find(strategy->begin(), strategy->end(), value) != strategy->end();
-  });
-  if (!counters) return;
-  const Actor* owner = Owner.Get();
-  if (!(_needOperateHint && _status == SkillStatus::Ready && owner && !owner->IsDead())) {
-    PutBackOperateHint();
-    return;
-  }
-  if (_operateHintCounter++ > 0) return;
-  ZarnGamePlay::PoolManager* pool = ZarnGamePlay::PoolManager::Instance.Get();
-  if (!pool) return;
-  const zarn::engine::Handle<SkillButton> self(this);
-  pool->InstantiateTemplate(
-      [self](SceneObject* effect) {
-        SkillButton* button = self.Get();
-        if (!effect) return;
-        if (!button) {
-          if (auto* p = ZarnGamePlay::PoolManager::Instance.Get()) p->Store(effect, 0);
-          return;
-        }
-        button->_operateHintSceneObject = zarn::engine::Handle<SceneObject>(effect);
-        if (button->_needOperateHint) {
-          PlaceUnder(*effect, button->Object());
-        } else {
-          button->PutBackOperateHint();
-        }
-      },
-      kOperateHintPath, GetTransform().Position(), zarn::engine::Quaternion::Identity(), &Object(), true);
-}
-
-void SkillButton::PutBackOperateHint() {
-  _operateHintCounter = std::max(0, _operateHintCounter - 1);
-  SceneObject* effect = _operateHintSceneObject.Get();
-  if (!effect || _operateHintCounter != 0) return;
-  if (auto* pool = ZarnGamePlay::PoolManager::Instance.Get()) pool->Store(effect, 0);
-  _operateHintSceneObject = {};
 }
 
 // --- revive
@@ -599,6 +490,7 @@ void SkillButton::ConfigReviveDisplay() {
     ReviveCostLabel->SetText(price == 0 ? Text("ui_free") : Text("ui_xNumber", {std::to_string(price)}));
     ReviveCostLabel->SetColor(affordable ? zarn::engine::Color::White() : zarn::engine::Color{1, 0, 0, 1});
   }
+  if (ReviveTable) ReviveTable->Reposition();
 }
 
 void SkillButton::OnClickReviveBtn() {
@@ -642,6 +534,33 @@ void SkillButton::Revive() {
   }
   SetStatus(SkillStatus::WaitingToRevive);
   manager->ReviveActor(*owner);
+}
+
+void SkillButton::StartAutoRevive() {
+  if (auto* client = ZarnGamePlay::ClientBattleManager::Instance.Get()) --client->LeftReviveTimes;
+  SetAlpha(SkillCDCircle, 0);
+  SetAlpha(DisableCover, 1);
+  _autoReviveCD = kAutoReviveSeconds;
+  _isWaitingAutoRevive = true;
+  SetActive(AutoReviveSceneObj, true);
+  if (AutoReviveTweenRotation) {
+    AutoReviveTweenRotation->ResetToBeginning();
+    AutoReviveTweenRotation->PlayForward();
+  }
+  StepAutoRevive(0);
+}
+
+void SkillButton::StepAutoRevive(float dt) {
+  _autoReviveCD -= dt;
+  if (_autoReviveCD > 0) {
+    SetText(AutoReviveLeftTime, std::to_string(static_cast<int>(_autoReviveCD)));
+    return;
+  }
+  SetText(AutoReviveLeftTime, "0");
+  _isWaitingAutoRevive = false;
+  SetStatus(SkillStatus::WaitingToRevive);
+  BattleManager* manager = Manager();
+  if (Actor* owner = Owner.Get(); manager && owner) manager->ReviveActor(*owner);
 }
 
 }  // namespace ZarnGameUI

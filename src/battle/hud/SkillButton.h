@@ -10,45 +10,31 @@
 //
 // Effects come from the object pool and go back to it: the ready effect on a
 // cool-down's start and end, and the operate hint that a boss cast bar asks
-// for (kept while any such request is open). Not built here: the race
-// challenge's automatic revive and the scripts' guide hooks.
+// for (SkillButtonBase). In the race challenge a dead hero with automatic
+// revives left comes back by itself after a 3 s count-down on the button.
+// Each tap first runs the scripts' guide hooks (a pending point-avatar guide,
+// the teaching battle's guide, the first battle's guide).
 //
 // Fields (paths below the object): the widget references of the template, as
 // named below. Template "ZarnTemplates/UI/BattleUI/SkillButton".
-#include "platform/engine/Component.h"
-#include "platform/io/JsonFwd.h"
-#include "platform/ui/UIEvents.h"
-#include "battle/hud/BusSubscriptions.h"
-#include "shell/EventHandler.h"
+#include "battle/hud/SkillButtonBase.h"
+#include "platform/engine/Routine.h"
 
 #include <any>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-namespace ZarnNotification {
-class ZarnEventArgs;
-}
 namespace zarn::ui {
-class TweenFill;
+class TweenRotation;
 class UILabel;
-class UISprite;
-class UITexture;
-class UIWidget;
+class UITable;
 }  // namespace zarn::ui
-namespace ZarnGamePlay {
-class Actor;
-class Skill;
-}  // namespace ZarnGamePlay
 
 namespace ZarnGameUI {
 
-class CountDownLabel;
-
-class SkillButton : public zarn::engine::Component, public zarn::ui::UIEventHandler {
+class SkillButton : public SkillButtonBase {
 public:
   enum class SkillStatus : int {
     None = 0,
@@ -65,30 +51,24 @@ public:
   static constexpr const char* kTemplatePath = "ZarnTemplates/UI/BattleUI/SkillButton";
   static constexpr int kReleaseSound = 2080;
   static constexpr int kConfirmChosenSound = 2081;
+  // Seconds the race challenge's automatic revive counts down.
+  static constexpr float kAutoReviveSeconds = 3;
 
-  zarn::ui::UITexture* SkillIcon = nullptr;
-  zarn::ui::UISprite* SkillCDCircle = nullptr;
-  zarn::ui::UISprite* SkillCDCover = nullptr;
-  zarn::ui::UISprite* DisableCover = nullptr;
-  zarn::ui::UISprite* SlienceCover = nullptr;
-  zarn::engine::SceneObject* TriggerParticleFx = nullptr;
-  zarn::ui::UIWidget* CountDownWidget = nullptr;
-  zarn::ui::UISprite* JobIcon = nullptr;
   zarn::ui::UISprite* ReviveBtn = nullptr;
+  zarn::ui::UITable* ReviveTable = nullptr;
   zarn::ui::UITexture* ReviveCostCoin = nullptr;
   zarn::ui::UITexture* ReviveCostDiamond = nullptr;
   zarn::ui::UILabel* ReviveCostLabel = nullptr;
+  zarn::engine::SceneObject* AutoReviveSceneObj = nullptr;
+  zarn::ui::TweenRotation* AutoReviveTweenRotation = nullptr;
+  zarn::ui::UILabel* AutoReviveLeftTime = nullptr;
   zarn::engine::SceneObject* ChargeUI = nullptr;
   zarn::ui::UILabel* ReleaseCount = nullptr;
   zarn::ui::UISprite* ChargeCDCircle = nullptr;
   zarn::ui::UISprite* ChargeCDCover = nullptr;
   zarn::engine::SceneObject* SelectEffect = nullptr;
-  zarn::ui::TweenFill* TweenFillPress = nullptr;
   zarn::engine::SceneObject* BanSceneObject = nullptr;
   zarn::ui::UISprite* CancelCDCircle = nullptr;
-  int SkillId = 0;
-  bool CanClick = true;
-  zarn::engine::Handle<ZarnGamePlay::Actor> Owner;
 
   void InitSkillData(std::shared_ptr<ZarnGamePlay::Skill> skill);
   void SetStatus(SkillStatus status);
@@ -101,12 +81,12 @@ public:
   // diamond) prices.
   [[nodiscard]] int GetRevivePrice(bool isReviveCoin) const;
   void OnClickReviveBtn();
-  void TweenFillPressFinished();
+  // The next tap first hands guideData to the scripts' "TriggerPointAvatarGuide";
+  // with guideData[1] = 2 the offer lapses after guideData[3] seconds.
+  void SetPointAvatarGuide(std::vector<float> guideData);
+  [[nodiscard]] bool IsWaitingAutoRevive() const noexcept { return _isWaitingAutoRevive; }
 
-  void OnPress(bool pressed) override;
   void OnClick() override;
-  void OnMessage(std::string_view message) override;
-  void Deserialize(const zarn::io::Json& fields) override;
 
   // Bus handlers.
   void OnSkillReady(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
@@ -118,21 +98,17 @@ public:
   void OnSkillButtonHide(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   void OnWarheadDetonated(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
   void OnStopSkillAttack(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
-  void OnSkillButtonOperateHint(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
-  [[nodiscard]] int OperateHintCounter() const noexcept { return _operateHintCounter; }
-  [[nodiscard]] zarn::engine::SceneObject* OperateHint() const noexcept { return _operateHintSceneObject.Get(); }
 
 protected:
   void OnCreated() override;
   void OnActivated() override;
-  void OnDeactivated() override;
   void OnFrame() override;
+  [[nodiscard]] bool CanShowOperateHint() const override { return _status == SkillStatus::Ready; }
 
 private:
-  void Bind();
-  [[nodiscard]] bool MatchesSkill(const ZarnNotification::ZarnEventArgs* e) const;
   [[nodiscard]] bool MatchesOwner(const ZarnNotification::ZarnEventArgs* e) const;
   [[nodiscard]] bool IsBigSkill() const;
+  void RunGuideHooks();
   void Release();
   void ReleaseJob();
   void Cancel();
@@ -140,34 +116,31 @@ private:
   void ReadyOrInCD();
   void RefreshChargeLabel();
   void ConfigReviveDisplay();
+  void StartAutoRevive();
+  void StepAutoRevive(float dt);
   void ShowIcon(bool hero);
-  void Post(std::string_view event) const;
   void PlayReadyEffect();
-  void PutBackOperateHint();
+  zarn::engine::Routine PointAvatarGuideLapses(float seconds);
 
-  float _pressTime = 0;
-  bool _isPress = false;
   float _cancelTime = 0;
   float _totalCancelTime = 0;
   float _banTime = 0;
-  int _actorId = 0;
-  std::shared_ptr<ZarnGamePlay::Skill> _skill;
-  CountDownLabel* _countDownLable = nullptr;
   std::string _skillTexture;
   std::string _heroTexture;
   bool _isHeroIcon = false;
+  bool _isInGuide = false;
   float _waitingCDTimer = 0;
   bool _isCostReviveCoin = false;
   int _reviveCost = 0;
+  bool _isWaitingAutoRevive = false;
+  float _autoReviveCD = 0;
   bool _isCanCharge = false;
   float _chargeIntervalCDTimer = 0;
   bool _isChaosBattleForceAuto = false;
   SkillStatus _status = SkillStatus::None;
-  zarn::engine::Handle<zarn::engine::SceneObject> _operateHintSceneObject;
-  bool _needOperateHint = false;
-  int _operateHintCounter = 0;
-  std::map<std::string, std::string, std::less<>> paths_;
-  BusSubscriptions subscriptions_;
+  bool _needPointAvatarGuide = false;
+  zarn::engine::RoutineHandle _pointAvatarRoutine;
+  std::vector<float> _guideData;
 };
 
 }  // namespace ZarnGameUI

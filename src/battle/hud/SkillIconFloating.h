@@ -30,6 +30,7 @@ struct SkillIconTarget {
 
 class SkillIconFloating : public zarn::engine::Component {
 public:
+  static constexpr const char* kTemplatePath = "ZarnTemplates/UI/BattleUI/skill_icon_show";
   static constexpr const char* kTrailEffect = "ZarnTemplates/UI/ParticleFX/tail_particleFX";
   static constexpr const char* kSpreadEffect = "ZarnTemplates/UI/ParticleFX/skill_icon_spread";
 

@@ -1,8 +1,6 @@
 #include "battle/hud/SkillProgresBar.h"
 
 #include "battle/actors/Actor.h"
-#include "battle/flow/BattleEnums.h"
-#include "battle/flow/ClientBattleManager.h"
 #include "battle/hud/BattleHudServices.h"
 #include "battle/hud/CountDownLabel.h"
 #include "battle/hud/WidgetCopy.h"
@@ -16,7 +14,6 @@
 #include "platform/ui/UIProgressBar.h"
 #include "platform/ui/UISprite.h"
 #include "shell/Events.h"
-#include "shell/NotificationCenter.h"
 #include "shell/ZarnEventArgs.h"
 
 #include <algorithm>
@@ -29,7 +26,6 @@ using ZarnGamePlay::SkillOperationHint;
 using ZarnNotification::ArgKeys;
 using ZarnNotification::EventHandler;
 using ZarnNotification::Events;
-using ZarnNotification::NotificationCenter;
 
 ZARN_COMPONENT(SkillProgresBar);
 
@@ -49,11 +45,6 @@ void SetForegroundSprite(zarn::ui::UIProgressBar* bar, const char* name) {
 
 void ShowBar(zarn::ui::UIProgressBar* bar, bool shown) {
   if (bar) bar->Object().SetActive(shown);
-}
-
-bool InStory() {
-  const ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
-  return client && client->CurrentState == ZarnGamePlay::BattleStates::StoryMode;
 }
 
 }  // namespace
@@ -113,7 +104,7 @@ void SkillProgresBar::HideSkillIconContainer() {
 }
 
 void SkillProgresBar::InitProgressBar(ZarnGamePlay::Actor& actor) {
-  _mode = ProgressMode::None;
+  _progress.Stop();
   if (!actor.CurrentSkill) return;
   _skill = actor.CurrentSkill;
   _skillItem = _skill->Item;
@@ -133,32 +124,26 @@ void SkillProgresBar::InitProgressBar(ZarnGamePlay::Actor& actor) {
       OP_Hint->SetText(BattleHudServices::Get().Text("skill_operationHint_" + std::to_string(static_cast<int>(_opHintType)), {}));
     }
   }
+  zarn::ui::UIProgressBar* slider = nullptr;
   if (_skillItem->InterruptCount < 2) {
     ShowBar(MultistageInterruptSlider, false);
-    _slider = NormalSlider;
-    ShowBar(_slider, true);
+    slider = NormalSlider;
+    ShowBar(slider, true);
     if (_isBossSkill) {
-      SetForegroundSprite(_slider, _opHintType != SkillOperationHint::None ? "boss_sick_skill_progress_bar"
-                                   : _skillItem->CanBeInterrupt           ? "skill_bar_boss_yellow"
-                                                                          : "skill_bar_boss_grey");
+      SetForegroundSprite(slider, _opHintType != SkillOperationHint::None ? "boss_sick_skill_progress_bar"
+                                  : _skillItem->CanBeInterrupt           ? "skill_bar_boss_yellow"
+                                                                         : "skill_bar_boss_grey");
     }
   } else {
     ShowBar(NormalSlider, false);
-    _slider = MultistageInterruptSlider ? MultistageInterruptSlider : NormalSlider;
-    ShowBar(_slider, true);
+    slider = MultistageInterruptSlider ? MultistageInterruptSlider : NormalSlider;
+    ShowBar(slider, true);
     LayOutSegments(_skillItem->InterruptCount);
   }
-  _singDuration = actor.GetSkillSingDurationRate(*_skill);
-  _guideDuration = actor.GetSkillGuideDurationRate(*_skill);
-  if (_skillItem->SingDuration > 0) {
-    if (_slider) _slider->SetValue(0);
-    _mode = ProgressMode::SingMode;
-    _outputingDuration = _guideDuration;
-    StartCountDown(_skillItem->SingDuration);
-  } else {
-    _outputingDuration = _guideDuration + actor.GetSkillFirstHitPointsTime(*_skill);
-    OutputStart();
-  }
+  const CastProgress::Step step = _progress.Start(actor, *_skill, slider);
+  // The sing counts the record's sing down, the drain its own length.
+  if (step == CastProgress::Step::Going) StartCountDown(_skillItem->SingDuration);
+  Follow(step);
   PostOperateHint(true);
 }
 
@@ -184,60 +169,46 @@ void SkillProgresBar::LayOutSegments(int count) {
   }
 }
 
-void SkillProgresBar::OutputStart() {
-  if (_guideDuration <= 0) {
-    Close();
-    return;
+void SkillProgresBar::Follow(CastProgress::Step step) {
+  switch (step) {
+    case CastProgress::Step::Going:
+      break;
+    case CastProgress::Step::OutputStarted:
+      StartCountDown(_progress.OutputingDuration());
+      break;
+    case CastProgress::Step::Ended:
+      Close();
+      break;
   }
-  if (_slider) _slider->SetValue(1);
-  _mode = ProgressMode::OutputMode;
-  StartCountDown(_outputingDuration);
 }
 
 void SkillProgresBar::StartCountDown(float seconds) {
   if (_countDownLable) _countDownLable->StartCountDown(seconds, CountDownLabel::CountDownType::ShowMilliSecondsType, false);
 }
 
-void SkillProgresBar::OnFrame() {
-  if (_mode == ProgressMode::None || InStory() || !_slider) return;
-  const float dt = zarn::engine::Time::DeltaTime();
-  if (_mode == ProgressMode::SingMode) {
-    // A sing of no length is over at once.
-    const float value = _singDuration > 0 ? _slider->Value() + dt / _singDuration : 1.0f;
-    _slider->SetValue(value);
-    if (value >= 1) OutputStart();
-  } else {
-    const float value = _outputingDuration > 0 ? _slider->Value() - dt / _outputingDuration : 0.0f;
-    _slider->SetValue(value);
-    if (value <= 0) Close();
-  }
-}
+void SkillProgresBar::OnFrame() { Follow(_progress.Advance(zarn::engine::Time::DeltaTime())); }
 
 void SkillProgresBar::Close() {
-  _mode = ProgressMode::None;
+  _progress.Stop();
   HideSkillIconContainer();
   if (_isBossSkill) PostOperateHint(false);
 }
 
 void SkillProgresBar::PostOperateHint(bool isHintStart) const {
-  if (!_isBossSkill || _skillItem->OperationHint.empty()) return;
-  ZarnNotification::ZarnEventArgs args;
-  args.Data().Add(ArgKeys::strategy, _skillItem->OperationHint);
-  args.Data().Add(ArgKeys::isHintStart, isHintStart);
-  NotificationCenter::GetInstance().PostNotification(Events::SKILLBUTTON_OPERATE_HINT, nullptr, &args);
+  if (_isBossSkill) CastProgress::PostOperateHint(_skillItem->OperationHint, isHintStart);
 }
 
 void SkillProgresBar::OnSkillInterrupting(const std::any*, ZarnNotification::ZarnEventArgs* e) {
   const int* actorId = e ? e->Data().Get(ArgKeys::actorId) : nullptr;
-  if (!actorId || *actorId != _actorId || _mode == ProgressMode::None) return;
+  if (!actorId || *actorId != _actorId || Mode() == ProgressMode::None) return;
   if (_countDownLable) _countDownLable->StopCountDown();
   if (!_isBossSkill) {
     Close();
     return;
   }
   // The bar freezes where it is, shows the interrupted look, then goes.
-  _mode = ProgressMode::None;
-  if (_skillItem->InterruptCount <= 1) SetForegroundSprite(_slider, "skill_bar_beInterrupt");
+  _progress.Stop();
+  if (_skillItem->InterruptCount <= 1) SetForegroundSprite(Slider(), "skill_bar_beInterrupt");
   _configNoneModeRoutine = StartRoutine(CloseAfterInterrupt());
 }
 

@@ -18,6 +18,7 @@
 // "SkillIcon", "SkillIconContainer", "CountDownGo", "OP_Hint", "NormalSlider",
 // "MultistageInterruptGrid", "MultistageInterruptSlider",
 // "MultistageInterruptTemplate".
+#include "battle/hud/CastProgress.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 #include "platform/io/JsonFwd.h"
@@ -54,7 +55,7 @@ class CountDownLabel;
 
 class SkillProgresBar : public zarn::engine::Component {
 public:
-  enum class ProgressMode : int { None = 0, SingMode = 1, OutputMode = 2 };
+  using ProgressMode = CastProgress::Mode;
   // The width the interrupt segments share.
   static constexpr int kSegmentsWidth = 594;
 
@@ -75,8 +76,8 @@ public:
   void InitProgressBar(ZarnGamePlay::Actor& actor);
   void ShowSkillIconContainer();
   void HideSkillIconContainer();
-  [[nodiscard]] ProgressMode Mode() const noexcept { return _mode; }
-  [[nodiscard]] zarn::ui::UIProgressBar* Slider() const noexcept { return _slider; }
+  [[nodiscard]] ProgressMode Mode() const noexcept { return _progress.Current(); }
+  [[nodiscard]] zarn::ui::UIProgressBar* Slider() const noexcept { return _progress.Slider(); }
   [[nodiscard]] CountDownLabel* CountDown() const noexcept { return _countDownLable; }
 
   void OnSkillInterrupting(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
@@ -94,7 +95,8 @@ protected:
 private:
   void Bind();
   void LayOutSegments(int count);
-  void OutputStart();
+  // Shows what a start or a frame of the cast led to.
+  void Follow(CastProgress::Step step);
   void Close();
   void PostOperateHint(bool isHintStart) const;
   void StartCountDown(float seconds);
@@ -104,14 +106,10 @@ private:
   std::shared_ptr<ZarnGamePlay::Skill> _skill;
   ZarnGamePlay::SkillItem _skillItem;
   zarn::engine::Handle<ZarnGamePlay::Actor> _actor;
-  ProgressMode _mode = ProgressMode::None;
-  zarn::ui::UIProgressBar* _slider = nullptr;
+  CastProgress _progress;
   CountDownLabel* _countDownLable = nullptr;
   bool _isBossSkill = false;
   ZarnGamePlay::SkillOperationHint _opHintType = ZarnGamePlay::SkillOperationHint::None;
-  float _outputingDuration = 0;
-  float _singDuration = 0;
-  float _guideDuration = 0;
   int _laidOutSegments = 0;
   zarn::engine::RoutineHandle _configNoneModeRoutine;
   BusSubscriptions subscriptions_;

@@ -63,6 +63,7 @@ private:
   Vector3 center_;
   detail::ReceiverCache<ContactReceiver> ownReceivers_, parentReceivers_;
   std::uint64_t serial_ = 0;  // order of first registration: ties and pair keys
+  std::size_t entry_ = 0;     // its place among the world's entries while registered
   bool registered_ = false;
 };
 

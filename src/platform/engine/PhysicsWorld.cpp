@@ -4,6 +4,7 @@
 #include "platform/engine/ContactVolume.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/detail/ContactGrid.h"
 #include "platform/engine/detail/Geometry.h"
 #include "platform/engine/detail/World.h"
 
@@ -41,7 +42,7 @@ void Guarded(Component& receiver, const char* what, Call&& call) noexcept {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld() = default;
+PhysicsWorld::PhysicsWorld() : grid_(std::make_unique<detail::ContactGrid>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::Current() { return *detail::World::Get().physics; }
@@ -68,13 +69,20 @@ void PhysicsWorld::Register(ContactVolume& volume) {
   if (volume.registered_) return;
   if (volume.serial_ == 0) volume.serial_ = nextSerial_++;
   volume.registered_ = true;
+  volume.entry_ = entries_.size();
   entries_.push_back(Entry{&volume, {}});
 }
 
 void PhysicsWorld::Unregister(ContactVolume& volume) {
   if (!volume.registered_) return;
   volume.registered_ = false;
-  std::erase_if(entries_, [&volume](const Entry& e) { return e.volume == &volume; });
+  // The last entry takes its place: entries keep no order.
+  Entry& place = entries_[volume.entry_];
+  if (&place != &entries_.back()) {
+    place = std::move(entries_.back());
+    place.volume->entry_ = volume.entry_;
+  }
+  entries_.pop_back();
   std::uint64_t serial = volume.serial_;
   std::erase_if(contacts_, [serial](const Contact& c) { return c.first == serial || c.second == serial; });
 }
@@ -90,31 +98,20 @@ void PhysicsWorld::Unregister(CharacterController& controller) { std::erase(cont
 // ---------------------------------------------------------------- contacts
 
 void PhysicsWorld::Step() {
-  for (Entry& e : entries_) e.volume->ComputeWorldShape(e.shape);
-  // Insertion sort: the order of the last step is nearly right, so this is a
-  // pass over the list when things move a little.
-  for (std::size_t i = 1; i < entries_.size(); ++i) {
-    if (!(entries_[i].shape.min.x < entries_[i - 1].shape.min.x)) continue;
-    Entry moving = std::move(entries_[i]);
-    std::size_t j = i;
-    for (; j > 0 && entries_[j - 1].shape.min.x > moving.shape.min.x; --j) entries_[j] = std::move(entries_[j - 1]);
-    entries_[j] = std::move(moving);
+  grid_->Clear();
+  for (Entry& e : entries_) {
+    e.volume->ComputeWorldShape(e.shape);
+    grid_->Add(e.shape.min, e.shape.max);
   }
-
   scratch_.clear();
-  const std::size_t n = entries_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const detail::WorldShape& s = entries_[i].shape;
-    for (std::size_t j = i + 1; j < n && entries_[j].shape.min.x <= s.max.x; ++j) {
-      const detail::WorldShape& t = entries_[j].shape;
-      if (s.min.y > t.max.y || t.min.y > s.max.y || s.min.z > t.max.z || t.min.z > s.max.z) continue;
-      ContactVolume* a = entries_[i].volume;
-      ContactVolume* b = entries_[j].volume;
-      if (&a->Object() == &b->Object() || !detail::Overlaps(s, t)) continue;
-      if (a->serial_ > b->serial_) std::swap(a, b);
-      scratch_.push_back(Contact{a->serial_, b->serial_, a, b, true});
-    }
+  for (const auto& [i, j] : grid_->FindPairs()) {
+    ContactVolume* a = entries_[i].volume;
+    ContactVolume* b = entries_[j].volume;
+    if (&a->Object() == &b->Object() || !detail::Overlaps(entries_[i].shape, entries_[j].shape)) continue;
+    if (a->serial_ > b->serial_) std::swap(a, b);
+    scratch_.push_back(Contact{a->serial_, b->serial_, a, b, true});
   }
+  // The grid finds pairs in no meaningful order: the serials give the order.
   std::sort(scratch_.begin(), scratch_.end());
   // Both lists are sorted: one walk marks the contacts that were there before.
   auto previous = contacts_.begin();

@@ -4,8 +4,8 @@
 //
 // Each fixed step, after every component's OnPhysicsStep (Engine.h):
 //   1. the world takes the poses of all active volumes as the callbacks left them;
-//   2. a sweep over the volumes' bounds along X (kept sorted from step to step)
-//      finds the pairs whose bounds meet; only those are tested exactly;
+//   2. a uniform grid over the volumes' bounds (detail/ContactGrid.h) finds the
+//      pairs whose bounds meet; only those are tested exactly;
 //   3. contacts are compared with the previous step's: a new one sends
 //      OnContactEntered, a kept one OnContactStaying (ContactVolume.h), to the
 //      receivers of the first volume of the pair and then of the second. Pairs
@@ -31,6 +31,9 @@ namespace zarn::engine {
 
 class CharacterController;
 class ContactVolume;
+namespace detail {
+class ContactGrid;
+}
 
 struct RaycastHit {
   ContactVolume* volume = nullptr;  // null when the ray met the ground
@@ -99,7 +102,8 @@ private:
   bool PushOutOfControllers(const CharacterController& mover, const Vector3& from, Vector3& to) const;
   void Deliver(const Contact& contact);
 
-  std::vector<Entry> entries_;  // kept sorted by bounds min X
+  std::vector<Entry> entries_;  // in no order; a volume knows its place
+  std::unique_ptr<detail::ContactGrid> grid_;
   std::vector<CharacterController*> controllers_;  // registration order
   std::vector<Contact> contacts_;  // touching at the last step, sorted
   std::vector<Contact> scratch_;   // reused by Step

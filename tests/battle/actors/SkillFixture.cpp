@@ -1,13 +1,14 @@
 #include "SkillFixture.h"
 
 #include "battle/actors/ActorBuffCarrier.h"
+#include "battle/actors/SingleSkillEffect.h"
 #include "battle/skills/HeroSkills.h"
 #include "records/buffs/BuffItem.h"
 
 namespace actors_test {
 
 void RecordingEffects::OfferBuff(Actor& receiver, const BuffItem& buff, SingleSkillEffect& effect, int targetCount) {
-  offers.push_back({clock ? *clock : 0, receiver.ActorId, buff->ItemID});
+  offers.push_back({clock ? *clock : 0, receiver.ActorId, buff->ItemID, effect.AttackCount()});
   if (alsoOffer) SkillEffectManager::OfferBuff(receiver, buff, effect, targetCount);
   if (onOffer) onOffer();
 }

@@ -18,11 +18,13 @@ namespace actors_test {
 
 using records_test::Json;
 
-// One buff offer: the test's clock, the receiver and the buff.
+// One buff offer: the test's clock, the receiver, the buff and the effect's
+// attack count (a bouncing warhead's hit number).
 struct Offer {
   float time = 0;
   int receiver = 0;
   int buff = 0;
+  int attackCount = 0;
   friend bool operator==(const Offer&, const Offer&) = default;
 };
 

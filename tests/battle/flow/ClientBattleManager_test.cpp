@@ -4,6 +4,8 @@
 #include "ClientBattleFixture.h"
 
 #include "battle/flow/ClientBattleManager.h"
+#include "battle/flow/ClientBattleManagerRunner.h"
+#include "battle/flow/CoordinatorServices.h"
 #include "battle/heroes/TeamSoulHero.h"
 #include "platform/io/JsonNode.h"
 #include "shell/ABManager.h"
@@ -221,6 +223,17 @@ TEST_F(ClientBattleManagerTest, TheEndOfABattleReleasesItsSubscriptions) {
   EXPECT_TRUE(client->HoldsSubscriptions()) << "the next battle takes them again";
   client->Object().SetActive(false);
   EXPECT_FALSE(client->HoldsSubscriptions());
+}
+
+// The units read the player's automatic or manual battle through the
+// coordinator's runner; without it no hero of the player released a skill.
+TEST_F(ClientBattleManagerTest, TheUnitsReadTheOperationModeOfTheClientBattle) {
+  manager->SetServices({std::make_shared<ClientBattleManagerRunner>(client), server, env});
+  const CoordinatorActorServices units;
+  for (OperationModes mode : {OperationModes::Automatic, OperationModes::Manually}) {
+    client->CurrentOperationMode = mode;
+    EXPECT_EQ(units.CurrentOperationMode(), static_cast<int>(mode));
+  }
 }
 
 }  // namespace

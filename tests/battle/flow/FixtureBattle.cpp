@@ -87,10 +87,13 @@ struct LoggingHud : ActorHud {
   }
 };
 
-// Templates read from the fixture folder by their paths, each copy made at once.
+// Templates read from the fixture folder by their paths, each copy made at
+// once; the copies out of the pool are kept by template.
 struct FixtureTemplates : ActorAvatarSource {
   std::filesystem::path folder;
   std::map<std::string, zarn::engine::Template> loaded;
+  std::map<const SceneObject*, std::string> out;
+  std::map<std::string, FixturePoolCount> counts;
   void Instantiate(const std::string& url, const Vector3& pos, const zarn::engine::Quaternion& rot, SceneObject* parent, bool,
                    Ready ready) override {
     auto found = loaded.find(url);
@@ -103,6 +106,9 @@ struct FixtureTemplates : ActorAvatarSource {
     }
     SceneObject* copy = zarn::engine::SceneManager::Instantiate(found->second, parent);
     if (!copy) return;
+    ++counts[url].handedOut;
+    ++counts[url].out;
+    out.insert_or_assign(copy, url);  // a destroyed copy's address may come again
     if (!parent) {
       copy->GetTransform().SetPosition(pos);
       copy->GetTransform().SetRotation(rot);
@@ -110,7 +116,12 @@ struct FixtureTemplates : ActorAvatarSource {
     ready(copy);
   }
   void Store(SceneObject* object, float) override {
-    if (object) object->SetActive(false);
+    if (!object) return;
+    object->SetActive(false);
+    if (const auto found = out.find(object); found != out.end()) {
+      --counts[found->second].out;
+      out.erase(found);
+    }
   }
 };
 
@@ -118,8 +129,9 @@ struct FixtureTemplates : ActorAvatarSource {
 struct FixtureClientRunner : ClientBattleRunner {
   zarn::engine::Handle<ClientBattleManager> client;
   BattleActorList enemies;
+  OperationModes mode = OperationModes::Automatic;
   BattleStates CurrentState() const override { return client ? client->CurrentState : BattleStates::None; }
-  OperationModes CurrentOperationMode() const override { return OperationModes::Automatic; }
+  OperationModes CurrentOperationMode() const override { return mode; }
   const BattleActorList& GetCurrentSectionEnemies() const override { return enemies; }
 };
 
@@ -187,7 +199,7 @@ FixtureSetup RangedFixture() {
 
 FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds) { return RunFixtureBattle(seed, maxSeconds, MeleeFixture()); }
 
-FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const FixtureSetup& setup) {
+FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const FixtureSetup& setup, const FixtureHooks& hooks) {
   FixtureBattleResult result;
   int step = 0;
   Log log;
@@ -213,6 +225,7 @@ FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const
   client->SetBattleManager(manager);
   auto runner = std::make_shared<FixtureClientRunner>();
   runner->client = client;
+  runner->mode = hooks.manual ? OperationModes::Manually : OperationModes::Automatic;
   BattleFlowServices flowServices;
   flowServices.Client = runner;
   manager->SetServices(std::move(flowServices));
@@ -239,7 +252,7 @@ FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const
   manager->CurrentBattleMode = BattleModes::BattleMode_A;
   manager->SeedBattleRandom(seed);
   client->InitBattleData();
-  client->CurrentOperationMode = OperationModes::Automatic;
+  client->CurrentOperationMode = runner->mode;
 
   auto& center = ZarnNotification::NotificationCenter::GetInstance();
   struct Listener {
@@ -286,14 +299,19 @@ FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const
   manager->StartBattleTiming();
   client->CurrentState = BattleStates::CheckPointBattle;
   for (ClientActor* actor : actors) actor->StartCheckPointBattle();
+  if (hooks.started) hooks.started();
 
   const int maxSteps = static_cast<int>(maxSeconds / kStep);
   while (!result.won && step < maxSteps) {
     ++step;
+    if (hooks.beforeStep) hooks.beforeStep(step);
     engine->Frame(kStep);
   }
   result.steps = step;
-  result.log = std::move(log.lines);
+  result.log = log.lines;
+  // A second more: what the end left in flight ends and goes back.
+  for (int i = 0; i < static_cast<int>(1.0f / kStep); ++i) engine->Frame(kStep);
+  result.pool = templates->counts;
 
   center.RemoveEventHandler(Events::ACTOR_IS_BIRTH, EventHandler::Bind<&Listener::Birth>(listener));
   center.RemoveEventHandler(Events::ACTOR_IS_DEAD, EventHandler::Bind<&Listener::Dead>(listener));

@@ -10,17 +10,28 @@
 //
 // Everything the battle does that matters for a replay is written into one
 // event log, in order: births, skill releases, damage, deaths and the win,
-// each with the physics step it happened in.
+// each with the physics step it happened in. The template source counts what
+// it hands out and gets back, so a run shows what never went back.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace flow_test {
 
+// The copies of one template the battle took from the pool, and those still out.
+struct FixturePoolCount {
+  int handedOut = 0;
+  int out = 0;
+};
+
 struct FixtureBattleResult {
   bool won = false;
   int steps = 0;
   std::vector<std::string> log;
+  // By template, one second of game time after the end (or the time limit).
+  std::map<std::string, FixturePoolCount> pool;
 };
 
 // One unit of a fixture battle: its hero record, side, tag and place.
@@ -36,6 +47,15 @@ struct FixtureSetup {
   std::vector<FixtureUnit> units;
 };
 
+// What a test adds to a fixture battle: the player choosing the heroes' skills
+// (no automatic releases), and calls once the fight has begun and before
+// each of its physics steps (numbered from 1).
+struct FixtureHooks {
+  bool manual = false;
+  std::function<void()> started;
+  std::function<void(int step)> beforeStep;
+};
+
 // The melee fixture: a knight and a lancer against three goblins.
 [[nodiscard]] FixtureSetup MeleeFixture();
 // The ranged fixture: a knight and an archer, who shoots homing arrows, against three goblins.
@@ -43,6 +63,7 @@ struct FixtureSetup {
 
 // Runs the fixture battle with `seed` for at most `maxSeconds` of game time.
 FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds = 120.0f);
-FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const FixtureSetup& setup);
+FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const FixtureSetup& setup,
+                                     const FixtureHooks& hooks = {});
 
 }  // namespace flow_test

@@ -1,7 +1,8 @@
 // The ranged fixture battle run from birth to its win: the archer's arrows
 // fly from its bow and hit, and seed 7 gives the golden log kept in
 // golden/ranged_fixture_battle_seed7.log (regenerate it as the melee
-// fixture's: ZARN_WRITE_GOLDEN=1 with --gtest_filter='RangedFixtureBattle.*Golden*').
+// fixture's: ZARN_WRITE_GOLDEN=1 with --gtest_filter='RangedFixtureBattle.*Golden*'),
+// and every warhead copy is back in the pool after the end.
 #include "FixtureBattle.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,14 @@ TEST(RangedFixtureBattle, ReachesItsWinWithTheArchersArrowsAndTheGoldenLog) {
   // The archer shoots (its releases) and its arrows land: goblins take 100-point hits.
   EXPECT_GT(Count(run.log, "release actor " + std::to_string(kArcher) + " skill 90031"), 0u);
   EXPECT_GT(Count(run.log, " 100.0 result"), 0u) << text;
+  // After the end every arrow, its trail and its hit mark are back in the pool.
+  int arrows = 0;
+  for (const auto& [url, count] : run.pool) {
+    if (url.find("/Warheads/") == std::string::npos) continue;
+    EXPECT_EQ(count.out, 0) << url << ": " << count.out << " of " << count.handedOut << " never went back";
+    if (url.ends_with("/Arrow")) arrows = count.handedOut;
+  }
+  EXPECT_GT(arrows, 0);
   if (std::getenv("ZARN_WRITE_GOLDEN")) {
     std::ofstream out(GoldenPath());
     out << text;

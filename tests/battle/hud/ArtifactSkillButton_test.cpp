@@ -4,12 +4,16 @@
 // takes over from a hero's target choice.
 #include "HudFixture.h"
 
+#include "battle/actors/TeamSoulActor.h"
 #include "battle/hud/ArtifactSkillButton.h"
 #include "battle/hud/BattlePanelLink.h"
 #include "battle/skills/HeroSkills.h"
 #include "battle/skills/Skill.h"
+#include "platform/engine/Asset.h"
 #include "platform/ui/UITweener.h"
+#include "shell/AssetLoader.h"
 #include "shell/Events.h"
+#include "shell/PoolManager.h"
 #include "shell/NotificationCenter.h"
 #include "shell/ZarnEventArgs.h"
 
@@ -21,37 +25,41 @@ using ZarnNotification::ArgKeys;
 using ZarnNotification::Events;
 using S = ArtifactSkillButton::SkillStatus;
 
-constexpr int kArtifact = 70, kBattleSkill = 90, kTwoStage = 91, kHeroSkill = 20;
-
-struct CastingHud : FakeHudServices {
-  void CastTeamSoulSkill(Actor&, const std::shared_ptr<Skill>& skill) override {
-    calls->push_back("cast " + std::to_string(skill->ItemID()));
-  }
-};
+constexpr int kArtifact = 70, kBattleSkill = 90, kTwoStage = 91, kCounter = 92, kHeroSkill = 20;
 
 class ArtifactTest : public HudTest {
 protected:
   void SetUp() override {
-    hud = std::make_shared<CastingHud>();
     HudTest::SetUp();
     records_test::LoadTables({{"skill_base", Json::array({Json{{"id", kArtifact}, {"releaseType", 7}},
-                                                          Json{{"id", kBattleSkill}, {"releaseType", 9}},
+                                                          Json{{"id", kBattleSkill}, {"releaseType", 9}, {"cdTime", 8}},
                                                           Json{{"id", kTwoStage}, {"releaseType", 9}, {"operateTypes", Ints({2})}},
+                                                          Json{{"id", kCounter}, {"releaseType", 9}, {"strategy", Ints({3})}},
                                                           Json{{"id", kHeroSkill}, {"releaseType", 2}, {"operateTypes", Ints({1})}}})},
                               {"skill_effect", Json::array()},
                               {"buff_base", Json::array()}});
     StaticConfigManager::GetInstance().InitConfigData();
-    soul = MakeActor("Player", BattleSide::Player);
+    soul = MakeTeamSoul();
     manager->AllActors[soul->ActorId] = soul;
     auto skills = std::make_shared<ZarnGamePlay::HeroSkills>(*soul->GetHero());
     soul->GetHero()->SkillSet = skills;
-    for (int id : {kArtifact, kBattleSkill, kTwoStage}) {
+    for (int id : {kArtifact, kBattleSkill, kTwoStage, kCounter}) {
       auto skill = skills->InstantiateSkill(id, 1);
       skill->ActorId = soul->ActorId;
       skills->Skills.Add(id, skill);
     }
     clientBattle->TeamSoulActor = soul;
     manager->SetCurrentBattleType(BattleTypes::PVE);
+  }
+  // The team soul of the player's team, as the battle field makes it.
+  Actor* MakeTeamSoul() {
+    SceneObject& object = SceneObject::Create("TeamSoul");
+    object.SetTag("Player");
+    auto* actor = object.AddComponent<ZarnGamePlay::TeamSoulActor>();
+    actor->SetHero(InstanceDataObject::Create<Hero>(nextId));
+    actor->Side = BattleSide::Player;
+    actor->ActorId = nextId++;
+    return actor;
   }
   std::shared_ptr<Skill> SkillOf(int id) { return *ZarnGamePlay::HeroSkills::Of(*soul->GetHero())->Skills.Find(id); }
   void Post(std::string_view event, int id, std::optional<float> leftCD = std::nullopt) {
@@ -86,6 +94,20 @@ TEST_F(ArtifactTest, ButtonsForBattleSkillsAndForArtifactsOnlyWhenUsable) {
   EXPECT_EQ(ui.GetArtifactSkillButton(kBattleSkill), nullptr);
 }
 
+TEST_F(ArtifactTest, AServerBattleBindsThePlayersTeamSoulOfTheServerBattle) {
+  clientBattle->TeamSoulActor = nullptr;
+  BattleMainUI& ui = Open(BattleTypes::MPVE, BattleModules::MPVE_Team_Instance);
+  EXPECT_EQ(ui.GetArtifactSkillButton(kBattleSkill), nullptr);  // no team soul reported yet
+  hud->serverTeamSoul = soul;
+  Open(BattleTypes::MPVE, BattleModules::MPVE_Team_Instance);
+  ASSERT_NE(ui.GetArtifactSkillButton(kBattleSkill), nullptr);
+  // The client battle's team soul is not the server battle's.
+  hud->serverTeamSoul = nullptr;
+  clientBattle->TeamSoulActor = soul;
+  Open(BattleTypes::MPVE, BattleModules::MPVE_Team_Instance);
+  EXPECT_EQ(ui.GetArtifactSkillButton(kBattleSkill), nullptr);
+}
+
 TEST_F(ArtifactTest, CoolDownEntryShowsTheUsedUpArtifactAsDisabled) {
   auto* button = zarn::engine::SceneManager::Instantiate(PanelTemplate("ArtifactSkillButton"), nullptr)->GetComponent<ArtifactSkillButton>();
   auto artifact = SkillOf(kArtifact);
@@ -115,10 +137,12 @@ TEST_F(ArtifactTest, CoolDownEntryShowsTheUsedUpArtifactAsDisabled) {
 TEST_F(ArtifactTest, TapsCastDetonateAndTakeOverAHerosTargetChoice) {
   auto* button = zarn::engine::SceneManager::Instantiate(PanelTemplate("ArtifactSkillButton"), nullptr)->GetComponent<ArtifactSkillButton>();
   button->InitSkillData(SkillOf(kBattleSkill));
+  EXPECT_EQ(button->Owner.Get(), soul);
   button->OnClick();
-  EXPECT_EQ(CallsOf("cast"), Calls{});  // not ready yet
+  EXPECT_EQ(button->Status(), S::None);  // not ready yet: nothing cast
   Post(Events::SKILL_IS_READY, kBattleSkill);
-  // A hero's skill is choosing its target: the tap ends it and casts at once.
+  // A hero's skill is choosing its target: the tap ends it and the team soul
+  // casts at once; a battle skill then cools down.
   Actor* hero = MakeActor("Player", BattleSide::Player);
   auto heroSkill = InstanceDataObject::Create<Skill>(kHeroSkill);
   heroSkill->ActorId = hero->ActorId;
@@ -126,7 +150,13 @@ TEST_F(ArtifactTest, TapsCastDetonateAndTakeOverAHerosTargetChoice) {
   ASSERT_TRUE(manager->IsChoosingTarget);
   button->OnClick();
   EXPECT_FALSE(manager->IsChoosingTarget);
-  EXPECT_EQ(CallsOf("cast"), Calls{"cast 90"});
+  EXPECT_EQ(button->Status(), S::InCD);
+  // An artifact skill is spent by its cast.
+  auto* artifact = zarn::engine::SceneManager::Instantiate(PanelTemplate("ArtifactSkillButton"), nullptr)->GetComponent<ArtifactSkillButton>();
+  artifact->InitSkillData(SkillOf(kArtifact));
+  Post(Events::SKILL_IS_READY, kArtifact);
+  artifact->OnClick();
+  EXPECT_EQ(artifact->Status(), S::Disable);
 
   auto* twoStage = zarn::engine::SceneManager::Instantiate(PanelTemplate("ArtifactSkillButton"), nullptr)->GetComponent<ArtifactSkillButton>();
   twoStage->InitSkillData(SkillOf(kTwoStage));
@@ -155,6 +185,30 @@ TEST_F(ArtifactTest, AHoldStartsTheFillInThePhysicsStepAndItsEndOpensTheTips) {
   button->OnPress(false);
   button->OnClick();
   EXPECT_EQ(CallsOf("cast"), Calls{});
+}
+
+TEST_F(ArtifactTest, ABossCastThatTheSkillCountersHintsUntilTheNextCoolDown) {
+  auto* pool = SceneObject::Create("pool").AddComponent<ZarnGamePlay::PoolManager>();
+  ZarnGamePlay::PoolManager::Instance = pool;
+  // The hint and the ready effect, as the game preloads them.
+  for (std::string key : {std::string(ArtifactSkillButton::kOperateHintPath), std::string("ZarnTemplates/UI/BattleUI/big_skill_ready_effect")}) {
+    key = std::string(AssetBundleManagement::AssetLoader::PATH_URL_PREFIX) + key;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    pool->PreLoadingBattleTemplate(zarn::engine::TemplateAsset(key, zarn::engine::Template::Parse(R"({"name": "fx"})", "fx")), 1,
+                                   nullptr);
+  }
+  auto* button = zarn::engine::SceneManager::Instantiate(PanelTemplate("ArtifactSkillButton"), nullptr)->GetComponent<ArtifactSkillButton>();
+  button->InitSkillData(SkillOf(kCounter));
+  Post(Events::SKILL_IS_READY, kCounter);
+  ZarnNotification::ZarnEventArgs args;
+  args.Data().Add(ArgKeys::strategy, std::vector<int>{3});
+  args.Data().Add(ArgKeys::isHintStart, true);
+  ZarnNotification::NotificationCenter::GetInstance().PostNotification(Events::SKILLBUTTON_OPERATE_HINT, nullptr, &args);
+  ASSERT_NE(button->OperateHint(), nullptr);
+  EXPECT_EQ(button->OperateHint()->Parent(), &button->Object());
+  Post(Events::SKILL_IS_CD, kCounter, 5.0f);
+  EXPECT_EQ(button->OperateHint(), nullptr);
+  ZarnGamePlay::PoolManager::Instance = nullptr;
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // operations called, its references read and replaced.
 #include "HudFixture.h"
 
+#include "battle/hud/ArtifactSkillButton.h"
 #include "battle/hud/BattleHudBindings.h"
+#include "battle/hud/SkillButton.h"
 #include "battle/hud/BattlePanelLink.h"
 #include "battle/flow/BattleFlowBindings.h"
+#include "platform/script/EngineHandlePolicy.h"
 #include "platform/script/Stack.h"
 #include "platform/script/State.h"
 #include "shell/bindings/HelperBindings.h"
@@ -57,6 +60,31 @@ TEST_F(HudBindingsTest, ScriptsDriveThePanelThroughTheCoordinator) {
   EXPECT_EQ(LabelText("TaskContainer/Bg/Label"), "beat them");
   EXPECT_TRUE(Global<bool>("same"));
   EXPECT_EQ(panel->TaskContainer, &At("MaskContainer"));
+}
+
+TEST_F(HudBindingsTest, ScriptsReadAndReplaceTheButtonsReferencesAndOfferAGuide) {
+  auto* button = zarn::engine::SceneManager::Instantiate(PanelTemplate("SkillButton"), nullptr)->GetComponent<ZarnGameUI::SkillButton>();
+  auto* artifact =
+      zarn::engine::SceneManager::Instantiate(PanelTemplate("ArtifactSkillButton"), nullptr)->GetComponent<ZarnGameUI::ArtifactSkillButton>();
+  zarn::script::Stack<ZarnGameUI::SkillButton*>::Push(state.L(), button);
+  lua_setglobal(state.L(), "button");
+  zarn::script::Stack<ZarnGameUI::ArtifactSkillButton*>::Push(state.L(), artifact);
+  lua_setglobal(state.L(), "artifact");
+  ASSERT_TRUE(state.Run(R"(
+    button.SelectEffect = button.TriggerParticleFx
+    artifact.TriggerParticleFx = button.BanSceneObject
+    spinner = button.AutoReviveSceneObj ~= nil
+    button.CanClick = false
+    button:SetPointAvatarGuide({5, 1, 0, 0})
+    button:OnClick()
+    status = artifact.Status
+  )", "test"));
+  EXPECT_EQ(button->SelectEffect, button->TriggerParticleFx);
+  EXPECT_EQ(artifact->TriggerParticleFx, button->BanSceneObject);
+  EXPECT_TRUE(Global<bool>("spinner"));
+  EXPECT_FALSE(button->CanClick);
+  EXPECT_EQ(CallsOf("hud.Guide"), Calls{"hud.Guide TriggerPointAvatarGuide 5 1 0 0"});
+  EXPECT_EQ(Global<int>("status"), 0);
 }
 
 TEST_F(HudBindingsTest, APanelThatIsGoneReadsAsNil) {

@@ -4,7 +4,10 @@
 #include "HudFixture.h"
 
 #include "battle/actors/ActorSkillManager.h"
+#include "battle/hud/HudServices.h"
 #include "battle/hud/SkillButton.h"
+#include "battle/hud/SkillIconFloating.h"
+#include "battle/hud/SkillProgresBar.h"
 #include "battle/skills/HeroSkills.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/Transform.h"
@@ -103,6 +106,65 @@ TEST_F(SkillBarTest, TheHintSitsLeftOfTheGridAndShowsWhenATargetIsChosen) {
   hud->level = 11;
   Open(BattleTypes::PVE, BattleModules::PVE_Normal).ShowReleaseSkillHint();
   EXPECT_EQ(Alpha("SkillHintContainer"), 0.0f);
+}
+
+TEST_F(SkillBarTest, TheFirstRevealOfTheBarEntersTheFirstBattlesGuide) {
+  hud->guide = true;
+  hud->firstBattleGuide = true;
+  BattleMainUI& ui = Open(BattleTypes::PVE, BattleModules::PVE_Normal);
+  ui.ShowSkillInfoContainer();
+  ui.ShowSkillInfoContainer();  // already shown
+  EXPECT_EQ(CallsOf("hud.Guide"), Calls{"hud.Guide IntoFirstBattleGuideModeFunc panel"});
+  // Outside the scripts' guide the reveal calls nothing.
+  hud->guide = false;
+  ui.HideSkillInfoContainer();
+  calls.clear();
+  Open(BattleTypes::PVE, BattleModules::PVE_Normal).ShowSkillInfoContainer();
+  EXPECT_EQ(CallsOf("hud.Guide"), Calls{});
+}
+
+// Copies made at once where the request puts them: the flying icon with its
+// component, anything else as a plain object; what goes back is recorded.
+struct IconPool : ZarnGamePlay::ActorAvatarSource {
+  Calls* calls = nullptr;
+  void Instantiate(const std::string& url, const zarn::engine::Vector3& pos, const zarn::engine::Quaternion&, SceneObject* parent,
+                   bool, Ready ready) override {
+    calls->push_back("pool " + url);
+    SceneObject& copy = SceneObject::Create(url.substr(url.rfind('/') + 1), parent);
+    copy.GetTransform().SetPosition(pos);
+    if (url == ZarnGameUI::SkillIconFloating::kTemplatePath) {
+      copy.AddComponent<zarn::ui::UIWidget>();
+      copy.AddComponent<ZarnGameUI::SkillIconFloating>();
+    }
+    ready(&copy);
+  }
+  void Store(SceneObject* object, float) override { calls->push_back("store " + object->Name()); }
+};
+
+TEST_F(SkillBarTest, ASkillsIconFliesFromItsButtonToTheBossBar) {
+  auto pool = std::make_shared<IconPool>();
+  pool->calls = &calls;
+  ZarnGameUI::HudServices services;
+  services.Pool = pool;
+  ZarnGameUI::Hud::SetServices(services);
+  manager->SetCurrentBossActor(MakeActor("Boss", BattleSide::Enemy));
+  SetLeftTime(100);
+  BattleMainUI& ui = Open(BattleTypes::PVE, BattleModules::PVE_Normal);
+  ui.RefreshBattleMainUI(BattleTypes::PVE, ZarnGamePlay::BattleStates::CheckPointBattle, true);
+  auto* bar = At("BossInfoContainer/BossSkillBarWidget").GetComponent<ZarnGameUI::SkillProgresBar>();
+  ui.ShowBeCastingSkillIcon(999, *bar);  // no such button: nothing flies
+  EXPECT_EQ(CallsOf("pool"), Calls{});
+  ui.ShowBeCastingSkillIcon(22, *bar);
+  ASSERT_EQ(CallsOf("pool ZarnTemplates/UI/BattleUI/skill_icon_show").size(), 1u);
+  SceneObject* icon = SceneObject::Find("skill_icon_show");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->GetTransform().Position(), ui.GetSkillButtonById(22)->GetTransform().Position());
+  EXPECT_EQ(bar->Widget->Alpha(), 0.0f);
+  Run(3, 0.02);
+  // On arrival the bar shows and the icon goes back.
+  EXPECT_EQ(bar->Widget->Alpha(), 1.0f);
+  EXPECT_EQ(CallsOf("store skill_icon_show"), Calls{"store skill_icon_show"});
+  ZarnGameUI::Hud::SetServices({});
 }
 
 }  // namespace

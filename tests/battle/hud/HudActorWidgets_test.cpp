@@ -2,12 +2,15 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/hud/FloatingTextList.h"
+#include "battle/hud/BattlePanelParts.h"
 #include "battle/hud/HeroChatBubble.h"
 #include "battle/hud/HeroStatusInfoBar.h"
 #include "battle/hud/HudActorWidgets.h"
 #include "battle/hud/HudServices.h"
 #include "battle/hud/NumberFloating.h"
+#include "platform/ui/UIGrid.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UISprite.h"
 #include "platform/ui/UIWidget.h"
 
 #include <gmock/gmock.h>
@@ -45,6 +48,13 @@ public:
     root.SetActive(false);
     if (url == HudActorWidgets::kStatusBar) {
       root.AddComponent<zarn::ui::UIWidget>();
+      SceneObject& grid = SceneObject::Create("BuffIconGrid", &root);
+      grid.AddComponent<zarn::ui::UIGrid>();
+      for (int i = 0; i < 2; ++i) {
+        SceneObject& slot = SceneObject::Create("slot", &grid);
+        slot.AddComponent<zarn::ui::UITexture>();
+        SceneObject::Create("LayerCount", &slot).AddComponent<zarn::ui::UILabel>();
+      }
       root.AddComponent<ZarnGamePlay::HeroStatusInfoBar>();
     } else {
       SceneObject::Create("NormalHud", &root).AddComponent<ZarnGameUI::FloatingTextList>()->SetClock(clock_);
@@ -103,6 +113,73 @@ TEST_F(ActorWidgets, EachActorGetsTheNumbersOfItsKindAndABar) {
     EXPECT_TRUE(hud->HasNumberFloating(actor));
     EXPECT_EQ(hud->StatusBarOf(actor)->CurrentActor(), &actor);
   }
+}
+
+TEST_F(ActorWidgets, ASummonWithALifeSpanGetsNumbersButNoBar) {
+  struct Case {
+    const char* name;
+    ZarnGamePlay::ActorType type;
+    float lifeSpan;
+    bool bar;
+  };
+  const Case cases[] = {{"timed summon", ZarnGamePlay::ActorType::Summon, 10, false},
+                        {"lasting summon", ZarnGamePlay::ActorType::Summon, 0, true},
+                        {"timed trap", ZarnGamePlay::ActorType::Trap, 10, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Timed : Actor {
+      void Set(ZarnGamePlay::ActorType type, float seconds) {
+        Type = type;
+        _survivalTime = seconds;
+      }
+    };
+    auto* actor = SceneObject::Create("Unit").AddComponent<Timed>();
+    actor->Object().SetTag("Summon");
+    actor->SetHero(std::make_shared<BarHero>());
+    actor->Set(c.type, c.lifeSpan);
+    bool done = false;
+    hud->InitStatusInfoBar(*actor, [&done] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(hud->HasStatusInfoBar(*actor), c.bar);
+    EXPECT_TRUE(hud->HasNumberFloating(*actor));
+  }
+}
+
+TEST_F(ActorWidgets, BuffIconsGoToTheBarOrForABossToThePanel) {
+  struct Panel : ZarnGameUI::BattlePanelParts {
+    std::vector<std::string> calls;
+    bool ShowBossBuffIcon(int key, const std::string& path, float, int attackerId, int layers, int index) override {
+      calls.push_back("show " + std::to_string(key) + " " + path + " " + std::to_string(attackerId) + " " +
+                      std::to_string(layers) + " " + std::to_string(index));
+      return true;
+    }
+    bool RemoveBossBuffIcon(int key) override {
+      calls.push_back("remove " + std::to_string(key));
+      return true;
+    }
+  };
+  const auto icons = [this](const Actor& actor) {
+    std::vector<std::string> out;
+    for (const auto& icon : hud->StatusBarOf(actor)->UsedIcons()) out.push_back(icon.Texture->texture + " " + icon.LayerCount->Text());
+    return out;
+  };
+  Actor& unit = MakeActor("Enemy", ZarnGamePlay::BattleSide::Enemy);
+  Actor& boss = MakeActor("Boss", ZarnGamePlay::BattleSide::Enemy);
+  hud->InitStatusInfoBar(unit, [] {});
+  hud->InitStatusInfoBar(boss, [] {});
+  auto panel = std::make_shared<Panel>();
+
+  // Without a panel the boss's icons stay on its own bar.
+  hud->ShowBuffIcon(boss, 4, "Icons/b", 10, 7, 1, 0);
+  EXPECT_THAT(icons(boss), ::testing::ElementsAre("Icons/b "));
+  ZarnGameUI::Hud::Services().Panel = panel;
+  hud->ShowBuffIcon(unit, 3, "Icons/a", 10, 7, 2, 0);
+  hud->ShowBuffIcon(boss, 5, "Icons/c", 10, 7, 2, 1);
+  hud->RemoveBuffIcon(boss, 5);
+  EXPECT_THAT(icons(unit), ::testing::ElementsAre("Icons/a 2"));
+  EXPECT_THAT(panel->calls, ::testing::ElementsAre("show 5 Icons/c 7 2 1", "remove 5"));
+  hud->RemoveBuffIcon(unit, 3);
+  EXPECT_TRUE(icons(unit).empty());
 }
 
 TEST_F(ActorWidgets, ShowsReachTheActorsOwnWidgetsAndTheBarGoesBackOnDeath) {

@@ -71,6 +71,14 @@ struct FakeHudServices : BattleHudServices {
   }
   bool IsInGuide() const override { return guide; }
   bool IsInFirstBattleGuide() const override { return firstBattleGuide; }
+  void CallGuideFunction(const std::string& name, const std::vector<float>& args) override {
+    std::string line = "hud.Guide " + name;
+    for (float a : args) line += " " + std::to_string(static_cast<int>(a));
+    calls->push_back(line);
+  }
+  void IntoFirstBattleGuideMode(BattleMainUI&) override { calls->push_back("hud.Guide IntoFirstBattleGuideModeFunc panel"); }
+  Actor* serverTeamSoul = nullptr;
+  Actor* ServerTeamSoul() const override { return serverTeamSoul; }
   int CurrentBattleSection() const override { return section; }
   int BattleSectionsCount() const override { return sections; }
   int StratagemHeroesCount() const override { return stratagems; }

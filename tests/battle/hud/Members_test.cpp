@@ -225,10 +225,10 @@ TEST_F(Members, TheContainerShowsOnlyWithTheTeamFrameSetting) {
   auto* widget = container.AddComponent<zarn::ui::UIWidget>();
   struct Parts : ZarnGameUI::BattlePanelParts {
     zarn::ui::UIWidget* container = nullptr;
-    zarn::ui::UIWidget* MembersContainer() const override { return container; }
+    zarn::ui::UIWidget* MembersContainerWidget() const override { return container; }
   };
-  auto parts = std::make_shared<Parts>();
-  parts->container = widget;
+  Parts parts;
+  parts.container = widget;
   auto group = std::make_shared<BattleMemberGroup>(parts);
   for (const auto& [setting, shows] : std::vector<std::pair<Json, bool>>{{Json{{"teamFrame", 0}}, false},
                                                                          {Json::object(), false},

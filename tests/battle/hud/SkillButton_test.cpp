@@ -253,6 +253,76 @@ TEST_F(SkillButtonTest, ADeadHeroIsRevivedForCoinsOrAfterADiamondConfirmation) {
   EXPECT_EQ(manager->DiamondBeforeBattle, 80);
 }
 
+TEST_F(SkillButtonTest, TheRaceChallengeRevivesADeadHeroByItselfAfterThreeSeconds) {
+  manager->SetCurrentBattleModule(BattleModules::PVE_RaceChallenge);
+  manager->IsCanRevive = false;
+  clientBattle->LeftReviveTimes = 1;
+  SkillButton& small = Button(kSmall);
+  SkillButton& big = Button(kBig);
+  Post(Events::ACTOR_IS_DEAD);
+  // The small skill's button only shows its owner dead.
+  EXPECT_FALSE(small.IsWaitingAutoRevive());
+  EXPECT_EQ(small.DisableCover->Alpha(), 1.0f);
+  ASSERT_TRUE(big.IsWaitingAutoRevive());
+  EXPECT_EQ(clientBattle->LeftReviveTimes, 0);
+  EXPECT_TRUE(big.AutoReviveSceneObj->ActiveSelf());
+  EXPECT_EQ(big.AutoReviveLeftTime->Text(), "3");
+  Run(1.5, 0.1);
+  EXPECT_EQ(big.AutoReviveLeftTime->Text(), "1");
+  EXPECT_EQ(CallsOf("client.ReviveActor"), Calls{});
+  Run(1.6, 0.1);
+  EXPECT_EQ(big.AutoReviveLeftTime->Text(), "0");
+  EXPECT_EQ(big.Status(), S::WaitingToRevive);
+  EXPECT_EQ(CallsOf("client.ReviveActor"), Calls{"client.ReviveActor " + std::to_string(owner->ActorId)});
+  Post(Events::ACTOR_IS_BIRTH);
+  EXPECT_FALSE(big.AutoReviveSceneObj->ActiveSelf());
+  // No revives left: the next death only shows the disabled look.
+  Post(Events::ACTOR_IS_DEAD);
+  EXPECT_FALSE(big.IsWaitingAutoRevive());
+  EXPECT_EQ(big.DisableCover->Alpha(), 1.0f);
+}
+
+TEST_F(SkillButtonTest, TapsRunTheGuideHooksFirst) {
+  SkillButton& b = Button(kSmall);
+  Post(Events::SKILL_IS_READY);
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    Calls guides;
+  };
+  const Case cases[] = {
+      {"no guide", [] {}, {}},
+      {"a point-avatar guide, once", [&] { b.SetPointAvatarGuide({7, 1, 4, 0}); }, {"hud.Guide TriggerPointAvatarGuide 7 1 4 0"}},
+      {"the teaching battle's guide",
+       [&] {
+         manager->SetCurrentBattleModule(BattleModules::PVE_Teach);
+         clientBattle->IsInTeachGuide = true;
+       },
+       {"hud.Guide TeacherBattleToGuideMode"}},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    calls.clear();
+    Tap(b);
+    EXPECT_EQ(CallsOf("hud.Guide"), c.guides) << c.what;
+    EXPECT_EQ(CallsOf("released").size(), 1u) << c.what;
+  }
+  // A point-avatar guide of kind 2 lapses after its time.
+  b.SetPointAvatarGuide({7, 2, 0, 1.5f});
+  Run(1.6, 0.1);
+  calls.clear();
+  Tap(b);
+  EXPECT_EQ(CallsOf("hud.Guide TriggerPointAvatarGuide"), Calls{});
+}
+
+TEST_F(SkillButtonTest, TheFirstBattlesGuideIsEnteredByATapWhileTheScriptsGuide) {
+  hud->guide = true;
+  hud->firstBattleGuide = true;
+  SkillButton& b = Button(kSmall);  // made while the scripts guide
+  Tap(b);
+  EXPECT_EQ(CallsOf("hud.Guide"), Calls{"hud.Guide IntoFirstBattleGuideMode"});
+}
+
 TEST_F(SkillButtonTest, OperateHintsStayWhileAnyBossCastAsksForThem) {
   // The pool holds the hint effect's template, as the game preloads it.
   auto* pool = SceneObject::Create("pool").AddComponent<ZarnGamePlay::PoolManager>();

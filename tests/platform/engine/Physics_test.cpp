@@ -3,12 +3,14 @@
 #include "platform/engine/CharacterController.h"
 #include "platform/engine/ContactVolume.h"
 #include "platform/engine/PhysicsWorld.h"
+#include "platform/engine/RandomStream.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/detail/Geometry.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace zarn::engine;
@@ -153,6 +155,69 @@ TEST_F(Physics, VolumesOnOneObjectNeverTouchEachOther) {
   Log(o, "o");
   Frames(2);
   EXPECT_THAT(Trace(), IsEmpty());
+}
+
+// Wanders a little every step, as projectiles and units do.
+class Wanderer : public Component {
+public:
+  RandomStream* random = nullptr;
+
+protected:
+  void OnPhysicsStep() override {
+    Vector3 p = GetTransform().Position() + Vector3{random->Range(-0.3f, 0.3f), 0, random->Range(-0.3f, 0.3f)};
+    GetTransform().SetPosition({std::clamp(p.x, 0.0f, 12.0f), p.y, std::clamp(p.z, 0.0f, 12.0f)});
+  }
+};
+
+TEST_F(Physics, ManyMovingVolumesTouchExactlyWhereTheirShapesOverlapWhileOthersComeAndGo) {
+  RandomStream random(11);
+  std::vector<SceneObject*> objects;
+  auto make = [&] {
+    SceneObject& o = SceneObject::Create("v" + std::to_string(objects.size()));
+    o.GetTransform().SetPosition({random.Range(0.0f, 12.0f), random.Range(0.0f, 2.0f), random.Range(0.0f, 12.0f)});
+    switch (random.Range(0, 4)) {
+      case 0: o.AddComponent<SphereVolume>()->radius = random.Range(0.1f, 0.6f); break;
+      case 1: o.AddComponent<CapsuleVolume>(); break;
+      case 2: o.AddComponent<BoxVolume>()->size = {random.Range(0.2f, 2.0f), 1, random.Range(0.2f, 2.0f)}; break;
+      default: o.AddComponent<BoxVolume>()->size = {15, 0.2f, 0.5f};  // wider than the grid's cells
+    }
+    o.AddComponent<Wanderer>()->random = &random;
+    objects.push_back(&o);
+  };
+  for (int i = 0; i < 150; ++i) make();
+  PhysicsWorld& world = PhysicsWorld::Current();
+  for (int step = 0; step < 30; ++step) {
+    // Switch some off and on, destroy some and make new ones between steps.
+    for (int k = 0; k < 6; ++k) {
+      auto& picked = objects[static_cast<std::size_t>(random.Range(0, static_cast<int>(objects.size())))];
+      if (!picked) continue;
+      const int what = random.Range(0, 3);
+      if (what == 0) picked->GetComponent<ContactVolume>()->SetEnabled(!picked->GetComponent<ContactVolume>()->Enabled());
+      if (what == 1) picked->SetActive(!picked->ActiveSelf());
+      if (what == 2) {
+        SceneObject::Destroy(picked);
+        picked = nullptr;
+        make();
+      }
+    }
+    Frames(1);
+    std::vector<ContactVolume*> live;
+    for (SceneObject* o : objects)
+      if (o && o->GetComponent<ContactVolume>()->IsActiveAndEnabled()) live.push_back(o->GetComponent<ContactVolume>());
+    ASSERT_EQ(world.VolumeCount(), live.size());
+    int touching = 0;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+      detail::WorldShape s, t;
+      live[i]->ComputeWorldShape(s);
+      for (std::size_t j = i + 1; j < live.size(); ++j) {
+        live[j]->ComputeWorldShape(t);
+        const bool overlap = detail::Overlaps(s, t);
+        ASSERT_EQ(world.Touching(*live[i], *live[j]), overlap) << live[i]->Object().Name() << " and " << live[j]->Object().Name() << " at step " << step;
+        touching += overlap;
+      }
+    }
+    ASSERT_EQ(world.ContactCount(), static_cast<std::size_t>(touching));
+  }
 }
 
 struct OverlapCase {

@@ -40,9 +40,11 @@ Vector3 GuidanceSystem::GetTargetPosition() const {
   return part ? part->Position() : target->GetTransform().Position();
 }
 
-void GuidanceSystem::UpdateTotalCruiseTime() {
+void GuidanceSystem::UpdateTotalCruiseTime() { UpdateTotalCruiseTime(GetTargetPosition()); }
+
+void GuidanceSystem::UpdateTotalCruiseTime(const Vector3& target) {
   // No positive speed: the flight takes no time (a jump), never forever.
-  _totalCruiseTime = Speed > 0 ? Vector3::Distance(GetTargetPosition(), _launchPosition) / Speed : 0;
+  _totalCruiseTime = Speed > 0 ? Vector3::Distance(target, _launchPosition) / Speed : 0;
 }
 
 void GuidanceSystem::OnPhysicsStep() {
@@ -56,8 +58,8 @@ void GuidanceSystem::OnPhysicsStep() {
     return;
   }
   _cruiseTime += zarn::engine::Time::FixedDeltaTime();
-  UpdateTotalCruiseTime();
-  const Vector3 target = GetTargetPosition();
+  const Vector3 target = GetTargetPosition();  // looked up once a step: a body part's pose walks its hierarchy
+  UpdateTotalCruiseTime(target);
   if (target == _launchPosition) return;
   const Vector3 previous = self.Position();
   const Vector3 along = target - _launchPosition;

@@ -41,6 +41,7 @@ public:
   void SetLaunchPosition(const zarn::engine::Vector3& position) noexcept { _launchPosition = position; }
   [[nodiscard]] zarn::engine::Vector3 GetTargetPosition() const;
   void UpdateTotalCruiseTime();
+  void UpdateTotalCruiseTime(const zarn::engine::Vector3& target);
 
   [[nodiscard]] bool IsLaunched() const noexcept { return _isLaunched; }
   [[nodiscard]] float CruiseTime() const noexcept { return _cruiseTime; }

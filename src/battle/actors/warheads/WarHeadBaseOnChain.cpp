@@ -306,13 +306,15 @@ void WarHeadBaseOnChainBind::CheckTargetsState() {
     EndWithoutEffects();
     return;
   }
-  for (std::size_t i = 0; i + 1 < _lockedTargets.size(); ++i) {
+  // A dead entry releases itself and the rest, the lone target too.
+  for (std::size_t i = 0; i < _lockedTargets.size(); ++i) {
     const Actor* a = _lockedTargets[i].Get();
-    const Actor* b = _lockedTargets[i + 1].Get();
     if (!Alive(a)) {
       BlockChainAtIndex(i);
       break;
     }
+    if (i + 1 == _lockedTargets.size()) break;
+    const Actor* b = _lockedTargets[i + 1].Get();
     const float gap = b ? ZarnAux::CtrlUtilities::DistanceForXZ(a->GetTransform().Position(), b->GetTransform().Position()) - a->ActorRadius() -
                               b->ActorRadius()
                         : 0;

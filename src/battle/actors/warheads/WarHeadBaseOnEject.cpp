@@ -128,6 +128,7 @@ Actor* WarHeadBaseOnEject::NextTarget() {
 
 void WarHeadBaseOnEjectEncircle::Launch() {
   _isBackToOwner = false;
+  _isPlayingEnd = false;
   WarHeadBaseOnEject::Launch();
   _lockedTargets.clear();
   _lockedTargets.reserve(kLockedTargetCapacity);
@@ -156,8 +157,12 @@ void WarHeadBaseOnEjectEncircle::HandleEffectInClientBattle() {
 void WarHeadBaseOnEjectEncircle::EndAtOwner() {
   if (_guidanceSystem) _guidanceSystem->ResetData();
   _isBackToOwner = false;
-  if (DestroyWarHeadTimePoint > 0) StartRoutine(TimeToDestroyWarHead());
-  else DestoryWarHead(GetTransform().Position(), true, 0);
+  if (DestroyWarHeadTimePoint > 0) {
+    _isPlayingEnd = true;
+    StartRoutine(TimeToDestroyWarHead());
+  } else {
+    DestoryWarHead(GetTransform().Position(), true, 0);
+  }
 }
 
 void WarHeadBaseOnEjectEncircle::EndWhileWaiting() {

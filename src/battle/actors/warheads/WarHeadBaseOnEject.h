@@ -60,6 +60,9 @@ public:
 
 protected:
   [[nodiscard]] Actor* NextTarget() override;
+  // Its end animation at the owner runs out whatever its target does (a
+  // server-driven one has none by then).
+  [[nodiscard]] bool IsWaitingForTarget() const override { return WarHeadBaseOnEject::IsWaitingForTarget() || _isPlayingEnd; }
   void HandleEffectInClientBattle() override;
   [[nodiscard]] bool MayContinue() const override { return _ejectCount <= TotalEjectCount; }
   void EndWhileWaiting() override;
@@ -69,6 +72,7 @@ private:
   void EndAtOwner();
 
   bool _isBackToOwner = false;
+  bool _isPlayingEnd = false;
   ActorList _lockedTargets;
 };
 

@@ -31,12 +31,17 @@ class SingleBuff;
 
 // One presentation call of a buff, as recorded.
 struct BuffPresentationCall {
-  std::string what;   // "icon", "icon-", "particle", "particles-clear", "audio", "audio-stop", "floating"
+  std::string what;   // "icon", "boss-icon", "icon-remove", "particle", "particles-clear", "audio", "audio-stop"
   int buffKey = 0;
   std::string asset;  // icon name or particle template path
   int number = 0;     // audio id, body-part index or layer count
   int index = 0;      // icon index
   bool flag = false;  // lasting particle, start sound, forced clear
+  // The buff's carrier, for the moment of the call; the icons' duration (s)
+  // and the actor id of the buff's giver.
+  BuffCarrier* carrier = nullptr;
+  float time = 0;
+  int attackerId = 0;
   friend bool operator==(const BuffPresentationCall&, const BuffPresentationCall&) = default;
 };
 

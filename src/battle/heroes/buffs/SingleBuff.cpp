@@ -746,17 +746,22 @@ void SingleBuff::Present(const char* what, std::string asset, int number, bool f
   call.asset = std::move(asset);
   call.number = number;
   call.flag = flag;
+  call.carrier = _actor;
   Services().Present(call);
 }
 
 void SingleBuff::ShowBuffIcon() {
   const bool boss = _actor && _actor->CompareTag("Boss");
-  const char* what = boss ? "boss-icon" : "icon";
+  BuffPresentationCall call{boss ? "boss-icon" : "icon", _buffKey, _buffItem->BuffIcon, _layerCount};
+  call.carrier = _actor;
+  call.time = _buffItem->BuffDuration;
+  call.attackerId = _attacker ? _attacker->ActorId() : 0;
   // The main icon when there is one; the icon list either way.
-  if (!_buffItem->BuffIcon.empty()) Present(what, _buffItem->BuffIcon, _layerCount);
+  if (!call.asset.empty()) Services().Present(call);
   const auto& icons = _buffItem->BuffIconArray;
   for (std::size_t i = 0; i < icons.size(); ++i) {
-    BuffPresentationCall call{what, _buffKey, icons[i], _layerCount, static_cast<int>(i), false};
+    call.asset = icons[i];
+    call.index = static_cast<int>(i);
     Services().Present(call);
   }
 }

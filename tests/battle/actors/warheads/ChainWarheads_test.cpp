@@ -123,5 +123,56 @@ TEST_F(ChainTest, ABindBreaksBeyondItsRangeReleasingTheTailAndItsLifeReleasesEve
   EXPECT_EQ(pool->Live(), 0u);
 }
 
+TEST_F(ChainTest, ABindGrowsEveryDelayByTheNearestActorOfTheLastOnesCampUpToItsCountAndReleasesThemAll) {
+  // Skill 1 binds, within 3 units of the last bound actor, the nearest of that actor's own camp.
+  Load(Json::array({Json{{"id", 1},
+                         {"targetSide", 1},
+                         {"attackRange", 3},
+                         {"targetTypes", records_test::IntRows({{3}})},
+                         {"commonEffect", records_test::IntRows({{10}})},
+                         {"warheadDisEffect", records_test::IntRows({{11}})}}}),
+       Json::array({Effect(10, 1, 100), Effect(11, 1, 101)}), Json::array({Json{{"id", 100}}, Json{{"id", 101}}}));
+  skill = GiveSkill(*attacker, 1);
+  Actor* second = Caster(BattleSide::Player, 2, 10);
+  Actor* third = Caster(BattleSide::Player, 4, 10);
+  Caster(BattleSide::Player, 6, 10);  // one more than the count allows
+  Caster(BattleSide::Enemy, 1, 11);   // nearer, but of the caster's camp
+  ChainTemplate<WarHeadBaseOnChainBind>("bind", DamageJudgeTypes::WarHeadBaseOnChainBind, [](AttackBehaviour& b) {
+    b.ChainCount = 3;
+    b.ChainDelayTime = 0.3f;
+    b.BlockRange = 5;
+    b.DestroyWarHeadTimePoint = 2;
+  });
+  auto& w = static_cast<WarHeadBaseOnChainBind&>(Launch("bind"));
+  EXPECT_EQ(w.Entries(), std::vector<Actor*>{target});
+  EXPECT_EQ(Offers(100), std::vector<int>{target->ActorId});
+  struct Growth {
+    int frames;  // more steps of 0.02 s
+    std::vector<Actor*> entries;
+  };
+  // One more each 0.3 s (counted from the step that took the last one), none beyond three.
+  const Growth growth[] = {{15, {target}},         {3, {target, second}},         {12, {target, second}},
+                           {4, {target, second, third}}, {26, {target, second, third}}};
+  for (const Growth& g : growth) {
+    Frames(g.frames);
+    ASSERT_EQ(w.Entries(), g.entries);
+    EXPECT_EQ(w.LinkCount(), g.entries.size() - 1);
+    EXPECT_EQ(w.MarkCount(), g.entries.size());
+  }
+  EXPECT_EQ(Offers(100), (std::vector<int>{target->ActorId, second->ActorId, third->ActorId}));
+  // Each link sits on the actor it starts from and reaches the next.
+  for (std::size_t i = 0; i < 2; ++i) {
+    SceneObject* link = w.Link(i);
+    EXPECT_EQ(link->GetTransform().Position(), w.Entries()[i]->GetTransform().Position());
+    const auto* line = link->FindChild("line")->GetComponent<zarn::engine::LineDrawer>();
+    EXPECT_TRUE(Vector3::Approximately(link->GetTransform().TransformPoint(line->Positions()[1]), w.Entries()[i + 1]->GetTransform().Position()));
+  }
+  for (int i = 0; i < 100 && !w.IsEnded(); ++i) Frames(1);
+  ASSERT_TRUE(w.IsEnded());
+  // Its life over, everyone is released from the tail with the disappear effect.
+  EXPECT_EQ(Offers(101), (std::vector<int>{third->ActorId, second->ActorId, target->ActorId}));
+  EXPECT_EQ(pool->Live(), 0u);
+}
+
 }  // namespace
 }  // namespace actors_test

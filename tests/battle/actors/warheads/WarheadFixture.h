@@ -146,6 +146,13 @@ protected:
       if (o.buff == buff) r.push_back(o.receiver);
     return r;
   }
+  // The attack counts of those offers, in order.
+  std::vector<int> AttackCounts(int buff) const {
+    std::vector<int> r;
+    for (const Offer& o : Effects(*attacker).offers)
+      if (o.buff == buff) r.push_back(o.attackCount);
+    return r;
+  }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
       engine->Frame(zarn::engine::Time::kFixedDeltaTime);

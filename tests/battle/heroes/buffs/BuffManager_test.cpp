@@ -155,7 +155,12 @@ TEST_F(BuffTest, TheSameGiverStacksUpToMaxLayersAndTwoGiversRunSideBySide) {
     EXPECT_FLOAT_EQ(Attribute(carrier, A::AttackDamage), 10.0f * expected) << "undone with the old layers, applied with the new";
   }
   EXPECT_EQ(services->Calls("icon"), (std::vector<std::string>{"ic", "ic", "ic", "ic"}));
-  EXPECT_EQ(services->Presented[services->Presented.size() - 1].number, 3);
+  // The icon names its carrier, the buff's full duration and its giver.
+  const BuffPresentationCall& icon = services->Presented.back();
+  EXPECT_EQ(icon.number, 3);
+  EXPECT_EQ(icon.carrier, static_cast<BuffCarrier*>(&carrier));
+  EXPECT_FLOAT_EQ(icon.time, 5);
+  EXPECT_EQ(icon.attackerId, giver.actorId);
   Offer(carrier, other, 30);
   EXPECT_EQ(carrier.manager->BuffCount(), 2u);
   EXPECT_EQ(Live(carrier, other, 30)->LayerCount(), 1);

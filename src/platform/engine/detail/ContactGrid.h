@@ -1,0 +1,66 @@
+#pragma once
+// The physics world's broad phase: which of many axis-aligned bounds meet,
+// rebuilt every fixed step because nearly everything moves.
+//
+// The bounds are laid on a uniform grid over X and Z whose cell is twice the
+// mean width of the bounds (each counted up to 4 units), so a typical volume
+// covers one to four cells; the grid is a hash of cells into about as many
+// buckets as items, filled by counting, so one pass costs O(bounds + pairs
+// found) and allocates nothing once warm, however the volumes bunch along one
+// axis. A pair is reported only from the one cell that holds the corner (max
+// of the mins) of its bounds' overlap, so every pair comes once, without a set.
+// Bounds wider than kMaxCellsPerBounds cells (a battle-wide trigger) stay
+// off the grid and are tested against all others: few are expected.
+// Bounds that are not finite meet nothing.
+//
+// The pairs come in no meaningful order; the caller sorts what it keeps.
+#include "platform/engine/Vector3.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace zarn::engine::detail {
+
+class ContactGrid {
+public:
+  struct Bounds {
+    Vector3 min, max;
+  };
+  using Pair = std::pair<std::uint32_t, std::uint32_t>;  // indices into the bounds, first < second
+
+  static constexpr std::int64_t kMaxCellsPerBounds = 64;
+
+  // Starts a new pass; bounds are then added in index order.
+  void Clear() noexcept { bounds_.clear(); }
+  void Add(const Vector3& min, const Vector3& max) { bounds_.push_back(Bounds{min, max}); }
+  // Every pair of the added bounds that meet (touching counts); valid until
+  // the next Clear.
+  [[nodiscard]] const std::vector<Pair>& FindPairs();
+
+private:
+  struct Item {
+    std::int32_t x, z;     // the cell
+    std::uint32_t bounds;  // index into the bounds
+    std::uint32_t bucket;
+  };
+  enum class Place : std::uint8_t { None, Grid, Wide };
+  [[nodiscard]] std::int32_t CellOf(float v) const noexcept;
+  [[nodiscard]] std::uint32_t BucketOf(std::int32_t x, std::int32_t z) const noexcept;
+  void ChooseCellSize();
+  void FillBuckets();
+  void PairsOnTheGrid();
+  void PairsOfTheWide();
+
+  std::vector<Bounds> bounds_;
+  std::vector<Pair> pairs_;
+  std::vector<Place> places_;
+
+  float inverseCell_ = 1.0f;
+  std::uint32_t bucketMask_ = 0;
+  std::vector<Item> items_, sorted_;
+  std::vector<std::uint32_t> bucketEnd_;
+  std::vector<std::uint32_t> wide_;
+};
+
+}  // namespace zarn::engine::detail

@@ -1,0 +1,108 @@
+#include "platform/engine/RandomStream.h"
+#include "platform/engine/detail/ContactGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+using zarn::engine::RandomStream;
+using zarn::engine::Vector3;
+using zarn::engine::detail::ContactGrid;
+
+namespace {
+
+using Bounds = ContactGrid::Bounds;
+
+Bounds Box(Vector3 min, Vector3 size) { return Bounds{min, min + size}; }
+
+// Every pair that meets, tested one by one; non-finite bounds meet nothing.
+std::vector<ContactGrid::Pair> PairByPair(const std::vector<Bounds>& bounds) {
+  auto finite = [](const Bounds& b) {
+    for (float v : {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z})
+      if (!std::isfinite(v)) return false;
+    return true;
+  };
+  std::vector<ContactGrid::Pair> pairs;
+  for (std::uint32_t i = 0; i < bounds.size(); ++i) {
+    for (std::uint32_t j = i + 1; j < bounds.size(); ++j) {
+      const Bounds &a = bounds[i], &b = bounds[j];
+      if (!finite(a) || !finite(b)) continue;
+      if (a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y && a.min.z <= b.max.z &&
+          b.min.z <= a.max.z)
+        pairs.emplace_back(i, j);
+    }
+  }
+  return pairs;
+}
+
+struct GridCase {
+  std::string name;
+  std::vector<Bounds> bounds;
+};
+
+// Small volumes scattered over a field, a few of them much larger.
+std::vector<Bounds> Scattered(std::uint64_t seed, int count, float field, float largeEvery) {
+  RandomStream random(seed);
+  std::vector<Bounds> bounds;
+  for (int i = 0; i < count; ++i) {
+    const float size = largeEvery > 0 && i % static_cast<int>(largeEvery) == 0 ? random.Range(5.0f, 30.0f) : random.Range(0.2f, 1.2f);
+    bounds.push_back(Box({random.Range(0.0f, field), random.Range(0.0f, 2.0f), random.Range(0.0f, field)}, {size, size * 0.5f, size}));
+  }
+  return bounds;
+}
+
+// Projectiles bunched on a few columns and rows of units: the case a sweep along one axis handles badly.
+std::vector<Bounds> Bunched() {
+  RandomStream random(3);
+  std::vector<Bounds> bounds;
+  for (int i = 0; i < 300; ++i) {
+    const float x = 5.0f + static_cast<float>(i % 6) * 4.0f + random.Range(-0.8f, 0.8f);
+    const float z = 8.0f + static_cast<float>(i % 5) * 6.0f + random.Range(-0.8f, 0.8f);
+    bounds.push_back(Box({x, 0.7f, z}, {0.6f, 0.6f, 0.6f}));
+  }
+  return bounds;
+}
+
+std::vector<GridCase> Cases() {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  return {
+      {"Scattered", Scattered(1, 400, 40, 0)},
+      {"DenseWithLargeOnes", Scattered(2, 300, 12, 25)},
+      {"BunchedOnUnits", Bunched()},
+      // Edges and corners that only just touch, on and off cell borders, and points.
+      {"TouchingEdgesAndPoints",
+       {Box({0, 0, 0}, {1, 1, 1}), Box({1, 0, 0}, {1, 1, 1}), Box({2, 0, 1}, {1, 1, 1}), Box({1, 1, 1}, {0, 0, 0}),
+        Box({1, 1, 1}, {0, 0, 0}), Box({0.5f, 0, 0.5f}, {0, 0, 0}), Box({-1, 0, -1}, {1, 1, 1}), Box({3, 0, 2}, {1, 1, 1}),
+        Box({0, 1.5f, 0}, {3, 1, 3})}},
+      // Far off, wider than any grid, and not finite.
+      {"FarWideAndNotFinite",
+       {Box({1e30f, 0, 1e30f}, {1, 1, 1}), Box({1e30f, 0, 1e30f}, {1, 1, 1}), Box({-3e38f, 0, -3e38f}, {3e38f, 1, 3e38f}),
+        Box({0, 0, 0}, {1, 1, 1}), Box({0.5f, 0, 0.5f}, {1, 1, 1}), Box({nan, 0, 0}, {1, 1, 1}), Box({0, 0, 0}, {inf, 1, 1}),
+        Box({-1e6f, 0, -1e6f}, {2e6f, 1, 2e6f}), Box({-1e6f, 0.5f, -1e6f}, {2e6f, 1, 2e6f})}},
+      {"Empty", {}},
+  };
+}
+
+class Grid : public ::testing::TestWithParam<GridCase> {};
+
+TEST_P(Grid, FindsEachMeetingPairOnceAsTestingEveryPairWould) {
+  ContactGrid grid;
+  // Twice through one grid: the second pass must not see the first.
+  for (int pass = 0; pass < 2; ++pass) {
+    grid.Clear();
+    for (const Bounds& b : GetParam().bounds) grid.Add(b.min, b.max);
+    std::vector<ContactGrid::Pair> found = grid.FindPairs();
+    for (const auto& [i, j] : found) EXPECT_LT(i, j);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, PairByPair(GetParam().bounds)) << "pass " << pass;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, Grid, ::testing::ValuesIn(Cases()), [](const auto& info) { return info.param.name; });
+
+}  // namespace

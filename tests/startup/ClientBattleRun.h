@@ -1,0 +1,49 @@
+#pragma once
+// The sample client battle in a running client: the scripts start a map level
+// (through the bound BattleManager and AsyncLoadSceneManager), the frames run
+// until the battle has ended and the client is back in "MainScene", and what
+// the battle did is written into one event log, in order: the units that
+// come and fall, the skills they begin, the wins of the sections and the end,
+// and every second of battle time each unit's hit points, shield, control
+// state and place, each line with its frame counted from the start of the
+// battle's clock. The client must be booted and signed in, with the battle's
+// team chosen; the run takes a fixed seed.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zarn::test {
+
+struct ClientBattleRunResult {
+  bool started = false;     // the scripts' scene change was accepted
+  bool ended = false;       // BATTLE_IS_END was posted
+  bool backInMain = false;  // "MainScene" is active again afterwards
+  int frames = 0;           // frames from the start to the end
+  std::vector<std::string> log;
+};
+
+// The levels of the sample client battle (content/fixtures/make_client_battle_fixture.py).
+inline constexpr int kClientBattleWonLevel = 9801;
+inline constexpr int kClientBattleLostLevel = 9802;
+// The team of the test game server's heroes that fights it.
+inline const std::vector<int> kClientBattleTeam = {100, 101, 102, 103};
+
+struct ClientBattleRunOptions {
+  int levelId = kClientBattleWonLevel;
+  std::uint64_t seed = 7;
+  int maxFrames = 50 * 240;
+  // The frame time: one physics step a frame, so that the battle's steps do
+  // not depend on how many frames the loading took.
+  double dt = 0.02;
+  // One frame of the client; the caller's loop (the engine's frame and the
+  // waits its transports need).
+  std::function<void(double dt)> frame;
+  // Called once the battle has ended, before the way back; true to go on.
+  std::function<bool()> afterEnd;
+};
+
+// Starts the level from the scripts and runs it; see above.
+ClientBattleRunResult RunClientBattle(const ClientBattleRunOptions& options);
+
+}  // namespace zarn::test
