@@ -58,6 +58,12 @@ void BattleEndServices::BlurMainCamera(bool) { Unconnected("the scene blur"); }
 void BattleEndServices::StopBgMusic() { Unconnected("the audio"); }
 void BattleEndServices::StopSoundEffect() { Unconnected("the audio"); }
 void BattleEndServices::ResetCameraState() { Unconnected("the camera reset"); }
+void BattleEndServices::EnterCameraTrigger(zarn::engine::SceneObject&, zarn::engine::Transform&) {
+  Unconnected("the battle camera's triggers");
+}
+void BattleEndServices::FollowSingleTarget(zarn::engine::Transform*, const zarn::engine::Vector3&) {
+  Unconnected("the battle camera's follow");
+}
 void BattleEndServices::PlayStory(int, std::function<void()> done) {
   Unconnected("the story player");
   if (done) done();

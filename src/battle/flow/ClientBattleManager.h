@@ -13,8 +13,9 @@
 // from the scene's markers and the instantiation of the units
 // (ClientBattleManagerField.cpp), the formations on the paths
 // (ClientBattleManagerFormations.cpp) and the enemy sections and waves
-// (ClientBattleManagerEnemies.cpp) are in their own files; units are made
-// through the BattleUnitFactory hook.
+// (ClientBattleManagerEnemies.cpp) and the summons, traps, thieves and
+// escorted units (ClientBattleManagerSummons.cpp) are in their own files;
+// units are made through the BattleUnitFactory hook.
 //
 // Bus subscriptions (ACTOR_IS_DEAD, BOSS_INTRODUCE_END) are held while the
 // component is active and from every battle's initialisation; the end of a
@@ -225,8 +226,8 @@ public:
   void ExcuteStoryLine(const std::string& key, std::function<void()> callBack);
   [[nodiscard]] bool IsTeachDefeated() const noexcept { return _isTeachDefeated; }
   [[nodiscard]] bool IsRequestingEndBattle() const noexcept { return _isRequestingEndBattle; }
-  // Whether a summoned actor keeps its side in the fight while it lives; the
-  // summoned actor kind installs it (none: no summon does).
+  // Whether a summoned actor keeps its side in the fight while it lives: by
+  // default a SummonActor born to count for the battle's end.
   std::function<bool(const Actor&)> SummonAffectsBattleEnd;
 
   // --- the start once the field is set up (ClientBattleManagerStart.cpp)
@@ -235,6 +236,11 @@ public:
   // then the clock and the first patrol follow.
   void ReadyToBattle();
   void SetActorsPosition();
+  // The battle camera takes the view of the camera trigger on `cameraObject`
+  // ("maincamera_position" when null) and follows the first living hero.
+  void SetCameraState(zarn::engine::SceneObject* cameraObject = nullptr);
+  // In battle mode A the camera follows the first living hero from where it looks.
+  void SetBattleCameraState();
   void CheckBattleBeforeStory(Actor* actor);
   void ShowBattleStartHint();
   // Nothing past the last section or once the battle is lost.
@@ -269,8 +275,6 @@ public:
   zarn::engine::Routine PlaySceneBattleAnimation(bool startOrEnd, std::function<void()> callback);
   void PlayBattleAnimation(bool startOrEnd);
   void StopBattleAnimation(bool startOrEnd);
-  void SetStratagemPauseMove();
-  void SetStratagemResumeMove();
   [[nodiscard]] bool IsPatrollingEnd() const noexcept { return _isPatrollingEnd; }
   [[nodiscard]] bool IsLastSection() const { return _currentBattlePathIndex >= GetBattleSectionsCount(); }
   // The section number from 1, at most the number of sections.
@@ -350,6 +354,41 @@ public:
   [[nodiscard]] ZarnAux::StratagemWayPointsBehaviour* GetBattleStratagemPath() const;
   // The thief path of a thief row's path number; null (logged) when the scene has none.
   [[nodiscard]] ZarnAux::ThiefWayPointsBehaviour* GetBattleThiefPath(int pathNumber) const;
+
+  // --- summons, traps, thieves and escorted units (ClientBattleManagerSummons.cpp)
+  static constexpr const char* kSummonBaseTemplate = "ZarnTemplates/Avatar/SummonHeroBase";
+  // A unit a buff's effect row summons: [1] its enemy record, [2] and [3]
+  // distance and angle from the target, [4] its life span, [5] where it is
+  // born, then optionally [6] hide its HP, [7] the other side, [8] and [9]
+  // its turn. It is made once the summon base template is in; a row of fewer
+  // than six values is logged and makes nothing.
+  void InstantiateSummonTeam(Actor* attacker, Actor* attackTarget, const std::vector<double>& curEffects,
+                             const zarn::engine::Vector3& warheadPos, int skillLevel, bool isAffectBattleEnd);
+  // A trap of row [1] record, [2] life span, [3...] the effects it applies, at
+  // once at `birthPos`, facing its summoner, and in the camps.
+  void InstantiateSummonTrap(Actor* attacker, const zarn::engine::Vector3& birthPos, const std::vector<double>& curEffects);
+  // The character's birth effect at the actor for 3 s, when it has one.
+  void DisplaySummonBirthParticle(Actor& actor);
+  // Beside the owner: 1.5 units to its left and 1 ahead, along its own turn
+  // (in battle mode B from its position locator).
+  [[nodiscard]] zarn::engine::Vector3 GetSummonActorPosition(const Actor& owner) const;
+  // Releases the current section's thieves at their rows' birth times,
+  // counted from the start of the checkpoint battle.
+  zarn::engine::Routine ThiefStartToEnterBattle();
+  void OnThiefActorInstantiated(Actor* actor);
+  void AddEscapeThiefCount();
+  [[nodiscard]] int GetEscapeThiefCount() const noexcept { return _thiefEscapeCount; }
+  [[nodiscard]] int CurrentSectionThiefBirthCount() const noexcept { return _currentSectionThiefBirthCount; }
+  [[nodiscard]] int GetStratagemHeroesCount() const noexcept { return static_cast<int>(_stratagemHeroes.size()); }
+  // The smallest ground distance between the first escorted unit and a
+  // living hero, both radii off; 10000 with no hero alive or nobody escorted.
+  [[nodiscard]] float GetPlayerThroughPathDistance() const;
+  // Every living escorted unit starts, pauses or resumes its walk.
+  void SetStratagemToMove();
+  void SetStratagemPauseMove();
+  void SetStratagemResumeMove();
+  // The signed-in player's id, as the hero source tells it.
+  [[nodiscard]] int LocalPlayerUID() const;
 
   // --- formations (ClientBattleManagerFormations.cpp)
   // Builds the player side's slot groups of every path up to `pathIndex` not
@@ -489,6 +528,11 @@ private:
   [[nodiscard]] std::optional<SpawnPoint> EnemySpawnPoint(int section, const EnemyLocators& group,
                                                           const std::vector<int>& markers, std::size_t k) const;
   zarn::engine::Routine JoinCheckPointBattle(zarn::engine::Handle<Actor> actor);
+  // The thieves of the section whose checkpoint battle starts, when it has any.
+  void StartSectionThieves();
+  // Registers a summon or trap made on `object` and bears it.
+  Actor* BirthSummonUnit(Actor& actor, const SummonBirth& birth, const zarn::engine::Vector3& position);
+  zarn::engine::Routine DestroyAfter(zarn::engine::Handle<zarn::engine::SceneObject> object, float seconds);
 
   std::shared_ptr<BattleHeroSource> heroSource_;
   BattleManager* coordinator_ = nullptr;
@@ -525,6 +569,8 @@ private:
   int _currentSectionThiefTotalCount = 0;
   int _currentSectionThiefBirthCount = 0;
   int _thiefEscapeCount = 0;
+  // Dead enemies dropped from a section's list when a later wave joined.
+  int _droppedDeadEnemies = 0;
   std::map<int, std::vector<std::vector<int>>> _thiefParams;
   std::optional<zarn::engine::RoutineHandle> _instantiateEnemyRoutine;
   std::optional<zarn::engine::RoutineHandle> _thiefRoutine;

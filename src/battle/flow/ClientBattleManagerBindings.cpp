@@ -96,6 +96,16 @@ void BindClientBattleManager(lua_State* L) {
       .Method("AllActorsStartCheckPointBattle", &M::AllActorsStartCheckPointBattle)
       .Method("IsLastSection", &M::IsLastSection)
       .Method("GetCurrentBattleSection", &M::GetCurrentBattleSection)
+      // Summons, traps, thieves and escorted units.
+      .Method("InstantiateSummonTeam", &M::InstantiateSummonTeam)
+      .Method("InstantiateSummonTrap", &M::InstantiateSummonTrap)
+      .Method("GetSummonActorPosition", [](M& m, Actor* owner) { return owner ? m.GetSummonActorPosition(*owner) : zarn::engine::Vector3(); })
+      .Method("OnThiefActorInstantiated", &M::OnThiefActorInstantiated)
+      .Method("AddEscapeThiefCount", &M::AddEscapeThiefCount)
+      .Method("GetEscapeThiefCount", &M::GetEscapeThiefCount)
+      .Method("GetStratagemHeroesCount", &M::GetStratagemHeroesCount)
+      .Method("GetPlayerThroughPathDistance", &M::GetPlayerThroughPathDistance)
+      .Method("SetStratagemToMove", &M::SetStratagemToMove)
       .Method("HasStoryLine", &M::HasStoryLine)
       .Method("ExcuteStoryLine", [](M& m, const std::string& key) { m.ExcuteStoryLine(key, nullptr); })
       // Team movement in battle mode B.

@@ -294,6 +294,7 @@ void ClientBattleManager::DoCheckPointBattleStartJob() {
 }
 
 void ClientBattleManager::AllActorsStartCheckPointBattle() {
+  StartSectionThieves();
   CurrentState = BattleStates::CheckPointBattle;
   PlayerTeamCheckPointBattle();
   auto start = [](const std::vector<Actor*>& actors) {
@@ -427,10 +428,5 @@ void ClientBattleManager::SetSectionAnimators(bool startOrEnd, float speed, bool
     if (fire) entry.Fire();
   }
 }
-
-// The escorted units move only while the heroes walk or fight; the escorted
-// actor kind answers these once it exists.
-void ClientBattleManager::SetStratagemPauseMove() {}
-void ClientBattleManager::SetStratagemResumeMove() {}
 
 }  // namespace ZarnGamePlay

@@ -26,6 +26,7 @@ namespace ZarnGamePlay {
 
 using zarn::engine::Handle;
 using zarn::engine::Log;
+using zarn::engine::SceneObject;
 using ZarnNotification::ArgKeys;
 using ZarnNotification::Events;
 using ZarnNotification::NotificationCenter;
@@ -33,6 +34,7 @@ using ZarnNotification::NotificationCenter;
 namespace {
 
 constexpr int kBattlePositionArea = 2;
+constexpr const char* kSplashCamera = "splashCamera_position";
 
 bool Alive(const Actor* actor) { return actor && !actor->IsDead(); }
 
@@ -185,6 +187,12 @@ void ClientBattleManager::FlashBattleToNextWaypoint() {
   const int next = _currentBattlePathIndex + 1;
   SetupFormationLocators(next);
   SetPlayerMembersPosition(next);
+  SceneObject* camera = SceneObject::Find(kSplashCamera);
+  if (!camera) {
+    Log::Error("plot jump: the scene has no \"{}\"; the camera stays", kSplashCamera);
+    return;
+  }
+  SetCameraState(camera);
 }
 
 }  // namespace ZarnGamePlay

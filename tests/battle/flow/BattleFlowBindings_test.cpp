@@ -165,6 +165,22 @@ TEST_F(BattleFlowBindingsTest, ScriptsMoveTheTeamAroundTheBossAndBendTheClientBa
   EXPECT_EQ(Global<int>("heroes"), 0);
 }
 
+TEST_F(BattleFlowBindingsTest, ScriptsCountEscapedThievesAndReadTheEscort) {
+  auto* client = zarn::engine::SceneObject::Find("daemon")->AddComponent<ClientBattleManager>();
+  client->SetBattleManager(manager);
+  ASSERT_TRUE(Run(R"(
+    local cbm = ZarnGamePlay.ClientBattleManager.Instance
+    cbm:AddEscapeThiefCount()
+    escaped = cbm:GetEscapeThiefCount()
+    escorted = cbm:GetStratagemHeroesCount()
+    distance = cbm:GetPlayerThroughPathDistance()
+    cbm:SetStratagemToMove()
+  )"));
+  EXPECT_EQ(Global<int>("escaped"), 1);
+  EXPECT_EQ(Global<int>("escorted"), 0);
+  EXPECT_EQ(Global<float>("distance"), 10000);
+}
+
 TEST_F(BattleFlowBindingsTest, ScriptsEndTheClientBattleAndCheckForAnOpenRoom) {
   auto end = std::make_shared<BattleEndServices>();
   manager->SetServices({client, server, env, end});
