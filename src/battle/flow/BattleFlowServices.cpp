@@ -48,6 +48,7 @@ void ClientBattleRunner::SetCurrentBattleStatus(BattleStatus) { Unconnected("Cli
 void ClientBattleRunner::MissionAccomplished(bool) { Unconnected("ClientBattleManager.MissionAccomplished"); }
 void ClientBattleRunner::BattleTimeOut() { Unconnected("ClientBattleManager.BattleTimeOut"); }
 void ClientBattleRunner::ReviveActor(Actor&) { Unconnected("ClientBattleManager.ReviveActor"); }
+void ClientBattleRunner::OnActorDead() { Unconnected("ClientBattleManager.OnActorDead"); }
 OperationModes ClientBattleRunner::CurrentOperationMode() const { return OperationModes::None; }
 void ClientBattleRunner::SetCurrentOperationMode(OperationModes) {}
 void ClientBattleRunner::SetCurrentLevelId(int) { Unconnected("ClientBattleManager.CurrentLevelId"); }

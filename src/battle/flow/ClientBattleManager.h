@@ -280,6 +280,50 @@ public:
   // The section number from 1, at most the number of sections.
   [[nodiscard]] int GetCurrentBattleSection() const { return std::min(_currentBattlePathIndex + 1, GetBattleSectionsCount()); }
 
+  // --- team movement in battle mode B (ClientBattleManagerModeB.cpp)
+  // The living heroes counted by attack range, at the checkpoint battle's start.
+  void ConfigAttackRangeRecords();
+  // Each living hero's place on the ring around the boss: its range's heroes
+  // spread by the boss station's gap angle about the line boss to team centre,
+  // at the boss's radius plus the hero's attack range.
+  void ConfigPlayerPosInModeB();
+  // The team starts circling the boss at `angle` per physics step (signed),
+  // and stops; both only while CanMoveTeam.
+  void MoveTeamInBattleModeB(float angle);
+  void StopMoveTeamInModeB();
+  // A hero lives and every living hero stands on its place.
+  [[nodiscard]] bool CanMoveTeam() const;
+  // StrategyMovingModes: Together 1, Separation 2.
+  void SetPlayerTeamStrategyMoving(int mode);
+  void CacculateTogetherFormation();
+  void CacculateSeparationFormation();
+  // The living heroes per attack range, as counted last.
+  [[nodiscard]] const std::map<float, int>& AttackRangeRecords() const noexcept { return _attackRangeRecords; }
+
+  // --- teach mode, revive and plot hooks (ClientBattleManagerTeach.cpp)
+  static constexpr const char* kTeachPlayAgain = "TeachPlayAgain";
+  // A death on a teach map: the scripts hear once the tutorial is failed.
+  void OnActorDead();
+  // Restores the current section: every actor reset (buffs cleared), summons
+  // killed, heroes put back; once the last reset has called back, all land
+  // together and the checkpoint battle starts again.
+  void ResetBattleStateForTeach();
+  void ResetActorStateCallBack(Actor* actor);
+  void ActorLandingCallBack(Actor* actor);
+  // The living heroes placed on their battle positions (area type 2) or the
+  // slots of the current path's last way point.
+  void ResetPosition();
+  void TeacherModeSetPlayerToNextBattle();
+  // A dead hero back into the fight (at the team centre in battle mode A).
+  void ReviveActor(Actor& actor);
+  void ReviveCallBack(Actor* actor);
+  void SingleActorLandingCallBack(Actor* actor);
+  // A story freezes the battle.
+  void TerminateBattleByPlot();
+  // A story puts the heroes at the start of the next path.
+  void FlashBattleToNextWaypoint();
+  [[nodiscard]] int ResetStateCounter() const noexcept { return _resetStateCounter; }
+
   // --- the battle field (ClientBattleManagerField.cpp)
   // How units are made; the start-up library installs the actor kinds' own.
   void SetUnitFactory(std::shared_ptr<BattleUnitFactory> factory);
@@ -424,6 +468,8 @@ protected:
   void OnCreated() override;
   void OnActivated() override;
   void OnFirstFrame() override;
+  // Moves the team centre with the circling heroes.
+  void OnPhysicsStep() override;
   void OnDeactivated() override;
   void OnDestroyed() override;
 
@@ -468,6 +514,10 @@ private:
   Actor* MakeUnit(const std::shared_ptr<zarn::engine::TemplateAsset>& base, const std::string& name, const char* tag,
                   const zarn::engine::Vector3& position, const zarn::engine::Quaternion& rotation);
   void PlaceAroundBoss(Actor& actor, float angle, float distance) const;
+  // The ring places of mode B around `boss` at `radius` plus each hero's
+  // range; `onGround` turns on the ground plane from the boss toward the team
+  // centre (and the heroes record that centre), else along the plain look.
+  void PlaceHeroesOnRing(const zarn::engine::Vector3& boss, float radius, bool onGround);
   // Every counted birth has started: the expected count follows what was made.
   void MatchAvatarCount(int planned);
   [[nodiscard]] const std::vector<Actor*>& FormationSide(BattleSide side) const;
@@ -531,6 +581,14 @@ private:
   bool _isPatrollingEnd = false;
   bool _isResettingPosition = false;
   bool _isTeachDefeated = false;
+  // Living heroes per attack range, and the next place number per range.
+  std::map<float, int> _attackRangeRecords;
+  std::map<float, int> _seprationRecords;
+  // Actors of the running teach reset still to call back (by actor id), and
+  // the reset they belong to, so a late or repeated callback counts not.
+  int _resetStateCounter = 0;
+  std::vector<int> _resettingActors;
+  int _resetGeneration = 0;
   bool _isRequestingEndBattle = false;
   zarn::io::Json _battleEndRequestResult;
   std::optional<BattleEndRequest> _endRequest;

@@ -108,6 +108,18 @@ void BindClientBattleManager(lua_State* L) {
       .Method("SetStratagemToMove", &M::SetStratagemToMove)
       .Method("HasStoryLine", &M::HasStoryLine)
       .Method("ExcuteStoryLine", [](M& m, const std::string& key) { m.ExcuteStoryLine(key, nullptr); })
+      // Team movement in battle mode B.
+      .Method("MoveTeamInBattleModeB", &M::MoveTeamInBattleModeB)
+      .Method("StopMoveTeamInModeB", &M::StopMoveTeamInModeB)
+      .Method("SetPlayerTeamStrategyMoving", &M::SetPlayerTeamStrategyMoving)
+      // Teach mode, revive and plot hooks.
+      .Method("OnActorDead", &M::OnActorDead)
+      .Method("ResetBattleStateForTeach", &M::ResetBattleStateForTeach)
+      .Method("ResetPosition", &M::ResetPosition)
+      .Method("TeacherModeSetPlayerToNextBattle", &M::TeacherModeSetPlayerToNextBattle)
+      .Method("ReviveActor", &M::ReviveActor)
+      .Method("TerminateBattleByPlot", &M::TerminateBattleByPlot)
+      .Method("FlashBattleToNextWaypoint", &M::FlashBattleToNextWaypoint)
       .Property("CurrentState", &M::CurrentState)
       .Property("CurrentOperationMode", &M::CurrentOperationMode)
       .Property("IsMovingTeam", &M::IsMovingTeam)

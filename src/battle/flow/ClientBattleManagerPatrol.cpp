@@ -281,6 +281,10 @@ void ClientBattleManager::DoCheckPointBattleStartJob() {
   CurrentState = BattleStates::CheckPointBattle;
   BattleManager* coordinator = Coordinator();
   if (coordinator) coordinator->ConfigBattleCampTargetsBySide();
+  if (coordinator && coordinator->CurrentBattleMode == BattleModes::BattleMode_B) {
+    ConfigAttackRangeRecords();
+    ConfigPlayerPosInModeB();
+  }
   BattleDirection = GetDirection(_currentBattlePathIndex);
   if (SceneBattleAnimator()) {
     StartRoutine(PlaySceneBattleAnimation(true, [this] { AllActorsStartCheckPointBattle(); }));

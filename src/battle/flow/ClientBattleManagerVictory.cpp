@@ -103,6 +103,7 @@ bool ClientBattleManager::EnemyAllDead() const {
 
 void ClientBattleManager::BattleWin() {
   CurrentState = BattleStates::StandBy;
+  IsMovingTeam = false;
   SetPlayerTeamStandBy();
   NotificationCenter& center = NotificationCenter::GetInstance();
   center.PostNotification(Events::BATTLE_IS_WIN);

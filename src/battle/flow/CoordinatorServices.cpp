@@ -235,6 +235,12 @@ bool CoordinatorBuffServices::IsStoryMode() const { return InStoryMode(); }
 BuffCarrier* CoordinatorBuffServices::GetActorByActorId(int actorId) const {
   return Ask<BuffCarrier*>(nullptr, [actorId](const BattleManager& m) { return ActorBuffCarrier::Of(m.GetActorByActorId(actorId)); });
 }
+bool CoordinatorBuffServices::CanMoveTeamInBattle() const {
+  return Ask(true, [](const BattleManager& m) { return m.Circling().CanMoveTeamInBattle(); });
+}
+void CoordinatorBuffServices::StopMoveTeamInModeB() {
+  if (BattleManager* manager = Coordinator()) manager->Circling().StopMoveTeamInModeB();
+}
 int CoordinatorBuffServices::GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const {
   return Ask(0, [buffKey](const BattleManager& m) { return m.GetAverageDamageLinkActorsCountByBuffKey(buffKey); });
 }
@@ -265,6 +271,9 @@ float CoordinatorActorServices::InitialMovepeed() const {
 }
 void CoordinatorActorServices::MoveTeamInBattleModeB(float speed) {
   if (BattleManager* manager = Coordinator()) manager->Circling().MoveTeamInBattleModeB(speed);
+}
+void CoordinatorActorServices::OnActorDead() {
+  if (BattleManager* manager = Coordinator()) manager->Services().Client->OnActorDead();
 }
 void CoordinatorActorServices::StopMoveTeamInModeB() {
   if (BattleManager* manager = Coordinator()) manager->Circling().StopMoveTeamInModeB();

@@ -66,6 +66,8 @@ public:
   [[nodiscard]] bool InBattle() const override;
   [[nodiscard]] bool CanRendererAlliance() const override;
   [[nodiscard]] bool IsTeachMap() const override;
+  // The client battle's teaching reaction to a death.
+  void OnActorDead() override;
   [[nodiscard]] bool IsClientBattle() const override;
   [[nodiscard]] bool BattleStateRuns() const override;
   [[nodiscard]] bool IsCheckPointBattle() const override;
@@ -115,6 +117,9 @@ public:
   [[nodiscard]] bool IsStoryMode() const override;
   [[nodiscard]] BuffCarrier* GetActorByActorId(int actorId) const override;
   [[nodiscard]] int GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const override;
+  // A root on the team stops its circling once no player actor may move.
+  [[nodiscard]] bool CanMoveTeamInBattle() const override;
+  void StopMoveTeamInModeB() override;
   // The client battle makes the units and traps that buffs summon.
   void InstantiateSummonTeam(BuffCarrier* attacker, BuffCarrier* carrier, const std::vector<double>& row,
                              const zarn::engine::Vector3& warHeadPos, int skillLevel, bool isAffectBattleEnd) override;
