@@ -38,11 +38,16 @@ namespace {
 
 constexpr int kBodyLocator = static_cast<int>(Actor::Locators::Body);
 
-// A copy of the list of at most the capacity of locked targets.
-ActorList CopyTargets(const ActorList& targets) {
-  ActorList copy(targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(std::min(targets.size(), SkillBehaviour::kLockedTargetCapacity)));
-  copy.reserve(SkillBehaviour::kLockedTargetCapacity);
-  return copy;
+// Copies at most the capacity of locked targets of the list into `into`, in
+// storage of that capacity that the next copies reuse.
+void CopyTargets(const ActorList& targets, ActorList& into) {
+  const auto count = static_cast<std::ptrdiff_t>(std::min(targets.size(), SkillBehaviour::kLockedTargetCapacity));
+  if (&targets == &into) {
+    into.resize(static_cast<std::size_t>(count));
+    return;
+  }
+  into.reserve(SkillBehaviour::kLockedTargetCapacity);
+  into.assign(targets.begin(), targets.begin() + count);
 }
 
 }  // namespace
@@ -114,7 +119,7 @@ Transform* SkillBehaviour::GetCurrentLaunch() {
 void SkillBehaviour::StartPerforming(const std::shared_ptr<Skill>& currentSkill, const ActorList& attackTargets) {
   IsInPreView = false;
   Reset();
-  _lockedTargets = CopyTargets(attackTargets);
+  CopyTargets(attackTargets, _lockedTargets);
   _currentSkill = currentSkill;
   if (currentSkill) {
     _skillItem = currentSkill->Item;
@@ -134,10 +139,10 @@ void SkillBehaviour::StartPerforming(const std::shared_ptr<Skill>& currentSkill,
 
 void SkillBehaviour::OnFirstFrame() { _bossSkillBehaviour = GetComponent<BossSkillBehaviour>(); }
 
-void SkillBehaviour::SetLockedTargets(const ActorList& targets) { _lockedTargets = CopyTargets(targets); }
+void SkillBehaviour::SetLockedTargets(const ActorList& targets) { CopyTargets(targets, _lockedTargets); }
 
 void SkillBehaviour::ChangeSkillTargets(const ActorList& targets) {
-  _lockedTargets = CopyTargets(targets);
+  CopyTargets(targets, _lockedTargets);
   if (_lockedTargets.empty()) {
     if (_attackerActor) _attackerActor->StopSkillAttack();
     return;
@@ -407,7 +412,7 @@ bool SkillBehaviour::IsAttackTargetsExist() {
       if (!found.empty()) {
         _attackerActor->SetLockedTargets(found);
         _attackerActor->NoticeLockedTargets();
-        _lockedTargets = CopyTargets(found);
+        CopyTargets(found, _lockedTargets);
         return true;
       }
     }
