@@ -17,6 +17,8 @@
 #include "shell/CtrlUtilities.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 
 namespace ZarnGamePlay {
@@ -396,8 +398,12 @@ void SkillBehaviour::DoSendSkillBuffJob() {
   if (!_attackerActor || _attackerActor->IsDead() || !IsAttackTargetsExist()) return;
   ++_explosionFlag;
   SkillEffectManager* effects = _attackerActor->GetComponent<SkillEffectManager>();
-  const ActorList targets = _lockedTargets;
-  for (Actor* target : targets) {
+  // A send may change the locked targets: walk a copy, on the stack (there
+  // are never more than the capacity).
+  std::array<Actor*, kLockedTargetCapacity> targets{};
+  const std::size_t count = std::min(_lockedTargets.size(), targets.size());
+  std::copy_n(_lockedTargets.begin(), count, targets.begin());
+  for (Actor* target : std::span(targets.data(), count)) {
     if (effects) effects->SendSkillBuff(_currentSkill, target, _explosionFlag, nullptr, SkillEffectiveTimeTypes::Common, 0);
     if (shuttle && _state != SkillStates::Interrupted && _state != SkillStates::Finished) StartDash(target, _explosionFlag);
   }
