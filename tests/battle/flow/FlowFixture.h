@@ -125,11 +125,15 @@ struct FakeEnvironment : BattleFlowEnvironment {
     calls->push_back("env.EnableSceneRender " + std::to_string(tiers) + " " + std::to_string(index));
   }
   void DeleteAllPlanarShadowCasters() override {}
-  // Pooled templates are fresh objects, handed over at once.
+  // Pooled templates are fresh objects, handed over at once; `build` gives
+  // them their components first.
+  std::function<void(zarn::engine::SceneObject&)> build;
   void TakeTemplate(const std::string& path, const zarn::engine::Vector3&, const zarn::engine::Quaternion&,
                     std::function<void(zarn::engine::SceneObject*)> ready) override {
     calls->push_back("env.Take " + path);
-    ready(&zarn::engine::SceneObject::Create(path));
+    zarn::engine::SceneObject& copy = zarn::engine::SceneObject::Create(path);
+    if (build) build(copy);
+    ready(&copy);
   }
   void StoreTemplate(zarn::engine::SceneObject*, float delay) override {
     calls->push_back("env.Store " + std::to_string(static_cast<int>(delay)));
