@@ -19,6 +19,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/io/Json.h"
+#include "platform/ui/DialogRecorder.h"
 #include "records/StaticConfigManager.h"
 #include "shell/EventHandler.h"
 #include "shell/Events.h"
@@ -225,6 +226,9 @@ protected:
 
   void SetUp() override {
     RecordTables::SetUp();
+    // The actors' services are process-wide: every test gets them back as it
+    // found them, whatever it installed.
+    actorServices = Actor::Services();
     zarn::engine::EngineConfig config;
     config.application.persistentDataPath = folder.Path().string();
     engine = std::make_unique<zarn::engine::Engine>(config);
@@ -238,6 +242,9 @@ protected:
   }
   void TearDown() override {
     engine.reset();
+    Actor::SetServices(actorServices);
+    // A dialog a battle left open would greet the next test.
+    zarn::ui::DialogRecorder::Reset();
     zarn::test::ResetBus();
     RecordTables::TearDown();
   }
@@ -305,6 +312,7 @@ protected:
   }
 
   zarn::io::testing::TempFolder folder;
+  ActorServices actorServices;
   std::unique_ptr<zarn::engine::Engine> engine;
   Calls calls;
   std::shared_ptr<FakeClient> client = std::make_shared<FakeClient>();
