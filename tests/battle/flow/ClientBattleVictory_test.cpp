@@ -109,6 +109,27 @@ protected:
     if (auto done = std::exchange(end->storyDone, nullptr)) done();
   }
   [[nodiscard]] Walker& Enemy(std::size_t i = 0) const { return W(manager->EnemyTeam().at(i)); }
+  struct IntroductionCase {
+    const char* name;
+    double endAt;  // seconds after the arrival; negative: never
+    double fightAt;
+  };
+  // Frames for `seconds` from the heroes' arrival at the boss, the end of its
+  // introduction posted `endAt` seconds in (negative: never); the time of the
+  // first fight, or -1.
+  double IntroductionFightTime(double endAt, double seconds) {
+    const double start = zarn::engine::Time::Now();
+    double fought = -1;
+    for (int frame = 0; frame < static_cast<int>(seconds / kDt + 0.5); ++frame) {
+      const double now = zarn::engine::Time::Now() - start;
+      if (endAt >= 0 && now >= endAt - kDt / 2 && now < endAt + kDt / 2) {
+        NotificationCenter::GetInstance().PostNotification(Events::BOSS_INTRODUCE_END);
+      }
+      engine->Frame(kDt);
+      if (fought < 0 && Enemy().fights > 0) fought = zarn::engine::Time::Now() - start;
+    }
+    return fought;
+  }
 
   std::shared_ptr<WalkerUnits> walkers = std::make_shared<WalkerUnits>();
   std::shared_ptr<FakeEnd> end = std::make_shared<FakeEnd>();
@@ -296,11 +317,7 @@ TEST_F(VictoryTest, ALocalWaveJoinsOnceTheHeroesStillStandingWalkedBack) {
 }
 
 TEST_F(VictoryTest, TheBossIntroductionGoesOnOnceByItsEndOrItsFallback) {
-  const struct {
-    const char* name;
-    double endAt;  // seconds after the arrival; negative: never
-    double fightAt;
-  } cases[] = {
+  const IntroductionCase cases[] = {
       {"the end event after 1 s", 1.0, 1.5},
       {"no end event: 2 s past a performance of none", -1, 2.5},
   };
@@ -312,17 +329,7 @@ TEST_F(VictoryTest, TheBossIntroductionGoesOnOnceByItsEndOrItsFallback) {
     Run(0.1);
     AllArrive();
     EXPECT_EQ(CallsOf("end.Tip"), (Calls{"end.Tip BossIntroducePanel"}));
-    const double start = zarn::engine::Time::Now();
-    double fought = -1;
-    for (int frame = 0; frame < 300; ++frame) {
-      if (c.endAt >= 0 && fought < 0 && zarn::engine::Time::Now() - start >= c.endAt - kDt / 2 &&
-          zarn::engine::Time::Now() - start < c.endAt + kDt / 2) {
-        NotificationCenter::GetInstance().PostNotification(Events::BOSS_INTRODUCE_END);
-      }
-      engine->Frame(kDt);
-      if (fought < 0 && Enemy().fights > 0) fought = zarn::engine::Time::Now() - start;
-    }
-    EXPECT_NEAR(fought, c.fightAt, 3 * kDt);
+    EXPECT_NEAR(IntroductionFightTime(c.endAt, 5), c.fightAt, 3 * kDt);
     // A late end event does not start the fight again.
     NotificationCenter::GetInstance().PostNotification(Events::BOSS_INTRODUCE_END);
     Run(1);
@@ -347,11 +354,7 @@ TEST_F(VictoryTest, TheBossIntroductionPerformsOnTheBossOutsideBattleRulesAndGoe
     point->Event->AniTriggerName = "Roar";
     intro->SkillTimeLine = {point};
   };
-  const struct {
-    const char* name;
-    double endAt;  // seconds after the arrival; negative: never
-    double fightAt;
-  } cases[] = {
+  const IntroductionCase cases[] = {
       {"the end event after 1 s", 1.0, 1.5},
       {"no end event: 2 s past the performance's 3 s", -1, 5.5},
   };
@@ -374,17 +377,7 @@ TEST_F(VictoryTest, TheBossIntroductionPerformsOnTheBossOutsideBattleRulesAndGoe
     EXPECT_TRUE(boss.Avatar()->GetComponent<zarn::engine::Animator>()->IsTriggerSet("Roar"));
     EXPECT_EQ(boss.Object().GetComponents<Actor>().size(), 1u) << "the boss keeps its one actor";
 
-    const double start = zarn::engine::Time::Now();
-    double fought = -1;
-    for (int frame = 0; frame < 420; ++frame) {
-      const double now = zarn::engine::Time::Now() - start;
-      if (c.endAt >= 0 && now >= c.endAt - kDt / 2 && now < c.endAt + kDt / 2) {
-        NotificationCenter::GetInstance().PostNotification(Events::BOSS_INTRODUCE_END);
-      }
-      engine->Frame(kDt);
-      if (fought < 0 && Enemy().fights > 0) fought = zarn::engine::Time::Now() - start;
-    }
-    EXPECT_NEAR(fought, c.fightAt, 3 * kDt);
+    EXPECT_NEAR(IntroductionFightTime(c.endAt, 7), c.fightAt, 3 * kDt);
     EXPECT_EQ(Enemy().fights, 1) << "the end event and the fallback go on once between them";
     EXPECT_EQ(intro->State(), SkillBehaviour::SkillStates::Finished);
     // Outside battle rules: no skill and nobody to hit.
