@@ -1,6 +1,8 @@
-// One client battle through the running client: booted from "Startup",
-// entered into the game on the Pomelo test server (tools/peers/pomelo, on
-// 127.0.0.1), the scripts start a map level, the scene flow loads the battle
+// One client battle through the running client: booted from "Startup" and
+// signed in as the start script does it (the network start-up against the TLS
+// gateway peer, tools/peers/gateway_peer.py, which hands the session over to
+// the Pomelo test server, tools/peers/pomelo; both on 127.0.0.1, with
+// certificates and secrets made for the run), the scripts start a map level, the scene flow loads the battle
 // scene through "LoadingScene", the battle is fought with a fixed seed and
 // ends, its end-of-battle request reaches the server, the result panel opens
 // with the reply, and the way out leads back to "MainScene" with nothing of
@@ -15,20 +17,19 @@
 #include "net/connection/NetWorkConnection.h"
 #include "net/data/DataCenterManager.h"
 #include "net/data/Player.h"
-#include "net/pomelo/PomeloClient.h"
-#include "platform/engine/Handle.h"
+#include "net/gateway/GatewaySettings.h"
 #include "platform/engine/detail/World.h"
-#include "platform/io/NetService.h"
 #include "platform/ui/DialogRecorder.h"
 #include "shell/NotificationCenter.h"
 #include "shell/PoolManager.h"
 #include "shell/SceneObjectProperties.h"
-#include "startup/ClientNetWorkHost.h"
+#include "startup/ClientComposition.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <thread>
 
 #ifdef ZARN_NODE
@@ -67,45 +68,80 @@ struct EndSeen {
   std::optional<int> attackCount;  // the level's attack count in the player data
 };
 
+// Random lower-case hexadecimal text: the secrets of one run.
+std::string RandomHex(std::size_t length) {
+  std::random_device random;
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += "0123456789abcdef"[random() % 16];
+  return text;
+}
+
 class ClientBattleRoad : public SceneFlowFixture {
 protected:
-  static void SetUpTestSuite() { peer_ = new PomeloPeer({"--heartbeat", "1"}); }
+  // The peers as the start script starts them: the certificates of a test
+  // authority, the gateway key, the developer token and the session token
+  // made for the run, the game server, then the gateway that hands its port out.
+  static void SetUpTestSuite() {
+    setenv("no_proxy", "127.0.0.1", 1);  // never route the tests elsewhere
+    peers_ = new io::testing::TempFolder;
+    const std::string make = "sh '" + io::testing::PeersDir() + "/make_test_certs.sh' '" + peers_->Path().string() + "' >/dev/null";
+    if (std::system(make.c_str()) != 0) return;
+    const std::string key = RandomHex(16), token = RandomHex(32);
+    io::testing::WriteText(*peers_ / "gateway.key", key);
+    io::testing::WriteText(*peers_ / "developer.token", token);
+    io::testing::WriteText(*peers_ / "auth.token", RandomHex(32));
+    io::testing::WriteText(*peers_ / "gateway-settings.json",
+                           Json{{"gatewayKey", key}, {"developerToken", token}, {"appId", "z"}}.dump());
+    game_ = new PomeloPeer({"--heartbeat", "1", "--auth-token-file", (*peers_ / "auth.token").string()});
+    if (game_->Port() <= 0) return;
+    gateway_ = new io::testing::PeerProcess(
+        {"python3", io::testing::PeersDir() + "/gateway_peer.py", "--cert", (*peers_ / "server.pem").string(), "--key",
+         (*peers_ / "server.key").string(), "--gateway-key-file", (*peers_ / "gateway.key").string(), "--game-port",
+         std::to_string(game_->Port()), "--developer-token-file", (*peers_ / "developer.token").string(),
+         "--auth-token-file", (*peers_ / "auth.token").string()});
+  }
   static void TearDownTestSuite() {
-    delete peer_;
-    peer_ = nullptr;
+    delete gateway_;  // both stop by their process ids
+    delete game_;
+    delete peers_;
+    gateway_ = nullptr;
+    game_ = nullptr;
+    peers_ = nullptr;
   }
 
   void SetUp() override {
     SceneFlowFixture::SetUp();
-    ASSERT_GT(peer_->Port(), 0) << "the Pomelo peer did not start:\n" << peer_->Log();
-    StartClient();
-    ASSERT_TRUE(ReachMainScene());
-    EnterGame();
+    ASSERT_TRUE(game_ && game_->Port() > 0) << "the Pomelo peer did not start:\n" << (game_ ? game_->Log() : "");
+    ASSERT_TRUE(gateway_ && gateway_->Port() > 0) << "the gateway peer did not start";
+    SignIn();
   }
   void TearDown() override {
-    if (net) net->DisConnectNetWork();
+    composition.Stop();
+    GatewaySettings::Reset();
     ui::DialogRecorder::Reset();
     SceneFlowFixture::TearDown();
   }
 
-  // The session as the network start-up makes it, entered on the game server.
-  void EnterGame() {
-    engine::SceneObject* daemon = engine::SceneObject::Find(ZarnAux::GlobalConstants::DaemonObjectName);
-    ASSERT_TRUE(daemon);
-    net = daemon->AddComponent<NetWorkConnection>();
-    ZarnDaemon::Daemon::NetWorkConnection = engine::Handle<NetWorkConnection>(net);
-    player = daemon->GetComponent<ZarnGamePlay::Player>();
-    if (!player) player = daemon->AddComponent<ZarnGamePlay::Player>();
-    ZarnDaemon::Daemon::Player = engine::Handle<ZarnGamePlay::Player>(player);
-    net->SetHost(std::make_shared<ZarnDaemon::ClientNetWorkHost>(""));
-    net->SetPlayer(player);
-    net->SetTimeManager(ZarnDaemon::Daemon::TimeManager.Get());
-    net->SetPomeloClientFactory([this] { return std::make_shared<ZarnGamePlay::PomeloClient>(service); });
-    net->UID = 7001;
-    net->AuthToken = "any";
-    net->Connector = Json{{"host", "127.0.0.1"}, {"port", peer_->Port()}};
-    net->DoInitPomeloClientJob(false);
-    ASSERT_TRUE(Pump([&] { return net->IsInGame && InMainScene(); })) << peer_->Log();
+  // The client's own start-up with the options the start script gives it,
+  // from "Startup" through the gateway into the game and "MainScene".
+  void SignIn() {
+    ASSERT_TRUE(GatewaySettings::LoadFromFile((*peers_ / "gateway-settings.json").string()));
+    ZarnDaemon::ClientSetup setup;
+    setup.gatewayHost = "127.0.0.1";
+    setup.gatewayPort = gateway_->Port();
+    setup.caFile = (*peers_ / "ca.pem").string();
+    setup.developerUser = "1001";
+    setup.trace = [this](const std::string& step) { Note(step); };
+    std::string error;
+    ASSERT_TRUE(composition.Compose(setup, error)) << error;
+    StartClient();
+    ASSERT_TRUE(Pump([&] {
+      net = NetWorkConnection::Instance();
+      return net && net->IsInGame && InMainScene();
+    })) << game_->Log();
+    player = ZarnDaemon::Daemon::Player.Get();
+    ASSERT_TRUE(player);
+    ASSERT_EQ(player->UID, 1001) << "not the developer user the gateway signed in";
     // The team panel's choice, by a player far enough for automatic battle
     // (the test server's player stays below it: other tests see its progress
     // advance to the missions they win).
@@ -122,7 +158,8 @@ protected:
   void Frame(double dt) {
     AssetBundleManagement::AssetLoader::WaitForMerge();
     engine->Frame(dt);
-    if (net && net->IsRequesting()) std::this_thread::sleep_for(1ms);
+    if (const auto* connection = NetWorkConnection::Instance(); connection && connection->IsRequesting())
+      std::this_thread::sleep_for(1ms);
   }
   // Frames until done() holds (real time bounded).
   bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
@@ -138,7 +175,7 @@ protected:
   Json Ask(const std::string& route, const Json& body) {
     std::optional<Json> got;
     net->Request(route, body, [&](bool, const Json& data) { got = data; });
-    EXPECT_TRUE(Pump([&] { return got.has_value(); })) << peer_->Log();
+    EXPECT_TRUE(Pump([&] { return got.has_value(); })) << game_->Log();
     return got.value_or(Json());
   }
   // The battle requests the peer received since the last look.
@@ -172,7 +209,7 @@ protected:
         const auto& open = ui::DialogRecorder::Open();
         return open && open->key.rfind("Battle", 0) == 0 && open->key.ends_with("Panel");
       });
-      EXPECT_TRUE(opened) << "no result panel; the server's log:\n" << peer_->Log();
+      EXPECT_TRUE(opened) << "no result panel; the server's log:\n" << game_->Log();
       seen.panel = ui::DialogRecorder::Open();
       seen.received = Received();
       seen.attackCount = ZarnGamePlay::DataCenterManager::GetInstance()
@@ -188,8 +225,10 @@ protected:
     return result;
   }
 
-  static inline PomeloPeer* peer_ = nullptr;
-  io::NetService service{[](std::function<void()> action) { action(); }};
+  static inline io::testing::TempFolder* peers_ = nullptr;
+  static inline PomeloPeer* game_ = nullptr;
+  static inline io::testing::PeerProcess* gateway_ = nullptr;
+  ZarnDaemon::ClientComposition composition;
   NetWorkConnection* net = nullptr;
   ZarnGamePlay::Player* player = nullptr;
   std::size_t mostLent = 0;  // the most pool copies in use at once in a battle
