@@ -13,7 +13,7 @@
 #include "SceneFlowFixture.h"
 #include "../net/pomelo/PomeloPeer.h"
 
-#include "config/GlobalConstants.h"
+#include "battle/flow/ClientBattleManager.h"
 #include "net/connection/NetWorkConnection.h"
 #include "net/data/DataCenterManager.h"
 #include "net/data/Player.h"
@@ -42,14 +42,21 @@ using Json = io::Json;
 
 // What must be back to its count after a battle: the bus handlers, the
 // routines, the object pool's queues of battle data and its template copies
-// (idle ones by template, and the ones lent out and not given back).
+// (idle ones by template, and the ones lent out and not given back). The
+// pool's string lists and JSON values are its stock, kept over scene changes
+// (a scene change clears only the battle data's queues): that must not grow
+// from one battle to the next.
 struct Counts {
   std::size_t handlers = 0, routines = 0;
-  std::vector<std::size_t> queues;
+  std::vector<std::size_t> queues, stock;
   std::map<std::string, std::size_t> idleCopies;
   std::size_t lentCopies = 0;
-  friend bool operator==(const Counts&, const Counts&) = default;
 };
+
+// The client battle's own bus handlers (a unit's death, the end of the boss's
+// introduction): held from its activation to the first battle's end, then
+// from each battle's start to its end.
+constexpr std::size_t kClientBattleHandlers = 2;
 
 // The pool's template copies that live and are not idle.
 std::size_t LentCopies() {
@@ -85,7 +92,10 @@ protected:
     setenv("no_proxy", "127.0.0.1", 1);  // never route the tests elsewhere
     peers_ = new io::testing::TempFolder;
     const std::string make = "sh '" + io::testing::PeersDir() + "/make_test_certs.sh' '" + peers_->Path().string() + "' >/dev/null";
-    if (std::system(make.c_str()) != 0) return;
+    if (std::system(make.c_str()) != 0) {
+      suiteFault_ = "the test certificates could not be made: " + make;
+      return;
+    }
     const std::string key = RandomHex(16), token = RandomHex(32);
     io::testing::WriteText(*peers_ / "gateway.key", key);
     io::testing::WriteText(*peers_ / "developer.token", token);
@@ -111,6 +121,7 @@ protected:
 
   void SetUp() override {
     SceneFlowFixture::SetUp();
+    ASSERT_TRUE(suiteFault_.empty()) << suiteFault_;
     ASSERT_TRUE(game_ && game_->Port() > 0) << "the Pomelo peer did not start:\n" << (game_ ? game_->Log() : "");
     ASSERT_TRUE(gateway_ && gateway_->Port() > 0) << "the gateway peer did not start";
     SignIn();
@@ -184,12 +195,15 @@ protected:
   static Counts Now() {
     Counts counts;
     counts.handlers = ZarnNotification::NotificationCenter::GetInstance().HandlerCount();
+    if (const auto* client = ZarnGamePlay::ClientBattleManager::Instance.Get(); client && client->HoldsSubscriptions())
+      counts.handlers -= kClientBattleHandlers;
     counts.routines = engine::Engine::Current()->GetWorld().routines.PendingCount();
     const auto* pool = ZarnGamePlay::PoolManager::Instance.Get();
     EXPECT_TRUE(pool) << "the start-up object has no object pool";
     if (!pool) return counts;
     const auto q = pool->QueuedCounts();
-    counts.queues = {q.skillEffects, q.buffs, q.serverBuffs, q.buffData, q.actorLists, q.intLists, q.stringLists, q.jsonData};
+    counts.queues = {q.skillEffects, q.buffs, q.serverBuffs, q.buffData, q.actorLists, q.intLists};
+    counts.stock = {q.stringLists, q.jsonData};
     for (const auto& [key, idle] : pool->TemplatePools) counts.idleCopies[key] = idle.size();
     counts.lentCopies = LentCopies();
     return counts;
@@ -228,6 +242,7 @@ protected:
   static inline io::testing::TempFolder* peers_ = nullptr;
   static inline PomeloPeer* game_ = nullptr;
   static inline io::testing::PeerProcess* gateway_ = nullptr;
+  static inline std::string suiteFault_;
   ZarnDaemon::ClientComposition composition;
   NetWorkConnection* net = nullptr;
   ZarnGamePlay::Player* player = nullptr;
@@ -248,10 +263,25 @@ Json BodyOf(const Json& received) {
   return Json{{"route", received[0].value("route", "")}, {"body", body}};
 }
 
+// After a battle the handlers, routines and pools are back to their counts before it.
+void ExpectBackTo(const Counts& before, const Counts& after) {
+  EXPECT_EQ(after.handlers, before.handlers);
+  EXPECT_EQ(after.routines, before.routines);
+  EXPECT_EQ(after.queues, before.queues);
+  EXPECT_EQ(after.idleCopies, before.idleCopies);
+  EXPECT_EQ(after.lentCopies, before.lentCopies);
+}
+
 TEST_F(ClientBattleRoad, AWonBattleReportsItsEndOpensTheVictoryPanelAndLeavesNothingBehind) {
+  const Counts before = Now();
   EndSeen seen;
   const ClientBattleRunResult won = Fight(kClientBattleWonLevel, seen);
   ASSERT_FALSE(HasFailure());
+  const Counts afterFirst = Now();
+  {
+    SCOPED_TRACE("after the first battle");
+    ExpectBackTo(before, afterFirst);
+  }
   ASSERT_FALSE(won.log.empty());
   EXPECT_EQ(won.log.back().substr(won.log.back().rfind(' ') + 1), "end");
   // The second section's boss stands in the boss's spawn group.
@@ -281,20 +311,19 @@ TEST_F(ClientBattleRoad, AWonBattleReportsItsEndOpensTheVictoryPanelAndLeavesNot
   golden << in.rdbuf();
   EXPECT_EQ(Joined(won.log), golden.str());
 
-  // A second battle in the same process: the same log, and afterwards the
-  // same handlers, routines and pools as before it.
-  const Counts before = Now();
+  // A second battle in the same process: the same log, and afterwards still
+  // the same handlers, routines and pools as before the first.
   EndSeen again;
   const ClientBattleRunResult second = Fight(kClientBattleWonLevel, again);
   EXPECT_EQ(Joined(second.log), Joined(won.log));
   EXPECT_EQ(again.panel ? again.panel->key : "", "BattleVictoryPanel");
-  const Counts after = Now();
-  EXPECT_EQ(after.handlers, before.handlers);
-  EXPECT_EQ(after.routines, before.routines);
-  EXPECT_EQ(after.queues, before.queues);
-  EXPECT_EQ(after.idleCopies, before.idleCopies);
-  EXPECT_EQ(after.lentCopies, before.lentCopies);
-  // The battle took its avatars, effects and widgets from the pool.
+  {
+    SCOPED_TRACE("after the second battle");
+    const Counts afterSecond = Now();
+    ExpectBackTo(before, afterSecond);
+    EXPECT_EQ(afterSecond.stock, afterFirst.stock);
+  }
+  // The battles took their avatars, effects and widgets from the pool.
   EXPECT_GT(mostLent, before.lentCopies);
 }
 
