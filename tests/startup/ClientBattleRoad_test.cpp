@@ -153,11 +153,8 @@ protected:
     player = ZarnDaemon::Daemon::Player.Get();
     ASSERT_TRUE(player);
     ASSERT_EQ(player->UID, 1001) << "not the developer user the gateway signed in";
-    // The team panel's choice, by a player far enough for automatic battle
-    // (the test server's player stays below it: other tests see its progress
-    // advance to the missions they win).
+    // The team panel's choice.
     player->PlayerTeamIds = kClientBattleTeam;
-    ZarnGamePlay::DataCenterManager::GetInstance().UpdateUserDataByKey("user_mission&&progress", 101003);
     Received();  // what earlier tests sent
   }
 
