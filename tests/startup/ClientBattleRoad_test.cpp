@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 #ifdef ZARN_NODE
@@ -208,9 +209,10 @@ protected:
 
   // The battle of the level, from the scripts' start to its result panel
   // (what the test sees there goes into `seen`) and back to "MainScene".
-  ClientBattleRunResult Fight(int levelId, EndSeen& seen) {
+  ClientBattleRunResult Fight(int levelId, EndSeen& seen, std::uint64_t seed = ClientBattleRunOptions{}.seed) {
     ClientBattleRunOptions options;
     options.levelId = levelId;
+    options.seed = seed;
     options.frame = [this](double dt) {
       Frame(dt);
       mostLent = std::max(mostLent, LentCopies());
@@ -250,6 +252,16 @@ std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) text += line + "\n";
   return text;
+}
+
+// The won battle's event log at seed 7, as kept.
+const std::string kGoldenLog = std::string(ZARN_GOLDEN_DIR) + "/client_battle_seed7.log";
+std::string Golden() {
+  std::ifstream in(kGoldenLog);
+  EXPECT_TRUE(in) << kGoldenLog;
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // The request's body as the server received it, without its transport id.
@@ -300,13 +312,8 @@ TEST_F(ClientBattleRoad, AWonBattleReportsItsEndOpensTheVictoryPanelAndLeavesNot
   EXPECT_EQ(seen.attackCount, 2);
 
   // The event log of the won battle.
-  const std::string path = std::string(ZARN_GOLDEN_DIR) + "/client_battle_seed7.log";
-  if (std::getenv("ZARN_WRITE_GOLDEN")) std::ofstream(path) << Joined(won.log);
-  std::ifstream in(path);
-  ASSERT_TRUE(in) << path;
-  std::stringstream golden;
-  golden << in.rdbuf();
-  EXPECT_EQ(Joined(won.log), golden.str());
+  if (std::getenv("ZARN_WRITE_GOLDEN")) std::ofstream(kGoldenLog) << Joined(won.log);
+  EXPECT_EQ(Joined(won.log), Golden());
 
   // A second battle in the same process: the same log, and afterwards still
   // the same handlers, routines and pools as before the first.
@@ -341,6 +348,40 @@ TEST_F(ClientBattleRoad, ALostBattleReportsItsEndAndOpensTheDefeatPanel) {
   EXPECT_EQ(body["body"]["missionId"], kClientBattleLostLevel);
   ASSERT_TRUE(seen.panel);
   EXPECT_EQ(seen.panel->key, "BattleDefeatPanel") << ui::DialogRecorder::Describe(*seen.panel);
+}
+
+// The same level with other seeds and another team: each a battle of its
+// own (no log repeats another, nor the kept one), fought to its end, reported
+// and closed by its result panel, and leaving nothing behind.
+TEST_F(ClientBattleRoad, OtherSeedsAndTeamsFightOtherCompleteBattles) {
+  struct Case {
+    std::uint64_t seed;
+    const std::vector<int>& team;
+  };
+  const Case cases[] = {{3, kClientBattleTeam}, {2027, kClientBattleTeam}, {7, kClientBattleOtherTeam}, {11, kClientBattleOtherTeam}};
+  const Counts before = Now();
+  std::set<std::string> logs = {Golden()};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("seed {}, team {}", c.seed, fmt::join(c.team, ",")));
+    player->PlayerTeamIds = c.team;
+    EndSeen seen;
+    const ClientBattleRunResult run = Fight(kClientBattleWonLevel, seen, c.seed);
+    ASSERT_FALSE(run.log.empty());
+    EXPECT_TRUE(run.log.back().ends_with(" end")) << run.log.back();
+    EXPECT_TRUE(logs.insert(Joined(run.log)).second) << "the same battle as another:\n" << Joined(run.log);
+    // The team came in full, and nobody else of the player's side.
+    EXPECT_EQ(static_cast<std::size_t>(std::count_if(run.log.begin(), run.log.end(),
+                                                     [](const std::string& line) { return line.ends_with(" Player"); })),
+              c.team.size());
+    const Json body = BodyOf(seen.received);
+    EXPECT_EQ(body["route"], "endMissionBattle") << seen.received.dump();
+    EXPECT_EQ(body["body"]["missionId"], kClientBattleWonLevel);
+    // Won when both sections of the level were.
+    const bool won = std::count_if(run.log.begin(), run.log.end(), [](const std::string& line) { return line.ends_with(" win"); }) == 2;
+    ASSERT_TRUE(seen.panel);
+    EXPECT_EQ(seen.panel->key, won ? "BattleVictoryPanel" : "BattleDefeatPanel");
+    ExpectBackTo(before, Now());
+  }
 }
 
 }  // namespace
