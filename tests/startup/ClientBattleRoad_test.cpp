@@ -2,11 +2,11 @@
 // signed in as the start script does it (the network start-up against the TLS
 // gateway peer, tools/peers/gateway_peer.py, which hands the session over to
 // the Pomelo test server, tools/peers/pomelo; both on 127.0.0.1, with
-// certificates and secrets made for the run), the scripts start a map level, the scene flow loads the battle
-// scene through "LoadingScene", the battle is fought with a fixed seed and
-// ends, its end-of-battle request reaches the server, the result panel opens
-// with the reply, and the way out leads back to "MainScene" with nothing of
-// the battle left behind. The won run's event log is kept as
+// certificates and secrets made for the run), the scripts start a map level,
+// the scene flow loads the battle scene through "LoadingScene", the battle is
+// fought with a fixed seed and ends, its end-of-battle request reaches the
+// server, the result panel opens with the reply, and the way out leads back
+// to "MainScene" with nothing of the battle left behind. The won run's event log is kept as
 // golden/client_battle_seed7.log (rewrite it with ZARN_WRITE_GOLDEN=1 and say
 // why in the change).
 #include "ClientBattleRun.h"
@@ -92,7 +92,8 @@ protected:
   static void SetUpTestSuite() {
     setenv("no_proxy", "127.0.0.1", 1);  // never route the tests elsewhere
     peers_ = new io::testing::TempFolder;
-    const std::string make = "sh '" + io::testing::PeersDir() + "/make_test_certs.sh' '" + peers_->Path().string() + "' >/dev/null";
+    const std::string make =
+        "sh '" + io::testing::PeersDir() + "/make_test_certs.sh' '" + peers_->Path().string() + "' >/dev/null";
     if (std::system(make.c_str()) != 0) {
       suiteFault_ = "the test certificates could not be made: " + make;
       return;
@@ -358,7 +359,8 @@ TEST_F(ClientBattleRoad, OtherSeedsAndTeamsFightOtherCompleteBattles) {
     std::uint64_t seed;
     const std::vector<int>& team;
   };
-  const Case cases[] = {{3, kClientBattleTeam}, {2027, kClientBattleTeam}, {7, kClientBattleOtherTeam}, {11, kClientBattleOtherTeam}};
+  const Case cases[] = {
+      {3, kClientBattleTeam}, {2027, kClientBattleTeam}, {7, kClientBattleOtherTeam}, {11, kClientBattleOtherTeam}};
   const Counts before = Now();
   std::set<std::string> logs = {Golden()};
   for (const Case& c : cases) {
@@ -369,15 +371,17 @@ TEST_F(ClientBattleRoad, OtherSeedsAndTeamsFightOtherCompleteBattles) {
     ASSERT_FALSE(run.log.empty());
     EXPECT_TRUE(run.log.back().ends_with(" end")) << run.log.back();
     EXPECT_TRUE(logs.insert(Joined(run.log)).second) << "the same battle as another:\n" << Joined(run.log);
+    const auto lines = [&](std::string_view end) {
+      return static_cast<std::size_t>(
+          std::count_if(run.log.begin(), run.log.end(), [&](const std::string& line) { return line.ends_with(end); }));
+    };
     // The team came in full, and nobody else of the player's side.
-    EXPECT_EQ(static_cast<std::size_t>(std::count_if(run.log.begin(), run.log.end(),
-                                                     [](const std::string& line) { return line.ends_with(" Player"); })),
-              c.team.size());
+    EXPECT_EQ(lines(" Player"), c.team.size());
     const Json body = BodyOf(seen.received);
     EXPECT_EQ(body["route"], "endMissionBattle") << seen.received.dump();
     EXPECT_EQ(body["body"]["missionId"], kClientBattleWonLevel);
     // Won when both sections of the level were.
-    const bool won = std::count_if(run.log.begin(), run.log.end(), [](const std::string& line) { return line.ends_with(" win"); }) == 2;
+    const bool won = lines(" win") == 2;
     ASSERT_TRUE(seen.panel);
     EXPECT_EQ(seen.panel->key, won ? "BattleVictoryPanel" : "BattleDefeatPanel");
     ExpectBackTo(before, Now());
