@@ -132,9 +132,12 @@ TEST_F(RoomClientPeer, ASecondRoomClosesTheFirstAndStartsAgainAtMessageOne) {
   EXPECT_GE(old->sendMsgIndex(), 1u);
   host->calls.clear();
   Open(second.Port());
-  EXPECT_EQ(client.UdpClient()->asyncClient()->sendMsgIndex(), 1u);
   EXPECT_EQ(client.CurrentUDPStage(), Stage::Connecting);
   ASSERT_TRUE(testing::WaitFor([&] { return Called("accepted 1"); }));
+  // The room takes message 1 first, and its reply is acknowledged (message 2)
+  // on the receive thread before it is handed over, so the count is exact
+  // here; right after Open the reply may already have come.
+  EXPECT_EQ(client.UdpClient()->asyncClient()->sendMsgIndex(), 2u);
 }
 
 }  // namespace
