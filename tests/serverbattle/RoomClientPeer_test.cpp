@@ -106,8 +106,10 @@ TEST_F(RoomClientPeer, AConnectedRoomSilentForTenSecondsOffersTheReconnectDialog
   ASSERT_GT(peer.Port(), 0);
   Open(peer.Port());
   ASSERT_TRUE(testing::WaitFor([&] { return Called("accepted 1"); }));
-  // Once the room has its acknowledgement it has nothing more to say.
-  ASSERT_TRUE(testing::WaitFor([&] { return client.UdpClient()->asyncClient()->targetReciveMsgIndex() >= 1; }));
+  // The room's datagram that acknowledges the client's acknowledgement
+  // (message 2) leaves it nothing unacknowledged, so it is its last; the
+  // quiet spell below is only a second guard.
+  ASSERT_TRUE(testing::WaitFor([&] { return client.UdpClient()->asyncClient()->targetReciveMsgIndex() >= 2; }));
   const AsyncClient* transport = client.UdpClient()->asyncClient();
   for (std::uint64_t seen = ~0ULL; seen != transport->DatagramsReceived();) {
     seen = transport->DatagramsReceived();
