@@ -136,9 +136,10 @@ TEST_F(RoomClientPeer, ASecondRoomClosesTheFirstAndStartsAgainAtMessageOne) {
   Open(second.Port());
   EXPECT_EQ(client.CurrentUDPStage(), Stage::Connecting);
   ASSERT_TRUE(testing::WaitFor([&] { return Called("accepted 1"); }));
-  // The room takes message 1 first, and its reply is acknowledged (message 2)
-  // on the receive thread before it is handed over, so the count is exact
-  // here; right after Open the reply may already have come.
+  // The room takes no message but 1 first, so its acceptance shows that the
+  // count started again. Its reply is acknowledged (message 2) on the receive
+  // thread before it is handed over, so the count is exact here; right after
+  // Open it is not, as the reply may already have come.
   EXPECT_EQ(client.UdpClient()->asyncClient()->sendMsgIndex(), 2u);
 }
 

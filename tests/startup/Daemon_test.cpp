@@ -168,7 +168,8 @@ TEST_F(DaemonFixture, StartUpConnectsTheClockAndTheConnectionSeams) {
   ZarnDaemon::LiveServerConnection connection;
   EXPECT_FALSE(connection.IsInGame());
   // The store outlives the test, and a sign-in earlier in the process may
-  // have filled the value: it is cleared here and put back at the end.
+  // have filled the value: it is cleared here and put back at the end (null
+  // where there was none, which reads the same).
   auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
   const zarn::io::JsonNode kept = store.GetUserDataByKey("player_info&&energyCTS");
   store.UpdateUserDataByKey("player_info&&energyCTS", zarn::io::Json(nullptr));
