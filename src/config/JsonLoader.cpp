@@ -4,15 +4,18 @@
 #include "platform/engine/Log.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
+#include "platform/io/JsonNode.h"
 #include "shell/DiskManager.h"
 
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 using zarn::engine::Log;
 using zarn::io::Json;
+using zarn::io::JsonNode;
 
 namespace {
 
@@ -162,4 +165,55 @@ Json JsonLoader::ConvertJson(Json& jsonData) {
   }
   auto converted = ConvertRows(jsonData, "passed to ConvertJson");
   return converted ? std::move(*converted) : Json::object();
+}
+
+JsonNode JsonLoader::ConvertNode(const JsonNode& rows) {
+  constexpr std::string_view what = "passed to ConvertJson";
+  if (rows.IsArray() && rows.Size() == 0) return JsonNode::Object();
+  const JsonNode header = rows.At(0);
+  if (!header.IsArray() || header.Size() == 0) {
+    Log::Error("JSON table {}: no header row of column names", what);
+    return JsonNode::Object();
+  }
+  std::vector<std::string> columns;
+  columns.reserve(header.Size());
+  for (std::size_t c = 0; c < header.Size(); ++c) {
+    auto name = header.At(c).AsString();
+    if (!name) {
+      Log::Error("JSON table {}: column name {} is not a string", what, zarn::io::DumpJson(header.At(c).ToJson()));
+      return JsonNode::Object();
+    }
+    columns.push_back(std::move(*name));
+  }
+  const bool repeatedColumn = std::unordered_set<std::string_view>(columns.begin(), columns.end()).size() != columns.size();
+  JsonNode result = JsonNode::Object();
+  result.ReserveParsed(rows.Size() - 1);
+  // Each id's record, by id: the handles stay put, as no more records are
+  // added than room was made for.
+  std::unordered_map<std::string, JsonNode*> recordOf;
+  recordOf.reserve(rows.Size());
+  for (std::size_t r = 1; r < rows.Size(); ++r) {
+    const JsonNode row = rows.At(r);
+    if (!row.IsArray() || row.Size() < columns.size()) {
+      Log::Warning("JSON table {}: row {} skipped: not an array of {} cells", what, r, columns.size());
+      continue;
+    }
+    const JsonNode idCell = row.At(0);
+    const Json& id = idCell.ScalarValue();  // null for an object or array
+    if (!id.is_string() && !id.is_number()) {
+      Log::Warning("JSON table {}: row {} skipped: id {} is neither a string nor a number", what, r,
+                   zarn::io::DumpJson(idCell.ToJson()));
+      continue;
+    }
+    JsonNode record = JsonNode::Object();
+    record.ReserveParsed(columns.size());
+    for (std::size_t c = 0; c < columns.size(); ++c) record.AddParsedMember(columns[c], row.At(c));
+    if (repeatedColumn) record.MergeRepeatedMembers();
+    // A later record of the same id replaces the earlier one, in its place.
+    std::string key = id.is_string() ? id.get<std::string>() : id.dump();
+    const auto [place, fresh] = recordOf.try_emplace(std::move(key), nullptr);
+    if (fresh) place->second = &result.AddParsedMember(place->first, std::move(record));
+    else *place->second = std::move(record);
+  }
+  return result;
 }

@@ -20,6 +20,10 @@
 
 class ConfigTextAssetSource;
 
+namespace zarn::io {
+class JsonNode;
+}
+
 class JsonLoader {
 public:
   // The process-wide loader: tables from the persistent "Configures" folder;
@@ -53,6 +57,11 @@ public:
   // an empty object with a log line. Nothing throws: server data goes through
   // here.
   [[nodiscard]] static zarn::io::Json ConvertJson(zarn::io::Json& jsonData);
+  // The same conversion of a row-array table held as nodes (a table-form key
+  // of a server reply), without going through a value: the records hold the
+  // cells' own nodes. An empty array gives an empty object; the rows are not
+  // changed.
+  [[nodiscard]] static zarn::io::JsonNode ConvertNode(const zarn::io::JsonNode& rows);
 
 private:
   const zarn::io::Json* LoadTable(const std::string& table);

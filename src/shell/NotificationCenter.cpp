@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <deque>
 #include <exception>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -45,15 +45,13 @@ NotificationCenter::NotificationCenter() : _igbEventsQueue(std::make_unique<IGBQ
 NotificationCenter::~NotificationCenter() = default;
 
 NotificationCenter& NotificationCenter::GetInstance() {
-  static std::mutex locker;
-  // Lives to the end of the process; never destroyed, so a post from another
-  // static's destructor still finds it.
-  static NotificationCenter* instance = nullptr;
-  std::lock_guard lock(locker);
-  if (!instance) {
-    instance = new NotificationCenter();
+  // Made once, on the first call from any thread; never destroyed, so a post
+  // from another static's destructor still finds it.
+  static NotificationCenter* const instance = [] {
+    auto* center = new NotificationCenter();
     Events::InitEventTable();
-  }
+    return center;
+  }();
   return *instance;
 }
 
@@ -68,12 +66,23 @@ void NotificationCenter::RemoveEventHandler(std::string_view name, const EventHa
 }
 
 void NotificationCenter::PostNotification(std::string_view name, const std::any* sender, ZarnEventArgs* e) {
+  const HandlerListPtr* entry = ListOf(name);
+  if (!entry || !*entry) return;
+  // Holding the list keeps it whole while handlers change the entry.
+  HandlerListPtr list = *entry;
+  for (const auto& handler : *list) handler.Invoke(sender, e);
+}
+
+const HandlerListPtr* NotificationCenter::ListOf(std::string_view name) {
+  // The table never gains or loses entries once made, so the address of an
+  // entry's list stays good for the life of the process.
+  RecentName& recent = _recentNames[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % _recentNames.size()];
+  if (recent.text == name.data() && recent.key && *recent.key == name) return recent.list;
   auto& table = Events::EventTable();
   auto it = table.find(name);
-  if (it == table.end() || !it->second) return;
-  // Holding the list keeps it whole while handlers change the entry.
-  HandlerListPtr list = it->second;
-  for (const auto& handler : *list) handler.Invoke(sender, e);
+  if (it == table.end()) return nullptr;
+  recent = {name.data(), &it->first, &it->second};
+  return &it->second;
 }
 
 template <class Call>

@@ -8,8 +8,8 @@
 //   merged into the player data (see IGBHoldBack).
 //
 // Everything but GetInstance is used from the main thread only; transport and
-// file threads reach the bus through the main-thread queue. The lock guards
-// only the creation of the instance, and every GetInstance takes it.
+// file threads reach the bus through the main-thread queue. GetInstance may be
+// called from any thread: the instance is made once, on the first call.
 //
 // A handler that throws leaves the post: the poster gets the error and later
 // handlers of that post are skipped. An error inside the scripts stops at the
@@ -18,7 +18,9 @@
 #include "shell/EventHandler.h"
 
 #include <any>
+#include <array>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace ZarnNotification {
@@ -84,8 +86,21 @@ private:
   template <class Call>
   void CallScripts(const char* function, int eventID, Call&& call);
 
+  // The handler list of the name in the event table, or null.
+  [[nodiscard]] const HandlerListPtr* ListOf(std::string_view name);
+
   struct IGBQueue;
   std::unique_ptr<IGBQueue> _igbEventsQueue;
+  // Names posted lately, by the address of their text: a post by one of the
+  // name constants finds its list without hashing the name. A hit needs the
+  // same address and the same text as the table's key, so a name in a reused
+  // buffer is safe.
+  struct RecentName {
+    const char* text = nullptr;
+    const std::string* key = nullptr;  // the table's own
+    const HandlerListPtr* list = nullptr;
+  };
+  std::array<RecentName, 64> _recentNames{};
   std::shared_ptr<ScriptEventSink> sink_;
 };
 

@@ -11,9 +11,12 @@
 namespace ZarnDaemon {
 namespace {
 
+// The handler is held in the entry itself, not behind a pointer of its own:
+// a frame walks the list once and reaches each handler without a further
+// jump in memory.
 struct Entry {
   const void* owner;
-  std::shared_ptr<const SceneBehaviourSimulator::UpdateHandler> handler;
+  SceneBehaviourSimulator::UpdateHandler handler;
 };
 using List = std::vector<Entry>;
 
@@ -40,10 +43,11 @@ ZARN_COMPONENT(SceneBehaviourSimulator);
 
 void SceneBehaviourSimulator::Subscribe(const void* owner, UpdateHandler handler) {
   if (!handler) return;
-  auto shared = std::make_shared<const UpdateHandler>(std::move(handler));
   Update([&](const List& old) {
-    List next = old;
-    next.push_back({owner, shared});
+    List next;
+    next.reserve(old.size() + 1);
+    next.insert(next.end(), old.begin(), old.end());
+    next.push_back({owner, handler});
     return next;
   });
 }
@@ -67,7 +71,7 @@ void SceneBehaviourSimulator::InvokeHandlers() {
   const auto list = Handlers().load();  // the list that stands as the frame begins
   for (const auto& entry : *list) {
     try {
-      (*entry.handler)();
+      entry.handler();
     } catch (const std::exception& e) {
       zarn::engine::Log::Error("per-frame handler failed: {}", e.what());
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "startup/BattleHudConnection.h"
 
+#include "battle/flow/ClientBattleManager.h"
 #include "battle/hud/BattleHudServices.h"
 #include "battle/hud/BattleMainUI.h"
 #include "battle/hud/BattlePanelLink.h"
@@ -26,6 +27,11 @@ public:
   }
   void PlayBgMusic() override {
     if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->PlayBgMusic();
+  }
+  void SetPlayerTeamStrategyMoving(int strategy) override {
+    if (ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get()) {
+      client->SetPlayerTeamStrategyMoving(strategy);
+    }
   }
 };
 

@@ -3,6 +3,7 @@
 #include "config/ConfigTextAssetSource.h"
 #include "platform/engine/Log.h"
 #include "platform/io/Json.h"
+#include "platform/io/JsonNode.h"
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ namespace {
 using zarn::engine::LogCapture;
 using zarn::engine::LogLevel;
 using zarn::io::Json;
+using zarn::io::JsonNode;
 
 Json Parse(std::string_view text) { return *zarn::io::ParseJson(text); }
 
@@ -77,20 +79,31 @@ TEST(JsonLoaderConvert, RowArraysBecomeObjectsKeyedByTheirIds) {
     const Json before = rows;
     EXPECT_EQ(JsonLoader::ConvertJson(rows).dump(), Parse(c.expected).dump());
     EXPECT_EQ(rows, before);  // the input is not changed
+    const JsonNode nodes = JsonNode::FromJson(rows);
+    EXPECT_EQ(JsonLoader::ConvertNode(nodes).ToJson().dump(), Parse(c.expected).dump()) << "as nodes";
+    EXPECT_EQ(nodes.ToJson(), before);
   }
 }
 
 TEST(JsonLoaderConvert, AnEmptyArrayBecomesAnEmptyObjectInPlace) {
   Json rows = Json::array();
+  const JsonNode nodes = JsonNode::FromJson(rows);
   const Json result = JsonLoader::ConvertJson(rows);
   EXPECT_TRUE(result.is_object() && result.empty());
+  EXPECT_TRUE(JsonLoader::ConvertNode(nodes).IsObject() && JsonLoader::ConvertNode(nodes).Size() == 0);
   EXPECT_TRUE(rows.is_object() && rows.empty());
 }
 
 TEST(JsonLoaderConvert, BadRowsAreSkippedWithALogLine) {
   Json rows = Parse(R"([["id","name"],[1,"a"],[2],"row",[true,"t"],[null,"n"],[3,"c"]])");
+  const std::string expected = Parse(R"({"1":{"id":1,"name":"a"},"3":{"id":3,"name":"c"}})").dump();
+  {
+    LogCapture log;
+    EXPECT_EQ(JsonLoader::ConvertJson(rows).dump(), expected);
+    for (const char* row : {"row 2 ", "row 3 ", "row 4 ", "row 5 "}) EXPECT_TRUE(log.Contains(LogLevel::Warning, row)) << row;
+  }
   LogCapture log;
-  EXPECT_EQ(JsonLoader::ConvertJson(rows).dump(), Parse(R"({"1":{"id":1,"name":"a"},"3":{"id":3,"name":"c"}})").dump());
+  EXPECT_EQ(JsonLoader::ConvertNode(JsonNode::FromJson(rows)).ToJson().dump(), expected) << "as nodes";
   for (const char* row : {"row 2 ", "row 3 ", "row 4 ", "row 5 "}) EXPECT_TRUE(log.Contains(LogLevel::Warning, row)) << row;
 }
 
@@ -98,8 +111,14 @@ TEST(JsonLoaderConvert, DataWithoutAHeaderOfNamesGivesAnEmptyObject) {
   for (const char* text : {R"({"a":1})", R"([1,[1]])", R"([["id",7],[1,2]])", R"([[],[1]])", "3"}) {
     SCOPED_TRACE(text);
     Json rows = Parse(text);
+    const JsonNode nodes = JsonNode::FromJson(rows);
+    {
+      LogCapture log;
+      EXPECT_EQ(JsonLoader::ConvertJson(rows), Json::object());
+      EXPECT_TRUE(log.Contains(LogLevel::Error, "JSON table"));
+    }
     LogCapture log;
-    EXPECT_EQ(JsonLoader::ConvertJson(rows), Json::object());
+    EXPECT_EQ(JsonLoader::ConvertNode(nodes).ToJson(), Json::object()) << "as nodes";
     EXPECT_TRUE(log.Contains(LogLevel::Error, "JSON table"));
   }
 }

@@ -22,10 +22,13 @@
 #include "platform/ui/DialogRecorder.h"
 #include "shell/NotificationCenter.h"
 #include "shell/PoolManager.h"
+#include "shell/SceneObjectProperties.h"
 #include "startup/ClientNetWorkHost.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 #ifdef ZARN_NODE
@@ -37,12 +40,25 @@ using ZarnGamePlay::NetWorkConnection;
 using Json = io::Json;
 
 // What must be back to its count after a battle: the bus handlers, the
-// routines and the free objects of the pools.
+// routines, the object pool's queues of battle data and its template copies
+// (idle ones by template, and the ones lent out and not given back).
 struct Counts {
   std::size_t handlers = 0, routines = 0;
-  std::vector<std::size_t> pools;
+  std::vector<std::size_t> queues;
+  std::map<std::string, std::size_t> idleCopies;
+  std::size_t lentCopies = 0;
   friend bool operator==(const Counts&, const Counts&) = default;
 };
+
+// The pool's template copies that live and are not idle.
+std::size_t LentCopies() {
+  std::size_t lent = 0;
+  for (const engine::Component* component : engine::Engine::Current()->GetWorld().Components()) {
+    const auto* copy = dynamic_cast<const ZarnGamePlay::SceneObjectProperties*>(component);
+    lent += copy && !copy->IsIdle;
+  }
+  return lent;
+}
 
 // The battle's end as the test saw it at the result panel.
 struct EndSeen {
@@ -90,7 +106,9 @@ protected:
     net->Connector = Json{{"host", "127.0.0.1"}, {"port", peer_->Port()}};
     net->DoInitPomeloClientJob(false);
     ASSERT_TRUE(Pump([&] { return net->IsInGame && InMainScene(); })) << peer_->Log();
-    // The team panel's choice, by a player far enough for automatic battle.
+    // The team panel's choice, by a player far enough for automatic battle
+    // (the test server's player stays below it: other tests see its progress
+    // advance to the missions they win).
     player->PlayerTeamIds = kClientBattleTeam;
     ZarnGamePlay::DataCenterManager::GetInstance().UpdateUserDataByKey("user_mission&&progress", 101003);
     Received();  // what earlier tests sent
@@ -127,13 +145,16 @@ protected:
   Json Received() { return Ask("connector.battleHandler.received", Json::object()); }
 
   static Counts Now() {
-    Counts counts{ZarnNotification::NotificationCenter::GetInstance().HandlerCount(),
-                  engine::Engine::Current()->GetWorld().routines.PendingCount(),
-                  {}};
-    if (const auto* pools = ZarnGamePlay::PoolManager::Instance.Get()) {
-      const auto q = pools->QueuedCounts();
-      counts.pools = {q.skillEffects, q.buffs, q.serverBuffs, q.buffData, q.actorLists, q.intLists, q.stringLists, q.jsonData};
-    }
+    Counts counts;
+    counts.handlers = ZarnNotification::NotificationCenter::GetInstance().HandlerCount();
+    counts.routines = engine::Engine::Current()->GetWorld().routines.PendingCount();
+    const auto* pool = ZarnGamePlay::PoolManager::Instance.Get();
+    EXPECT_TRUE(pool) << "the start-up object has no object pool";
+    if (!pool) return counts;
+    const auto q = pool->QueuedCounts();
+    counts.queues = {q.skillEffects, q.buffs, q.serverBuffs, q.buffData, q.actorLists, q.intLists, q.stringLists, q.jsonData};
+    for (const auto& [key, idle] : pool->TemplatePools) counts.idleCopies[key] = idle.size();
+    counts.lentCopies = LentCopies();
     return counts;
   }
 
@@ -142,7 +163,10 @@ protected:
   ClientBattleRunResult Fight(int levelId, EndSeen& seen) {
     ClientBattleRunOptions options;
     options.levelId = levelId;
-    options.frame = [this](double dt) { Frame(dt); };
+    options.frame = [this](double dt) {
+      Frame(dt);
+      mostLent = std::max(mostLent, LentCopies());
+    };
     options.afterEnd = [&] {
       const bool opened = Pump([] {
         const auto& open = ui::DialogRecorder::Open();
@@ -168,6 +192,7 @@ protected:
   io::NetService service{[](std::function<void()> action) { action(); }};
   NetWorkConnection* net = nullptr;
   ZarnGamePlay::Player* player = nullptr;
+  std::size_t mostLent = 0;  // the most pool copies in use at once in a battle
 };
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -190,12 +215,14 @@ TEST_F(ClientBattleRoad, AWonBattleReportsItsEndOpensTheVictoryPanelAndLeavesNot
   ASSERT_FALSE(HasFailure());
   ASSERT_FALSE(won.log.empty());
   EXPECT_EQ(won.log.back().substr(won.log.back().rfind(' ') + 1), "end");
+  // The second section's boss stands in the boss's spawn group.
+  EXPECT_EQ(std::count(won.log.begin(), won.log.end(), "frame 0 birth actor 9 Boss"), 1);
 
   // The request: the level, no stars (the level has no star rules), no revive, the battle's time.
   const Json body = BodyOf(seen.received);
   ASSERT_TRUE(body["body"].contains("battleDuration")) << seen.received.dump();
   const double duration = body["body"]["battleDuration"].get<double>();
-  EXPECT_NEAR(duration, won.frames * 0.02, 0.05) << "the clock ran from the start to the end";
+  EXPECT_NEAR(duration, won.frames * ClientBattleRunOptions{}.dt, 0.05) << "the clock ran from the start to the end";
   EXPECT_EQ(body, (Json{{"route", "endMissionBattle"},
                         {"body", {{"missionId", kClientBattleWonLevel}, {"starLevel", 0}, {"reviveCount", 0},
                                   {"battleDuration", duration}}}}));
@@ -225,7 +252,11 @@ TEST_F(ClientBattleRoad, AWonBattleReportsItsEndOpensTheVictoryPanelAndLeavesNot
   const Counts after = Now();
   EXPECT_EQ(after.handlers, before.handlers);
   EXPECT_EQ(after.routines, before.routines);
-  EXPECT_EQ(after.pools, before.pools);
+  EXPECT_EQ(after.queues, before.queues);
+  EXPECT_EQ(after.idleCopies, before.idleCopies);
+  EXPECT_EQ(after.lentCopies, before.lentCopies);
+  // The battle took its avatars, effects and widgets from the pool.
+  EXPECT_GT(mostLent, before.lentCopies);
 }
 
 TEST_F(ClientBattleRoad, ALostBattleReportsItsEndAndOpensTheDefeatPanel) {

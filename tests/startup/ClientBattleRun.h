@@ -32,10 +32,9 @@ inline const std::vector<int> kClientBattleTeam = {100, 101, 102, 103};
 struct ClientBattleRunOptions {
   int levelId = kClientBattleWonLevel;
   std::uint64_t seed = 7;
-  int maxFrames = 50 * 240;
-  // The frame time: one physics step a frame, so that the battle's steps do
-  // not depend on how many frames the loading took.
-  double dt = 0.02;
+  int maxFrames = 60 * 240;
+  // The frame time, as the game runs: 60 frames and 50 physics steps a second.
+  double dt = 1.0 / 60;
   // One frame of the client; the caller's loop (the engine's frame and the
   // waits its transports need).
   std::function<void(double dt)> frame;

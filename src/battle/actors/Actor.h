@@ -35,6 +35,7 @@ class ZarnEventArgs;
 
 namespace ZarnGamePlay {
 
+class ActorSkillManager;
 class FindAttackTargetsAI;
 class Hero;
 class Skill;
@@ -529,6 +530,10 @@ protected:
   bool _clickSkillButtonRequested = false;
   zarn::engine::Handle<zarn::engine::SceneObject> _skillLightParticleFx;
   bool _isCurrentBattleEnd = false;
+  // The skill manager on the actor's object, found once (ActorSkillManager::Of
+  // runs several times a frame for every actor).
+  friend class ActorSkillManager;
+  mutable zarn::engine::Handle<ActorSkillManager> _skillManager;
 };
 
 constexpr Actor::InCheckPointBattleState operator|(Actor::InCheckPointBattleState a, Actor::InCheckPointBattleState b) noexcept {

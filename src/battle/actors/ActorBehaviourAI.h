@@ -17,7 +17,7 @@ namespace ZarnGamePlay {
 
 class ClientActor;
 
-class ActorBehaviourAI : public zarn::engine::Component {
+class ActorBehaviourAI final : public zarn::engine::Component {
 public:
   enum ActorBehaviourState : std::int32_t {
     CanNotAttack = 1,

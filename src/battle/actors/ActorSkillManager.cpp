@@ -32,7 +32,12 @@ using ZarnNotification::EventHandler;
 using ZarnNotification::Events;
 using ZarnNotification::NotificationCenter;
 
-ActorSkillManager* ActorSkillManager::Of(const Actor& actor) { return actor.GetComponent<ActorSkillManager>(); }
+ActorSkillManager* ActorSkillManager::Of(const Actor& actor) {
+  if (ActorSkillManager* known = actor._skillManager.Get()) return known;
+  ActorSkillManager* found = actor.GetComponent<ActorSkillManager>();
+  if (found) actor._skillManager = found;
+  return found;
+}
 
 // --- the actor core's view (ActorServices.h)
 

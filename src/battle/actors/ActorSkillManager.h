@@ -32,7 +32,7 @@ namespace ZarnGamePlay {
 class Skill;
 class SkillEffectManager;
 
-class ActorSkillManager : public zarn::engine::Component {
+class ActorSkillManager final : public zarn::engine::Component {
 public:
   using SkillTable = zarn::engine::OrderedDictionary<int, std::shared_ptr<Skill>>;
   using Behaviours = std::vector<zarn::engine::Handle<zarn::engine::SceneObject>>;

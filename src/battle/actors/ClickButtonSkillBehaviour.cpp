@@ -58,6 +58,10 @@ void ClickButtonSkillBehaviour::OnClickButton() {
   if (zarn::engine::Animator* animator = actor->ActorAnimator()) animator->SetTrigger("BeClicked");
 }
 
+void ClickButtonSkillBehaviour::OnMessage(std::string_view message) {
+  if (message == "OnClickButton") OnClickButton();
+}
+
 void ClickButtonSkillBehaviour::Deserialize(const zarn::io::Json& fields) {
   ProgressBarPath = fields.value("ProgressBar", ProgressBarPath);
 }

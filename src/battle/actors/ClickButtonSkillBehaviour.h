@@ -3,9 +3,11 @@
 // takes one point off the shield, damages the carrier for the attacker and
 // plays its "BeClicked" reaction; the tap that breaks the shield ends the
 // buffs that wait for it, and later taps do nothing. The bar shows the points
-// left. The button is a pooled template, bound to one shield by Init.
+// left. The button is a pooled template, bound to one shield by Init; the
+// template's UIButton sends it the message "OnClickButton" on each tap.
 #include "battle/heroes/Hero.h"
 #include "platform/engine/Component.h"
+#include "platform/ui/UIEvents.h"
 
 #include <string>
 
@@ -17,7 +19,7 @@ namespace ZarnGamePlay {
 
 class Actor;
 
-class ClickButtonSkillBehaviour : public zarn::engine::Component {
+class ClickButtonSkillBehaviour : public zarn::engine::Component, public zarn::ui::UIEventHandler {
 public:
   // Template value: the path of the shield bar under the button (empty: the
   // first bar found under it).
@@ -32,6 +34,7 @@ public:
   [[nodiscard]] zarn::ui::UIProgressBar* ProgressBar();
 
   void Deserialize(const zarn::io::Json& fields) override;
+  void OnMessage(std::string_view message) override;
 
 private:
   void RefreshBar();

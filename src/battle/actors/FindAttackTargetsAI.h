@@ -49,7 +49,7 @@ enum class FindAttackTargetTypes : std::int32_t {
   Target_By_Least_Critical = 26,
 };
 
-class FindAttackTargetsAI : public zarn::engine::Component {
+class FindAttackTargetsAI final : public zarn::engine::Component {
 public:
   using Rule = std::span<const int>;
   static constexpr int MAX_COUNT = 99;

@@ -7,6 +7,7 @@
 #include "shell/SceneFlowSeams.h"
 
 #include <set>
+#include <string_view>
 
 namespace ZarnGamePlay {
 
@@ -16,7 +17,10 @@ namespace {
 
 void Unconnected(const char* what) {
   static std::set<std::string, std::less<>> told;
-  if (told.insert(what).second) Log::Warning("end of battle: {} is not connected; the call does nothing", what);
+  // Looked up before inserting: a call already told of allocates nothing.
+  if (told.contains(std::string_view(what))) return;
+  told.emplace(what);
+  Log::Warning("end of battle: {} is not connected; the call does nothing", what);
 }
 
 }  // namespace
@@ -58,6 +62,12 @@ void BattleEndServices::BlurMainCamera(bool) { Unconnected("the scene blur"); }
 void BattleEndServices::StopBgMusic() { Unconnected("the audio"); }
 void BattleEndServices::StopSoundEffect() { Unconnected("the audio"); }
 void BattleEndServices::ResetCameraState() { Unconnected("the camera reset"); }
+void BattleEndServices::EnterCameraTrigger(zarn::engine::SceneObject&, zarn::engine::Transform&) {
+  Unconnected("the battle camera's triggers");
+}
+void BattleEndServices::FollowSingleTarget(zarn::engine::Transform*, const zarn::engine::Vector3&) {
+  Unconnected("the battle camera's follow");
+}
 void BattleEndServices::PlayStory(int, std::function<void()> done) {
   Unconnected("the story player");
   if (done) done();

@@ -16,6 +16,12 @@
 #include <string>
 #include <vector>
 
+namespace zarn::engine {
+class SceneObject;
+class Transform;
+struct Vector3;
+}  // namespace zarn::engine
+
 namespace ZarnGamePlay {
 
 class BattleEndServices {
@@ -50,6 +56,12 @@ public:
   virtual void StopBgMusic();
   virtual void StopSoundEffect();
   virtual void ResetCameraState();
+  // The battle camera takes the view of the camera trigger on `trigger`, its
+  // follow object on `target` and its rotation frozen.
+  virtual void EnterCameraTrigger(zarn::engine::SceneObject& trigger, zarn::engine::Transform& target);
+  // The battle camera follows `target` at once (a null target keeps the one
+  // it has), keeping the offset from where it looks now to `targetPosition`.
+  virtual void FollowSingleTarget(zarn::engine::Transform* target, const zarn::engine::Vector3& targetPosition);
   // Plays a story and runs done after it (the default runs done at once).
   virtual void PlayStory(int storyId, std::function<void()> done);
   // The scripts let the guide battle report its end.

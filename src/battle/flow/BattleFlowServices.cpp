@@ -23,6 +23,7 @@
 
 #include <exception>
 #include <set>
+#include <string_view>
 
 namespace ZarnGamePlay {
 
@@ -33,7 +34,10 @@ namespace {
 // Logs the first use of a neighbour that is not connected.
 void Unconnected(const char* what) {
   static std::set<std::string, std::less<>> told;
-  if (told.insert(what).second) Log::Warning("battle flow: {} is not connected; the call does nothing", what);
+  // Looked up before inserting: a call already told of allocates nothing.
+  if (told.contains(std::string_view(what))) return;
+  told.emplace(what);
+  Log::Warning("battle flow: {} is not connected; the call does nothing", what);
 }
 
 }  // namespace
@@ -44,6 +48,7 @@ void ClientBattleRunner::SetCurrentBattleStatus(BattleStatus) { Unconnected("Cli
 void ClientBattleRunner::MissionAccomplished(bool) { Unconnected("ClientBattleManager.MissionAccomplished"); }
 void ClientBattleRunner::BattleTimeOut() { Unconnected("ClientBattleManager.BattleTimeOut"); }
 void ClientBattleRunner::ReviveActor(Actor&) { Unconnected("ClientBattleManager.ReviveActor"); }
+void ClientBattleRunner::OnActorDead() { Unconnected("ClientBattleManager.OnActorDead"); }
 OperationModes ClientBattleRunner::CurrentOperationMode() const { return OperationModes::None; }
 void ClientBattleRunner::SetCurrentOperationMode(OperationModes) {}
 void ClientBattleRunner::SetCurrentLevelId(int) { Unconnected("ClientBattleManager.CurrentLevelId"); }

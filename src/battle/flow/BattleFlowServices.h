@@ -45,6 +45,8 @@ public:
   // The battle time ran out (lost, except on a teaching map).
   virtual void BattleTimeOut();
   virtual void ReviveActor(Actor& actor);
+  // An actor died on a teaching map.
+  virtual void OnActorDead();
   [[nodiscard]] virtual OperationModes CurrentOperationMode() const;
   virtual void SetCurrentOperationMode(OperationModes mode);
   // The level of the next endless battle.

@@ -41,6 +41,9 @@ void BattleManager::StartBattle() {
   zarn::engine::Application::SetAutoSimulation3D(true);
   services_.Environment->SetMultiTouch(true);
   SeedBattleRandom(BattleSeed);
+  // The battle's physics steps fall on the same frames whatever the frames
+  // before it (the loading) left of the last step.
+  zarn::engine::Time::RestartFixedSteps();
   InitBattleData();
   InitBattleStarLevel();
   SetBattleDuration();

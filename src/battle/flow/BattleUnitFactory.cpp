@@ -3,7 +3,9 @@
 #include "battle/actors/Actor.h"
 #include "battle/actors/ClientActor.h"
 #include "battle/actors/StratagemActor.h"
+#include "battle/actors/SummonActor.h"
 #include "battle/actors/TeamSoulActor.h"
+#include "battle/actors/ThiefActor.h"
 #include "battle/heroes/Hero.h"
 #include "platform/engine/Asset.h"
 #include "platform/engine/Log.h"
@@ -12,6 +14,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace ZarnGamePlay {
 
@@ -22,7 +25,10 @@ namespace {
 
 void Unconnected(const char* what) {
   static std::set<std::string, std::less<>> told;
-  if (told.insert(what).second) Log::Warning("battle field: {} is not connected; plain actors stand in", what);
+  // Looked up before inserting: a call already told of allocates nothing.
+  if (told.contains(std::string_view(what))) return;
+  told.emplace(what);
+  Log::Warning("battle field: {} is not connected; plain actors stand in", what);
 }
 
 }  // namespace
@@ -76,5 +82,36 @@ void BattleUnitFactory::AwakenSoul(Actor& soul, int uid) {
 }
 
 void BattleUnitFactory::StartCheckPointBattle(Actor& actor) { actor.StartCheckPointBattle(); }
+
+void BattleUnitFactory::BirthSummon(Actor& actor, const SummonBirth& birth) {
+  if (auto* summon = dynamic_cast<SummonActor*>(&actor)) {
+    summon->Birth(birth.owner, birth.heroItemId, birth.actorId, birth.type, nullptr, birth.isHideHp, birth.skillLevel,
+                  birth.duration, birth.isOppositeSide, birth.isAffectBattleEnd);
+    return;
+  }
+  Unconnected("a summon actor on the summon base template");
+  actor.Type = birth.type;
+  actor.ActorId = birth.actorId;
+  actor.Owner = birth.owner;
+  if (birth.owner) actor.Side = birth.isOppositeSide ? birth.owner->GetOppositeSide() : birth.owner->Side;
+  if (!actor.PositionLocator) {
+    actor.PositionLocator = &SceneObject::Create(actor.Object().Name() + "_PositionLocator").GetTransform();
+  }
+}
+
+void BattleUnitFactory::BirthThief(Actor& actor, BattleSide side, int actorId, std::shared_ptr<Hero> hero,
+                                   const std::vector<int>& row, CallBack callBack) {
+  if (auto* thief = dynamic_cast<ThiefActor*>(&actor)) {
+    thief->BirthThiefPlayer(side, actorId, std::move(hero), row, false, std::move(callBack));
+    return;
+  }
+  Unconnected("a thief actor on the thief base template");
+  Birth(BattleUnitKind::Client, actor, side, actorId, std::move(hero), false, std::move(callBack));
+}
+
+void BattleUnitFactory::StartThiefMove(Actor& thief) {
+  if (auto* runner = dynamic_cast<ThiefActor*>(&thief)) runner->StartMove();
+  else Unconnected("a thief actor on the thief base template");
+}
 
 }  // namespace ZarnGamePlay

@@ -14,13 +14,17 @@
 // avatar through Actor::InstantiateAvatar (item id -1 for the team soul, which
 // loads none), logged once per kind. A wave enemy enters the checkpoint battle
 // through Actor::StartCheckPointBattle; the soul's awakening reaches the
-// TeamSoulActor (logged once for any other actor).
+// TeamSoulActor (logged once for any other actor). Summons and traps are born
+// by SummonActor, thieves by ThiefActor, which also sends them on their run;
+// on any other actor the identity is set and the rest logged once.
 #include "battle/flow/BattleEnums.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zarn::engine {
 class TemplateAsset;
@@ -30,8 +34,23 @@ namespace ZarnGamePlay {
 
 class Actor;
 class Hero;
+enum class ActorType : std::int32_t;
 
 enum class BattleUnitKind { Client, Stratagem, TeamSoul };
+
+// What a summoned unit or a trap is born with.
+struct SummonBirth {
+  Actor* owner = nullptr;
+  int heroItemId = 0;
+  int actorId = 0;
+  ActorType type{};
+  bool isHideHp = false;
+  int skillLevel = 0;
+  // Seconds it lives; 0 without a limit.
+  float duration = 0;
+  bool isOppositeSide = false;
+  bool isAffectBattleEnd = false;
+};
 
 class BattleUnitFactory {
 public:
@@ -49,6 +68,12 @@ public:
   virtual void AwakenSoul(Actor& soul, int uid);
   // A wave enemy that has landed joins the running checkpoint battle.
   virtual void StartCheckPointBattle(Actor& actor);
+  virtual void BirthSummon(Actor& actor, const SummonBirth& birth);
+  // `row` is the thief's row of the level (its path and attack type).
+  virtual void BirthThief(Actor& actor, BattleSide side, int actorId, std::shared_ptr<Hero> hero,
+                          const std::vector<int>& row, CallBack callBack);
+  // The thief starts its run along its path.
+  virtual void StartThiefMove(Actor& thief);
 };
 
 }  // namespace ZarnGamePlay

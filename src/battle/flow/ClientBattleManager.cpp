@@ -1,5 +1,6 @@
 #include "battle/flow/ClientBattleManager.h"
 
+#include "battle/actors/SummonActor.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/heroes/BattleAttributeManager.h"
 #include "config/GlobalSetting.h"
@@ -21,7 +22,12 @@ using ZarnNotification::NotificationCenter;
 using zarn::engine::Log;
 
 ClientBattleManager::ClientBattleManager()
-    : heroSource_(std::make_shared<BattleHeroSource>()), unitFactory_(std::make_shared<BattleUnitFactory>()) {}
+    : SummonAffectsBattleEnd([](const Actor& actor) {
+        const auto* summon = dynamic_cast<const SummonActor*>(&actor);
+        return summon && summon->IsAffectBattleEnd;
+      }),
+      heroSource_(std::make_shared<BattleHeroSource>()),
+      unitFactory_(std::make_shared<BattleUnitFactory>()) {}
 ClientBattleManager::~ClientBattleManager() = default;
 
 void ClientBattleManager::SetHeroSource(std::shared_ptr<BattleHeroSource> source) {
@@ -109,7 +115,7 @@ void ClientBattleManager::ClearBattleData(bool isPlayAgain) {
   _bossIntroducePending = _isResettingPosition = _isPatrollingEnd = _isTeachDefeated = false;
   _patrollingEndCounter = 0;
   _onTeamPatrollingEnd = nullptr;
-  _currentSectionThiefTotalCount = _currentSectionThiefBirthCount = _thiefEscapeCount = 0;
+  _currentSectionThiefTotalCount = _currentSectionThiefBirthCount = _thiefEscapeCount = _droppedDeadEnemies = 0;
   PlayerHeroDieCount = 0;
   _battleAnimatorManger = {};
   TeamSoulActor = nullptr;

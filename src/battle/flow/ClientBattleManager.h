@@ -13,8 +13,9 @@
 // from the scene's markers and the instantiation of the units
 // (ClientBattleManagerField.cpp), the formations on the paths
 // (ClientBattleManagerFormations.cpp) and the enemy sections and waves
-// (ClientBattleManagerEnemies.cpp) are in their own files; units are made
-// through the BattleUnitFactory hook.
+// (ClientBattleManagerEnemies.cpp) and the summons, traps, thieves and
+// escorted units (ClientBattleManagerSummons.cpp) are in their own files;
+// units are made through the BattleUnitFactory hook.
 //
 // Bus subscriptions (ACTOR_IS_DEAD, BOSS_INTRODUCE_END) are held while the
 // component is active and from every battle's initialisation; the end of a
@@ -225,8 +226,8 @@ public:
   void ExcuteStoryLine(const std::string& key, std::function<void()> callBack);
   [[nodiscard]] bool IsTeachDefeated() const noexcept { return _isTeachDefeated; }
   [[nodiscard]] bool IsRequestingEndBattle() const noexcept { return _isRequestingEndBattle; }
-  // Whether a summoned actor keeps its side in the fight while it lives; the
-  // summoned actor kind installs it (none: no summon does).
+  // Whether a summoned actor keeps its side in the fight while it lives: by
+  // default a SummonActor born to count for the battle's end.
   std::function<bool(const Actor&)> SummonAffectsBattleEnd;
 
   // --- the start once the field is set up (ClientBattleManagerStart.cpp)
@@ -235,6 +236,11 @@ public:
   // then the clock and the first patrol follow.
   void ReadyToBattle();
   void SetActorsPosition();
+  // The battle camera takes the view of the camera trigger on `cameraObject`
+  // ("maincamera_position" when null) and follows the first living hero.
+  void SetCameraState(zarn::engine::SceneObject* cameraObject = nullptr);
+  // In battle mode A the camera follows the first living hero from where it looks.
+  void SetBattleCameraState();
   void CheckBattleBeforeStory(Actor* actor);
   void ShowBattleStartHint();
   // Nothing past the last section or once the battle is lost.
@@ -269,12 +275,54 @@ public:
   zarn::engine::Routine PlaySceneBattleAnimation(bool startOrEnd, std::function<void()> callback);
   void PlayBattleAnimation(bool startOrEnd);
   void StopBattleAnimation(bool startOrEnd);
-  void SetStratagemPauseMove();
-  void SetStratagemResumeMove();
   [[nodiscard]] bool IsPatrollingEnd() const noexcept { return _isPatrollingEnd; }
   [[nodiscard]] bool IsLastSection() const { return _currentBattlePathIndex >= GetBattleSectionsCount(); }
   // The section number from 1, at most the number of sections.
   [[nodiscard]] int GetCurrentBattleSection() const { return std::min(_currentBattlePathIndex + 1, GetBattleSectionsCount()); }
+
+  // --- team movement in battle mode B (ClientBattleManagerModeB.cpp)
+  // The living heroes counted by attack range, at the checkpoint battle's start.
+  void ConfigAttackRangeRecords();
+  // Each living hero's place on the ring around the boss: its range's heroes
+  // spread by the boss station's gap angle about the line boss to team centre,
+  // at the boss's radius plus the hero's attack range.
+  void ConfigPlayerPosInModeB();
+  // The team starts circling the boss at `angle` per physics step (signed),
+  // and stops; both only while CanMoveTeam.
+  void MoveTeamInBattleModeB(float angle);
+  void StopMoveTeamInModeB();
+  // A hero lives and every living hero stands on its place.
+  [[nodiscard]] bool CanMoveTeam() const;
+  // StrategyMovingModes: Together 1, Separation 2.
+  void SetPlayerTeamStrategyMoving(int mode);
+  void CacculateTogetherFormation();
+  void CacculateSeparationFormation();
+  // The living heroes per attack range, as counted last.
+  [[nodiscard]] const std::map<float, int>& AttackRangeRecords() const noexcept { return _attackRangeRecords; }
+
+  // --- teach mode, revive and plot hooks (ClientBattleManagerTeach.cpp)
+  static constexpr const char* kTeachPlayAgain = "TeachPlayAgain";
+  // A death on a teach map: the scripts hear once the tutorial is failed.
+  void OnActorDead();
+  // Restores the current section: every actor reset (buffs cleared), summons
+  // killed, heroes put back; once the last reset has called back, all land
+  // together and the checkpoint battle starts again.
+  void ResetBattleStateForTeach();
+  void ResetActorStateCallBack(Actor* actor);
+  void ActorLandingCallBack(Actor* actor);
+  // The living heroes placed on their battle positions (area type 2) or the
+  // slots of the current path's last way point.
+  void ResetPosition();
+  void TeacherModeSetPlayerToNextBattle();
+  // A dead hero back into the fight (at the team centre in battle mode A).
+  void ReviveActor(Actor& actor);
+  void ReviveCallBack(Actor* actor);
+  void SingleActorLandingCallBack(Actor* actor);
+  // A story freezes the battle.
+  void TerminateBattleByPlot();
+  // A story puts the heroes at the start of the next path.
+  void FlashBattleToNextWaypoint();
+  [[nodiscard]] int ResetStateCounter() const noexcept { return _resetStateCounter; }
 
   // --- the battle field (ClientBattleManagerField.cpp)
   // How units are made; the start-up library installs the actor kinds' own.
@@ -306,6 +354,41 @@ public:
   [[nodiscard]] ZarnAux::StratagemWayPointsBehaviour* GetBattleStratagemPath() const;
   // The thief path of a thief row's path number; null (logged) when the scene has none.
   [[nodiscard]] ZarnAux::ThiefWayPointsBehaviour* GetBattleThiefPath(int pathNumber) const;
+
+  // --- summons, traps, thieves and escorted units (ClientBattleManagerSummons.cpp)
+  static constexpr const char* kSummonBaseTemplate = "ZarnTemplates/Avatar/SummonHeroBase";
+  // A unit a buff's effect row summons: [1] its enemy record, [2] and [3]
+  // distance and angle from the target, [4] its life span, [5] where it is
+  // born, then optionally [6] hide its HP, [7] the other side, [8] and [9]
+  // its turn. It is made once the summon base template is in; a row of fewer
+  // than six values is logged and makes nothing.
+  void InstantiateSummonTeam(Actor* attacker, Actor* attackTarget, const std::vector<double>& curEffects,
+                             const zarn::engine::Vector3& warheadPos, int skillLevel, bool isAffectBattleEnd);
+  // A trap of row [1] record, [2] life span, [3...] the effects it applies, at
+  // once at `birthPos`, facing its summoner, and in the camps.
+  void InstantiateSummonTrap(Actor* attacker, const zarn::engine::Vector3& birthPos, const std::vector<double>& curEffects);
+  // The character's birth effect at the actor for 3 s, when it has one.
+  void DisplaySummonBirthParticle(Actor& actor);
+  // Beside the owner: 1.5 units to its left and 1 ahead, along its own turn
+  // (in battle mode B from its position locator).
+  [[nodiscard]] zarn::engine::Vector3 GetSummonActorPosition(const Actor& owner) const;
+  // Releases the current section's thieves at their rows' birth times,
+  // counted from the start of the checkpoint battle.
+  zarn::engine::Routine ThiefStartToEnterBattle();
+  void OnThiefActorInstantiated(Actor* actor);
+  void AddEscapeThiefCount();
+  [[nodiscard]] int GetEscapeThiefCount() const noexcept { return _thiefEscapeCount; }
+  [[nodiscard]] int CurrentSectionThiefBirthCount() const noexcept { return _currentSectionThiefBirthCount; }
+  [[nodiscard]] int GetStratagemHeroesCount() const noexcept { return static_cast<int>(_stratagemHeroes.size()); }
+  // The smallest ground distance between the first escorted unit and a
+  // living hero, both radii off; 10000 with no hero alive or nobody escorted.
+  [[nodiscard]] float GetPlayerThroughPathDistance() const;
+  // Every living escorted unit starts, pauses or resumes its walk.
+  void SetStratagemToMove();
+  void SetStratagemPauseMove();
+  void SetStratagemResumeMove();
+  // The signed-in player's id, as the hero source tells it.
+  [[nodiscard]] int LocalPlayerUID() const;
 
   // --- formations (ClientBattleManagerFormations.cpp)
   // Builds the player side's slot groups of every path up to `pathIndex` not
@@ -385,6 +468,8 @@ protected:
   void OnCreated() override;
   void OnActivated() override;
   void OnFirstFrame() override;
+  // Moves the team centre with the circling heroes.
+  void OnPhysicsStep() override;
   void OnDeactivated() override;
   void OnDestroyed() override;
 
@@ -429,6 +514,10 @@ private:
   Actor* MakeUnit(const std::shared_ptr<zarn::engine::TemplateAsset>& base, const std::string& name, const char* tag,
                   const zarn::engine::Vector3& position, const zarn::engine::Quaternion& rotation);
   void PlaceAroundBoss(Actor& actor, float angle, float distance) const;
+  // The ring places of mode B around `boss` at `radius` plus each hero's
+  // range; `onGround` turns on the ground plane from the boss toward the team
+  // centre (and the heroes record that centre), else along the plain look.
+  void PlaceHeroesOnRing(const zarn::engine::Vector3& boss, float radius, bool onGround);
   // Every counted birth has started: the expected count follows what was made.
   void MatchAvatarCount(int planned);
   [[nodiscard]] const std::vector<Actor*>& FormationSide(BattleSide side) const;
@@ -439,6 +528,11 @@ private:
   [[nodiscard]] std::optional<SpawnPoint> EnemySpawnPoint(int section, const EnemyLocators& group,
                                                           const std::vector<int>& markers, std::size_t k) const;
   zarn::engine::Routine JoinCheckPointBattle(zarn::engine::Handle<Actor> actor);
+  // The thieves of the section whose checkpoint battle starts, when it has any.
+  void StartSectionThieves();
+  // Registers a summon or trap made on `object` and bears it.
+  Actor* BirthSummonUnit(Actor& actor, const SummonBirth& birth, const zarn::engine::Vector3& position);
+  zarn::engine::Routine DestroyAfter(zarn::engine::Handle<zarn::engine::SceneObject> object, float seconds);
 
   std::shared_ptr<BattleHeroSource> heroSource_;
   BattleManager* coordinator_ = nullptr;
@@ -475,6 +569,8 @@ private:
   int _currentSectionThiefTotalCount = 0;
   int _currentSectionThiefBirthCount = 0;
   int _thiefEscapeCount = 0;
+  // Dead enemies dropped from a section's list when a later wave joined.
+  int _droppedDeadEnemies = 0;
   std::map<int, std::vector<std::vector<int>>> _thiefParams;
   std::optional<zarn::engine::RoutineHandle> _instantiateEnemyRoutine;
   std::optional<zarn::engine::RoutineHandle> _thiefRoutine;
@@ -485,6 +581,14 @@ private:
   bool _isPatrollingEnd = false;
   bool _isResettingPosition = false;
   bool _isTeachDefeated = false;
+  // Living heroes per attack range, and the next place number per range.
+  std::map<float, int> _attackRangeRecords;
+  std::map<float, int> _seprationRecords;
+  // Actors of the running teach reset still to call back (by actor id), and
+  // the reset they belong to, so a late or repeated callback counts not.
+  int _resetStateCounter = 0;
+  std::vector<int> _resettingActors;
+  int _resetGeneration = 0;
   bool _isRequestingEndBattle = false;
   zarn::io::Json _battleEndRequestResult;
   std::optional<BattleEndRequest> _endRequest;

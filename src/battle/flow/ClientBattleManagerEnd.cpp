@@ -106,7 +106,7 @@ BattleEndServices& ClientBattleManager::EndServices() const {
 }
 
 int ClientBattleManager::EnemyDeathCount() const {
-  int dead = 0;
+  int dead = _droppedDeadEnemies;
   for (const auto& [section, enemies] : _enemies) {
     dead += static_cast<int>(std::count_if(enemies.begin(), enemies.end(), [](const Actor* a) { return a && a->IsDead(); }));
   }

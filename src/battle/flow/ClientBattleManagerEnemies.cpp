@@ -105,9 +105,16 @@ const std::vector<Actor*>& ClientBattleManager::GetCurrentSectionEnemies() const
 }
 
 SceneObject* ClientBattleManager::GetDirection(int sectionIndex) const {
-  return sectionIndex >= 0 && sectionIndex < static_cast<int>(_direction.size())
-             ? _direction[static_cast<std::size_t>(sectionIndex)].Get()
-             : nullptr;
+  if (sectionIndex < 0) return nullptr;
+  const auto index = static_cast<std::size_t>(sectionIndex);
+  const BattleModules module = Module();
+  if (module == BattleModules::PVE_Crusade_Hero || module == BattleModules::PVP_Simulator ||
+      module == BattleModules::PVE_Arena || module == BattleModules::PVE_DUEL) {
+    // An enemy team on its own paths: the battle faces the end of its path.
+    const ZarnAux::WayPointsBehaviour* path = index < _crusadeBattlePaths.size() ? _crusadeBattlePaths[index].Get() : nullptr;
+    return path && !path->WayPointsList.empty() ? path->WayPointsList.back().WPGo.Get() : nullptr;
+  }
+  return index < _direction.size() ? _direction[index].Get() : nullptr;
 }
 
 // --- normal battles
@@ -197,6 +204,8 @@ void ClientBattleManager::InstantiateEnemies(int sectionIndex, SubSectionType su
 
   _crusadeEnemyActorIDs.clear();
   std::vector<Actor*>& enemies = _enemies[sectionIndex];
+  // The dead leave the list but still count among the battle's kills.
+  _droppedDeadEnemies += static_cast<int>(std::count_if(enemies.begin(), enemies.end(), [](const Actor* a) { return a && a->IsDead(); }));
   std::erase_if(enemies, [](const Actor* actor) { return !actor || actor->IsDead(); });
 
   const bool laterWave = subType != SubSectionType::None;

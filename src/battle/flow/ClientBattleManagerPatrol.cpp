@@ -281,6 +281,10 @@ void ClientBattleManager::DoCheckPointBattleStartJob() {
   CurrentState = BattleStates::CheckPointBattle;
   BattleManager* coordinator = Coordinator();
   if (coordinator) coordinator->ConfigBattleCampTargetsBySide();
+  if (coordinator && coordinator->CurrentBattleMode == BattleModes::BattleMode_B) {
+    ConfigAttackRangeRecords();
+    ConfigPlayerPosInModeB();
+  }
   BattleDirection = GetDirection(_currentBattlePathIndex);
   if (SceneBattleAnimator()) {
     StartRoutine(PlaySceneBattleAnimation(true, [this] { AllActorsStartCheckPointBattle(); }));
@@ -290,6 +294,7 @@ void ClientBattleManager::DoCheckPointBattleStartJob() {
 }
 
 void ClientBattleManager::AllActorsStartCheckPointBattle() {
+  StartSectionThieves();
   CurrentState = BattleStates::CheckPointBattle;
   PlayerTeamCheckPointBattle();
   auto start = [](const std::vector<Actor*>& actors) {
@@ -423,10 +428,5 @@ void ClientBattleManager::SetSectionAnimators(bool startOrEnd, float speed, bool
     if (fire) entry.Fire();
   }
 }
-
-// The escorted units move only while the heroes walk or fight; the escorted
-// actor kind answers these once it exists.
-void ClientBattleManager::SetStratagemPauseMove() {}
-void ClientBattleManager::SetStratagemResumeMove() {}
 
 }  // namespace ZarnGamePlay

@@ -114,6 +114,22 @@ void ClientBattleManagerRunner::AddStartSkillCount(const Skill& skill) {
   if (ClientBattleManager* client = client_.Get()) client->AddStartSkillCount(skill);
 }
 
+void ClientBattleManagerRunner::ReviveActor(Actor& actor) {
+  if (ClientBattleManager* client = client_.Get()) client->ReviveActor(actor);
+}
+
+void ClientBattleManagerRunner::OnActorDead() {
+  if (ClientBattleManager* client = client_.Get()) client->OnActorDead();
+}
+
+void ClientBattleManagerRunner::MoveTeamInBattleModeB(float angle) {
+  if (ClientBattleManager* client = client_.Get()) client->MoveTeamInBattleModeB(angle);
+}
+
+void ClientBattleManagerRunner::StopMoveTeamInModeB() {
+  if (ClientBattleManager* client = client_.Get()) client->StopMoveTeamInModeB();
+}
+
 void ClientBattleManagerRunner::EndBattle() {
   if (ClientBattleManager* client = client_.Get()) client->EndBattle();
 }

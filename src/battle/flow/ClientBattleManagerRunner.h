@@ -36,6 +36,10 @@ public:
                                                              BattleSide side) const override;
   void AddInterruptCount(const Skill& skill) override;
   void AddStartSkillCount(const Skill& skill) override;
+  void ReviveActor(Actor& actor) override;
+  void OnActorDead() override;
+  void MoveTeamInBattleModeB(float angle) override;
+  void StopMoveTeamInModeB() override;
 
 private:
   zarn::engine::Handle<ClientBattleManager> client_;

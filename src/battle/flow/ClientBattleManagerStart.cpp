@@ -10,6 +10,7 @@
 
 #include "battle/actors/Actor.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
 
 #include <algorithm>
 
@@ -21,6 +22,7 @@ void ClientBattleManager::ReadyToBattle() {
   BattleManager* coordinator = Coordinator();
   if (!coordinator) return;
   SetActorsPosition();
+  SetCameraState(nullptr);
   zarn::engine::Handle<ClientBattleManager> self(this);
   coordinator->Landing().ActorsStartLanding(coordinator->PlayerTeam, [self](Actor* actor) {
     if (ClientBattleManager* client = self.Get()) client->CheckBattleBeforeStory(actor);
@@ -44,6 +46,37 @@ void ClientBattleManager::SetActorsPosition() {
       module == BattleModules::PVE_Arena || module == BattleModules::PVE_DUEL) {
     SetCrusadeEnemiesPosition();
   }
+}
+
+namespace {
+
+Actor* FirstLiving(const std::vector<Actor*>& team) {
+  const auto found = std::find_if(team.begin(), team.end(), [](const Actor* a) { return a && !a->IsDead(); });
+  return found == team.end() ? nullptr : *found;
+}
+
+}  // namespace
+
+void ClientBattleManager::SetCameraState(zarn::engine::SceneObject* cameraObject) {
+  if (!cameraObject) cameraObject = zarn::engine::SceneObject::Find("maincamera_position");
+  if (!cameraObject) {
+    Log::Error("client battle: the scene has no camera trigger \"maincamera_position\"; the camera stays as it is");
+    return;
+  }
+  const BattleManager* coordinator = Coordinator();
+  if (Actor* hero = coordinator ? FirstLiving(coordinator->PlayerTeam) : nullptr) {
+    EndServices().EnterCameraTrigger(*cameraObject, hero->GetTransform());
+  }
+}
+
+void ClientBattleManager::SetBattleCameraState() {
+  const BattleManager* coordinator = Coordinator();
+  if (!coordinator || coordinator->CurrentBattleMode != BattleModes::BattleMode_A || coordinator->PlayerTeam.empty()) return;
+  Actor* hero = FirstLiving(coordinator->PlayerTeam);
+  // With nobody alive the camera keeps its target and measures from hero 0.
+  const Actor* reference = hero ? hero : coordinator->PlayerTeam.front();
+  if (!reference) return;
+  EndServices().FollowSingleTarget(hero ? &hero->GetTransform() : nullptr, reference->GetTransform().Position());
 }
 
 void ClientBattleManager::CheckBattleBeforeStory(Actor*) {
@@ -75,6 +108,7 @@ void ClientBattleManager::DoStartBattleJob() {
   if (_currentBattlePathIndex >= GetBattleSectionsCount() || _currentStatus == BattleStatus::Lose) return;
   if (BattleManager* coordinator = Coordinator()) coordinator->StartBattleTiming();
   SetBattleToPatrolling();
+  SetStratagemToMove();
 }
 
 }  // namespace ZarnGamePlay

@@ -103,6 +103,7 @@ bool ClientBattleManager::EnemyAllDead() const {
 
 void ClientBattleManager::BattleWin() {
   CurrentState = BattleStates::StandBy;
+  IsMovingTeam = false;
   SetPlayerTeamStandBy();
   NotificationCenter& center = NotificationCenter::GetInstance();
   center.PostNotification(Events::BATTLE_IS_WIN);
@@ -160,6 +161,7 @@ void ClientBattleManager::SetPlayerToNextBattle() {
 void ClientBattleManager::CheckBattleState() {
   SetStratagemResumeMove();
   if (!BattlePaths().empty() && _currentBattlePathIndex < GetBattleSectionsCount()) {
+    SetBattleCameraState();
     SetBattleToPatrolling();
   } else {
     // The last section was won.
@@ -249,6 +251,9 @@ void ClientBattleManager::ExcuteStoryLine(const std::string& key, std::function<
     if (callBack) callBack();
     return;
   }
+  // The escorted units wait while the story plays; the fight, the next
+  // section or the next patrol sets them going again.
+  SetStratagemPauseMove();
   zarn::engine::Handle<ClientBattleManager> self(this);
   EndServices().PlayStory(*story, [self, callBack = std::move(callBack)] {
     if (self.Get() && callBack) callBack();

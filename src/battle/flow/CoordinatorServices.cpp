@@ -24,6 +24,22 @@ template <class T, class F> T Ask(T none, F ask) {
   return manager ? static_cast<T>(ask(*manager)) : none;
 }
 
+ClientBattleManager* ClientBattle() { return Coordinator() ? ClientBattleManager::Instance.Get() : nullptr; }
+
+std::vector<zarn::engine::Transform*> WayPointTransforms(const ZarnAux::WayPointList* path) {
+  std::vector<zarn::engine::Transform*> points;
+  if (!path) return points;
+  for (const ZarnAux::WayPoint& point : path->WayPointsList) {
+    if (zarn::engine::SceneObject* object = point.WPGo.Get()) points.push_back(&object->GetTransform());
+  }
+  return points;
+}
+
+Actor* ActorOf(BuffCarrier* carrier) {
+  auto* actorCarrier = dynamic_cast<ActorBuffCarrier*>(carrier);
+  return actorCarrier ? actorCarrier->GetActor() : nullptr;
+}
+
 bool InStoryMode() {
   return Ask(false, [](const BattleManager& m) { return m.Services().Client->CurrentState() == BattleStates::StoryMode; });
 }
@@ -219,14 +235,20 @@ bool CoordinatorBuffServices::IsStoryMode() const { return InStoryMode(); }
 BuffCarrier* CoordinatorBuffServices::GetActorByActorId(int actorId) const {
   return Ask<BuffCarrier*>(nullptr, [actorId](const BattleManager& m) { return ActorBuffCarrier::Of(m.GetActorByActorId(actorId)); });
 }
+bool CoordinatorBuffServices::CanMoveTeamInBattle() const {
+  return Ask(true, [](const BattleManager& m) { return m.Circling().CanMoveTeamInBattle(); });
+}
+void CoordinatorBuffServices::StopMoveTeamInModeB() {
+  if (BattleManager* manager = Coordinator()) manager->Circling().StopMoveTeamInModeB();
+}
 int CoordinatorBuffServices::GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const {
   return Ask(0, [buffKey](const BattleManager& m) { return m.GetAverageDamageLinkActorsCountByBuffKey(buffKey); });
 }
 
 
 Actor* CoordinatorActorServices::TeamSoulActor() const {
-  const ClientBattleManager* client = ClientBattleManager::Instance.Get();
-  return Coordinator() && client ? client->TeamSoulActor : nullptr;
+  const ClientBattleManager* client = ClientBattle();
+  return client ? client->TeamSoulActor : nullptr;
 }
 bool CoordinatorActorServices::TeamSoulIsSliding() const {
   const auto* soul = dynamic_cast<const ZarnGamePlay::TeamSoulActor*>(TeamSoulActor());
@@ -250,6 +272,9 @@ float CoordinatorActorServices::InitialMovepeed() const {
 void CoordinatorActorServices::MoveTeamInBattleModeB(float speed) {
   if (BattleManager* manager = Coordinator()) manager->Circling().MoveTeamInBattleModeB(speed);
 }
+void CoordinatorActorServices::OnActorDead() {
+  if (BattleManager* manager = Coordinator()) manager->Services().Client->OnActorDead();
+}
 void CoordinatorActorServices::StopMoveTeamInModeB() {
   if (BattleManager* manager = Coordinator()) manager->Circling().StopMoveTeamInModeB();
 }
@@ -263,6 +288,46 @@ zarn::engine::SceneObject* CoordinatorActorServices::CastSceneRay(zarn::engine::
   const BattleManager* manager = Coordinator();
   const auto hit = manager ? manager->TargetRays().CastSceneRay(pointer) : std::nullopt;
   return hit ? *hit : nullptr;
+}
+
+zarn::engine::Vector3 CoordinatorActorServices::GetSummonActorPosition(const Actor& owner) const {
+  const ClientBattleManager* client = ClientBattle();
+  return client ? client->GetSummonActorPosition(owner) : ActorBattleServices::GetSummonActorPosition(owner);
+}
+std::vector<zarn::engine::Transform*> CoordinatorActorServices::BattleThiefPath(int index) const {
+  const ClientBattleManager* client = ClientBattle();
+  return client ? WayPointTransforms(client->GetBattleThiefPath(index)) : ActorBattleServices::BattleThiefPath(index);
+}
+std::vector<zarn::engine::Transform*> CoordinatorActorServices::BattleStratagemPath() const {
+  const ClientBattleManager* client = ClientBattle();
+  return client ? WayPointTransforms(client->GetBattleStratagemPath()) : ActorBattleServices::BattleStratagemPath();
+}
+void CoordinatorActorServices::AddEscapeThiefCount() {
+  if (ClientBattleManager* client = ClientBattle()) client->AddEscapeThiefCount();
+}
+int CoordinatorActorServices::LocalPlayerUID() const {
+  const ClientBattleManager* client = ClientBattleManager::Instance.Get();
+  return client ? client->LocalPlayerUID() : ActorBattleServices::LocalPlayerUID();
+}
+
+void CoordinatorBuffServices::InstantiateSummonTeam(BuffCarrier* attacker, BuffCarrier* carrier, const std::vector<double>& row,
+                                                    const zarn::engine::Vector3& warHeadPos, int skillLevel,
+                                                    bool isAffectBattleEnd) {
+  ClientBattleManager* client = ClientBattle();
+  if (!client) {
+    ActorBuffBattleServices::InstantiateSummonTeam(attacker, carrier, row, warHeadPos, skillLevel, isAffectBattleEnd);
+    return;
+  }
+  client->InstantiateSummonTeam(ActorOf(attacker), ActorOf(carrier), row, warHeadPos, skillLevel, isAffectBattleEnd);
+}
+void CoordinatorBuffServices::InstantiateSummonTrap(BuffCarrier* attacker, const zarn::engine::Vector3& birthPos,
+                                                    const std::vector<double>& row) {
+  ClientBattleManager* client = ClientBattle();
+  if (!client) {
+    ActorBuffBattleServices::InstantiateSummonTrap(attacker, birthPos, row);
+    return;
+  }
+  client->InstantiateSummonTrap(ActorOf(attacker), birthPos, row);
 }
 
 }  // namespace ZarnGamePlay

@@ -66,6 +66,8 @@ public:
   [[nodiscard]] bool InBattle() const override;
   [[nodiscard]] bool CanRendererAlliance() const override;
   [[nodiscard]] bool IsTeachMap() const override;
+  // The client battle's teaching reaction to a death.
+  void OnActorDead() override;
   [[nodiscard]] bool IsClientBattle() const override;
   [[nodiscard]] bool BattleStateRuns() const override;
   [[nodiscard]] bool IsCheckPointBattle() const override;
@@ -97,6 +99,12 @@ public:
   void StopMoveTeamInModeB() override;
   [[nodiscard]] bool CanMoveTeamInBattle() const override;
   [[nodiscard]] zarn::engine::SceneObject* CastSceneRay(zarn::engine::Vector2 pointer) const override;
+  // The client battle's summon spot, thief and escort paths, escape count and player.
+  [[nodiscard]] zarn::engine::Vector3 GetSummonActorPosition(const Actor& owner) const override;
+  [[nodiscard]] std::vector<zarn::engine::Transform*> BattleThiefPath(int index) const override;
+  [[nodiscard]] std::vector<zarn::engine::Transform*> BattleStratagemPath() const override;
+  void AddEscapeThiefCount() override;
+  [[nodiscard]] int LocalPlayerUID() const override;
 };
 
 // The buff engine's battle side; instances and effect objects still come from
@@ -109,6 +117,14 @@ public:
   [[nodiscard]] bool IsStoryMode() const override;
   [[nodiscard]] BuffCarrier* GetActorByActorId(int actorId) const override;
   [[nodiscard]] int GetAverageDamageLinkActorsCountByBuffKey(int buffKey) const override;
+  // A root on the team stops its circling once no player actor may move.
+  [[nodiscard]] bool CanMoveTeamInBattle() const override;
+  void StopMoveTeamInModeB() override;
+  // The client battle makes the units and traps that buffs summon.
+  void InstantiateSummonTeam(BuffCarrier* attacker, BuffCarrier* carrier, const std::vector<double>& row,
+                             const zarn::engine::Vector3& warHeadPos, int skillLevel, bool isAffectBattleEnd) override;
+  void InstantiateSummonTrap(BuffCarrier* attacker, const zarn::engine::Vector3& birthPos,
+                             const std::vector<double>& row) override;
 };
 
 }  // namespace ZarnGamePlay

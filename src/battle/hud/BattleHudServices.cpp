@@ -1,5 +1,6 @@
 #include "battle/hud/BattleHudServices.h"
 
+#include "battle/actors/StratagemActor.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "config/DescriptionFormatter.h"
@@ -87,8 +88,13 @@ int BattleHudServices::StratagemHeroesCount() const {
   return client ? static_cast<int>(client->StratagemHeroes().size()) : 0;
 }
 BattleHudServices::EscortDistances BattleHudServices::Escort() const {
-  Unconnected("the escorted actors' paths");
-  return {};
+  const ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
+  // Nobody escorted (or the unit not born yet): no progress to show.
+  const auto* escorted = client && !client->Stratagem.empty()
+                             ? dynamic_cast<const ZarnGamePlay::StratagemActor*>(client->Stratagem.front())
+                             : nullptr;
+  if (!escorted) return {};
+  return {escorted->GetThroughtDistance(), escorted->GetTotalDistance(), client->GetPlayerThroughPathDistance()};
 }
 void BattleHudServices::SetPlayerTeamStrategyMoving(int) { Unconnected("the team strategy"); }
 

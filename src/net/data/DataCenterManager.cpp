@@ -159,8 +159,7 @@ void DataCenterManager::MergeReply(const JsonNode& reply) {
   for (const std::string& key : reply.Keys()) {
     const JsonNode value = reply.Get(key);
     if (std::find(tableKeys.begin(), tableKeys.end(), key) != tableKeys.end()) {
-      Json rows = value.ToJson();
-      DoUpdateGameDataJob(key, JsonNode::FromJson(JsonLoader::ConvertJson(rows)));
+      DoUpdateGameDataJob(key, JsonLoader::ConvertNode(value));
     } else {
       DoUpdateGameDataJob(key, value);
     }

@@ -37,6 +37,10 @@ void Time::SetTimeScale(float scale) noexcept {
   world->time.timeScale = std::isfinite(scale) && scale > 0.0f ? scale : 0.0f;
 }
 
+void Time::RestartFixedSteps() noexcept {
+  if (auto* world = detail::World::TryGet()) world->time.fixedAccumulator = 0.0;
+}
+
 int Time::FrameCount() noexcept {
   const auto* t = Clock();
   return t ? t->frameCount : 0;

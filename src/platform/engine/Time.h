@@ -19,6 +19,11 @@ public:
   // scales are taken as 0.
   [[nodiscard]] static float TimeScale() noexcept;
   static void SetTimeScale(float scale) noexcept;
+  // Drops the scaled time gathered towards the next physics step: the next
+  // step comes once a whole kFixedDeltaTime of scaled time has passed from
+  // here, so what follows does not depend on the steps' phase before (how
+  // many frames of what length came earlier).
+  static void RestartFixedSteps() noexcept;
 
   // Frames begun since start-up; the first Frame() call is frame 1.
   [[nodiscard]] static int FrameCount() noexcept;

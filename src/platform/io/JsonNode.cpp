@@ -13,8 +13,10 @@
 namespace zarn::io {
 namespace {
 
-// Objects with more members than this find them through an index.
-constexpr std::size_t kIndexedObject = 8;
+// Objects with more members than this find them through an index. A record
+// of a reply (a hero, an item) has a dozen or so short keys: comparing them in
+// turn costs less than building an index of its own for each record.
+constexpr std::size_t kIndexedObject = 16;
 
 struct TextHash {
   using is_transparent = void;

@@ -142,6 +142,45 @@ TEST_F(BattleFlowBindingsTest, ScriptsSetTheFormationRowsAndReadTheField) {
   EXPECT_TRUE(Global<bool>("noSoul"));
 }
 
+TEST_F(BattleFlowBindingsTest, ScriptsMoveTheTeamAroundTheBossAndBendTheClientBattle) {
+  auto* client = zarn::engine::SceneObject::Find("daemon")->AddComponent<ClientBattleManager>();
+  client->SetBattleManager(manager);
+  manager->SetCurrentBattleType(BattleTypes::PVE);
+  // Without heroes the team neither turns nor regroups; the plot freezes the battle.
+  ASSERT_TRUE(Run(R"(
+    local cbm = ZarnGamePlay.ClientBattleManager.Instance
+    cbm:MoveTeamInBattleModeB(3)
+    moving = cbm.IsMovingTeam
+    cbm:StopMoveTeamInModeB()
+    cbm:SetPlayerTeamStrategyMoving(1)
+    cbm:OnActorDead()
+    cbm:ResetBattleStateForTeach()
+    cbm:ResetPosition()
+    cbm:FlashBattleToNextWaypoint()
+    cbm:TerminateBattleByPlot()
+    heroes = #cbm:GetPlayerHeros()
+  )"));
+  EXPECT_FALSE(Global<bool>("moving"));
+  EXPECT_EQ(client->CurrentState, BattleStates::StandBy);
+  EXPECT_EQ(Global<int>("heroes"), 0);
+}
+
+TEST_F(BattleFlowBindingsTest, ScriptsCountEscapedThievesAndReadTheEscort) {
+  auto* client = zarn::engine::SceneObject::Find("daemon")->AddComponent<ClientBattleManager>();
+  client->SetBattleManager(manager);
+  ASSERT_TRUE(Run(R"(
+    local cbm = ZarnGamePlay.ClientBattleManager.Instance
+    cbm:AddEscapeThiefCount()
+    escaped = cbm:GetEscapeThiefCount()
+    escorted = cbm:GetStratagemHeroesCount()
+    distance = cbm:GetPlayerThroughPathDistance()
+    cbm:SetStratagemToMove()
+  )"));
+  EXPECT_EQ(Global<int>("escaped"), 1);
+  EXPECT_EQ(Global<int>("escorted"), 0);
+  EXPECT_EQ(Global<float>("distance"), 10000);
+}
+
 TEST_F(BattleFlowBindingsTest, ScriptsEndTheClientBattleAndCheckForAnOpenRoom) {
   auto end = std::make_shared<BattleEndServices>();
   manager->SetServices({client, server, env, end});

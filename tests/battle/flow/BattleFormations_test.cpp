@@ -190,6 +190,10 @@ TEST_F(FormationTest, AnEnemyTeamLargerThanTheLayoutTakesSlotsOnItsOwnPath) {
   for (std::size_t i = 0; i < enemies.size(); ++i) {
     EXPECT_NEAR((enemies[i]->GetTransform().Position() - slots[i].Position).Magnitude(), 0, 1e-4) << i;
   }
+  // The battle faces the last way point of the enemy team's path.
+  ASSERT_TRUE(cbm->GetDirection(0));
+  EXPECT_EQ(cbm->GetDirection(0)->Parent()->Parent()->Name(), "crusade_path_list");
+  EXPECT_EQ(cbm->GetDirection(1), nullptr);
 }
 
 TEST_F(FormationTest, HeroesAroundABossShareTheGapOfItsStation) {

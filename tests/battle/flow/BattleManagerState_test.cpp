@@ -183,6 +183,31 @@ TEST_F(BattleStateTest, EachBattleDrawsFromItsOwnSeededStreams) {
   EXPECT_NE(draws(8, 0), first);
 }
 
+// Counts the physics steps.
+class StepCounter : public zarn::engine::Component {
+public:
+  int steps = 0;
+
+protected:
+  void OnPhysicsStep() override { ++steps; }
+};
+
+TEST_F(BattleStateTest, ABattlesPhysicsStepsDoNotDependOnTheFramesBeforeIt) {
+  LoadLevels({{1, 1, 100, {}}});
+  auto* counter = zarn::engine::SceneObject::Create("steps").AddComponent<StepCounter>();
+  for (int framesBefore : {1, 2, 4}) {
+    Run(framesBefore / 60.0, 1.0 / 60);
+    Start(BattleTypes::PVE, BattleModules::PVE_Normal, 1);
+    std::string pattern;
+    for (int i = 0; i < 6; ++i) {
+      const int steps = counter->steps;
+      engine->Frame(1.0 / 60);
+      pattern += std::to_string(counter->steps - steps);
+    }
+    EXPECT_EQ(pattern, "011111") << framesBefore << " frames before the battle";
+  }
+}
+
 TEST_F(BattleStateTest, MapUnitsReadTheCoordinatorsActorsTeamAndBattle) {
   CoordinatorMapHeroBattle seam;
   Actor* hero = MakeActor("Player", BattleSide::Player);

@@ -16,9 +16,13 @@ namespace flow_test {
 
 using zarn::io::JsonNode;
 
-// A hero whose battle set-up only takes its side.
+// A hero whose battle set-up only takes its side; its battle attributes are all 0.
 struct TestHero : Hero {
-  TestHero(int id, bool mine) : Hero(id) { _isMyHero = mine; }
+  TestHero(int id, bool mine) : Hero(id) {
+    _isMyHero = mine;
+    BattleStartAttributes = MakeAttributeArray();
+    BattleAttributes = MakeAttributeArray();
+  }
   void InitHeroInfo(BattleSide side, bool) override { Side = side; }
 };
 

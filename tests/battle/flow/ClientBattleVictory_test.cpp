@@ -364,5 +364,55 @@ TEST_F(VictoryTest, DeathsDecideByWhoIsLeft) {
   }
 }
 
+TEST_F(VictoryTest, TheDeadOfAWaveStillCountAfterTheNextWaveOfTheSectionJoins) {
+  OneSection(static_cast<int>(SubSectionType::LeftCount));
+  cbm->SetBattleToPatrolling();
+  Run(0.1);
+  AllArrive();
+  ASSERT_EQ(cbm->CurrentState, BattleStates::CheckPointBattle);
+  Enemy().Die();  // the count wave joins; the dead leave the section's list
+  ASSERT_EQ(cbm->CurrentSubSectionIndex(), 1);
+  EXPECT_EQ(cbm->EnemyDeathCount(), 1);
+  Run(2);
+  Enemy().Die();
+  EXPECT_EQ(cbm->EnemyDeathCount(), 2);
+  EXPECT_EQ(cbm->EnemyDeathCount(), cbm->EnemyTotalCount());
+}
+
+TEST_F(VictoryTest, TheCameraTakesTheStartViewOnTheFirstLivingHeroAndFollowsItInModeA) {
+  TwoSections();
+  Place(Json{{"name", "maincamera_position"}});
+  cbm->ReadyToBattle();
+  const std::string first = manager->PlayerTeam[0]->Object().Name();
+  EXPECT_EQ(CallsOf("end.Camera"), (Calls{"end.CameraTrigger maincamera_position " + first}));
+  calls.clear();
+  W(manager->PlayerTeam[0]).SetDeadForTest(true);
+  const std::string second = manager->PlayerTeam[1]->Object().Name();
+  cbm->SetCameraState(nullptr);
+  EXPECT_EQ(CallsOf("end.Camera"), (Calls{"end.CameraTrigger maincamera_position " + second}));
+
+  // Each next section: only in mode A, on the first living hero, or keeping
+  // the target and measuring from hero 0 when all are dead.
+  const struct {
+    const char* name;
+    BattleModes mode;
+    bool allDead;
+    Calls follow;
+  } cases[] = {
+      {"mode A", BattleModes::BattleMode_A, false, {"end.CameraFollow " + second + " 0"}},
+      {"mode B leaves the camera", BattleModes::BattleMode_B, false, {}},
+      {"nobody alive", BattleModes::BattleMode_A, true, {"end.CameraFollow - 0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (Actor* hero : manager->PlayerTeam) W(hero).SetDeadForTest(c.allDead || hero == manager->PlayerTeam[0]);
+    manager->CurrentBattleMode = c.mode;
+    calls.clear();
+    cbm->SetCurrentBattlePathIndex(1);
+    cbm->CheckBattleState();
+    EXPECT_EQ(CallsOf("end.CameraFollow"), c.follow);
+  }
+}
+
 }  // namespace
 }  // namespace flow_test

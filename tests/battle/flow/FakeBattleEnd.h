@@ -47,6 +47,13 @@ struct FakeEnd : BattleEndServices {
   void StopBgMusic() override { calls->push_back("end.StopBgMusic"); }
   void StopSoundEffect() override { calls->push_back("end.StopSoundEffect"); }
   void ResetCameraState() override { calls->push_back("end.ResetCameraState"); }
+  void EnterCameraTrigger(zarn::engine::SceneObject& trigger, zarn::engine::Transform& target) override {
+    calls->push_back("end.CameraTrigger " + trigger.Name() + " " + target.Object().Name());
+  }
+  void FollowSingleTarget(zarn::engine::Transform* target, const zarn::engine::Vector3& at) override {
+    calls->push_back("end.CameraFollow " + (target ? target->Object().Name() : std::string("-")) + " " +
+                     std::to_string(static_cast<int>(at.z)));
+  }
   void PlayStory(int id, std::function<void()> done) override {
     calls->push_back("end.Story " + std::to_string(id));
     storyDone = std::move(done);

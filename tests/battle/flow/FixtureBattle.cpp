@@ -16,6 +16,7 @@
 #include "battle/heroes/Hero.h"
 #include "battle/heroes/HeroAttributes.h"
 #include "battle/heroes/buffs/BuffManager.h"
+#include "battle/heroes/buffs/SingleBuff.h"
 #include "battle/skills/HeroSkills.h"
 #include "battle/skills/Skill.h"
 #include "config/BinLoader.h"
@@ -54,10 +55,20 @@ using ZarnNotification::Events;
 
 constexpr float kStep = 0.02f;
 
-struct Log {
+// The log's entries, kept compact and spelled out when the log is read.
+struct EventLog {
+  enum class Kind { Birth, Release, Damage, Dead, Win, Lose };
+  struct Entry {
+    int step;
+    Kind kind;
+    int actor;
+    int detail;
+    float amount;
+  };
   const int* step = nullptr;
-  std::vector<std::string> lines;
-  void Add(const std::string& line) { lines.push_back("step " + std::to_string(*step) + " " + line); }
+  std::vector<Entry> entries;
+  void Add(Kind kind, int actor = 0, int detail = 0, float amount = 0) { entries.push_back({*step, kind, actor, detail, amount}); }
+  [[nodiscard]] std::vector<std::string> Lines() const;
 };
 
 std::string Amount(float value) {
@@ -66,24 +77,55 @@ std::string Amount(float value) {
   return text;
 }
 
+std::vector<std::string> EventLog::Lines() const {
+  std::vector<std::string> lines;
+  lines.reserve(entries.size());
+  for (const Entry& e : entries) {
+    std::string line = "step " + std::to_string(e.step) + " ";
+    const std::string actor = std::to_string(e.actor);
+    switch (e.kind) {
+      case Kind::Birth: line += "birth actor " + actor; break;
+      case Kind::Release: line += "release actor " + actor + " skill " + std::to_string(e.detail); break;
+      case Kind::Damage: line += "damage actor " + actor + " " + Amount(e.amount) + " result " + std::to_string(e.detail); break;
+      case Kind::Dead: line += "dead actor " + actor; break;
+      case Kind::Win: line += "win"; break;
+      case Kind::Lose: line += "lose"; break;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 // Releases are the performances the actors start; every hit shows its number
 // (the level's floating-number table of a real battle may hide some).
 struct LoggingActorServices : CoordinatorActorServices {
-  Log* log = nullptr;
+  EventLog* log = nullptr;
   bool CanShowFloating(const Actor*, const Actor&) const override { return true; }
   void AddStartSkillCount(const Skill& skill) override {
-    log->Add("release actor " + std::to_string(skill.ActorId) + " skill " + std::to_string(skill.ItemID()));
+    log->Add(EventLog::Kind::Release, skill.ActorId, skill.ItemID());
     CoordinatorActorServices::AddStartSkillCount(skill);
   }
 };
 
 // Damage as the floating numbers would show it.
 struct LoggingHud : ActorHud {
-  Log* log = nullptr;
+  EventLog* log = nullptr;
   bool HasNumberFloating(const Actor&) const override { return true; }
   void DamageShow(Actor& actor, float damage, BattleSide, DamageResultTypes result, BuffEffectType) override {
-    log->Add("damage actor " + std::to_string(actor.ActorId) + " " + Amount(damage) + " result " +
-             std::to_string(static_cast<int>(result)));
+    log->Add(EventLog::Kind::Damage, actor.ActorId, static_cast<int>(result), damage);
+  }
+};
+
+// The coordinator's buff services, counting the buffs taken from and given back to their pool.
+struct CountingBuffServices : CoordinatorBuffServices {
+  std::shared_ptr<FixtureCounters> counters = std::make_shared<FixtureCounters>();
+  std::shared_ptr<SingleBuff> GetSingleBuff() override {
+    ++counters->buffsTaken;
+    return CoordinatorBuffServices::GetSingleBuff();
+  }
+  void StoreSingleBuff(std::shared_ptr<SingleBuff> buff) override {
+    if (buff) ++counters->buffsStored;
+    CoordinatorBuffServices::StoreSingleBuff(std::move(buff));
   }
 };
 
@@ -146,10 +188,11 @@ Unit UnitOf(const FixtureUnit& u) {
   return {u.heroId, u.player ? BattleSide::Player : BattleSide::Enemy, u.player ? "Player" : "Enemy", {u.x, 0, u.z}};
 }
 
-// A hero of the fixture records with its battle values at full hit points.
-std::shared_ptr<Hero> MakeHero(int instanceId, int heroId, BattleSide side) {
+// A hero of the fixture records with its battle values (the unit's own in
+// place of the record's) at full hit points.
+std::shared_ptr<Hero> MakeHero(int instanceId, const FixtureUnit& unit, BattleSide side) {
   auto hero = InstanceDataObject::Create<Hero>(instanceId);
-  hero->SetItem(heroId);
+  hero->SetItem(unit.heroId);
   hero->Side = side;
   std::vector<float>& start = *hero->BattleStartAttributes;
   start[static_cast<int>(HeroAttributes::MaxHp)] = hero->Item->HP;
@@ -159,7 +202,8 @@ std::shared_ptr<Hero> MakeHero(int instanceId, int heroId, BattleSide side) {
   start[static_cast<int>(HeroAttributes::DodgeChancePercent)] = hero->Item->DodgeChance;
   start[static_cast<int>(HeroAttributes::CriticalChancePercent)] = hero->Item->CriticalChance;
   start[static_cast<int>(HeroAttributes::CriticalEffectPercent)] = hero->Item->CriticalEffect;
-  hero->SetHP(hero->Item->HP);
+  for (const auto& [attribute, value] : unit.attributes) start[attribute] = value;
+  hero->SetHP(start[static_cast<int>(HeroAttributes::MaxHp)]);
   hero->UsingSkills = hero->CharacterItem->SkillIds;
   return hero;
 }
@@ -197,13 +241,74 @@ FixtureSetup RangedFixture() {
           {{9001, true, -1.0f, -6.0f}, {9003, true, 1.5f, -7.0f}, {9101, false, -2.0f, 6.0f}, {9101, false, 0.0f, 6.5f}, {9101, false, 2.0f, 6.0f}}};
 }
 
-FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds) { return RunFixtureBattle(seed, maxSeconds, MeleeFixture()); }
+FixtureSetup LineUp(const FixtureSetup& base, int perSide) {
+  std::vector<int> heroes[2];
+  for (const FixtureUnit& unit : base.units) heroes[unit.player ? 0 : 1].push_back(unit.heroId);
+  FixtureSetup setup{base.tables, {}};
+  constexpr int kRank = 10;
+  constexpr float kSpacing = 1.6f;
+  for (int side = 0; side < 2; ++side) {
+    if (heroes[side].empty()) continue;
+    const bool player = side == 0;
+    for (int i = 0; i < perSide; ++i) {
+      const float x = (static_cast<float>(i % kRank) - (kRank - 1) * 0.5f) * kSpacing;
+      const float z = 6.0f + static_cast<float>(i / kRank) * kSpacing;
+      setup.units.push_back({heroes[side][i % heroes[side].size()], player, x, player ? -z : z});
+    }
+  }
+  return setup;
+}
 
-FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const FixtureSetup& setup, const FixtureHooks& hooks) {
-  FixtureBattleResult result;
+struct FixtureBattle::State {
   int step = 0;
-  Log log;
-  log.step = &step;
+  float frameSeconds = kStep;
+  bool won = false;
+  bool lost = false;
+  EventLog log;
+  std::unique_ptr<zarn::engine::Engine> engine;
+  BattleManager* manager = nullptr;
+  ClientBattleManager* client = nullptr;
+  std::shared_ptr<FixtureClientRunner> runner;
+  ActorServices previous;
+  std::vector<ClientActor*> actors;
+  std::shared_ptr<FixtureCounters> counters;
+  std::shared_ptr<FixtureTemplates> templates;
+  FixtureHooks hooks;
+
+  // The fixture flow's ends: the win once the section's last enemy is down
+  // (the victory rule of the battle flow), the loss once the last player hero is.
+  void Birth(const std::any*, ZarnNotification::ZarnEventArgs* e) {
+    const int* id = e ? e->Data().Get(ArgKeys::actorId) : nullptr;
+    log.Add(EventLog::Kind::Birth, id ? *id : 0);
+  }
+  void Dead(const std::any*, ZarnNotification::ZarnEventArgs* e) {
+    const int* id = e ? e->Data().Get(ArgKeys::actorId) : nullptr;
+    log.Add(EventLog::Kind::Dead, id ? *id : 0);
+    if (won || lost) return;
+    if (AllDead(runner->enemies)) {
+      won = true;
+      log.Add(EventLog::Kind::Win);
+      ZarnNotification::NotificationCenter::GetInstance().PostNotification(Events::BATTLE_IS_WIN, nullptr, nullptr);
+    } else if (AllDead(manager->PlayerTeam)) {
+      lost = true;
+      log.Add(EventLog::Kind::Lose);
+    }
+  }
+  static bool AllDead(const BattleActorList& actors) {
+    for (const Actor* actor : actors)
+      if (!actor->IsDead()) return false;
+    return true;
+  }
+};
+
+FixtureBattle::FixtureBattle(std::uint64_t seed, const FixtureSetup& setup, float frameSeconds, FixtureHooks hooks)
+    : _state(std::make_shared<State>()) {
+  State& s = *_state;
+  s.frameSeconds = frameSeconds;
+  s.hooks = std::move(hooks);
+  s.log.step = &s.step;
+  // Room for every entry of a long battle of this size, so that recording never grows the storage mid-battle.
+  s.log.entries.reserve(2000 + 400 * setup.units.size());
 
   const std::filesystem::path fixtures = ZARN_TEST_FIXTURE_DIR;
   StaticConfigManager::GetInstance().InitConfigData();
@@ -211,7 +316,7 @@ FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const
   StaticConfigManager::GetInstance().InitConfigData();
   InstallHeroSkillSets();
 
-  auto engine = std::make_unique<zarn::engine::Engine>();
+  s.engine = std::make_unique<zarn::engine::Engine>();
   zarn::engine::Random::Seed(seed);
   // The battle's physics steps run with the frames, as the coordinator's start switches them on.
   zarn::engine::Application::SetAutoSimulation3D(true);
@@ -219,109 +324,122 @@ FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const
   SceneObject& daemon = SceneObject::Create("daemon");
   // Skill cool-downs and buff clocks tick through the frame hook of the start-up object.
   daemon.AddComponent<ZarnDaemon::SceneBehaviourSimulator>();
-  auto* manager = daemon.AddComponent<BattleManager>();
-  auto* client = daemon.AddComponent<ClientBattleManager>();
-  BattleManager::Instance = manager;
-  client->SetBattleManager(manager);
-  auto runner = std::make_shared<FixtureClientRunner>();
-  runner->client = client;
-  runner->mode = hooks.manual ? OperationModes::Manually : OperationModes::Automatic;
+  s.manager = daemon.AddComponent<BattleManager>();
+  s.client = daemon.AddComponent<ClientBattleManager>();
+  BattleManager::Instance = s.manager;
+  s.client->SetBattleManager(s.manager);
+  s.runner = std::make_shared<FixtureClientRunner>();
+  s.runner->client = s.client;
+  s.runner->mode = s.hooks.manual ? OperationModes::Manually : OperationModes::Automatic;
   BattleFlowServices flowServices;
-  flowServices.Client = runner;
-  manager->SetServices(std::move(flowServices));
+  flowServices.Client = s.runner;
+  s.manager->SetServices(std::move(flowServices));
 
-  const ActorServices previous = Actor::Services();
-  ActorServices services = previous;
+  s.previous = Actor::Services();
+  ActorServices services = s.previous;
   auto battle = std::make_shared<LoggingActorServices>();
-  battle->log = &log;
+  battle->log = &s.log;
   auto hud = std::make_shared<LoggingHud>();
-  hud->log = &log;
+  hud->log = &s.log;
   auto templates = std::make_shared<FixtureTemplates>();
   templates->folder = fixtures / "templates";
+  s.templates = templates;
   services.Battle = battle;
   services.Hud = hud;
   services.Avatars = templates;
   services.LookOf = nullptr;
   Actor::SetServices(services);
   Skill::SetBattleServices(std::make_shared<CoordinatorSkillServices>());
-  BuffManager::SetBattleServices(std::make_shared<CoordinatorBuffServices>());
+  auto buffs = std::make_shared<CountingBuffServices>();
+  s.counters = buffs->counters;
+  BuffManager::SetBattleServices(std::move(buffs));
 
-  manager->SetCurrentBattleType(BattleTypes::PVE);
-  manager->SetCurrentBattleModule(BattleModules::PVE_Normal);
-  manager->InitBattleData();
-  manager->CurrentBattleMode = BattleModes::BattleMode_A;
-  manager->SeedBattleRandom(seed);
-  client->InitBattleData();
-  client->CurrentOperationMode = runner->mode;
+  BattleManager& manager = *s.manager;
+  ClientBattleManager& client = *s.client;
+  manager.SetCurrentBattleType(BattleTypes::PVE);
+  manager.SetCurrentBattleModule(BattleModules::PVE_Normal);
+  manager.InitBattleData();
+  manager.CurrentBattleMode = BattleModes::BattleMode_A;
+  manager.SeedBattleRandom(seed);
+  // No map level gives the fixture its duration: an hour, so that the battle clock never runs out.
+  manager.BattleTotalDuration = 3600.0f;
+  client.InitBattleData();
+  client.CurrentOperationMode = s.runner->mode;
 
-  auto& center = ZarnNotification::NotificationCenter::GetInstance();
-  struct Listener {
-    Log* log;
-    FixtureClientRunner* runner;
-    bool* won;
-    void Birth(const std::any*, ZarnNotification::ZarnEventArgs* e) {
-      const int* id = e ? e->Data().Get(ArgKeys::actorId) : nullptr;
-      log->Add("birth actor " + std::to_string(id ? *id : 0));
-    }
-    void Dead(const std::any*, ZarnNotification::ZarnEventArgs* e) {
-      const int* id = e ? e->Data().Get(ArgKeys::actorId) : nullptr;
-      log->Add("dead actor " + std::to_string(id ? *id : 0));
-      // The section is won once its last enemy is down (the victory rule of the battle flow).
-      for (const Actor* enemy : runner->enemies)
-        if (!enemy->IsDead()) return;
-      if (*won) return;
-      *won = true;
-      log->Add("win");
-      ZarnNotification::NotificationCenter::GetInstance().PostNotification(Events::BATTLE_IS_WIN, nullptr, nullptr);
-    }
-  };
-  auto listener = std::make_shared<Listener>(Listener{&log, runner.get(), &result.won});
   using ZarnNotification::EventHandler;
-  center.AddEventHandler(Events::ACTOR_IS_BIRTH, EventHandler::Bind<&Listener::Birth>(listener));
-  center.AddEventHandler(Events::ACTOR_IS_DEAD, EventHandler::Bind<&Listener::Dead>(listener));
+  auto& center = ZarnNotification::NotificationCenter::GetInstance();
+  center.AddEventHandler(Events::ACTOR_IS_BIRTH, EventHandler::Bind<&State::Birth>(_state));
+  center.AddEventHandler(Events::ACTOR_IS_DEAD, EventHandler::Bind<&State::Dead>(_state));
 
   // The fixture's flow: birth, camps, and the fight once every avatar is in.
-  std::vector<ClientActor*> actors;
   int ready = 0;
   for (const FixtureUnit& fixtureUnit : setup.units) {
     const Unit unit = UnitOf(fixtureUnit);
-    const int id = client->GenerateActorId();
+    const int id = client.GenerateActorId();
     ClientActor* actor = MakeActorObject(unit, id);
-    actors.push_back(actor);
-    manager->AllActors[id] = actor;
-    if (unit.side == BattleSide::Player) manager->PlayerTeam.push_back(actor);
-    else runner->enemies.push_back(actor);
-    actor->Birth(unit.side, id, MakeHero(id, unit.heroId, unit.side), false, [&ready](Actor*) { ++ready; });
+    s.actors.push_back(actor);
+    manager.AllActors[id] = actor;
+    if (unit.side == BattleSide::Player) manager.PlayerTeam.push_back(actor);
+    else s.runner->enemies.push_back(actor);
+    actor->Birth(unit.side, id, MakeHero(id, fixtureUnit, unit.side), false, [&ready](Actor*) { ++ready; });
   }
-  manager->ConfigBattleCampTargetsBySide();
-  for (int i = 0; i < 500 && ready < static_cast<int>(actors.size()); ++i) engine->Frame(kStep);
-  if (ready < static_cast<int>(actors.size())) throw std::runtime_error("the fixture's avatars did not arrive");
-  manager->StartBattleTiming();
-  client->CurrentState = BattleStates::CheckPointBattle;
-  for (ClientActor* actor : actors) actor->StartCheckPointBattle();
-  if (hooks.started) hooks.started();
+  manager.ConfigBattleCampTargetsBySide();
+  for (int i = 0; i < 500 && ready < static_cast<int>(s.actors.size()); ++i) s.engine->Frame(kStep);
+  if (ready < static_cast<int>(s.actors.size())) throw std::runtime_error("the fixture's avatars did not arrive");
+  manager.StartBattleTiming();
+  client.CurrentState = BattleStates::CheckPointBattle;
+  for (ClientActor* actor : s.actors) actor->StartCheckPointBattle();
+  if (s.hooks.started) s.hooks.started();
+}
 
-  const int maxSteps = static_cast<int>(maxSeconds / kStep);
-  while (!result.won && step < maxSteps) {
-    ++step;
-    if (hooks.beforeStep) hooks.beforeStep(step);
-    engine->Frame(kStep);
-  }
-  result.steps = step;
-  result.log = log.lines;
-  // A second more: what the end left in flight ends and goes back.
-  for (int i = 0; i < static_cast<int>(1.0f / kStep); ++i) engine->Frame(kStep);
-  result.pool = templates->counts;
-
-  center.RemoveEventHandler(Events::ACTOR_IS_BIRTH, EventHandler::Bind<&Listener::Birth>(listener));
-  center.RemoveEventHandler(Events::ACTOR_IS_DEAD, EventHandler::Bind<&Listener::Dead>(listener));
-  client->CurrentState = BattleStates::None;
-  engine.reset();
+FixtureBattle::~FixtureBattle() {
+  State& s = *_state;
+  using ZarnNotification::EventHandler;
+  auto& center = ZarnNotification::NotificationCenter::GetInstance();
+  center.RemoveEventHandler(Events::ACTOR_IS_BIRTH, EventHandler::Bind<&State::Birth>(_state));
+  center.RemoveEventHandler(Events::ACTOR_IS_DEAD, EventHandler::Bind<&State::Dead>(_state));
+  s.client->CurrentState = BattleStates::None;
+  // The battle's exit, as the coordinator's reset posts it: skills leave the frame hook.
+  center.PostNotification(Events::BATTLE_MODE_QUIT, nullptr, nullptr);
+  s.engine.reset();
   BattleManager::Instance = nullptr;
   BuffManager::SetBattleServices(nullptr);
   Skill::SetBattleServices(nullptr);
-  Actor::SetServices(previous);
+  Actor::SetServices(s.previous);
   StaticConfigManager::GetInstance().InitConfigData();
+}
+
+void FixtureBattle::Frame() {
+  ++_state->step;
+  if (_state->hooks.beforeStep) _state->hooks.beforeStep(_state->step);
+  _state->engine->Frame(_state->frameSeconds);
+}
+
+void FixtureBattle::Linger(float seconds) {
+  for (int i = 0; i < static_cast<int>(seconds / _state->frameSeconds); ++i) _state->engine->Frame(_state->frameSeconds);
+}
+
+bool FixtureBattle::Over() const { return _state->won || _state->lost; }
+bool FixtureBattle::Won() const { return _state->won; }
+bool FixtureBattle::Lost() const { return _state->lost; }
+int FixtureBattle::Frames() const { return _state->step; }
+double FixtureBattle::SimulatedSeconds() const { return _state->step * static_cast<double>(_state->frameSeconds); }
+const std::vector<ClientActor*>& FixtureBattle::Actors() const { return _state->actors; }
+BattleManager& FixtureBattle::Manager() const { return *_state->manager; }
+std::vector<std::string> FixtureBattle::Log() const { return _state->log.Lines(); }
+std::shared_ptr<const FixtureCounters> FixtureBattle::Counters() const { return _state->counters; }
+std::map<std::string, FixturePoolCount> FixtureBattle::PoolCounts() const { return _state->templates->counts; }
+
+FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds) { return RunFixtureBattle(seed, maxSeconds, MeleeFixture()); }
+
+FixtureBattleResult RunFixtureBattle(std::uint64_t seed, float maxSeconds, const FixtureSetup& setup, const FixtureHooks& hooks) {
+  FixtureBattle battle(seed, setup, kStep, hooks);
+  const int maxSteps = static_cast<int>(maxSeconds / kStep);
+  while (!battle.Over() && battle.Frames() < maxSteps) battle.Frame();
+  FixtureBattleResult result{battle.Won(), battle.Lost(), battle.Frames(), battle.Log(), {}};
+  // A second more: what the end left in flight ends and goes back.
+  battle.Linger(1.0f);
+  result.pool = battle.PoolCounts();
   return result;
 }
 

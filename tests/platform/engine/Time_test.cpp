@@ -53,6 +53,24 @@ INSTANTIATE_TEST_SUITE_P(Scales, PhysicsSteps,
                                            StepCase{1.0f, 0.05, 4, 10},       // 2, 3, 2, 3
                                            StepCase{0.5f, 0.02, 10, 5}));
 
+// Frames of 1/60 s after a restart give the same steps whatever phase the
+// steps had before it.
+TEST_F(Clock, RestartedFixedStepsDoNotDependOnTheFramesBefore) {
+  Frames(1, 0.0);
+  std::vector<int> stepsAfter;
+  for (int framesBefore : {0, 1, 2, 5}) {
+    Frames(framesBefore, 1.0 / 60);
+    Time::RestartFixedSteps();
+    std::string pattern;
+    for (int i = 0; i < 7; ++i) {
+      const int steps = watcher.steps;
+      Frames(1, 1.0 / 60);
+      pattern += std::to_string(watcher.steps - steps);
+    }
+    EXPECT_EQ(pattern, "0111110") << framesBefore << " frames before the restart";
+  }
+}
+
 TEST_F(Clock, TimeAdvancesByTheFrameAndTheScale) {
   Time::SetTimeScale(0.5f);
   Frames(4, 0.1);

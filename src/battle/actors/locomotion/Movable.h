@@ -24,7 +24,7 @@ namespace AILocomotion {
 
 class MovableBehaviour;
 
-class Movable : public zarn::engine::Component {
+class Movable final : public zarn::engine::Component {
 public:
   static constexpr int _maxBehavioursNum = 16;
 

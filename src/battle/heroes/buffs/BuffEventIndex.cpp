@@ -6,8 +6,6 @@
 #include "shell/ZarnEventArgs.h"
 
 #include <algorithm>
-#include <memory>
-#include <utility>
 
 namespace ZarnGamePlay {
 namespace {
@@ -49,34 +47,72 @@ void BuffEventIndex::Join(SingleBuff& buff, int actorId, int buffKey) {
   }
 }
 
+// Counts the posts under way; the outermost sweeps the slots emptied under it,
+// also when a listener throws.
+class BuffEventIndex::PostScope {
+public:
+  explicit PostScope(BuffEventIndex& index) : _index(index) { ++_index._postDepth; }
+  ~PostScope() {
+    if (--_index._postDepth == 0 && !_index._emptied.empty()) _index.Sweep();
+  }
+  PostScope(const PostScope&) = delete;
+  PostScope& operator=(const PostScope&) = delete;
+
+private:
+  BuffEventIndex& _index;
+};
+
 void BuffEventIndex::Leave(SingleBuff& buff, int actorId, int buffKey) {
   for (std::size_t c = 0; c < kChannels; ++c) {
+    const auto channel = static_cast<Channel>(c);
     auto& byKey = _listeners[c];
-    const auto entry = byKey.find(KeyedByBuff(static_cast<Channel>(c)) ? buffKey : actorId);
+    const int key = KeyedByBuff(channel) ? buffKey : actorId;
+    const auto entry = byKey.find(key);
     if (entry == byKey.end()) continue;
     auto& list = entry->second;
-    if (const auto at = std::find(list.begin(), list.end(), &buff); at != list.end()) list.erase(at);
+    const auto at = std::find(list.begin(), list.end(), &buff);
+    if (at == list.end()) continue;
+    if (_postDepth > 0) {  // a post may be walking this list
+      *at = nullptr;
+      _emptied.emplace_back(channel, key);
+      continue;
+    }
+    list.erase(at);
     if (list.empty()) byKey.erase(entry);
   }
+}
+
+void BuffEventIndex::Sweep() {
+  for (const auto& [channel, key] : _emptied) {
+    auto& byKey = _listeners[static_cast<std::size_t>(channel)];
+    const auto entry = byKey.find(key);
+    if (entry == byKey.end()) continue;  // swept already
+    std::erase(entry->second, nullptr);
+    if (entry->second.empty()) byKey.erase(entry);
+  }
+  _emptied.clear();
 }
 
 std::size_t BuffEventIndex::ListenerCount(Channel channel, int key) const {
   const auto& byKey = _listeners[static_cast<std::size_t>(channel)];
   const auto entry = byKey.find(key);
-  return entry == byKey.end() ? 0 : entry->second.size();
+  if (entry == byKey.end()) return 0;
+  return entry->second.size() - static_cast<std::size_t>(std::count(entry->second.begin(), entry->second.end(), nullptr));
 }
 
 void BuffEventIndex::Deliver(Channel channel, int key, ZarnEventArgs* e) {
-  const auto& byKey = _listeners[static_cast<std::size_t>(channel)];
+  auto& byKey = _listeners[static_cast<std::size_t>(channel)];
   const auto entry = byKey.find(key);
   if (entry == byKey.end()) return;
-  // The listeners as they stood when the post began; each is kept alive for
-  // the post and called only while it still listens with the same serial.
-  std::vector<std::pair<std::shared_ptr<SingleBuff>, std::uint64_t>> listeners;
-  listeners.reserve(entry->second.size());
-  for (SingleBuff* buff : entry->second) listeners.emplace_back(buff->shared_from_this(), buff->Serial());
-  for (const auto& [buff, serial] : listeners) {
-    if (!buff->IsListening(serial)) continue;
+  PostScope scope(*this);
+  // The list stays in the table while the post runs (nothing is erased before
+  // the sweep, and a join elsewhere moves no list), but it may grow: it is
+  // read by index, up to the length it had when the post began.
+  const auto& list = entry->second;
+  const std::size_t count = list.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    SingleBuff* buff = list[i];
+    if (!buff) continue;  // left meanwhile (and may have joined again behind)
     switch (channel) {
       case Channel::Triggered: buff->OnBuffTriggered(e); break;
       case Channel::Interrupt: buff->OnBuffInterrupt(e); break;

@@ -5,10 +5,17 @@
 // post costs the number of buffs of that actor, not of the battle. A post
 // calls the listeners that stood when it began and skips any that left (or
 // left and joined again) meanwhile, as the bus does for its own handlers.
+//
+// A post walks the list in place, without a copy of it: a buff that leaves
+// while any post runs leaves an empty slot behind, and one that joins is
+// appended past the end the post read when it began. The slots are swept once
+// the outermost post is over. A buff leaves before it is destroyed, so every
+// slot that is not empty holds a live buff.
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ZarnNotification {
@@ -44,7 +51,14 @@ public:
 
 private:
   BuffEventIndex();
-  std::array<std::map<int, std::vector<SingleBuff*>>, kChannels> _listeners;
+  class PostScope;
+  void Sweep();
+
+  // By key; only looked up, never walked, so their order decides nothing.
+  std::array<std::unordered_map<int, std::vector<SingleBuff*>>, kChannels> _listeners;
+  int _postDepth = 0;
+  // The lists that gained an empty slot while a post ran.
+  std::vector<std::pair<Channel, int>> _emptied;
 };
 
 }  // namespace ZarnGamePlay

@@ -123,9 +123,6 @@ public:
   void OnExtendBuffTime(ZarnNotification::ZarnEventArgs* e);
   void OnDevourEffect(ZarnNotification::ZarnEventArgs* e);
   void OnDeleteBuff(ZarnNotification::ZarnEventArgs* e);
-  // Whether the listener serial a post saw is still this buff's.
-  [[nodiscard]] bool IsListening(std::uint64_t serial) const noexcept { return _isStarting && _serial == serial; }
-  [[nodiscard]] std::uint64_t Serial() const noexcept { return _serial; }
 
   // --- presentation
   void ShowBuffIcon();
@@ -337,6 +334,20 @@ private:
   // Places an effect on the carrier's body part and scales it to the carrier.
   void AttachToPart(zarn::engine::SceneObject& effect, zarn::engine::Transform& node) const;
 
+  // What every frame reads of a running buff, side by side so that a frame
+  // touches as few cache lines of each buff as it can.
+  float _lastDeltaTime = 0;  // game time of the last frame
+  float _effectTimer = 0;
+  float _totalEffectTimer = 0;
+  float _currentInterval = 0;
+  float _effectDuration = 0;
+  int _effectIndex = 0;
+  int _totalEffectCount = 0;
+  bool _isStarting = false;
+  bool _isExcutingEffect = false;
+  bool _needCheckEachFrames = false;
+  bool _isNeedPlayLinkEffect = false;
+
   BuffManager* _buffManager = nullptr;
   BuffItem _buffItem;
   int _buffKey = 0;
@@ -350,7 +361,6 @@ private:
   zarn::engine::Vector3 _warHeadPos{};
   zarn::engine::Vector3 _actorStartWorkPos{};  // where the carrier stood at the start
   int _effectiveCount = 0;
-  int _totalEffectCount = 0;
   // Abnormal and gain codes, and attribute keys, whose effect is applied now.
   zarn::engine::OrderedDictionary<int, bool> _effectiveTypes;
   // Amount each attribute key has added since it was last undone.
@@ -359,15 +369,7 @@ private:
   std::vector<bool> _timingApplied;
   float _checkBuffTimer = 0;
   float _checkBuffInterval = 0.1f;
-  float _effectTimer = 0;
-  float _totalEffectTimer = 0;
   float _effectInterval = 0;
-  float _currentInterval = 0;
-  float _effectDuration = 0;
-  int _effectIndex = 0;
-  bool _isExcutingEffect = false;
-  bool _needCheckEachFrames = false;
-  bool _isStarting = false;
   bool _isAddUpdate = false;
   bool _isChangeLayer = false;
   int _attackCount = 0;
@@ -395,7 +397,6 @@ private:
   zarn::engine::Handle<zarn::engine::SceneObject> _linkStartTrans;
   zarn::engine::Handle<zarn::engine::SceneObject> _linkEndTrans;
   float _playLinkEffectTime = 0;
-  bool _isNeedPlayLinkEffect = false;
   bool _isLoadingLinkEffect = false;
   zarn::engine::Handle<zarn::engine::SceneObject> _linkEffect;
   std::vector<zarn::engine::Handle<zarn::engine::LineDrawer>> _lineRenders;
@@ -404,11 +405,10 @@ private:
   // inside them (its return to the pool waits for depth 0).
   int _runDepth = 0;
   bool _poolPending = false;
-  // Changes at every start, so event posts skip a buff that ended and started
-  // again while they ran.
+  // Changes at every start, so effects loaded for an earlier life of the buff
+  // are not attached to this one.
   std::uint64_t _serial = 0;
   int _joinedActorId = 0;
-  float _lastDeltaTime = 0;  // game time of the last frame
 };
 
 }  // namespace ZarnGamePlay

@@ -7,6 +7,9 @@
 #include "shell/NotificationCenter.h"
 #include "shell/ZarnEventArgs.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 using namespace buffs_test;
@@ -284,6 +287,33 @@ TEST_F(BuffTest, EventsReachOnlyTheBuffsOfTheirActor) {
   EXPECT_EQ(Live(carrier, giver, 10), nullptr);
   EXPECT_EQ(Live(bystander, giver, 10), nullptr) << "the same key on another actor";
   EXPECT_EQ(index.ListenerCount(BuffEventIndex::Channel::Interrupt, carrier.actorId), 0u);
+}
+
+TEST_F(BuffTest, APostSkipsTheBuffsThatEndOrStartWhileItRuns) {
+  FakeActor& giver = Actor(1);
+  FakeActor& carrier = Actor(2, 2);
+  const auto triggered = [](int id) {
+    return Json{{"id", id}, {"effects", FloatRows({{101}})}, {"buffDuration", 9}, {"triggerCondition", 21}};
+  };
+  LoadBuffs({triggered(10), triggered(11), triggered(12)});
+  Offer(carrier, giver, 10);
+  Offer(carrier, giver, 11);
+  std::vector<int> applied;
+  bool changeTheListeners = true;
+  CountingBuff::onDamage = [&](SingleBuff& buff) {
+    applied.push_back(buff.KeyPair().buffId);
+    if (!std::exchange(changeTheListeners, false)) return;
+    Live(carrier, giver, 11)->StopWork();  // stood behind the first when the post began
+    Offer(carrier, giver, 12);
+  };
+  auto& index = BuffEventIndex::Instance();
+  carrier.manager->ChangeHeroCKL(5);  // trigger 21
+  EXPECT_EQ(applied, std::vector<int>{10});
+  EXPECT_EQ(index.ListenerCount(BuffEventIndex::Channel::Triggered, carrier.actorId), 2u);
+
+  applied.clear();
+  carrier.manager->ChangeHeroCKL(5);
+  EXPECT_EQ(applied, (std::vector<int>{10, 12})) << "the buff started meanwhile hears the next post";
 }
 
 TEST_F(BuffTest, StoryModeHoldsTheClocksAndPresentationIsRecorded) {
