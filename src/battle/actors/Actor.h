@@ -40,6 +40,7 @@ class FindAttackTargetsAI;
 class Hero;
 class Skill;
 class SkillBehaviour;
+class SkillCaster;
 
 enum class ActorType : std::int32_t { None = 0, Actor = 1, Summon = 2, Trap = 3 };
 
@@ -125,6 +126,8 @@ public:
   zarn::engine::Vector3 OldLocalScale{};
   // The skill being performed or prepared.
   std::shared_ptr<Skill> CurrentSkill;
+  // The actor as its skills see it, made on first use and kept for the actor's life.
+  [[nodiscard]] const std::shared_ptr<SkillCaster>& CasterView();
   // The avatar's shadow casters and the planar shadows registered for them.
   std::vector<zarn::engine::SceneObject*> SkinMeshRenders;
   std::vector<int> PlanarShadowCasterIDs;
@@ -519,6 +522,9 @@ protected:
   int _originalSpecialEffectPreset = 0;
   const std::array<zarn::engine::Transform*, ComponentLocator::kLocatorCount>* _transformLocator = nullptr;
   ActorList _lockedTargets;
+  std::shared_ptr<SkillCaster> _casterView;
+  // Storage reused for the caster views of the locked targets when a skill starts.
+  std::vector<std::shared_ptr<SkillCaster>> _targetCasters;
   Actor* _defaultAttackTarget = nullptr;
   zarn::engine::SceneObject* _avatar = nullptr;
   std::shared_ptr<Hero> _hero;

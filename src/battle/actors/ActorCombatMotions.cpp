@@ -213,9 +213,13 @@ void Actor::StartPerformingSkill(int index) {
   ShowSkillProgress();
   if (Services().Battle->IsClientBattle()) {
     CurrentSkill->SetToCDState(false);
-    std::vector<std::shared_ptr<SkillCaster>> targets;
+    // Taken out of the member while in use, so a cast started from inside gets storage of its own.
+    std::vector<std::shared_ptr<SkillCaster>> targets = std::move(_targetCasters);
+    targets.clear();
     for (Actor* target : _lockedTargets) targets.push_back(ActorSkillCaster::Of(target));
     CurrentSkill->SendStartSkillEffect(targets);
+    targets.clear();
+    _targetCasters = std::move(targets);
   }
   Services().Battle->AddStartSkillCount(*CurrentSkill);
   NoticeLockedTargets();

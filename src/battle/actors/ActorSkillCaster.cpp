@@ -40,8 +40,13 @@ void ActorSkills::HandleEffectItems(Actor& actor, const std::vector<int>& effect
 
 ActorSkillCaster::ActorSkillCaster(Actor& actor) : _actor(&actor) {}
 
+const std::shared_ptr<SkillCaster>& Actor::CasterView() {
+  if (!_casterView) _casterView = std::make_shared<ActorSkillCaster>(*this);
+  return _casterView;
+}
+
 std::shared_ptr<SkillCaster> ActorSkillCaster::Of(Actor* actor) {
-  return actor ? std::make_shared<ActorSkillCaster>(*actor) : nullptr;
+  return actor ? actor->CasterView() : nullptr;
 }
 
 Actor* ActorSkillCaster::ActorOf(SkillCaster& caster) {

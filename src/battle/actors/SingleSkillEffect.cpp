@@ -405,7 +405,7 @@ void SingleSkillEffect::CheckIsInEffectRange(int actorId) {
     SingleBuff* live = carrier->Manager()->FindBuffByKey(BuffManager::GenerateBuffKey(_casterId, buffId));
     if (live) {
       const auto* giver = dynamic_cast<const BuffGivingSkill*>(live->Skill().get());
-      if (!inside && giver && giver->GetSkill() == _currentSkill) live->StopWork();
+      if (!inside && giver && &giver->Given() == _currentSkill.get()) live->StopWork();
     } else if (inside) {
       if (const std::optional<BuffItem> buff = SkillEffectManager::ReadBuffItem(buffId, _effectId))
         manager->OfferBuff(*actor, *buff, *this, 1);

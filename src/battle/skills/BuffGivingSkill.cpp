@@ -4,30 +4,27 @@
 
 namespace ZarnGamePlay {
 
-std::shared_ptr<BuffSkill> BuffGivingSkill::Of(std::shared_ptr<Skill> skill) {
-  return skill ? std::make_shared<BuffGivingSkill>(std::move(skill)) : nullptr;
+std::shared_ptr<BuffSkill> BuffGivingSkill::Of(const std::shared_ptr<Skill>& skill) {
+  // Shares the skill's own count: the view is a member of the skill.
+  return skill ? std::shared_ptr<BuffSkill>(skill, &skill->BuffView()) : nullptr;
 }
 
-int BuffGivingSkill::Level() const { return _skill ? _skill->Level() : 1; }
+std::shared_ptr<Skill> BuffGivingSkill::GetSkill() const { return _skill->shared_from_this(); }
 
-int BuffGivingSkill::ItemID() const { return _skill ? _skill->Item->ItemID : 0; }
+int BuffGivingSkill::Level() const { return _skill->Level(); }
 
-bool BuffGivingSkill::CanChooseTarget() const { return _skill && _skill->Item->CanChooseTarget; }
+int BuffGivingSkill::ItemID() const { return _skill->Item->ItemID; }
 
-int BuffGivingSkill::ReleaseType() const { return _skill ? static_cast<int>(_skill->Item->ReleaseType) : 0; }
+bool BuffGivingSkill::CanChooseTarget() const { return _skill->Item->CanChooseTarget; }
 
-bool BuffGivingSkill::IsReady() const { return !_skill || _skill->IsReady; }
+int BuffGivingSkill::ReleaseType() const { return static_cast<int>(_skill->Item->ReleaseType); }
 
-void BuffGivingSkill::SetSkillToReady() {
-  if (_skill) _skill->SetSkillToReady();
-}
+bool BuffGivingSkill::IsReady() const { return _skill->IsReady; }
 
-void BuffGivingSkill::ChangeSkillLeftCD(int valueType, float value) {
-  if (_skill) _skill->ChangeSkillLeftCD(valueType, value);
-}
+void BuffGivingSkill::SetSkillToReady() { _skill->SetSkillToReady(); }
 
-void BuffGivingSkill::SetCastCount(int count) {
-  if (_skill) _skill->CastCount = count;
-}
+void BuffGivingSkill::ChangeSkillLeftCD(int valueType, float value) { _skill->ChangeSkillLeftCD(valueType, value); }
+
+void BuffGivingSkill::SetCastCount(int count) { _skill->CastCount = count; }
 
 }  // namespace ZarnGamePlay

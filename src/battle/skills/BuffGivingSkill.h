@@ -1,6 +1,8 @@
 #pragma once
 // A skill as the buff engine reads it: the skill that gave a buff, with its
-// level, record id and whether its record lets it choose its target.
+// level, record id and whether its record lets it choose its target. Every
+// skill holds its own view, and a shared view shares the skill's ownership, so
+// handing one to a buff costs no allocation and keeps the skill alive.
 #include "battle/heroes/buffs/BuffSkill.h"
 
 #include <memory>
@@ -11,9 +13,11 @@ class Skill;
 
 class BuffGivingSkill final : public BuffSkill {
 public:
-  explicit BuffGivingSkill(std::shared_ptr<Skill> skill) : _skill(std::move(skill)) {}
-  // The view of a skill; null for none.
-  [[nodiscard]] static std::shared_ptr<BuffSkill> Of(std::shared_ptr<Skill> skill);
+  explicit BuffGivingSkill(Skill& skill) noexcept : _skill(&skill) {}
+  BuffGivingSkill(const BuffGivingSkill&) = delete;
+  BuffGivingSkill& operator=(const BuffGivingSkill&) = delete;
+  // The view of a skill, owning the skill; null for none.
+  [[nodiscard]] static std::shared_ptr<BuffSkill> Of(const std::shared_ptr<Skill>& skill);
 
   [[nodiscard]] int Level() const override;
   [[nodiscard]] int ItemID() const override;
@@ -23,10 +27,11 @@ public:
   void SetSkillToReady() override;
   void ChangeSkillLeftCD(int valueType, float value) override;
   void SetCastCount(int count) override;
-  [[nodiscard]] const std::shared_ptr<Skill>& GetSkill() const noexcept { return _skill; }
+  [[nodiscard]] const Skill& Given() const noexcept { return *_skill; }
+  [[nodiscard]] std::shared_ptr<Skill> GetSkill() const;
 
 private:
-  std::shared_ptr<Skill> _skill;
+  Skill* _skill;
 };
 
 }  // namespace ZarnGamePlay

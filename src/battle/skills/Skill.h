@@ -9,6 +9,7 @@
 // client goes out as named events: SKILL_IS_CD, SKILL_IS_READY and
 // SKILL_ADD_INTERRUPT_COUNT. Made through InstanceDataObject::Create<Skill>(id).
 // Main thread only.
+#include "battle/skills/BuffGivingSkill.h"
 #include "net/data/InstanceDataObject.h"
 #include "records/skills/SkillItem.h"
 
@@ -55,6 +56,8 @@ public:
   // The hero that owns the skill; null for a skill without one.
   [[nodiscard]] std::shared_ptr<Hero> Owner() const;
   [[nodiscard]] const std::shared_ptr<SkillOwner>& OwnerView() const noexcept { return _owner; }
+  // The skill as the buff engine reads it; part of the skill, so it lives exactly as long.
+  [[nodiscard]] BuffGivingSkill& BuffView() noexcept { return _buffView; }
   // Stores the owner and takes the skill slot's battle points at its quality.
   void SetOwner(std::shared_ptr<SkillOwner> owner);
   void RefreshSkillCD();
@@ -143,6 +146,7 @@ private:
   int _level = 1;
   std::shared_ptr<SkillOwner> _owner;
   std::shared_ptr<SkillCaster> _actor;
+  BuffGivingSkill _buffView{*this};
   float _cdTimer = 0;
   bool _isAddUpdate = false;
   bool _isInCheckPointBattle = false;
