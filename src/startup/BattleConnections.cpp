@@ -1,6 +1,7 @@
 #include "startup/BattleConnections.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/actors/warheads/WarHeadEventRelay.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/BattleSceneFlow.h"
 #include "battle/flow/ClientBattleManager.h"
@@ -8,6 +9,7 @@
 #include "battle/flow/InputManager.h"
 #include "battle/flow/CoordinatorServices.h"
 #include "battle/heroes/BattleAttributeManager.h"
+#include "battle/heroes/buffs/BuffEventIndex.h"
 #include "battle/skills/Skill.h"
 #include "net/data/InstanceDataManager.h"
 #include "net/data/Player.h"
@@ -126,6 +128,10 @@ void ConnectBattle(zarn::engine::SceneObject& startUpObject) {
   ZarnGamePlay::ActorServices actors = ZarnGamePlay::Actor::Services();
   actors.Battle = std::make_shared<ZarnGamePlay::CoordinatorActorServices>();
   ZarnGamePlay::Actor::SetServices(std::move(actors));
+  // The buff and warhead event relays live as long as the process; made now,
+  // their bus handlers stand before the first battle as after every one.
+  (void)ZarnGamePlay::BuffEventIndex::Instance();
+  (void)ZarnGamePlay::Actor::Services().Warheads->EventRelay();
   ZarnGamePlay::Skill::SetBattleServices(std::make_shared<ZarnGamePlay::CoordinatorSkillServices>());
   ZarnGamePlay::BattleAttributeManager::GetInstance().SetBattleFacts(std::make_shared<ZarnGamePlay::CoordinatorHeroFacts>());
   ZarnGamePlay::MapHeroBattle::Set(std::make_shared<ZarnGamePlay::CoordinatorMapHeroBattle>());

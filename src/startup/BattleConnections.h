@@ -5,7 +5,9 @@
 // registry's player as the source of its team); its neighbours are set
 // (the registry's graphics tier, player, clock and audio), it answers the
 // scene flow's battle seam, and the battle core's seams (actors, skills, hero
-// facts, buffs) are answered by it for the rest of the run.
+// facts, buffs) are answered by it for the rest of the run. The buff and
+// warhead event relays are made here, so their bus handlers stand from the
+// start and a battle leaves the bus as it found it.
 namespace zarn::engine {
 class SceneObject;
 }

@@ -1,34 +1,36 @@
-// One client battle through the running client: booted from "Startup",
-// entered into the game on the Pomelo test server (tools/peers/pomelo, on
-// 127.0.0.1), the scripts start a map level, the scene flow loads the battle
-// scene through "LoadingScene", the battle is fought with a fixed seed and
-// ends, its end-of-battle request reaches the server, the result panel opens
-// with the reply, and the way out leads back to "MainScene" with nothing of
-// the battle left behind. The won run's event log is kept as
+// One client battle through the running client: booted from "Startup" and
+// signed in as the start script does it (the network start-up against the TLS
+// gateway peer, tools/peers/gateway_peer.py, which hands the session over to
+// the Pomelo test server, tools/peers/pomelo; both on 127.0.0.1, with
+// certificates and secrets made for the run), the scripts start a map level,
+// the scene flow loads the battle scene through "LoadingScene", the battle is
+// fought with a fixed seed and ends, its end-of-battle request reaches the
+// server, the result panel opens with the reply, and the way out leads back
+// to "MainScene" with nothing of the battle left behind. The won run's event log is kept as
 // golden/client_battle_seed7.log (rewrite it with ZARN_WRITE_GOLDEN=1 and say
 // why in the change).
 #include "ClientBattleRun.h"
 #include "SceneFlowFixture.h"
 #include "../net/pomelo/PomeloPeer.h"
 
-#include "config/GlobalConstants.h"
+#include "battle/flow/ClientBattleManager.h"
 #include "net/connection/NetWorkConnection.h"
 #include "net/data/DataCenterManager.h"
 #include "net/data/Player.h"
-#include "net/pomelo/PomeloClient.h"
-#include "platform/engine/Handle.h"
+#include "net/gateway/GatewaySettings.h"
 #include "platform/engine/detail/World.h"
-#include "platform/io/NetService.h"
 #include "platform/ui/DialogRecorder.h"
 #include "shell/NotificationCenter.h"
 #include "shell/PoolManager.h"
 #include "shell/SceneObjectProperties.h"
-#include "startup/ClientNetWorkHost.h"
+#include "startup/ClientComposition.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <random>
+#include <set>
 #include <thread>
 
 #ifdef ZARN_NODE
@@ -41,14 +43,21 @@ using Json = io::Json;
 
 // What must be back to its count after a battle: the bus handlers, the
 // routines, the object pool's queues of battle data and its template copies
-// (idle ones by template, and the ones lent out and not given back).
+// (idle ones by template, and the ones lent out and not given back). The
+// pool's string lists and JSON values are its stock, kept over scene changes
+// (a scene change clears only the battle data's queues): that must not grow
+// from one battle to the next.
 struct Counts {
   std::size_t handlers = 0, routines = 0;
-  std::vector<std::size_t> queues;
+  std::vector<std::size_t> queues, stock;
   std::map<std::string, std::size_t> idleCopies;
   std::size_t lentCopies = 0;
-  friend bool operator==(const Counts&, const Counts&) = default;
 };
+
+// The client battle's own bus handlers (a unit's death, the end of the boss's
+// introduction): held from its activation to the first battle's end, then
+// from each battle's start to its end.
+constexpr std::size_t kClientBattleHandlers = 2;
 
 // The pool's template copies that live and are not idle.
 std::size_t LentCopies() {
@@ -67,50 +76,87 @@ struct EndSeen {
   std::optional<int> attackCount;  // the level's attack count in the player data
 };
 
+// Random lower-case hexadecimal text: the secrets of one run.
+std::string RandomHex(std::size_t length) {
+  std::random_device random;
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += "0123456789abcdef"[random() % 16];
+  return text;
+}
+
 class ClientBattleRoad : public SceneFlowFixture {
 protected:
-  static void SetUpTestSuite() { peer_ = new PomeloPeer({"--heartbeat", "1"}); }
+  // The peers as the start script starts them: the certificates of a test
+  // authority, the gateway key, the developer token and the session token
+  // made for the run, the game server, then the gateway that hands its port out.
+  static void SetUpTestSuite() {
+    setenv("no_proxy", "127.0.0.1", 1);  // never route the tests elsewhere
+    peers_ = new io::testing::TempFolder;
+    const std::string make =
+        "sh '" + io::testing::PeersDir() + "/make_test_certs.sh' '" + peers_->Path().string() + "' >/dev/null";
+    if (std::system(make.c_str()) != 0) {
+      suiteFault_ = "the test certificates could not be made: " + make;
+      return;
+    }
+    const std::string key = RandomHex(16), token = RandomHex(32);
+    io::testing::WriteText(*peers_ / "gateway.key", key);
+    io::testing::WriteText(*peers_ / "developer.token", token);
+    io::testing::WriteText(*peers_ / "auth.token", RandomHex(32));
+    io::testing::WriteText(*peers_ / "gateway-settings.json",
+                           Json{{"gatewayKey", key}, {"developerToken", token}, {"appId", "z"}}.dump());
+    game_ = new PomeloPeer({"--heartbeat", "1", "--auth-token-file", (*peers_ / "auth.token").string()});
+    if (game_->Port() <= 0) return;
+    gateway_ = new io::testing::PeerProcess(
+        {"python3", io::testing::PeersDir() + "/gateway_peer.py", "--cert", (*peers_ / "server.pem").string(), "--key",
+         (*peers_ / "server.key").string(), "--gateway-key-file", (*peers_ / "gateway.key").string(), "--game-port",
+         std::to_string(game_->Port()), "--developer-token-file", (*peers_ / "developer.token").string(),
+         "--auth-token-file", (*peers_ / "auth.token").string()});
+  }
   static void TearDownTestSuite() {
-    delete peer_;
-    peer_ = nullptr;
+    delete gateway_;  // both stop by their process ids
+    delete game_;
+    delete peers_;
+    gateway_ = nullptr;
+    game_ = nullptr;
+    peers_ = nullptr;
   }
 
   void SetUp() override {
     SceneFlowFixture::SetUp();
-    ASSERT_GT(peer_->Port(), 0) << "the Pomelo peer did not start:\n" << peer_->Log();
-    StartClient();
-    ASSERT_TRUE(ReachMainScene());
-    EnterGame();
+    ASSERT_TRUE(suiteFault_.empty()) << suiteFault_;
+    ASSERT_TRUE(game_ && game_->Port() > 0) << "the Pomelo peer did not start:\n" << (game_ ? game_->Log() : "");
+    ASSERT_TRUE(gateway_ && gateway_->Port() > 0) << "the gateway peer did not start";
+    SignIn();
   }
   void TearDown() override {
-    if (net) net->DisConnectNetWork();
+    composition.Stop();
+    GatewaySettings::Reset();
     ui::DialogRecorder::Reset();
     SceneFlowFixture::TearDown();
   }
 
-  // The session as the network start-up makes it, entered on the game server.
-  void EnterGame() {
-    engine::SceneObject* daemon = engine::SceneObject::Find(ZarnAux::GlobalConstants::DaemonObjectName);
-    ASSERT_TRUE(daemon);
-    net = daemon->AddComponent<NetWorkConnection>();
-    ZarnDaemon::Daemon::NetWorkConnection = engine::Handle<NetWorkConnection>(net);
-    player = daemon->GetComponent<ZarnGamePlay::Player>();
-    if (!player) player = daemon->AddComponent<ZarnGamePlay::Player>();
-    ZarnDaemon::Daemon::Player = engine::Handle<ZarnGamePlay::Player>(player);
-    net->SetHost(std::make_shared<ZarnDaemon::ClientNetWorkHost>(""));
-    net->SetPlayer(player);
-    net->SetTimeManager(ZarnDaemon::Daemon::TimeManager.Get());
-    net->SetPomeloClientFactory([this] { return std::make_shared<ZarnGamePlay::PomeloClient>(service); });
-    net->UID = 7001;
-    net->AuthToken = "any";
-    net->Connector = Json{{"host", "127.0.0.1"}, {"port", peer_->Port()}};
-    net->DoInitPomeloClientJob(false);
-    ASSERT_TRUE(Pump([&] { return net->IsInGame && InMainScene(); })) << peer_->Log();
-    // The team panel's choice, by a player far enough for automatic battle
-    // (the test server's player stays below it: other tests see its progress
-    // advance to the missions they win).
+  // The client's own start-up with the options the start script gives it,
+  // from "Startup" through the gateway into the game and "MainScene".
+  void SignIn() {
+    ASSERT_TRUE(GatewaySettings::LoadFromFile((*peers_ / "gateway-settings.json").string()));
+    ZarnDaemon::ClientSetup setup;
+    setup.gatewayHost = "127.0.0.1";
+    setup.gatewayPort = gateway_->Port();
+    setup.caFile = (*peers_ / "ca.pem").string();
+    setup.developerUser = "1001";
+    setup.trace = [this](const std::string& step) { Note(step); };
+    std::string error;
+    ASSERT_TRUE(composition.Compose(setup, error)) << error;
+    StartClient();
+    ASSERT_TRUE(Pump([&] {
+      net = NetWorkConnection::Instance();
+      return net && net->IsInGame && InMainScene();
+    })) << game_->Log();
+    player = ZarnDaemon::Daemon::Player.Get();
+    ASSERT_TRUE(player);
+    ASSERT_EQ(player->UID, 1001) << "not the developer user the gateway signed in";
+    // The team panel's choice.
     player->PlayerTeamIds = kClientBattleTeam;
-    ZarnGamePlay::DataCenterManager::GetInstance().UpdateUserDataByKey("user_mission&&progress", 101003);
     Received();  // what earlier tests sent
   }
 
@@ -122,7 +168,8 @@ protected:
   void Frame(double dt) {
     AssetBundleManagement::AssetLoader::WaitForMerge();
     engine->Frame(dt);
-    if (net && net->IsRequesting()) std::this_thread::sleep_for(1ms);
+    if (const auto* connection = NetWorkConnection::Instance(); connection && connection->IsRequesting())
+      std::this_thread::sleep_for(1ms);
   }
   // Frames until done() holds (real time bounded).
   bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
@@ -138,7 +185,7 @@ protected:
   Json Ask(const std::string& route, const Json& body) {
     std::optional<Json> got;
     net->Request(route, body, [&](bool, const Json& data) { got = data; });
-    EXPECT_TRUE(Pump([&] { return got.has_value(); })) << peer_->Log();
+    EXPECT_TRUE(Pump([&] { return got.has_value(); })) << game_->Log();
     return got.value_or(Json());
   }
   // The battle requests the peer received since the last look.
@@ -147,12 +194,15 @@ protected:
   static Counts Now() {
     Counts counts;
     counts.handlers = ZarnNotification::NotificationCenter::GetInstance().HandlerCount();
+    if (const auto* client = ZarnGamePlay::ClientBattleManager::Instance.Get(); client && client->HoldsSubscriptions())
+      counts.handlers -= kClientBattleHandlers;
     counts.routines = engine::Engine::Current()->GetWorld().routines.PendingCount();
     const auto* pool = ZarnGamePlay::PoolManager::Instance.Get();
     EXPECT_TRUE(pool) << "the start-up object has no object pool";
     if (!pool) return counts;
     const auto q = pool->QueuedCounts();
-    counts.queues = {q.skillEffects, q.buffs, q.serverBuffs, q.buffData, q.actorLists, q.intLists, q.stringLists, q.jsonData};
+    counts.queues = {q.skillEffects, q.buffs, q.serverBuffs, q.buffData, q.actorLists, q.intLists};
+    counts.stock = {q.stringLists, q.jsonData};
     for (const auto& [key, idle] : pool->TemplatePools) counts.idleCopies[key] = idle.size();
     counts.lentCopies = LentCopies();
     return counts;
@@ -160,9 +210,10 @@ protected:
 
   // The battle of the level, from the scripts' start to its result panel
   // (what the test sees there goes into `seen`) and back to "MainScene".
-  ClientBattleRunResult Fight(int levelId, EndSeen& seen) {
+  ClientBattleRunResult Fight(int levelId, EndSeen& seen, std::uint64_t seed = ClientBattleRunOptions{}.seed) {
     ClientBattleRunOptions options;
     options.levelId = levelId;
+    options.seed = seed;
     options.frame = [this](double dt) {
       Frame(dt);
       mostLent = std::max(mostLent, LentCopies());
@@ -172,7 +223,7 @@ protected:
         const auto& open = ui::DialogRecorder::Open();
         return open && open->key.rfind("Battle", 0) == 0 && open->key.ends_with("Panel");
       });
-      EXPECT_TRUE(opened) << "no result panel; the server's log:\n" << peer_->Log();
+      EXPECT_TRUE(opened) << "no result panel; the server's log:\n" << game_->Log();
       seen.panel = ui::DialogRecorder::Open();
       seen.received = Received();
       seen.attackCount = ZarnGamePlay::DataCenterManager::GetInstance()
@@ -188,8 +239,11 @@ protected:
     return result;
   }
 
-  static inline PomeloPeer* peer_ = nullptr;
-  io::NetService service{[](std::function<void()> action) { action(); }};
+  static inline io::testing::TempFolder* peers_ = nullptr;
+  static inline PomeloPeer* game_ = nullptr;
+  static inline io::testing::PeerProcess* gateway_ = nullptr;
+  static inline std::string suiteFault_;
+  ZarnDaemon::ClientComposition composition;
   NetWorkConnection* net = nullptr;
   ZarnGamePlay::Player* player = nullptr;
   std::size_t mostLent = 0;  // the most pool copies in use at once in a battle
@@ -201,6 +255,16 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// The won battle's event log at seed 7, as kept.
+const std::string kGoldenLog = std::string(ZARN_GOLDEN_DIR) + "/client_battle_seed7.log";
+std::string Golden() {
+  std::ifstream in(kGoldenLog);
+  EXPECT_TRUE(in) << kGoldenLog;
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // The request's body as the server received it, without its transport id.
 Json BodyOf(const Json& received) {
   if (!received.is_array() || received.size() != 1) return received;
@@ -209,10 +273,25 @@ Json BodyOf(const Json& received) {
   return Json{{"route", received[0].value("route", "")}, {"body", body}};
 }
 
+// After a battle the handlers, routines and pools are back to their counts before it.
+void ExpectBackTo(const Counts& before, const Counts& after) {
+  EXPECT_EQ(after.handlers, before.handlers);
+  EXPECT_EQ(after.routines, before.routines);
+  EXPECT_EQ(after.queues, before.queues);
+  EXPECT_EQ(after.idleCopies, before.idleCopies);
+  EXPECT_EQ(after.lentCopies, before.lentCopies);
+}
+
 TEST_F(ClientBattleRoad, AWonBattleReportsItsEndOpensTheVictoryPanelAndLeavesNothingBehind) {
+  const Counts before = Now();
   EndSeen seen;
   const ClientBattleRunResult won = Fight(kClientBattleWonLevel, seen);
   ASSERT_FALSE(HasFailure());
+  const Counts afterFirst = Now();
+  {
+    SCOPED_TRACE("after the first battle");
+    ExpectBackTo(before, afterFirst);
+  }
   ASSERT_FALSE(won.log.empty());
   EXPECT_EQ(won.log.back().substr(won.log.back().rfind(' ') + 1), "end");
   // The second section's boss stands in the boss's spawn group.
@@ -234,28 +313,22 @@ TEST_F(ClientBattleRoad, AWonBattleReportsItsEndOpensTheVictoryPanelAndLeavesNot
   EXPECT_EQ(seen.attackCount, 2);
 
   // The event log of the won battle.
-  const std::string path = std::string(ZARN_GOLDEN_DIR) + "/client_battle_seed7.log";
-  if (std::getenv("ZARN_WRITE_GOLDEN")) std::ofstream(path) << Joined(won.log);
-  std::ifstream in(path);
-  ASSERT_TRUE(in) << path;
-  std::stringstream golden;
-  golden << in.rdbuf();
-  EXPECT_EQ(Joined(won.log), golden.str());
+  if (std::getenv("ZARN_WRITE_GOLDEN")) std::ofstream(kGoldenLog) << Joined(won.log);
+  EXPECT_EQ(Joined(won.log), Golden());
 
-  // A second battle in the same process: the same log, and afterwards the
-  // same handlers, routines and pools as before it.
-  const Counts before = Now();
+  // A second battle in the same process: the same log, and afterwards still
+  // the same handlers, routines and pools as before the first.
   EndSeen again;
   const ClientBattleRunResult second = Fight(kClientBattleWonLevel, again);
   EXPECT_EQ(Joined(second.log), Joined(won.log));
   EXPECT_EQ(again.panel ? again.panel->key : "", "BattleVictoryPanel");
-  const Counts after = Now();
-  EXPECT_EQ(after.handlers, before.handlers);
-  EXPECT_EQ(after.routines, before.routines);
-  EXPECT_EQ(after.queues, before.queues);
-  EXPECT_EQ(after.idleCopies, before.idleCopies);
-  EXPECT_EQ(after.lentCopies, before.lentCopies);
-  // The battle took its avatars, effects and widgets from the pool.
+  {
+    SCOPED_TRACE("after the second battle");
+    const Counts afterSecond = Now();
+    ExpectBackTo(before, afterSecond);
+    EXPECT_EQ(afterSecond.stock, afterFirst.stock);
+  }
+  // The battles took their avatars, effects and widgets from the pool.
   EXPECT_GT(mostLent, before.lentCopies);
 }
 
@@ -276,6 +349,43 @@ TEST_F(ClientBattleRoad, ALostBattleReportsItsEndAndOpensTheDefeatPanel) {
   EXPECT_EQ(body["body"]["missionId"], kClientBattleLostLevel);
   ASSERT_TRUE(seen.panel);
   EXPECT_EQ(seen.panel->key, "BattleDefeatPanel") << ui::DialogRecorder::Describe(*seen.panel);
+}
+
+// The same level with other seeds and another team: each a battle of its
+// own (no log repeats another, nor the kept one), fought to its end, reported
+// and closed by its result panel, and leaving nothing behind.
+TEST_F(ClientBattleRoad, OtherSeedsAndTeamsFightOtherCompleteBattles) {
+  struct Case {
+    std::uint64_t seed;
+    const std::vector<int>& team;
+  };
+  const Case cases[] = {
+      {3, kClientBattleTeam}, {2027, kClientBattleTeam}, {7, kClientBattleOtherTeam}, {11, kClientBattleOtherTeam}};
+  const Counts before = Now();
+  std::set<std::string> logs = {Golden()};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("seed {}, team {}", c.seed, fmt::join(c.team, ",")));
+    player->PlayerTeamIds = c.team;
+    EndSeen seen;
+    const ClientBattleRunResult run = Fight(kClientBattleWonLevel, seen, c.seed);
+    ASSERT_FALSE(run.log.empty());
+    EXPECT_TRUE(run.log.back().ends_with(" end")) << run.log.back();
+    EXPECT_TRUE(logs.insert(Joined(run.log)).second) << "the same battle as another:\n" << Joined(run.log);
+    const auto lines = [&](std::string_view end) {
+      return static_cast<std::size_t>(
+          std::count_if(run.log.begin(), run.log.end(), [&](const std::string& line) { return line.ends_with(end); }));
+    };
+    // The team came in full, and nobody else of the player's side.
+    EXPECT_EQ(lines(" Player"), c.team.size());
+    const Json body = BodyOf(seen.received);
+    EXPECT_EQ(body["route"], "endMissionBattle") << seen.received.dump();
+    EXPECT_EQ(body["body"]["missionId"], kClientBattleWonLevel);
+    // Won when both sections of the level were.
+    const bool won = lines(" win") == 2;
+    ASSERT_TRUE(seen.panel);
+    EXPECT_EQ(seen.panel->key, won ? "BattleVictoryPanel" : "BattleDefeatPanel");
+    ExpectBackTo(before, Now());
+  }
 }
 
 }  // namespace

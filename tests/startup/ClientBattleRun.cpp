@@ -7,6 +7,7 @@
 #include "battle/skills/Skill.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/script/State.h"
+#include "platform/ui/DialogRecorder.h"
 #include "records/skills/SkillItem.h"
 #include "shell/EventHandler.h"
 #include "shell/Events.h"
@@ -41,10 +42,8 @@ struct BattleLog {
 
   void Add(const std::string& line) { lines.push_back(fmt::format("frame {} {}", frame, line)); }
   void Win(const std::any*, ZarnNotification::ZarnEventArgs*) { Add("win"); }
-  void End(const std::any*, ZarnNotification::ZarnEventArgs*) {
-    Add("end");
-    ended = true;
-  }
+  // Written after the units of the frame in which it came.
+  void End(const std::any*, ZarnNotification::ZarnEventArgs*) { ended = true; }
 
   // Units that came or fell, and the skills they begin (a unit's current
   // skill changes to another), in id order.
@@ -109,15 +108,20 @@ ClientBattleRunResult RunClientBattle(const ClientBattleRunOptions& options) {
   for (int i = 0; result.started && !log->ended && i < options.maxFrames; ++i) {
     options.frame(options.dt);
     const BattleManager* manager = BattleManager::Instance.Get();
-    if (!manager || manager->AllActors.empty()) continue;
+    const bool fighting = manager && !manager->AllActors.empty();
     // Frame 0 is the one in which the battle's clock starts: how long the
     // loading takes before it is not the battle's.
-    if (!log->timing && manager->IsBattleStartTiming()) {
+    if (fighting && !log->timing && manager->IsBattleStartTiming()) {
       log->timing = true;
       log->Add("clock starts");
     }
-    log->Units(*manager);
-    if (!log->timing) continue;
+    if (fighting) log->Units(*manager);
+    if (log->ended) {
+      log->Add("end");
+      ++log->frame;
+      break;
+    }
+    if (!fighting || !log->timing) continue;
     ++log->frame;
     if (std::fmod(log->frame, secondFrames) == 0) log->HitPoints(*manager);
   }
@@ -126,8 +130,10 @@ ClientBattleRunResult RunClientBattle(const ClientBattleRunOptions& options) {
   for (const auto& [name, handler] : handlers) center.RemoveEventHandler(name, handler);
   result.log = log->lines;
 
-  // The result panel's way out, as its script leaves the battle.
+  // The result panel's way out, as its script leaves the battle once its
+  // button is pressed.
   if (result.ended && (!options.afterEnd || options.afterEnd())) {
+    ui::DialogRecorder::Closed();
     scripts.Run("ZarnGamePlay.BattleManager.Instance:EndBattle()", "leave battle");
     for (int i = 0; i < options.maxFrames && engine::SceneManager::ActiveSceneName() != "MainScene"; ++i) options.frame(options.dt);
     result.backInMain = engine::SceneManager::ActiveSceneName() == "MainScene";

@@ -6,7 +6,9 @@
 // come and fall, the skills they begin, the wins of the sections and the end,
 // and every second of battle time each unit's hit points, shield, control
 // state and place, each line with its frame counted from the start of the
-// battle's clock. The client must be booted and signed in, with the battle's
+// battle's clock; the end is the last line, after what its frame showed of the
+// units. The result panel counts as closed (its button pressed) when the way
+// back begins. The client must be booted and signed in, with the battle's
 // team chosen; the run takes a fixed seed.
 #include <cstdint>
 #include <functional>
@@ -26,8 +28,10 @@ struct ClientBattleRunResult {
 // The levels of the sample client battle (content/fixtures/make_client_battle_fixture.py).
 inline constexpr int kClientBattleWonLevel = 9801;
 inline constexpr int kClientBattleLostLevel = 9802;
-// The team of the test game server's heroes that fights it.
+// The team of the test game server's heroes that fights it, and another of
+// them: the lancer and the two archers, without the knight's shield and stun.
 inline const std::vector<int> kClientBattleTeam = {100, 101, 102, 103};
+inline const std::vector<int> kClientBattleOtherTeam = {101, 102, 103};
 
 struct ClientBattleRunOptions {
   int levelId = kClientBattleWonLevel;

@@ -129,9 +129,10 @@ TEST_F(BattleEndLiveTest, AWonBattlesReportItsReplyAndTheVictoryPanel) {
   ASSERT_EQ(panels.size(), 1u);
   EXPECT_EQ(panels[0].rfind("end.Panel BattleVictoryPanel [{\"route\":\"endMissionBattle\"", 0), 0u) << panels[0];
   EXPECT_NE(panels[0].find("},0]"), std::string::npos) << panels[0];
-  // The reply's own updates reached the player data.
+  // The reply's own updates reached the player data; the mission lies behind
+  // the test server player's progress, which stays.
   DataCenterManager& store = DataCenterManager::GetInstance();
-  EXPECT_EQ(store.GetUserDataByKey("user_mission&&progress").AsInt(), 1203);
+  EXPECT_EQ(store.GetUserDataByKey("user_mission&&progress").AsInt(), 101003);
   EXPECT_EQ(store.GetUserDataByKey("user_mission&&attackCount&&1203").AsInt(), 2);
   EXPECT_TRUE(CallsOf("end.Dialog").empty());
 }

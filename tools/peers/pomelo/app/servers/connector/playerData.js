@@ -28,7 +28,8 @@ function generate(uid, level) {
     user_hero: heroes,
     user_item: items,
     user_task: tasks,
-    user_mission: {progress: 120, darkAreaTime: 0},
+    // Past the sample level that unlocks automatic battle ("unlock_level_autobattle").
+    user_mission: {progress: 101003, darkAreaTime: 0},
     user_camp: {score: 10, energy: 5, weeklyEnergyConsume: 0},
     user_stone: stones,
     user_hero_card: {},
