@@ -112,17 +112,22 @@ struct JsonNode::Impl {
 };
 
 // Chunks that nodes are cut from, in a list, and a count of the nodes not yet
-// dropped plus one for the Blocks that builds them. Whoever takes the count to
-// zero frees the chunks; only the building thread cuts nodes.
+// dropped. Whoever takes the count to zero frees the chunks. Only the building
+// thread cuts nodes; it counts them without a locked step and adds them to
+// the count once, when it is done. Until then the count holds a large hold of
+// its own, which the nodes dropped meanwhile cannot use up.
 struct JsonNode::Arena {
-  static constexpr std::size_t kSmallestChunk = 4 * 1024;
+  static constexpr std::size_t kLargeDocument = 16 * 1024;  // bytes of text
+  static constexpr std::size_t kSmallestChunk = 64 * 1024;
   static constexpr std::size_t kLargestChunk = 4 * 1024 * 1024;
   struct Chunk {
     Chunk* next;
   };
   static constexpr std::size_t kHeader = (sizeof(Chunk) + alignof(Impl) - 1) / alignof(Impl) * alignof(Impl);
 
-  std::atomic<std::uint32_t> live{1};
+  static constexpr std::uint32_t kBuilding = std::uint32_t{1} << 31;
+  std::atomic<std::uint32_t> live{kBuilding};
+  std::uint32_t cut = 0;  // by the building thread
   Chunk* chunks = nullptr;
   std::byte* cursor = nullptr;
   std::byte* end = nullptr;
@@ -133,6 +138,7 @@ struct JsonNode::Arena {
       : nextChunk(std::clamp(textBytes / 8 * sizeof(Impl), kSmallestChunk, kLargestChunk)) {}
 
   void* Cut() {
+    if (cut == kBuilding - 1) return nullptr;  // the rest of a document this large goes to the heap
     if (static_cast<std::size_t>(end - cursor) < sizeof(Impl)) {
       // Each chunk twice the last, so a large document needs few of them
       // and a small one wastes little.
@@ -145,11 +151,13 @@ struct JsonNode::Arena {
     }
     void* at = cursor;
     cursor += sizeof(Impl);
-    live.fetch_add(1, std::memory_order_relaxed);
+    ++cut;
     return at;
   }
-  void Drop() noexcept {
-    if (live.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  // The builder is done: its hold becomes the count of the nodes it cut.
+  void Built() noexcept { Drop(kBuilding - cut); }
+  void Drop(std::uint32_t count = 1) noexcept {
+    if (live.fetch_sub(count, std::memory_order_acq_rel) != count) return;
     while (Chunk* chunk = chunks) {
       chunks = chunk->next;
       ::operator delete(chunk);
@@ -159,7 +167,7 @@ struct JsonNode::Arena {
 };
 
 JsonNode::Blocks::~Blocks() {
-  if (arena_) arena_->Drop();
+  if (arena_) arena_->Built();
 }
 
 JsonNode::JsonNode() : impl_(new (json_blocks::Take(sizeof(Impl))) Impl) {
@@ -167,14 +175,19 @@ JsonNode::JsonNode() : impl_(new (json_blocks::Take(sizeof(Impl))) Impl) {
 }
 
 JsonNode JsonNode::NewParsed(Blocks& blocks, Parsed kind) {
-#ifdef ZARN_JSON_BLOCKS_DIRECT
-  (void)blocks;
-  JsonNode node;
-#else
-  if (!blocks.arena_) blocks.arena_ = new Arena(blocks.textBytes_);
-  JsonNode node(new (blocks.arena_->Cut()) Impl);
-  node.impl_->arena = blocks.arena_;
+  JsonNode node = JsonNode::Missing();
+#ifndef ZARN_JSON_BLOCKS_DIRECT
+  // A push of a few hundred nodes is served as fast by the free lists, which
+  // it leaves as it found them, without a chunk of its own from the heap.
+  if (blocks.textBytes_ >= Arena::kLargeDocument) {
+    if (!blocks.arena_) blocks.arena_ = new Arena(blocks.textBytes_);
+    if (void* at = blocks.arena_->Cut()) {
+      node.impl_ = new (at) Impl;
+      node.impl_->arena = blocks.arena_;
+    }
+  }
 #endif
+  if (!node) node = JsonNode();
   if (kind != Parsed::Scalar) node.impl_->Become(kind == Parsed::Object ? Impl::Kind::Object : Impl::Kind::Array);
   return node;
 }
@@ -419,8 +432,12 @@ std::size_t JsonNode::Size() const noexcept {
 }
 
 JsonNode JsonNode::At(std::size_t index) const {
-  if (!IsArray() || index >= impl_->elements.size()) return JsonNode(nullptr);
-  return impl_->elements[index];
+  const JsonNode* element = Element(index);
+  return element ? *element : JsonNode(nullptr);
+}
+
+const JsonNode* JsonNode::Element(std::size_t index) const {
+  return IsArray() && index < impl_->elements.size() ? &impl_->elements[index] : nullptr;
 }
 
 bool JsonNode::Append(const JsonNode& value) {

@@ -91,13 +91,17 @@ public:
   // into an array.
   [[nodiscard]] std::size_t Size() const noexcept;  // members or elements; 0 for scalars
   [[nodiscard]] JsonNode At(std::size_t index) const;
+  // The element's handle itself, without a copy: null when At would give the
+  // empty handle. Valid until this array's elements change.
+  [[nodiscard]] const JsonNode* Element(std::size_t index) const;
   bool Append(const JsonNode& value);
 
   // The blocks that the nodes of one parsed document are made in: a large
   // reply's hundred thousand nodes then cost one bump of a pointer each, and
   // the blocks go back to the heap together, on whichever thread drops the
   // last of those nodes. Only the parsing thread makes nodes in them, and
-  // only while it holds this; the nodes may outlive it.
+  // only while it holds this; the nodes may outlive it. A small document (a
+  // push) takes its nodes from the free lists, as other nodes do.
   class Blocks {
   public:
     // textBytes, the length of the document's text, sizes the first chunk.
