@@ -106,8 +106,10 @@ TEST_F(RoomClientPeer, AConnectedRoomSilentForTenSecondsOffersTheReconnectDialog
   ASSERT_GT(peer.Port(), 0);
   Open(peer.Port());
   ASSERT_TRUE(testing::WaitFor([&] { return Called("accepted 1"); }));
-  // Once the room has its acknowledgement it has nothing more to say.
-  ASSERT_TRUE(testing::WaitFor([&] { return client.UdpClient()->asyncClient()->targetReciveMsgIndex() >= 1; }));
+  // The room's datagram that acknowledges the client's acknowledgement
+  // (message 2) leaves it nothing unacknowledged, so it is its last; the
+  // quiet spell below is only a second guard.
+  ASSERT_TRUE(testing::WaitFor([&] { return client.UdpClient()->asyncClient()->targetReciveMsgIndex() >= 2; }));
   const AsyncClient* transport = client.UdpClient()->asyncClient();
   for (std::uint64_t seen = ~0ULL; seen != transport->DatagramsReceived();) {
     seen = transport->DatagramsReceived();
@@ -132,9 +134,13 @@ TEST_F(RoomClientPeer, ASecondRoomClosesTheFirstAndStartsAgainAtMessageOne) {
   EXPECT_GE(old->sendMsgIndex(), 1u);
   host->calls.clear();
   Open(second.Port());
-  EXPECT_EQ(client.UdpClient()->asyncClient()->sendMsgIndex(), 1u);
   EXPECT_EQ(client.CurrentUDPStage(), Stage::Connecting);
   ASSERT_TRUE(testing::WaitFor([&] { return Called("accepted 1"); }));
+  // The room takes no message but 1 first, so its acceptance shows that the
+  // count started again. Its reply is acknowledged (message 2) on the receive
+  // thread before it is handed over, so the count is exact here; right after
+  // Open it is not, as the reply may already have come.
+  EXPECT_EQ(client.UdpClient()->asyncClient()->sendMsgIndex(), 2u);
 }
 
 }  // namespace

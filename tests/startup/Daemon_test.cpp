@@ -10,6 +10,7 @@
 #include "battle/skills/Skill.h"
 #include "shell/SceneFlowSeams.h"
 #include "battle/heroes/buffs/PoolBuffBattleServices.h"
+#include "config/BinLoader.h"
 #include "config/ClientBuildingConfigs.h"
 #include "platform/device/CrashReporter.h"
 #include "platform/engine/Application.h"
@@ -166,15 +167,18 @@ TEST_F(DaemonFixture, StartUpConnectsTheClockAndTheConnectionSeams) {
 
   ZarnDaemon::LiveServerConnection connection;
   EXPECT_FALSE(connection.IsInGame());
+  // The store outlives the test, and a sign-in earlier in the process may
+  // have filled the value: it is cleared here and put back at the end (null
+  // where there was none, which reads the same).
   auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
-  const zarn::io::JsonNode kept = store.PlayerInfo;  // the store outlives the test
-  store.PlayerInfo = zarn::io::JsonNode::Object();
+  const zarn::io::JsonNode kept = store.GetUserDataByKey("player_info&&energyCTS");
+  store.UpdateUserDataByKey("player_info&&energyCTS", zarn::io::Json(nullptr));
   EXPECT_EQ(connection.EnergyCTS(), 0);
   store.UpdateUserDataByKey("player_info&&energyCTS", zarn::io::Json(1700000000));
   EXPECT_EQ(connection.EnergyCTS(), 1700000000);
   store.UpdateUserDataByKey("player_info&&energyCTS", zarn::io::Json("soon"));
   EXPECT_EQ(connection.EnergyCTS(), 0);
-  store.PlayerInfo = kept;
+  store.UpdateUserDataByKey("player_info&&energyCTS", kept);
 
   // Buff instances and their effect objects come from the object pool.
   EXPECT_NE(dynamic_cast<ZarnGamePlay::PoolBuffBattleServices*>(&ZarnGamePlay::BuffManager::BattleServices()), nullptr);
@@ -332,6 +336,9 @@ TEST_F(DaemonFixture, TheSceneFlowReachesTheAudioComponentAndThePlayerData) {
 // from the global setting (none without the tables, said once) and stop only
 // a start sound they play.
 TEST_F(DaemonFixture, TheBuffServicesRecordNothingAndReadTheCapFromTheSettings) {
+  // The table store is the process's: a sign-in earlier in the process may
+  // have loaded it, so it is emptied for the case without tables.
+  BinLoader::Instance().LoadTableFiles({});
   auto services = std::make_shared<ZarnDaemon::ClientBuffBattleServices>();
   LogCapture log;
   EXPECT_EQ(services->MaxCKLValue(), 0.0F);

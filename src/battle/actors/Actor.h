@@ -345,6 +345,9 @@ public:
   void ChangeAvatar(const std::string& url, bool needRefreshRadius, AvatarCallback callBack);
   void InitAvatarData();
   void StoreAvatar();
+  // The actor's own object is its avatar, as on a showcase model that got a
+  // bare actor: its frame events come to this actor.
+  void BindOwnAvatar() { BindAvatar(&Object()); }
   void SetActorToDead();
   void ActorIsDying();
   void ActorIsDissolving();

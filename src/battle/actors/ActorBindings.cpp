@@ -4,6 +4,7 @@
 #include "battle/actors/ActorFramesEvents.h"
 #include "battle/actors/ClientActor.h"
 #include "battle/actors/FindAttackTargetsAI.h"
+#include "battle/actors/SkillBehaviour.h"
 #include "battle/heroes/Hero.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/SceneObject.h"
@@ -151,6 +152,13 @@ void RegisterActorBindings(lua_State* L) {
   zarn::script::Class<FindAttackTargetsAI>(L, "ZarnGamePlay", "FindAttackTargetsAI")
       .Method("FindDefaultTarget", &FindAttackTargetsAI::FindDefaultTarget)
       .Method("CanSelectActor", &FindAttackTargetsAI::CanSelectActor);
+
+  // The showcase screens' performances.
+  zarn::script::Class<SkillBehaviour>(L, "ZarnGamePlay", "SkillBehaviour")
+      .Method("InitAttackerData", &SkillBehaviour::InitAttackerData)
+      .Method("InitActorDataForRelax", &SkillBehaviour::InitActorDataForRelax)
+      .Method("StartPerformingForRelax", &SkillBehaviour::StartPerformingForRelax)
+      .Method("StopSkillAttack", &SkillBehaviour::StopSkillAttack);
 
   zarn::script::Class<ActorMouseEvents>(L, "ZarnGamePlay", "ActorMouseEvents")
       .ReadOnly("Actor", &ActorMouseEvents::GetActor)

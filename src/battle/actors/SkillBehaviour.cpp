@@ -109,6 +109,32 @@ Transform* SkillBehaviour::GetCurrentLaunch() {
   return MultiLaunchTrans[_launchFlag++];
 }
 
+// --- showcase performances
+
+void SkillBehaviour::InitActorDataForRelax(SceneObject& avatar) {
+  _avatar = &avatar;
+  if (AttackTargets.empty()) AttackTargets.push_back(&avatar);
+  else AttackTargets.front() = &avatar;
+}
+
+void SkillBehaviour::StartPerformingForRelax() {
+  if (!_avatar) {
+    zarn::engine::Log::Error("skill behaviour {}: a showcase performance without a model", Object().Name());
+    return;
+  }
+  Reset();
+  // Outside battle rules: nothing of an earlier battle performance may send
+  // effects or launch warheads at its targets.
+  _currentSkill.reset();
+  _skillItem = SkillItem();
+  _lockedTargets.clear();
+  Speed = 1;
+  if (!_avatar->GetComponent<Actor>()) _avatar->AddComponent<Actor>()->BindOwnAvatar();
+  InitAttackerData(*_avatar);
+  ReadyToFillUpCache();
+  RefreshSkillState();
+}
+
 // --- beginning a performance
 
 void SkillBehaviour::StartPerforming(const std::shared_ptr<Skill>& currentSkill, const ActorList& attackTargets) {

@@ -72,10 +72,21 @@ public:
   float ContinuousCount = 1;
   float Speed = 1;
   bool IsInPreView = false;
+  // Template dummy targets of a showcase; the first is the showcase model.
+  std::vector<zarn::engine::SceneObject*> AttackTargets;
 
   // Binds to the actor object `attacker` (its actor, avatar animator, launch
   // points and the events' reference nodes).
   void InitAttackerData(zarn::engine::SceneObject& attacker);
+  // Showcase: the performance is played by the model `avatar` (the object
+  // that carries, or will carry, its actor), which is also its first dummy
+  // target.
+  void InitActorDataForRelax(zarn::engine::SceneObject& avatar);
+  // Showcase: plays the performance on that model outside battle rules. With
+  // no skill and no locked target it sends no effect, launches nothing and
+  // runs no cool-down; only the timelines' presentation plays. A model
+  // without an actor gets a bare one whose avatar is the model itself.
+  void StartPerformingForRelax();
   // Starts a performance of `currentSkill` on the targets.
   void StartPerforming(const std::shared_ptr<Skill>& currentSkill, const ActorList& attackTargets);
   // The attack job, once per performance.

@@ -68,6 +68,7 @@ namespace ZarnGamePlay {
 class Actor;
 class BattleEndServices;
 class Skill;
+class SkillBehaviour;
 class BattleManager;
 class Hero;
 class TeamSoulHero;
@@ -487,6 +488,8 @@ private:
   zarn::engine::Routine WaitForInstantiateSubSectionEnemy(float seconds);
   void StartBossIntroduceFallback(float performanceLength);
   zarn::engine::Routine BossIntroduceFallback(float seconds);
+  // The introduction's performance plays on the boss, outside battle rules.
+  void PlayBossIntroduce(SkillBehaviour& behaviour);
   void ContinueAfterBossIntroduce();
   zarn::engine::Routine AfterBossIntroduce();
   void SetSectionAnimators(bool startOrEnd, float speed, bool fire);

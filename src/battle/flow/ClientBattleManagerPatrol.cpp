@@ -221,15 +221,31 @@ void ClientBattleManager::ExcuteBossIntroduce(const std::string& behaviourURL) {
   StartBossIntroduceFallback(0);
   Handle<ClientBattleManager> self(this);
   coordinator->Services().Environment->TakeTemplate(
-      behaviourURL, zarn::engine::Vector3{}, zarn::engine::Quaternion::Identity(), [self](zarn::engine::SceneObject* copy) {
+      behaviourURL, zarn::engine::Vector3{}, zarn::engine::Quaternion::Identity(), [self, behaviourURL](zarn::engine::SceneObject* copy) {
         ClientBattleManager* client = self.Get();
         if (!client || !client->_bossIntroducePending) return;
-        float length = 0;
-        if (const SkillBehaviour* behaviour = copy ? copy->GetComponent<SkillBehaviour>() : nullptr) {
-          length = behaviour->TimeOfSing + behaviour->TimeOfOutput;
+        SkillBehaviour* behaviour = copy ? copy->GetComponent<SkillBehaviour>() : nullptr;
+        if (!behaviour) {
+          Log::Error("patrol: the boss introduction \"{}\" has no skill behaviour", behaviourURL);
+          return;
         }
-        client->StartBossIntroduceFallback(length);
+        client->StartBossIntroduceFallback(behaviour->TimeOfSing + behaviour->TimeOfOutput);
+        client->PlayBossIntroduce(*behaviour);
       });
+}
+
+void ClientBattleManager::PlayBossIntroduce(SkillBehaviour& behaviour) {
+  // The boss may have left while the template loaded.
+  BattleManager* coordinator = Coordinator();
+  Actor* boss = coordinator ? coordinator->CurrentBossActor() : nullptr;
+  if (!boss) {
+    Log::Warning("patrol: the boss left before its introduction played");
+    return;
+  }
+  // Bound to the boss's own actor object, so that its avatar's frame events
+  // stay with the boss.
+  behaviour.InitActorDataForRelax(boss->Object());
+  behaviour.StartPerformingForRelax();
 }
 
 void ClientBattleManager::StartBossIntroduceFallback(float performanceLength) {

@@ -1,5 +1,7 @@
 #include "ActorFixture.h"
 
+#include "battle/actors/ActorBindings.h"
+#include "battle/actors/ActorFramesEvents.h"
 #include "battle/actors/SkillBehaviour.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/Animator.h"
@@ -7,7 +9,11 @@
 #include "platform/engine/Presentation.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "platform/script/EngineHandlePolicy.h"
+#include "platform/script/Stack.h"
+#include "platform/script/State.h"
 #include "records/StaticConfigManager.h"
+#include "shell/bindings/ShellBindings.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +239,55 @@ TEST_F(PerformanceTest, AStopReturnsWhatTheEventsSpawnedAndEndsThePerformance) {
   EXPECT_EQ(stored, made);
   Frames(10, 0.25);
   EXPECT_TRUE(NewShakes().empty());  // the timeline stays stopped
+}
+
+TEST_F(PerformanceTest, AShowcasePlaysOnItsModelWithABareActorAndSendsNothing) {
+  // A model as a showcase screen shows it: an animator and frame events, no actor.
+  SceneObject& model = SceneObject::Create("model");
+  auto* animator = model.AddComponent<zarn::engine::Animator>();
+  auto* frames = model.AddComponent<ActorFramesEvents>();
+  auto& b = Action<RecordingAction>(SkillTypes::DirectOneShot);
+  b.WarHeadTemplates = {"bolt"};
+  AddEvent(b, false, 0, SkillEventTypes::TriggerAnimation).AniTriggerName = "Roar";
+  AddShake(b, false, 1, 1);
+  // The action played a battle performance on three targets before.
+  b.InitAttackerData(attacker->Object());
+  b.StartPerforming(nullptr, targets);
+
+  b.InitActorDataForRelax(model);
+  b.StartPerformingForRelax();
+  auto* bare = model.GetComponent<Actor>();
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->Avatar(), &model);
+  EXPECT_EQ(frames->GetActor(), bare);
+  EXPECT_EQ(b.Attacker(), bare);
+  EXPECT_EQ(b.AttackTargets, std::vector<SceneObject*>{&model});
+  EXPECT_TRUE(animator->IsTriggerSet("Roar"));
+  // The attack moment of the performance launches at nobody.
+  b.StartSkillAttack();
+  EXPECT_TRUE(b.jobs.empty());
+  EXPECT_TRUE(b.LockedTargets().empty());
+  Frames(5, 0.25);
+  EXPECT_EQ(NewShakes(), std::vector<float>{1});
+  Frames(20, 0.25);
+  EXPECT_EQ(b.State(), SkillBehaviour::SkillStates::Finished);
+
+  // The scripts play it again: the model keeps its one actor.
+  zarn::script::State state;
+  RegisterShellBindings(state.L());
+  RegisterActorBindings(state.L());
+  zarn::script::Stack<SkillBehaviour*>::Push(state.L(), &b);
+  lua_setglobal(state.L(), "action");
+  zarn::script::Stack<SceneObject*>::Push(state.L(), &model);
+  lua_setglobal(state.L(), "model");
+  ASSERT_TRUE(state.Run("action:InitActorDataForRelax(model) action:StartPerformingForRelax()", "test"));
+  EXPECT_EQ(model.GetComponents<Actor>().size(), 1u);
+  EXPECT_EQ(b.State(), SkillBehaviour::SkillStates::Outputting);
+
+  // Without a model nothing plays.
+  auto& unbound = Action(SkillTypes::DirectOneShot);
+  unbound.StartPerformingForRelax();
+  EXPECT_EQ(unbound.State(), SkillBehaviour::SkillStates::ReadyToGo);
 }
 
 TEST_F(PerformanceTest, TheChannelAnimationRunsFromTheAttackForItsTimeUnlessStopped) {

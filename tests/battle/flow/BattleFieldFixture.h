@@ -90,10 +90,6 @@ protected:
     Actor::SetServices(std::move(services));
     engine->Frame(kDt);
   }
-  void TearDown() override {
-    Actor::SetServices(ActorServices{});
-    FlowTest::TearDown();
-  }
 
   // The tables of level 1 (map type 1, or `base`'s) with `general` as its
   // per-type row (of `typeTable`), `base` added to its base row, the two hero

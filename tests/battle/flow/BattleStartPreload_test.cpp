@@ -34,10 +34,6 @@ protected:
     records_test::LoadTables({{"map_base", Json::array({Json{{"id", 1}, {"type", 1}, {"battleEditorId", "level_1"}}})},
                               {"map_general", Json::array({Json{{"id", 1}}})}});
   }
-  void TearDown() override {
-    zarn::ui::DialogRecorder::Reset();
-    FlowTest::TearDown();
-  }
   Calls PreloadCalls() const {
     Calls out;
     for (const std::string& c : calls) {

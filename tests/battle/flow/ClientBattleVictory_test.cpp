@@ -5,6 +5,8 @@
 #include "BattleFieldFixture.h"
 #include "FakeBattleEnd.h"
 
+#include "battle/actors/SkillBehaviour.h"
+#include "platform/engine/Animator.h"
 #include "records/heroes/HeroCharacterItem.h"
 
 namespace flow_test {
@@ -27,6 +29,11 @@ struct Walker : AvatarActor {
     if (auto done = std::exchange(arrive, nullptr)) done();
   }
   void SetDeadForTest(bool dead) { _isDead = dead; }
+  // The avatar gets an animator.
+  void AnimateAvatar() {
+    Avatar()->AddComponent<zarn::engine::Animator>();
+    BindAvatar(Avatar());
+  }
   void Die() {
     _isDead = true;
     NotificationCenter::GetInstance().PostNotification(Events::ACTOR_IS_DEAD);
@@ -102,6 +109,27 @@ protected:
     if (auto done = std::exchange(end->storyDone, nullptr)) done();
   }
   [[nodiscard]] Walker& Enemy(std::size_t i = 0) const { return W(manager->EnemyTeam().at(i)); }
+  struct IntroductionCase {
+    const char* name;
+    double endAt;  // seconds after the arrival; negative: never
+    double fightAt;
+  };
+  // Frames for `seconds` from the heroes' arrival at the boss, the end of its
+  // introduction posted `endAt` seconds in (negative: never); the time of the
+  // first fight, or -1.
+  double IntroductionFightTime(double endAt, double seconds) {
+    const double start = zarn::engine::Time::Now();
+    double fought = -1;
+    for (int frame = 0; frame < static_cast<int>(seconds / kDt + 0.5); ++frame) {
+      const double now = zarn::engine::Time::Now() - start;
+      if (endAt >= 0 && now >= endAt - kDt / 2 && now < endAt + kDt / 2) {
+        NotificationCenter::GetInstance().PostNotification(Events::BOSS_INTRODUCE_END);
+      }
+      engine->Frame(kDt);
+      if (fought < 0 && Enemy().fights > 0) fought = zarn::engine::Time::Now() - start;
+    }
+    return fought;
+  }
 
   std::shared_ptr<WalkerUnits> walkers = std::make_shared<WalkerUnits>();
   std::shared_ptr<FakeEnd> end = std::make_shared<FakeEnd>();
@@ -289,11 +317,7 @@ TEST_F(VictoryTest, ALocalWaveJoinsOnceTheHeroesStillStandingWalkedBack) {
 }
 
 TEST_F(VictoryTest, TheBossIntroductionGoesOnOnceByItsEndOrItsFallback) {
-  const struct {
-    const char* name;
-    double endAt;  // seconds after the arrival; negative: never
-    double fightAt;
-  } cases[] = {
+  const IntroductionCase cases[] = {
       {"the end event after 1 s", 1.0, 1.5},
       {"no end event: 2 s past a performance of none", -1, 2.5},
   };
@@ -305,22 +329,62 @@ TEST_F(VictoryTest, TheBossIntroductionGoesOnOnceByItsEndOrItsFallback) {
     Run(0.1);
     AllArrive();
     EXPECT_EQ(CallsOf("end.Tip"), (Calls{"end.Tip BossIntroducePanel"}));
-    const double start = zarn::engine::Time::Now();
-    double fought = -1;
-    for (int frame = 0; frame < 300; ++frame) {
-      if (c.endAt >= 0 && fought < 0 && zarn::engine::Time::Now() - start >= c.endAt - kDt / 2 &&
-          zarn::engine::Time::Now() - start < c.endAt + kDt / 2) {
-        NotificationCenter::GetInstance().PostNotification(Events::BOSS_INTRODUCE_END);
-      }
-      engine->Frame(kDt);
-      if (fought < 0 && Enemy().fights > 0) fought = zarn::engine::Time::Now() - start;
-    }
-    EXPECT_NEAR(fought, c.fightAt, 3 * kDt);
+    EXPECT_NEAR(IntroductionFightTime(c.endAt, 5), c.fightAt, 3 * kDt);
     // A late end event does not start the fight again.
     NotificationCenter::GetInstance().PostNotification(Events::BOSS_INTRODUCE_END);
     Run(1);
     EXPECT_EQ(Enemy().fights, 1);
     calls.clear();
+    manager->SetCurrentBossActor(nullptr);
+    NextBattle();
+  }
+}
+
+TEST_F(VictoryTest, TheBossIntroductionPerformsOnTheBossOutsideBattleRulesAndGoesOnOnce) {
+  // The introduction's template: a 3 s performance that triggers "Roar" at once.
+  constexpr int kIntroBoss = 20;
+  SkillBehaviour* intro = nullptr;
+  env->build = [&intro](zarn::engine::SceneObject& copy) {
+    intro = copy.AddComponent<SkillBehaviour>();
+    intro->SkillType = SkillTypes::DirectOneShot;
+    intro->TimeOfOutput = 3;
+    auto* point = zarn::engine::SceneObject::Create("point", &copy).AddComponent<SkillTimePoint>();
+    point->Event = point->Object().AddComponent<SkillEvent>();
+    point->Event->Type = SkillEventTypes::TriggerAnimation;
+    point->Event->AniTriggerName = "Roar";
+    intro->SkillTimeLine = {point};
+  };
+  const IntroductionCase cases[] = {
+      {"the end event after 1 s", 1.0, 1.5},
+      {"no end event: 2 s past the performance's 3 s", -1, 5.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneSection(static_cast<int>(SubSectionType::Time), Json{{"needBossIntroduce", 1}});
+    records_test::LoadTables(
+        {{"hero_character", Json::array({Json{{"id", kIntroBoss}, {"InitialAnimation", Json::array({"3", "Intro/Boss"})}}})}});
+    Walker& boss = Enemy();
+    boss.GetHero()->CharacterItem = HeroCharacterItem(kIntroBoss);
+    boss.AnimateAvatar();
+    manager->SetCurrentBossActor(&boss);
+    cbm->SetBattleToPatrolling();
+    Run(0.1);
+    AllArrive();
+    EXPECT_EQ(CallsOf("env.Take"), (Calls{"env.Take Intro/Boss"}));
+    EXPECT_TRUE(CallsOf("end.Tip").empty());
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(intro->Attacker(), &boss);
+    EXPECT_TRUE(boss.Avatar()->GetComponent<zarn::engine::Animator>()->IsTriggerSet("Roar"));
+    EXPECT_EQ(boss.Object().GetComponents<Actor>().size(), 1u) << "the boss keeps its one actor";
+
+    EXPECT_NEAR(IntroductionFightTime(c.endAt, 7), c.fightAt, 3 * kDt);
+    EXPECT_EQ(Enemy().fights, 1) << "the end event and the fallback go on once between them";
+    EXPECT_EQ(intro->State(), SkillBehaviour::SkillStates::Finished);
+    // Outside battle rules: no skill and nobody to hit.
+    EXPECT_EQ(intro->CurrentSkill(), nullptr);
+    EXPECT_TRUE(intro->LockedTargets().empty());
+    calls.clear();
+    intro = nullptr;
     manager->SetCurrentBossActor(nullptr);
     NextBattle();
   }

@@ -19,6 +19,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/io/Json.h"
+#include "platform/ui/DialogRecorder.h"
 #include "records/StaticConfigManager.h"
 #include "shell/EventHandler.h"
 #include "shell/Events.h"
@@ -125,11 +126,15 @@ struct FakeEnvironment : BattleFlowEnvironment {
     calls->push_back("env.EnableSceneRender " + std::to_string(tiers) + " " + std::to_string(index));
   }
   void DeleteAllPlanarShadowCasters() override {}
-  // Pooled templates are fresh objects, handed over at once.
+  // Pooled templates are fresh objects, handed over at once; `build` gives
+  // them their components first.
+  std::function<void(zarn::engine::SceneObject&)> build;
   void TakeTemplate(const std::string& path, const zarn::engine::Vector3&, const zarn::engine::Quaternion&,
                     std::function<void(zarn::engine::SceneObject*)> ready) override {
     calls->push_back("env.Take " + path);
-    ready(&zarn::engine::SceneObject::Create(path));
+    zarn::engine::SceneObject& copy = zarn::engine::SceneObject::Create(path);
+    if (build) build(copy);
+    ready(&copy);
   }
   void StoreTemplate(zarn::engine::SceneObject*, float delay) override {
     calls->push_back("env.Store " + std::to_string(static_cast<int>(delay)));
@@ -221,6 +226,9 @@ protected:
 
   void SetUp() override {
     RecordTables::SetUp();
+    // The actors' services are process-wide: every test gets them back as it
+    // found them, whatever it installed.
+    actorServices = Actor::Services();
     zarn::engine::EngineConfig config;
     config.application.persistentDataPath = folder.Path().string();
     engine = std::make_unique<zarn::engine::Engine>(config);
@@ -234,6 +242,9 @@ protected:
   }
   void TearDown() override {
     engine.reset();
+    Actor::SetServices(actorServices);
+    // A dialog a battle left open would greet the next test.
+    zarn::ui::DialogRecorder::Reset();
     zarn::test::ResetBus();
     RecordTables::TearDown();
   }
@@ -301,6 +312,7 @@ protected:
   }
 
   zarn::io::testing::TempFolder folder;
+  ActorServices actorServices;
   std::unique_ptr<zarn::engine::Engine> engine;
   Calls calls;
   std::shared_ptr<FakeClient> client = std::make_shared<FakeClient>();

@@ -163,7 +163,6 @@ TEST_F(InputManagerTest, ASecondFingerChoosesTheActorUnderItWhileATargetIsBeingC
   input->RemoveFingerDownDelegate();
   twoFingers();
   EXPECT_EQ(recorder->chosen.size(), 1u);
-  Actor::SetServices(ActorServices{});
 }
 
 }  // namespace

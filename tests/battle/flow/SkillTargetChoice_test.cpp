@@ -66,10 +66,6 @@ protected:
     skill = InstanceDataObject::Create<Skill>(kSkill);
     skill->Item = Cache().GetSkillItemByItemID(kSkill);
   }
-  void TearDown() override {
-    Actor::SetServices(ActorServices{});
-    FlowTest::TearDown();
-  }
   Actor* Dress(Actor& actor, BattleSide side, float z = 0) {
     actor.Side = side;
     actor.Type = ActorType::Actor;

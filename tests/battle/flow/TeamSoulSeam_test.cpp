@@ -38,7 +38,6 @@ TEST_F(FlowTest, TheCoordinatorTellsWhetherTheTeamSoulSlides) {
   EXPECT_FALSE(seam->TeamSoulIsSliding());
   ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, nullptr, nullptr);
   EXPECT_TRUE(seam->TeamSoulIsSliding());
-  Actor::SetServices(ActorServices{});
 }
 
 }  // namespace
