@@ -239,6 +239,10 @@ void BattleManager::ResetBattleState() {
   else services_.Server->EndBattle();
   ResetBattleTimeScale();
   services_.Client->SetCurrentOperationMode(OperationModes::Manually);
+  // Warheads in flight and running skill effects end first and hand their
+  // copies back, while their owners are still in the battle; the pools are
+  // emptied below.
+  Post(Events::CLEAR_ALL_BATTLE_EFFECT);
   Post(Events::BATTLE_MODE_QUIT);
   ClearBattleData(false);
   BattleFlowEnvironment& env = *services_.Environment;

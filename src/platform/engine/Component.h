@@ -20,7 +20,9 @@
 //   OnQuit         when the application quits.
 //
 // Inactive objects and disabled components get no frame callbacks. A callback
-// that throws is logged and the engine goes on with the next component.
+// that throws is logged and the engine goes on with the next component. The
+// engine walks, for OnPhysicsStep, OnFrame and OnLateFrame, only the components
+// whose type overrides that callback (see Make).
 //
 // Register a component type for scene files with ZARN_COMPONENT(Type) in its
 // .cpp (see ComponentRegistry.h) and override Deserialize to read its fields.
@@ -29,7 +31,9 @@
 #include "platform/io/JsonFwd.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <type_traits>
 
 namespace zarn::engine {
 
@@ -74,6 +78,22 @@ public:
   // Destroys the component at the end of the frame. Null is ignored.
   static void Destroy(Component* component);
 
+  // The per-step and per-frame callbacks, as bits.
+  enum FrameCallback : std::uint8_t {
+    kPhysicsStepCallback = 1,
+    kFrameCallback = 2,
+    kLateFrameCallback = 4,
+    kAllFrameCallbacks = 7,
+  };
+  // The frame callbacks T overrides (itself or through a base between it and
+  // Component).
+  template <class T>
+  [[nodiscard]] static constexpr std::uint8_t FrameCallbacksOf();
+  // A new T, marked with the frame callbacks it overrides so that the engine
+  // skips the others. A component made any other way gets all of them.
+  template <class T>
+  [[nodiscard]] static std::unique_ptr<T> Make();
+
 protected:
   virtual void OnCreated() {}
   virtual void OnActivated() {}
@@ -92,6 +112,7 @@ private:
 
   SceneObject* object_ = nullptr;
   std::uint64_t order_ = 0;  // creation order among all components
+  std::uint8_t frameCallbacks_ = kAllFrameCallbacks;  // the ones its type overrides
   bool enabled_ = true;
   bool created_ = false;     // OnCreated delivered
   bool activated_ = false;   // OnActivated delivered and not yet OnDeactivated
@@ -99,6 +120,32 @@ private:
   bool destroyRequested_ = false;  // queued for the end of the frame
   bool dead_ = false;              // being destroyed: callbacks out, release next
 };
+
+template <class T>
+constexpr std::uint8_t Component::FrameCallbacksOf() {
+  static_assert(std::is_base_of_v<Component, T>, "FrameCallbacksOf needs a Component type");
+  // A type that keeps the default names it as Component's own member. An
+  // override is T's (or a base's) member, of another type, and when it is not
+  // public it cannot even be named here: either way the test fails.
+  std::uint8_t callbacks = 0;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>; }) {
+    callbacks |= kPhysicsStepCallback;
+  }
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>; }) {
+    callbacks |= kFrameCallback;
+  }
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>; }) {
+    callbacks |= kLateFrameCallback;
+  }
+  return callbacks;
+}
+
+template <class T>
+std::unique_ptr<T> Component::Make() {
+  auto made = std::make_unique<T>();
+  made->Component::frameCallbacks_ = FrameCallbacksOf<T>();
+  return made;
+}
 
 }  // namespace zarn::engine
 

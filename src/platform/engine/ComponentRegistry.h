@@ -50,6 +50,6 @@ private:
   [[maybe_unused]] static const bool ZARN_ENGINE_CAT(zarnComponentRegistered_, __LINE__) =       \
       ::zarn::engine::ComponentRegistry::Instance().Register(                                    \
           Name, typeid(Type), []() -> std::unique_ptr<::zarn::engine::Component> {               \
-            return std::make_unique<Type>();                                                     \
+            return ::zarn::engine::Component::Make<Type>();                                      \
           })
 #define ZARN_COMPONENT(Type) ZARN_COMPONENT_NAMED(Type, #Type)

@@ -35,15 +35,21 @@ void ContactVolume::ComputeWorldShape(detail::WorldShape& out) const noexcept {
   // centre then goes through them (exact unless a rotated parent is scaled
   // unevenly, as for Transform::LossyScale).
   const Transform& t = GetTransform();
-  Quaternion q = t.Rotation();
   Vector3 scale = Abs(t.LossyScale());
-  float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
-  float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z, wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-  out.axes[0] = {1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
-  out.axes[1] = {2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
-  out.axes[2] = {2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
   Vector3 c = Vector3::Scale(center_, scale);
-  out.center = t.Position() + out.axes[0] * c.x + out.axes[1] * c.y + out.axes[2] * c.z;
+  // A sphere has no axes of its own; round its object's origin (the common
+  // case: projectiles) its turn does not matter at all.
+  if (GetShape() == Shape::Sphere && c == Vector3::Zero()) {
+    out.center = t.Position();
+  } else {
+    Quaternion q = t.Rotation();
+    float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z, wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    out.axes[0] = {1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
+    out.axes[1] = {2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
+    out.axes[2] = {2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
+    out.center = t.Position() + out.axes[0] * c.x + out.axes[1] * c.y + out.axes[2] * c.z;
+  }
   FillShape(out, scale);
   detail::ComputeBounds(out);
 }

@@ -126,7 +126,7 @@ private:
 template <class T>
 T* SceneObject::AddComponent() {
   static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
-  return static_cast<T*>(Attach(std::make_unique<T>()));
+  return static_cast<T*>(Attach(Component::Make<T>()));
 }
 
 template <class T>

@@ -189,6 +189,7 @@ TEST_F(BattleClockTest, SceneRenderTierByDeviceTier) {
 }
 
 TEST_F(BattleClockTest, EndBattleResetsAndLoadsTheMainScene) {
+  Listen(Events::CLEAR_ALL_BATTLE_EFFECT);
   Listen(Events::BATTLE_MODE_QUIT);
   Start(BattleTypes::PVE, BattleModules::PVE_Normal, kLevel);
   manager->SetBattleTimeScale(2);
@@ -199,8 +200,9 @@ TEST_F(BattleClockTest, EndBattleResetsAndLoadsTheMainScene) {
   EXPECT_EQ(manager->CurrentBattleModule(), BattleModules::PVE_Normal) << "the scene loader reopens its screen";
   EXPECT_EQ(Time::TimeScale(), 1.0f);
   EXPECT_FALSE(manager->IsBattleStartTiming());
-  EXPECT_EQ(calls, (Calls{"env.Ping on", "client.EndBattle", "client.OperationMode 1", "event battle_mode_quit",
-                          "env.StopStory", "env.LoadScene MainScene"}));
+  EXPECT_EQ(calls, (Calls{"env.Ping on", "client.EndBattle", "client.OperationMode 1",
+                          "event clear_all_battle_effect", "event battle_mode_quit", "env.StopStory",
+                          "env.LoadScene MainScene"}));
 }
 
 TEST_F(BattleClockTest, RestartReplaysInPlaceAndStopsTheSlowMotion) {

@@ -175,6 +175,9 @@ struct FixtureClientRunner : ClientBattleRunner {
   BattleStates CurrentState() const override { return client ? client->CurrentState : BattleStates::None; }
   OperationModes CurrentOperationMode() const override { return mode; }
   const BattleActorList& GetCurrentSectionEnemies() const override { return enemies; }
+  void EndBattle() override {
+    if (client) client->EndBattle();
+  }
 };
 
 struct Unit {
@@ -274,6 +277,7 @@ struct FixtureBattle::State {
   std::shared_ptr<FixtureCounters> counters;
   std::shared_ptr<FixtureTemplates> templates;
   FixtureHooks hooks;
+  bool quit = false;
 
   // The fixture flow's ends: the win once the section's last enemy is down
   // (the victory rule of the battle flow), the loss once the last player hero is.
@@ -400,7 +404,7 @@ FixtureBattle::~FixtureBattle() {
   center.RemoveEventHandler(Events::ACTOR_IS_DEAD, EventHandler::Bind<&State::Dead>(_state));
   s.client->CurrentState = BattleStates::None;
   // The battle's exit, as the coordinator's reset posts it: skills leave the frame hook.
-  center.PostNotification(Events::BATTLE_MODE_QUIT, nullptr, nullptr);
+  if (!s.quit) center.PostNotification(Events::BATTLE_MODE_QUIT, nullptr, nullptr);
   s.engine.reset();
   BattleManager::Instance = nullptr;
   BuffManager::SetBattleServices(nullptr);
@@ -413,6 +417,12 @@ void FixtureBattle::Frame() {
   ++_state->step;
   if (_state->hooks.beforeStep) _state->hooks.beforeStep(_state->step);
   _state->engine->Frame(_state->frameSeconds);
+}
+
+void FixtureBattle::Quit() {
+  if (_state->quit) return;
+  _state->quit = true;
+  _state->manager->ResetBattleState();
 }
 
 void FixtureBattle::Linger(float seconds) {

@@ -97,6 +97,8 @@ public:
   void Frame();
   // Frames of `seconds` more that count as no frame of the fight and call no hook.
   void Linger(float seconds);
+  // Leaves the battle as the coordinator's reset does; no frame runs after it.
+  void Quit();
   [[nodiscard]] bool Over() const;
   [[nodiscard]] bool Won() const;
   [[nodiscard]] bool Lost() const;

@@ -2,7 +2,7 @@
 // fly from its bow and hit, and seed 7 gives the golden log kept in
 // golden/ranged_fixture_battle_seed7.log (regenerate it as the melee
 // fixture's: ZARN_WRITE_GOLDEN=1 with --gtest_filter='RangedFixtureBattle.*Golden*'),
-// and every warhead copy is back in the pool after the end.
+// and every warhead copy is back in the pool after the end and after a quit.
 #include "FixtureBattle.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,26 @@ TEST(RangedFixtureBattle, ReachesItsWinWithTheArchersArrowsAndTheGoldenLog) {
   ASSERT_FALSE(golden.empty()) << "no golden log at " << GoldenPath();
   EXPECT_EQ(run.log, golden);
   EXPECT_EQ(RunFixtureBattle(kGoldenSeed, 120.0f, RangedFixture()).log, run.log);  // and again
+}
+
+// Leaving the battle while arrows fly: the quit ends them and every copy the
+// fight took (arrows, trails, hit marks, effect particles) is back in the
+// pool at once, with no frame run after the quit.
+TEST(RangedFixtureBattle, QuittingWithArrowsInFlightHandsEveryCopyBackAtOnce) {
+  FixtureBattle battle(kGoldenSeed, RangedFixture());
+  const std::map<std::string, FixturePoolCount> baseline = battle.PoolCounts();
+  const auto arrowsOut = [&] {
+    for (const auto& [url, count] : battle.PoolCounts())
+      if (url.ends_with("/Arrow") && count.out > 0) return true;
+    return false;
+  };
+  while (!battle.Over() && battle.Frames() < 3000 && !arrowsOut()) battle.Frame();
+  ASSERT_TRUE(arrowsOut()) << "no arrow in flight after " << battle.Frames() << " frames";
+  battle.Quit();
+  for (const auto& [url, count] : battle.PoolCounts()) {
+    const auto before = baseline.find(url);
+    EXPECT_EQ(count.out, before == baseline.end() ? 0 : before->second.out) << url << " after the quit";
+  }
 }
 
 }  // namespace

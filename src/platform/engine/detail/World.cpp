@@ -99,23 +99,23 @@ void World::Frame(double dt) {
   input->BeginFrame();
   RunPhysicsSteps();
   RunFirstFrames();
-  ForEach(true, "OnFrame", [](Component& c) { c.OnFrame(); });
+  ForEach(frameComponents_, true, "OnFrame", [](Component& c) { c.OnFrame(); });
   assets->Advance(time.frameCount);
   routines.ResumeDue();
   animators->Advance(time.delta, time.frameCount);
-  ForEach(true, "OnLateFrame", [](Component& c) { c.OnLateFrame(); });
+  ForEach(lateFrameComponents_, true, "OnLateFrame", [](Component& c) { c.OnLateFrame(); });
   scenes->Advance();
   DeliverQuit();
   DestroyRequested();
 }
 
 template <class F>
-void World::ForEach(bool startedOnly, const char* what, F&& callback) {
+void World::ForEach(const std::vector<Component*>& list, bool startedOnly, const char* what, F&& callback) {
   ++iterating_;
   // Components added meanwhile are appended (and not started yet): indexing
   // the growing list is safe.
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
     if (c->activated_ && (c->started_ || !startedOnly)) InvokeGuarded(*c, what, callback);
   }
   --iterating_;
@@ -134,7 +134,7 @@ void World::RunPhysicsSteps() {
     time.fixedAccumulator -= Time::kFixedDeltaTime;
     RunFirstFrames();  // a component's first frame comes before its first step too
     time.inPhysicsStep = true;
-    ForEach(true, "OnPhysicsStep", [](Component& c) { c.OnPhysicsStep(); });
+    ForEach(physicsStepComponents_, true, "OnPhysicsStep", [](Component& c) { c.OnPhysicsStep(); });
     physics->Step();
     time.inPhysicsStep = false;
   }
@@ -162,9 +162,9 @@ void World::RunFirstFrames() {
 
 void World::Pause(bool paused) {
   if (paused) {
-    ForEach(false, "OnPause", [](Component& c) { c.OnPause(true); });
+    ForEach(components_, false, "OnPause", [](Component& c) { c.OnPause(true); });
   } else {
-    ForEach(false, "OnPause", [](Component& c) { c.OnPause(false); });
+    ForEach(components_, false, "OnPause", [](Component& c) { c.OnPause(false); });
   }
 }
 
@@ -176,7 +176,7 @@ void World::RequestQuit() {
 void World::DeliverQuit() {
   if (!app.quitRequested || app.quitDelivered) return;
   app.quitDelivered = true;
-  ForEach(false, "OnQuit", [](Component& c) { c.OnQuit(); });
+  ForEach(components_, false, "OnQuit", [](Component& c) { c.OnQuit(); });
 }
 
 // ---------------------------------------------------------------- objects
@@ -210,6 +210,9 @@ Component* World::Attach(SceneObject& object, std::unique_ptr<Component> compone
   c->order_ = nextOrder_++;
   object.components_.push_back(std::move(component));
   components_.push_back(c);
+  if (c->frameCallbacks_ & Component::kPhysicsStepCallback) physicsStepComponents_.push_back(c);
+  if (c->frameCallbacks_ & Component::kFrameCallback) frameComponents_.push_back(c);
+  if (c->frameCallbacks_ & Component::kLateFrameCallback) lateFrameComponents_.push_back(c);
   if (deliver) Sync({c});
   return c;
 }
@@ -365,7 +368,11 @@ void World::ReleaseDead() {
     return;
   }
   if (deadObjects_.empty() && deadComponents_.empty()) return;
-  std::erase_if(components_, [](const Component* c) { return c->dead_; });
+  auto dead = [](const Component* c) { return c->dead_; };
+  std::erase_if(components_, dead);
+  std::erase_if(physicsStepComponents_, dead);
+  std::erase_if(frameComponents_, dead);
+  std::erase_if(lateFrameComponents_, dead);
   for (Component* c : deadComponents_) {
     routines.StopAll(*c);
     if (c->object_->dead_) continue;  // goes with its object below
@@ -411,6 +418,9 @@ void World::Shutdown() {
       }
     }
     components_.clear();
+    physicsStepComponents_.clear();
+    frameComponents_.clear();
+    lateFrameComponents_.clear();
     roots_.clear();
     objects_.clear();
   }

@@ -119,9 +119,10 @@ private:
   void Propagate(SceneObject& object, std::vector<Component*>& changed);
   void RunPhysicsSteps();
   void RunFirstFrames();
-  // Calls back every activated component (only started ones if asked), in creation order.
+  // Calls back every activated component of the list (only started ones if
+  // asked), in creation order.
   template <class F>
-  void ForEach(bool startedOnly, const char* what, F&& callback);
+  void ForEach(const std::vector<Component*>& list, bool startedOnly, const char* what, F&& callback);
   void DeliverQuit();
   void DestroyRequested();
   void Kill(SceneObject& object);
@@ -133,6 +134,10 @@ private:
   std::unordered_map<const SceneObject*, std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
   std::vector<Component*> components_;  // creation order
+  // The components whose type overrides each frame callback, creation order.
+  std::vector<Component*> physicsStepComponents_;
+  std::vector<Component*> frameComponents_;
+  std::vector<Component*> lateFrameComponents_;
   std::uint64_t nextOrder_ = 1;
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Handle<SceneObject>> destroyObjects_;
