@@ -3,9 +3,11 @@
 // launcher, a linear flight and the contact kind, as the ranged templates do;
 // each unit carries its capsule. One timed iteration is one engine frame of
 // one fixed step: the 500 flights, the contact pass over the 540 volumes with
-// the warheads' contact handling, and their frame checks. A warhead that hits
-// is relaunched between iterations (untimed) from the edge of the field, so
-// 500 stay in the air. At the end the mean step time is printed beside its goal.
+// the warheads' contact handling, and their frame checks. As launched, the
+// warheads' volumes skip one another (their contact layer) and meet only the
+// units' capsules. A warhead that hits is relaunched between iterations
+// (untimed) from the edge of the field, so 500 stay in the air. At the end
+// the mean step time is printed beside its goal.
 //
 // For stable figures: a Release build, pinned to one core, with repetitions:
 //   taskset -c 2 build/bench/warheads_bench --benchmark_repetitions=5

@@ -1,6 +1,7 @@
 #include "platform/engine/ContactVolume.h"
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/PhysicsWorld.h"
 #include "platform/engine/detail/Geometry.h"
 
@@ -52,6 +53,14 @@ void ContactVolume::ComputeWorldShape(detail::WorldShape& out) const noexcept {
   }
   FillShape(out, scale);
   detail::ComputeBounds(out);
+}
+
+void ContactVolume::SetContactLayer(int layer) {
+  if (layer < 0 || layer >= kContactLayerCount) {
+    Log::Error("contact layer {} for '{}' is outside 0-{}; kept {}", layer, Object().Name(), kContactLayerCount - 1, contactLayer_);
+    return;
+  }
+  contactLayer_ = layer;
 }
 
 void ContactVolume::Deserialize(const zarn::io::Json& fields) {

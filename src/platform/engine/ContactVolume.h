@@ -9,6 +9,14 @@
 // and then those on its parent's object (a projectile's volume may sit on a
 // child of the projectile). Only active and enabled receivers are called.
 //
+// Each volume is on one contact layer (0-31) and wants contacts with the
+// volumes of a set of layers (its contact mask, bit n for layer n). A pair is
+// tested only when at least one of the two wants the other's layer; its
+// contacts then go to both sides' receivers as usual. By default every volume
+// is on layer 0 and wants all layers, so every pair is tested. A change takes
+// effect at the next fixed step: a pair no longer wanted ends its contact
+// (silently), and one wanted again starts a new one.
+//
 // Sizes are local: the object's world scale scales them (a sphere by its
 // largest axis, a capsule's radius by the larger of its two cross axes).
 //
@@ -18,6 +26,8 @@
 #include "platform/engine/Vector3.h"
 #include "platform/engine/detail/ReceiverCache.h"
 #include "platform/io/JsonFwd.h"
+
+#include <cstdint>
 
 namespace zarn::engine {
 
@@ -45,6 +55,13 @@ public:
   [[nodiscard]] virtual Shape GetShape() const noexcept = 0;
   [[nodiscard]] const Vector3& Center() const noexcept { return center_; }
   void SetCenter(const Vector3& center) noexcept { center_ = center; }
+  static constexpr int kContactLayerCount = 32;
+  static constexpr std::uint32_t kAllContactLayers = ~std::uint32_t{0};
+  [[nodiscard]] int ContactLayer() const noexcept { return contactLayer_; }
+  // A layer outside 0-31 is refused with an error in the log.
+  void SetContactLayer(int layer);
+  [[nodiscard]] std::uint32_t ContactMask() const noexcept { return contactMask_; }
+  void SetContactMask(std::uint32_t layers) noexcept { contactMask_ = layers; }
   // The centre in world space, from the object's pose now.
   [[nodiscard]] Vector3 WorldCenter() const noexcept;
   // The shape in world space, from the object's pose now.
@@ -61,6 +78,8 @@ protected:
 private:
   friend class PhysicsWorld;
   Vector3 center_;
+  int contactLayer_ = 0;
+  std::uint32_t contactMask_ = kAllContactLayers;
   detail::ReceiverCache<ContactReceiver> ownReceivers_, parentReceivers_;
   std::uint64_t serial_ = 0;  // order of first registration: ties and pair keys
   std::size_t entry_ = 0;     // its place among the world's entries while registered

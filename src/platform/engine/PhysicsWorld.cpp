@@ -101,7 +101,7 @@ void PhysicsWorld::Step() {
   grid_->Clear();
   for (Entry& e : entries_) {
     e.volume->ComputeWorldShape(e.shape);
-    grid_->Add(e.shape.min, e.shape.max);
+    grid_->Add(e.shape.min, e.shape.max, {1u << e.volume->contactLayer_, e.volume->contactMask_});
   }
   scratch_.clear();
   for (const auto& [i, j] : grid_->FindPairs()) {

@@ -11,6 +11,7 @@
 
 using zarn::engine::RandomStream;
 using zarn::engine::Vector3;
+using zarn::engine::detail::ContactFilter;
 using zarn::engine::detail::ContactGrid;
 
 namespace {
@@ -19,8 +20,9 @@ using Bounds = ContactGrid::Bounds;
 
 Bounds Box(Vector3 min, Vector3 size) { return Bounds{min, min + size}; }
 
-// Every pair that meets, tested one by one; non-finite bounds meet nothing.
-std::vector<ContactGrid::Pair> PairByPair(const std::vector<Bounds>& bounds) {
+// Every pair that meets, tested one by one; non-finite bounds meet nothing,
+// and with filters a pair counts only when one side wants the other's layer.
+std::vector<ContactGrid::Pair> PairByPair(const std::vector<Bounds>& bounds, const std::vector<ContactFilter>& filters = {}) {
   auto finite = [](const Bounds& b) {
     for (float v : {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z})
       if (!std::isfinite(v)) return false;
@@ -31,6 +33,7 @@ std::vector<ContactGrid::Pair> PairByPair(const std::vector<Bounds>& bounds) {
     for (std::uint32_t j = i + 1; j < bounds.size(); ++j) {
       const Bounds &a = bounds[i], &b = bounds[j];
       if (!finite(a) || !finite(b)) continue;
+      if (!filters.empty() && (filters[i].wants & filters[j].layer) == 0 && (filters[j].wants & filters[i].layer) == 0) continue;
       if (a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y && a.min.z <= b.max.z &&
           b.min.z <= a.max.z)
         pairs.emplace_back(i, j);
@@ -101,6 +104,30 @@ TEST_P(Grid, FindsEachMeetingPairOnceAsTestingEveryPairWould) {
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, PairByPair(GetParam().bounds)) << "pass " << pass;
   }
+}
+
+TEST(GridFilters, KeepOnlyThePairsOneSideWantsOnTheGridAndAmongTheWide) {
+  // Bunched projectiles that want only units, the units and a few wide
+  // triggers that want everything, and a few projectiles that also want projectiles.
+  constexpr std::uint32_t projectiles = 1u << 1, units = 1u << 0, triggers = 1u << 2;
+  std::vector<Bounds> bounds = Bunched();
+  std::vector<ContactFilter> filters(bounds.size(), ContactFilter{projectiles, ~projectiles});
+  for (std::size_t i = 0; i < filters.size(); i += 17) filters[i].wants = ~0u;
+  for (int i = 0; i < 30; ++i) {
+    bounds.push_back(Box({5.0f + static_cast<float>(i % 6) * 4.0f, 0, 8.0f + static_cast<float>(i % 5) * 6.0f}, {0.8f, 2, 0.8f}));
+    filters.push_back({units, ~0u});
+  }
+  for (int i = 0; i < 3; ++i) {
+    bounds.push_back(Box({-1e4f, 0, static_cast<float>(i) * 10.0f}, {2e4f, 2, 5}));
+    filters.push_back({triggers, i == 0 ? units : ~0u});
+  }
+  ContactGrid grid;
+  for (std::size_t i = 0; i < bounds.size(); ++i) grid.Add(bounds[i].min, bounds[i].max, filters[i]);
+  std::vector<ContactGrid::Pair> found = grid.FindPairs();
+  std::sort(found.begin(), found.end());
+  const std::vector<ContactGrid::Pair> expected = PairByPair(bounds, filters);
+  EXPECT_EQ(found, expected);
+  EXPECT_LT(expected.size(), PairByPair(bounds).size());  // the filters did drop pairs
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, Grid, ::testing::ValuesIn(Cases()), [](const auto& info) { return info.param.name; });

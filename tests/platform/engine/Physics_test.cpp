@@ -2,6 +2,7 @@
 
 #include "platform/engine/CharacterController.h"
 #include "platform/engine/ContactVolume.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/PhysicsWorld.h"
 #include "platform/engine/RandomStream.h"
 #include "platform/engine/SceneObject.h"
@@ -155,6 +156,80 @@ TEST_F(Physics, VolumesOnOneObjectNeverTouchEachOther) {
   Log(o, "o");
   Frames(2);
   EXPECT_THAT(Trace(), IsEmpty());
+}
+
+TEST_F(Physics, APairIsTestedOnlyWhenOneSideWantsTheOthersContactLayer) {
+  struct Case {
+    const char* name;
+    int layerA;
+    std::uint32_t maskA;
+    int layerB;
+    std::uint32_t maskB;
+    bool touch;
+  };
+  constexpr std::uint32_t all = ContactVolume::kAllContactLayers;
+  const Case cases[] = {
+      {"both on the default layer, wanting all", 0, all, 0, all, true},
+      {"neither wants the other", 1, ~2u, 1, ~2u, false},
+      {"only the first wants the second's layer", 1, all, 2, ~2u, true},
+      {"only the second wants the first's layer", 3, 1u << 4, 4, 1u << 3, true},
+      {"each wants only a third layer", 3, 1u << 5, 4, 1u << 5, false},
+      {"the highest layer", 31, 0, 0, 1u << 31, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trace().clear();
+    SceneObject& a = Sphere("a", {0, 1, 0});
+    SceneObject& b = Sphere("b", {0.1f, 1, 0});
+    auto* va = a.GetComponent<SphereVolume>();
+    auto* vb = b.GetComponent<SphereVolume>();
+    va->SetContactLayer(c.layerA);
+    va->SetContactMask(c.maskA);
+    vb->SetContactLayer(c.layerB);
+    vb->SetContactMask(c.maskB);
+    Log(a, "a");
+    Log(b, "b");
+    Frames(1);
+    EXPECT_EQ(PhysicsWorld::Current().Touching(*va, *vb), c.touch);
+    // A kept pair reaches both sides, whichever of them asked for it.
+    if (c.touch) {
+      EXPECT_THAT(Trace(), ElementsAre("a.Entered(b)", "b.Entered(a)"));
+    } else {
+      EXPECT_THAT(Trace(), IsEmpty());
+    }
+    SceneObject::Destroy(&a);
+    SceneObject::Destroy(&b);
+    Frames(1);
+  }
+}
+
+TEST_F(Physics, ChangingAContactLayerEndsTheContactAndChangingItBackStartsANewOne) {
+  SceneObject& unit = Capsule("unit", {0, 1, 0});
+  SceneObject& bolt = Sphere("bolt", {0, 1, 0});
+  Log(bolt, "bolt");
+  auto* volume = unit.GetComponent<CapsuleVolume>();
+  volume->SetContactLayer(2);
+  auto* boltVolume = bolt.GetComponent<SphereVolume>();
+  boltVolume->SetContactLayer(1);
+  Frames(2);
+  EXPECT_THAT(Trace(), ElementsAre("bolt.Entered(unit)", "bolt.Staying(unit)"));
+  // Neither wants the other's layer any more: the contact ends, silently.
+  Trace().clear();
+  volume->SetContactMask(~(1u << 1));
+  boltVolume->SetContactMask(~(1u << 2));
+  Frames(2);
+  EXPECT_THAT(Trace(), IsEmpty());
+  EXPECT_EQ(PhysicsWorld::Current().ContactCount(), 0u);
+  // The unit moves to a layer the bolt wants: touching again is a new contact.
+  volume->SetContactLayer(3);
+  Frames(1);
+  EXPECT_THAT(Trace(), ElementsAre("bolt.Entered(unit)"));
+  // A layer outside 0-31 is refused and the old one kept.
+  LogCapture log;
+  volume->SetContactLayer(32);
+  volume->SetContactLayer(-1);
+  EXPECT_EQ(volume->ContactLayer(), 3);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "contact layer 32 for 'unit' is outside 0-31"));
 }
 
 // Wanders a little every step, as projectiles and units do.

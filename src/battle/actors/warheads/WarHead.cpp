@@ -51,6 +51,7 @@ void WarHead::Launch() {
   SceneObject* owner = Owner.Get();
   _OwnerActor = owner ? owner->GetComponent<Actor>() : nullptr;
   _bodyPartFlag = CurrentSkill ? CurrentSkill->Item->ShowPostion : kDefaultBodyPart;
+  FilterContacts();
   GSLaunch();
   if (const float limit = LifeLimit(); limit > 0) StartRoutine(EndAtTheLatest(DelayTime + limit));
   if (!TargetWarningTemplate.empty() && _guidanceSystem) {
@@ -58,6 +59,21 @@ void WarHead::Launch() {
     Spawn(TargetWarningTemplate, _guidanceSystem->OldTargetPostion, GetTransform().Rotation(), nullptr, !ownerActor || ownerActor->CanBeRenderer(),
           [this](SceneObject* copy) { _targetWarningSceneObj = copy; });
   }
+}
+
+void WarHead::FilterContacts() {
+  using zarn::engine::ContactVolume;
+  constexpr std::uint32_t warheads = 1u << kWarheadContactLayer;
+  const std::uint32_t wants = ColliderType == WarHeadColliderType::CollideDisappear ? ContactVolume::kAllContactLayers
+                                                                                    : ContactVolume::kAllContactLayers & ~warheads;
+  auto filter = [wants](const SceneObject& object) {
+    for (ContactVolume* volume : object.GetComponents<ContactVolume>()) {
+      volume->SetContactLayer(kWarheadContactLayer);
+      volume->SetContactMask(wants);
+    }
+  };
+  filter(Object());
+  for (const SceneObject* child : Object().Children()) filter(*child);
 }
 
 void WarHead::GSLaunch() {

@@ -162,6 +162,10 @@ private:
   zarn::engine::Routine Pulses(zarn::engine::Handle<Actor> target, int count, float interval);
   zarn::engine::Routine EndAtTheLatest(float seconds);
   void RemoveControlEntry();
+  // Puts the volumes whose contacts reach this warhead (its own object's and
+  // its children's) on the warheads' contact layer, wanting the other layers
+  // and, for a CollideDisappear warhead, the warheads' too.
+  void FilterContacts();
 
   std::weak_ptr<WarHeadEventRelay> _relay;
   std::size_t _relaySlot = 0;

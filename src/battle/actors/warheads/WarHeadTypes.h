@@ -32,6 +32,10 @@ enum class DamageJudgeTypes : std::int32_t {
 
 // A CollideDisappear warhead ends when it touches a CollideNormal one.
 enum class WarHeadColliderType : std::int32_t { None = 0, CollideNormal = 1, CollideDisappear = 2 };
+// Warheads' contact volumes are on this contact layer. Only a CollideDisappear
+// warhead wants contacts with it (no other warhead reacts to a warhead), so
+// other pairs of warheads are never tested.
+inline constexpr int kWarheadContactLayer = 1;
 enum class RotationModes : std::int32_t { None = 0, Revolution = 1, SelfRotation = 2, RevolutionAndRotation = 3 };
 enum class AttackEventTypes : std::int32_t { None = 0, PlayParticleFX = 1, PlayAudio = 2 };
 // None: the projectile jumps to its target point in one step.

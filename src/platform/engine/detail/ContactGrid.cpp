@@ -103,7 +103,7 @@ void ContactGrid::PairsOnTheGrid() {
       const Item& second = sorted_[t];
       if (second.x != first.x || second.z != first.z) continue;  // another cell in the same bucket
       const Bounds& q = bounds_[second.bounds];
-      if (!Meet(p, q)) continue;
+      if (!Wanted(first.bounds, second.bounds) || !Meet(p, q)) continue;
       // Both cover the cell of the overlap's low corner: the pair is kept there only.
       if (CellOf(std::max(p.min.x, q.min.x)) != first.x || CellOf(std::max(p.min.z, q.min.z)) != first.z) continue;
       pairs_.push_back(Ordered(first.bounds, second.bounds));
@@ -116,7 +116,7 @@ void ContactGrid::PairsOfTheWide() {
     for (std::uint32_t i = 0; i < bounds_.size(); ++i) {
       // Two wide bounds are paired from the lower index.
       if (places_[i] == Place::None || (places_[i] == Place::Wide && i <= w)) continue;
-      if (Meet(bounds_[w], bounds_[i])) pairs_.push_back(Ordered(w, i));
+      if (Wanted(w, i) && Meet(bounds_[w], bounds_[i])) pairs_.push_back(Ordered(w, i));
     }
   }
 }

@@ -11,7 +11,9 @@
 // of the mins) of its bounds' overlap, so every pair comes once, without a set.
 // Bounds wider than kMaxCellsPerBounds cells (a battle-wide trigger) stay
 // off the grid and are tested against all others: few are expected.
-// Bounds that are not finite meet nothing.
+// Bounds that are not finite meet nothing. Each bounds may carry a filter
+// (its layer's bit and the layers it wants): a pair is reported only when one
+// side wants the other's layer, checked before the bounds themselves.
 //
 // The pairs come in no meaningful order; the caller sorts what it keeps.
 #include "platform/engine/Vector3.h"
@@ -21,6 +23,12 @@
 #include <vector>
 
 namespace zarn::engine::detail {
+
+// Which bounds a bounds may be paired with.
+struct ContactFilter {
+  std::uint32_t layer = 1;    // one bit: the layer the bounds are on
+  std::uint32_t wants = ~0u;  // the layers whose bounds it wants to meet
+};
 
 class ContactGrid {
 public:
@@ -32,8 +40,14 @@ public:
   static constexpr std::int64_t kMaxCellsPerBounds = 64;
 
   // Starts a new pass; bounds are then added in index order.
-  void Clear() noexcept { bounds_.clear(); }
-  void Add(const Vector3& min, const Vector3& max) { bounds_.push_back(Bounds{min, max}); }
+  void Clear() noexcept {
+    bounds_.clear();
+    filters_.clear();
+  }
+  void Add(const Vector3& min, const Vector3& max, ContactFilter filter = {}) {
+    bounds_.push_back(Bounds{min, max});
+    filters_.push_back(filter);
+  }
   // Every pair of the added bounds that meet (touching counts); valid until
   // the next Clear.
   [[nodiscard]] const std::vector<Pair>& FindPairs();
@@ -52,7 +66,13 @@ private:
   void PairsOnTheGrid();
   void PairsOfTheWide();
 
+  [[nodiscard]] bool Wanted(std::uint32_t i, std::uint32_t j) const noexcept {
+    const ContactFilter &a = filters_[i], &b = filters_[j];
+    return ((a.wants & b.layer) | (b.wants & a.layer)) != 0;
+  }
+
   std::vector<Bounds> bounds_;
+  std::vector<ContactFilter> filters_;
   std::vector<Pair> pairs_;
   std::vector<Place> places_;
 

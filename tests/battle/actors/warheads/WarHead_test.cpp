@@ -10,6 +10,7 @@
 #include "battle/actors/warheads/WarHeadBaseOnSpread.h"
 #include "battle/actors/warheads/WarHeadBaseOnTime.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/PhysicsWorld.h"
 #include "platform/engine/Presentation.h"
 #include "shell/EventHandler.h"
 #include "shell/Events.h"
@@ -331,6 +332,50 @@ TEST_F(WarHeadBaseTest, ACollideDisappearWarheadEndsOnlyOnTouchingACollideNormal
     EXPECT_EQ(w.IsEnded(), c.ends);
     EXPECT_EQ(w.TriggerActor(), target);
     zarn::engine::Component::Destroy(target->GetComponent<zarn::engine::CapsuleVolume>());
+    Frames(1);
+  }
+}
+
+TEST_F(WarHeadBaseTest, WarheadsInOnePlaceTouchEachOtherOnlyWhereACollideDisappearOneCanEnd) {
+  struct Case {
+    const char* name;
+    WarHeadColliderType first, second;
+    bool touching;  // after the step, when neither ended (an ended one has left the world)
+    bool firstEnds, secondEnds;
+  };
+  using enum WarHeadColliderType;
+  const Case cases[] = {
+      {"plain ones", None, None, false, false, false},
+      {"normal ones", CollideNormal, CollideNormal, false, false, false},
+      {"a normal one and a plain one", CollideNormal, None, false, false, false},
+      {"a disappearing one and a normal one", CollideDisappear, CollideNormal, false, true, false},
+      {"a normal one and a disappearing one", CollideNormal, CollideDisappear, false, false, true},
+      {"disappearing ones", CollideDisappear, CollideDisappear, true, false, false},
+      {"a disappearing one and a plain one", CollideDisappear, None, true, false, false},
+  };
+  Body(*attacker);
+  const auto* body = attacker->GetComponent<zarn::engine::CapsuleVolume>();
+  const zarn::engine::PhysicsWorld& physics = zarn::engine::PhysicsWorld::Current();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string first = std::string(c.name) + " 1", second = std::string(c.name) + " 2";
+    Template<WarHeadBaseOnSpread>(first, DamageJudgeTypes::BaseOnSpread, [c](AttackBehaviour& b) { b.ColliderType = c.first; });
+    Template<WarHeadBaseOnSpread>(second, DamageJudgeTypes::BaseOnSpread, [c](AttackBehaviour& b) { b.ColliderType = c.second; });
+    WarHead& a = Launch(first);
+    WarHead& b = Launch(second);
+    Frames(1);
+    const auto* va = a.GetComponent<zarn::engine::SphereVolume>();
+    const auto* vb = b.GetComponent<zarn::engine::SphereVolume>();
+    EXPECT_EQ(physics.Touching(*va, *vb), c.touching);
+    EXPECT_EQ(a.IsEnded(), c.firstEnds);
+    EXPECT_EQ(b.IsEnded(), c.secondEnds);
+    // Every warhead still in the air touches the actor it started in.
+    for (const auto* v : {va, vb}) {
+      if (v->IsActiveAndEnabled()) {
+        EXPECT_TRUE(physics.Touching(*v, *body));
+      }
+    }
+    Post(Events::CLEAR_ALL_BATTLE_EFFECT);
     Frames(1);
   }
 }
