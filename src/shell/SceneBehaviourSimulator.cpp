@@ -3,38 +3,45 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
-#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ZarnDaemon {
 namespace {
 
-// The handler is held in the entry itself, not behind a pointer of its own:
-// a frame walks the list once and reaches each handler without a further
-// jump in memory.
 struct Entry {
   const void* owner;
   SceneBehaviourSimulator::UpdateHandler handler;
+  // The number of the latest frame begun when it was removed; 0 while it is
+  // subscribed. Frames begun up to then still call it.
+  std::uint64_t removedAt = 0;
 };
-using List = std::vector<Entry>;
 
-std::atomic<std::shared_ptr<const List>>& Handlers() {
-  static std::atomic<std::shared_ptr<const List>> handlers{std::make_shared<const List>()};
-  return handlers;
+// The list and the changes made to it while frames run. While a frame runs,
+// `entries` keeps its place in memory (the frame walks it without the lock):
+// additions wait in `joined` and removals only mark their entry; the outermost
+// frame applies both when it ends. The vectors keep their storage.
+struct Hook {
+  std::mutex mutex;
+  std::vector<Entry> entries;  // in subscription order
+  std::vector<Entry> joined;   // subscribed while a frame ran; they come after `entries`
+  std::atomic<int> live{0};    // subscriptions not removed
+  int running = 0;             // frames under way (a handler may begin one)
+  std::uint64_t frames = 0;    // frames begun
+  bool marked = false;         // an entry is marked removed
+};
+
+Hook& TheHook() {
+  static Hook hook;
+  return hook;
 }
 
-// Replaces the list by change(old) with compare-and-exchange, retrying when
-// another thread swapped it in between.
-template <class Change>
-void Update(Change change) {
-  auto& handlers = Handlers();
-  auto old = handlers.load();
-  for (;;) {
-    auto next = std::make_shared<const List>(change(*old));
-    if (handlers.compare_exchange_weak(old, std::move(next))) return;
-  }
+std::uint64_t RemovedAt(const Entry& entry) {
+  return std::atomic_ref<const std::uint64_t>(entry.removedAt).load(std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -43,33 +50,49 @@ ZARN_COMPONENT(SceneBehaviourSimulator);
 
 void SceneBehaviourSimulator::Subscribe(const void* owner, UpdateHandler handler) {
   if (!handler) return;
-  Update([&](const List& old) {
-    List next;
-    next.reserve(old.size() + 1);
-    next.insert(next.end(), old.begin(), old.end());
-    next.push_back({owner, handler});
-    return next;
-  });
+  Hook& hook = TheHook();
+  const std::scoped_lock lock(hook.mutex);
+  (hook.running > 0 ? hook.joined : hook.entries).push_back({owner, std::move(handler)});
+  ++hook.live;
 }
 
 void SceneBehaviourSimulator::Unsubscribe(const void* owner) {
-  Update([&](const List& old) {
-    List next = old;
-    for (auto it = next.rbegin(); it != next.rend(); ++it) {
-      if (it->owner == owner) {
-        next.erase(std::next(it).base());
-        break;
-      }
-    }
-    return next;
-  });
+  Hook& hook = TheHook();
+  const std::scoped_lock lock(hook.mutex);
+  const auto ownedBy = [owner](const Entry& entry) { return entry.owner == owner && entry.removedAt == 0; };
+  // The joined ones are the latest subscriptions; no frame calls them yet.
+  if (const auto at = std::find_if(hook.joined.rbegin(), hook.joined.rend(), ownedBy); at != hook.joined.rend()) {
+    hook.joined.erase(std::next(at).base());
+    --hook.live;
+    return;
+  }
+  const auto at = std::find_if(hook.entries.rbegin(), hook.entries.rend(), ownedBy);
+  if (at == hook.entries.rend()) return;
+  if (hook.running > 0) {  // a frame may be calling it: mark it, the frame's end drops it
+    std::atomic_ref<std::uint64_t>(at->removedAt).store(hook.frames, std::memory_order_relaxed);
+    hook.marked = true;
+  } else {
+    hook.entries.erase(std::next(at).base());
+  }
+  --hook.live;
 }
 
-int SceneBehaviourSimulator::HandlerCount() noexcept { return static_cast<int>(Handlers().load()->size()); }
+int SceneBehaviourSimulator::HandlerCount() noexcept { return TheHook().live.load(); }
 
 void SceneBehaviourSimulator::InvokeHandlers() {
-  const auto list = Handlers().load();  // the list that stands as the frame begins
-  for (const auto& entry : *list) {
+  Hook& hook = TheHook();
+  std::size_t count = 0;
+  std::uint64_t frame = 0;
+  {
+    const std::scoped_lock lock(hook.mutex);
+    ++hook.running;
+    frame = ++hook.frames;
+    count = hook.entries.size();  // the list that stands as the frame begins
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    Entry& entry = hook.entries[i];
+    const std::uint64_t removed = RemovedAt(entry);
+    if (removed != 0 && removed < frame) continue;  // removed before this frame began
     try {
       entry.handler();
     } catch (const std::exception& e) {
@@ -78,6 +101,12 @@ void SceneBehaviourSimulator::InvokeHandlers() {
       zarn::engine::Log::Error("per-frame handler failed with an unknown exception");
     }
   }
+  const std::scoped_lock lock(hook.mutex);
+  if (--hook.running > 0) return;
+  if (hook.marked) std::erase_if(hook.entries, [](const Entry& entry) { return entry.removedAt != 0; });
+  hook.marked = false;
+  for (Entry& entry : hook.joined) hook.entries.push_back(std::move(entry));
+  hook.joined.clear();
 }
 
 }  // namespace ZarnDaemon

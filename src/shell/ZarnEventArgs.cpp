@@ -7,8 +7,6 @@ namespace ZarnNotification {
 
 namespace {
 
-constexpr std::size_t kUsualEntries = 8;
-
 struct Named {
   std::string_view name;
   int slot;
@@ -50,7 +48,7 @@ int SlotOf(std::string_view key) noexcept {
 
 const ZarnEventArgs::Table::Entry* ZarnEventArgs::Table::Locate(int slot, std::string_view key) const noexcept {
   for (std::size_t i = 0; i < count_; ++i) {
-    const Entry& entry = entries_[i];
+    const Entry& entry = At(i);
     if (entry.slot == slot && (slot >= 0 || entry.key == key)) return &entry;
   }
   return nullptr;
@@ -59,11 +57,8 @@ const ZarnEventArgs::Table::Entry* ZarnEventArgs::Table::Locate(int slot, std::s
 void ZarnEventArgs::Table::Put(int slot, std::string_view key, std::any value) {
   if (slot < 0) slot = SlotOf(key);  // a key of ArgKeys given by its text
   if (Locate(slot, key)) throw std::invalid_argument("event argument \"" + std::string(key) + "\" is already present");
-  if (count_ == entries_.size()) {
-    if (entries_.empty()) entries_.reserve(kUsualEntries);
-    entries_.emplace_back();
-  }
-  Entry& entry = entries_[count_];
+  if (count_ == kInline + spill_.size()) spill_.emplace_back();
+  Entry& entry = At(count_);
   entry.slot = slot;
   if (slot < 0) entry.key.assign(key);  // a reused entry keeps its text buffer
   entry.value = std::move(value);
@@ -84,13 +79,14 @@ void ZarnEventArgs::Table::Remove(std::string_view key) {
   if (!found) return;
   // The last entry in use takes the freed place; the order of entries is no
   // part of the table.
-  const auto at = static_cast<std::size_t>(found - entries_.data());
-  if (at + 1 != count_) std::swap(entries_[at], entries_[count_ - 1]);
-  entries_[--count_].value.reset();
+  std::size_t at = 0;
+  while (&At(at) != found) ++at;
+  if (at + 1 != count_) std::swap(At(at), At(count_ - 1));
+  At(--count_).value.reset();
 }
 
 void ZarnEventArgs::Table::Clear() noexcept {
-  for (std::size_t i = 0; i < count_; ++i) entries_[i].value.reset();
+  for (std::size_t i = 0; i < count_; ++i) At(i).value.reset();
   count_ = 0;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/io/JsonFwd.h"
 
 #include <any>
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -98,6 +99,8 @@ public:
     void Remove(std::string_view key);
     // Empties the table; the entries stay, so that a poster that clears and
     // refills one object for each post allocates nothing after the first.
+    // The first kInline entries live in the table itself: an event of a few
+    // particulars is posted without touching the heap.
     void Clear() noexcept;
     [[nodiscard]] std::size_t Count() const noexcept { return count_; }
 
@@ -111,14 +114,21 @@ public:
       std::string key;  // keys without a number only
       std::any value;
     };
+    static constexpr std::size_t kInline = 6;
     void Put(int slot, std::string_view key, std::any value);
+    [[nodiscard]] Entry& At(std::size_t i) noexcept { return i < kInline ? inline_[i] : spill_[i - kInline]; }
+    [[nodiscard]] const Entry& At(std::size_t i) const noexcept { return i < kInline ? inline_[i] : spill_[i - kInline]; }
     [[nodiscard]] const Entry* Locate(int slot, std::string_view key) const noexcept;
     [[nodiscard]] const std::any* FindNumbered(int slot) const noexcept {
-      for (std::size_t i = 0; i < count_; ++i)
-        if (entries_[i].slot == slot) return entries_[i].value.has_value() ? &entries_[i].value : nullptr;
+      for (std::size_t i = 0; i < count_; ++i) {
+        const Entry& entry = At(i);
+        if (entry.slot == slot) return entry.value.has_value() ? &entry.value : nullptr;
+      }
       return nullptr;
     }
-    std::vector<Entry> entries_;  // the first count_ are in use
+    // Entries 0 to count_ - 1 are in use: the first ones here, the rest in spill_.
+    std::array<Entry, kInline> inline_;
+    std::vector<Entry> spill_;
     std::size_t count_ = 0;
   };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 using ZarnNotification::ArgKeys;
 using ZarnNotification::ZarnEventArgs;
@@ -75,4 +76,36 @@ TEST(ZarnEventArgs, AKeyIsTheSameByNameOrByItsConstant) {
   data.Add("customKey", std::any(7));  // a key no constant names
   EXPECT_EQ(*data.Get<int>("customKey"), 7);
   EXPECT_EQ(data.Get<int>("customKe"), nullptr);
+}
+
+TEST(ZarnEventArgs, ATableLongerThanItsFirstFewEntriesKeepsThemAll) {
+  // Nine keys: more than the table holds in itself, so the last ones lie
+  // elsewhere; removing one on either side moves the last entry into its place.
+  const std::string keys[] = {"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8"};
+  for (const std::string& removed : {keys[0], keys[5], keys[6], keys[8]}) {
+    SCOPED_TRACE(removed);
+    ZarnEventArgs args;
+    auto& data = args.Data();
+    for (int i = 0; i < 9; ++i) data.Add(keys[i], std::any(i));
+    data.Remove(removed);
+    EXPECT_EQ(data.Count(), 8u);
+    for (int i = 0; i < 9; ++i) {
+      const int* value = data.Get<int>(keys[i]);
+      if (keys[i] == removed) {
+        EXPECT_EQ(value, nullptr);
+      } else {
+        ASSERT_NE(value, nullptr) << keys[i];
+        EXPECT_EQ(*value, i);
+      }
+    }
+    // Cleared and filled again, as a poster reusing one object does.
+    data.Clear();
+    EXPECT_FALSE(data.Contains(keys[8]));
+    for (int i = 0; i < 9; ++i) data.Add(keys[8 - i], std::any(10 + i));
+    EXPECT_EQ(*data.Get<int>(keys[0]), 18);
+    EXPECT_EQ(*data.Get<int>(keys[8]), 10);
+    const ZarnEventArgs::Table copy = data;  // copies both parts
+    EXPECT_EQ(copy.Count(), 9u);
+    EXPECT_EQ(*copy.Get<int>(keys[1]), 17);
+  }
 }

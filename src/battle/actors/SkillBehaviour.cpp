@@ -17,6 +17,8 @@
 #include "shell/CtrlUtilities.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 
 namespace ZarnGamePlay {
@@ -38,11 +40,16 @@ namespace {
 
 constexpr int kBodyLocator = static_cast<int>(Actor::Locators::Body);
 
-// A copy of the list of at most the capacity of locked targets.
-ActorList CopyTargets(const ActorList& targets) {
-  ActorList copy(targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(std::min(targets.size(), SkillBehaviour::kLockedTargetCapacity)));
-  copy.reserve(SkillBehaviour::kLockedTargetCapacity);
-  return copy;
+// Copies at most the capacity of locked targets of the list into `into`, in
+// storage of that capacity that the next copies reuse.
+void CopyTargets(const ActorList& targets, ActorList& into) {
+  const auto count = static_cast<std::ptrdiff_t>(std::min(targets.size(), SkillBehaviour::kLockedTargetCapacity));
+  if (&targets == &into) {
+    into.resize(static_cast<std::size_t>(count));
+    return;
+  }
+  into.reserve(SkillBehaviour::kLockedTargetCapacity);
+  into.assign(targets.begin(), targets.begin() + count);
 }
 
 }  // namespace
@@ -140,7 +147,7 @@ void SkillBehaviour::StartPerformingForRelax() {
 void SkillBehaviour::StartPerforming(const std::shared_ptr<Skill>& currentSkill, const ActorList& attackTargets) {
   IsInPreView = false;
   Reset();
-  _lockedTargets = CopyTargets(attackTargets);
+  CopyTargets(attackTargets, _lockedTargets);
   _currentSkill = currentSkill;
   if (currentSkill) {
     _skillItem = currentSkill->Item;
@@ -160,10 +167,10 @@ void SkillBehaviour::StartPerforming(const std::shared_ptr<Skill>& currentSkill,
 
 void SkillBehaviour::OnFirstFrame() { _bossSkillBehaviour = GetComponent<BossSkillBehaviour>(); }
 
-void SkillBehaviour::SetLockedTargets(const ActorList& targets) { _lockedTargets = CopyTargets(targets); }
+void SkillBehaviour::SetLockedTargets(const ActorList& targets) { CopyTargets(targets, _lockedTargets); }
 
 void SkillBehaviour::ChangeSkillTargets(const ActorList& targets) {
-  _lockedTargets = CopyTargets(targets);
+  CopyTargets(targets, _lockedTargets);
   if (_lockedTargets.empty()) {
     if (_attackerActor) _attackerActor->StopSkillAttack();
     return;
@@ -417,8 +424,12 @@ void SkillBehaviour::DoSendSkillBuffJob() {
   if (!_attackerActor || _attackerActor->IsDead() || !IsAttackTargetsExist()) return;
   ++_explosionFlag;
   SkillEffectManager* effects = _attackerActor->GetComponent<SkillEffectManager>();
-  const ActorList targets = _lockedTargets;
-  for (Actor* target : targets) {
+  // A send may change the locked targets: walk a copy, on the stack (there
+  // are never more than the capacity).
+  std::array<Actor*, kLockedTargetCapacity> targets{};
+  const std::size_t count = std::min(_lockedTargets.size(), targets.size());
+  std::copy_n(_lockedTargets.begin(), count, targets.begin());
+  for (Actor* target : std::span(targets.data(), count)) {
     if (effects) effects->SendSkillBuff(_currentSkill, target, _explosionFlag, nullptr, SkillEffectiveTimeTypes::Common, 0);
     if (shuttle && _state != SkillStates::Interrupted && _state != SkillStates::Finished) StartDash(target, _explosionFlag);
   }
@@ -433,7 +444,7 @@ bool SkillBehaviour::IsAttackTargetsExist() {
       if (!found.empty()) {
         _attackerActor->SetLockedTargets(found);
         _attackerActor->NoticeLockedTargets();
-        _lockedTargets = CopyTargets(found);
+        CopyTargets(found, _lockedTargets);
         return true;
       }
     }

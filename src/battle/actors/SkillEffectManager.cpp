@@ -19,6 +19,7 @@
 #include "shell/ZarnEventArgs.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 namespace ZarnGamePlay {
@@ -98,7 +99,18 @@ void SkillEffectManager::SendSkillBuff(const std::shared_ptr<Skill>& currentSkil
 void SkillEffectManager::HandleEffectItems(const std::vector<int>& effects, Actor* lockedTarget,
                                            const std::shared_ptr<Skill>& currentSkill, SceneObject* warHeadGo,
                                            const Vector3& locatorPosition, int attackCount) {
-  const std::vector<int> ids = effects;  // a starting effect may change the skill's lists
+  // A starting effect may change the skill's lists: walk a copy, on the stack
+  // for the usual short list.
+  std::array<int, 16> shortCopy{};
+  std::vector<int> longCopy;
+  std::span<const int> ids;
+  if (effects.size() <= shortCopy.size()) {
+    std::copy(effects.begin(), effects.end(), shortCopy.begin());
+    ids = std::span<const int>(shortCopy.data(), effects.size());
+  } else {
+    longCopy = effects;
+    ids = longCopy;
+  }
   for (const int id : ids) {
     std::shared_ptr<SingleSkillEffect> effect = TakeEffect();
     _effects.push_back(effect);

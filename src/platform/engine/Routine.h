@@ -25,6 +25,7 @@
 #include "platform/engine/AsyncRequest.h"
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -33,7 +34,10 @@ namespace zarn::engine {
 
 namespace detail {
 struct RoutineTask;
-}
+// The storage of routines' coroutine frames, recycled by size.
+[[nodiscard]] void* AllocateRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
 
 struct WaitFrame {};
 struct WaitSeconds {
@@ -105,6 +109,9 @@ public:
     detail::RoutineTask* task = nullptr;
     CoroutineHandle continuation;
     std::exception_ptr error;
+
+    static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeRoutineFrame(frame, size); }
 
     Routine get_return_object() noexcept { return Routine(CoroutineHandle::from_promise(*this)); }
     std::suspend_always initial_suspend() const noexcept { return {}; }

@@ -293,6 +293,20 @@ TEST_F(Routines, StopRoutineLeavesTheOthers) {
   EXPECT_THAT(notes, ElementsAre("b@1"));
 }
 
+TEST_F(Routines, AnEndedRoutinesHandleStopsNoneStartedAfterIt) {
+  // The later routines take the place (and the frame storage) the ended one left.
+  const RoutineHandle ended = runner.StartRoutine(WaitOneFrame(runner));
+  Frames(2);
+  const RoutineHandle later = runner.StartRoutine(Forever(runner, "later"));
+  runner.StartRoutine(Outer(runner));
+  ASSERT_TRUE(later);
+  EXPECT_NE(later, ended);
+  runner.StopRoutine(ended);
+  Frames(2);
+  EXPECT_THAT(notes, ElementsAre("end@1", "outer first@2", "inner first@2", "later@3", "inner second@3",
+                                 "outer after inner@3", "later@4", "end@4"));
+}
+
 TEST_F(Routines, ARoutineStoppingItselfEndsAtItsNextWait) {
   runner.StartRoutine(StopsItself(runner));
   Frames(3);

@@ -43,7 +43,9 @@ BuffEventIndex& BuffEventIndex::Instance() {
 
 void BuffEventIndex::Join(SingleBuff& buff, int actorId, int buffKey) {
   for (std::size_t c = 0; c < kChannels; ++c) {
-    _listeners[c][KeyedByBuff(static_cast<Channel>(c)) ? buffKey : actorId].push_back(&buff);
+    const auto [entry, made] = _listeners[c].try_emplace(KeyedByBuff(static_cast<Channel>(c)) ? buffKey : actorId);
+    if (!made && entry->second.empty()) --_emptyLists;  // a kept one
+    entry->second.push_back(&buff);
   }
 }
 
@@ -78,8 +80,9 @@ void BuffEventIndex::Leave(SingleBuff& buff, int actorId, int buffKey) {
       continue;
     }
     list.erase(at);
-    if (list.empty()) byKey.erase(entry);
+    if (list.empty()) ++_emptyLists;
   }
+  DropEmptyListsBeyondReserve();
 }
 
 void BuffEventIndex::Sweep() {
@@ -87,10 +90,16 @@ void BuffEventIndex::Sweep() {
     auto& byKey = _listeners[static_cast<std::size_t>(channel)];
     const auto entry = byKey.find(key);
     if (entry == byKey.end()) continue;  // swept already
-    std::erase(entry->second, nullptr);
-    if (entry->second.empty()) byKey.erase(entry);
+    if (std::erase(entry->second, nullptr) > 0 && entry->second.empty()) ++_emptyLists;
   }
   _emptied.clear();
+  DropEmptyListsBeyondReserve();
+}
+
+void BuffEventIndex::DropEmptyListsBeyondReserve() {
+  if (_emptyLists <= kEmptyListsKept || _postDepth > 0) return;  // a post may be walking one
+  for (auto& byKey : _listeners) std::erase_if(byKey, [](const auto& entry) { return entry.second.empty(); });
+  _emptyLists = 0;
 }
 
 std::size_t BuffEventIndex::ListenerCount(Channel channel, int key) const {

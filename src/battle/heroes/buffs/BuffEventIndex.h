@@ -11,6 +11,10 @@
 // appended past the end the post read when it began. The slots are swept once
 // the outermost post is over. A buff leaves before it is destroyed, so every
 // slot that is not empty holds a live buff.
+//
+// A list that loses its last listener stays in the table with its storage, so
+// that buffs starting and ending on the same carriers cost no allocation; once
+// more than kEmptyListsKept lists stand empty they are all dropped.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,10 +57,14 @@ private:
   BuffEventIndex();
   class PostScope;
   void Sweep();
+  void DropEmptyListsBeyondReserve();
+
+  static constexpr std::size_t kEmptyListsKept = 512;
 
   // By key; only looked up, never walked, so their order decides nothing.
   std::array<std::unordered_map<int, std::vector<SingleBuff*>>, kChannels> _listeners;
   int _postDepth = 0;
+  std::size_t _emptyLists = 0;  // lists in the table with no slot at all
   // The lists that gained an empty slot while a post ran.
   std::vector<std::pair<Channel, int>> _emptied;
 };

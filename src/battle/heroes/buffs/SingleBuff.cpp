@@ -309,7 +309,11 @@ void SingleBuff::StartWork(SkillEffectTypes skillEffectType, std::shared_ptr<Buf
   _attackCount = attackCount;
   _totalEffectCount = _buffItem->EffectCount;
   if (!_isAddUpdate) {
-    ZarnDaemon::SceneBehaviourSimulator::Subscribe(this, [this] { OnFrame(Services().FrameDeltaTime()); });
+    // The hook calls the list that stood as its frame began, so a buff that
+    // another handler ended and freed in that frame may still be reached.
+    ZarnDaemon::SceneBehaviourSimulator::Subscribe(this, [weak = weak_from_this()] {
+      if (const auto buff = weak.lock()) buff->OnFrame(Services().FrameDeltaTime());
+    });
     _isAddUpdate = true;
   }
   ReadyToExcuteBuffEffect();

@@ -39,7 +39,14 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     root.destroy();
     return {};
   }
-  auto owned = std::make_unique<RoutineTask>();
+  std::unique_ptr<RoutineTask> owned;
+  if (spare_.empty()) {
+    owned = std::make_unique<RoutineTask>();
+  } else {
+    owned = std::move(spare_.back());
+    spare_.pop_back();
+    *owned = RoutineTask{};
+  }
   RoutineTask& task = *owned;
   task.id = nextId_++;
   task.owner = &owner;
@@ -127,7 +134,18 @@ void RoutineScheduler::ResumeDue() {
     if (task.root && !task.running && Due(task)) Step(task);
   }
   --resuming_;
-  if (resuming_ == 0) std::erase_if(tasks_, [](const auto& t) { return !t->root; });
+  if (resuming_ > 0) return;
+  // Ended tasks are kept for the routines started later.
+  auto kept = tasks_.begin();
+  for (auto& task : tasks_) {
+    if (!task->root) {
+      spare_.push_back(std::move(task));
+    } else {
+      if (&*kept != &task) *kept = std::move(task);
+      ++kept;
+    }
+  }
+  tasks_.erase(kept, tasks_.end());
 }
 
 std::size_t RoutineScheduler::PendingCount() const noexcept {

@@ -53,6 +53,7 @@ private:
 
   const TimeState& time_;
   std::vector<std::unique_ptr<RoutineTask>> tasks_;
+  std::vector<std::unique_ptr<RoutineTask>> spare_;  // ended, for reuse
   std::uint64_t nextId_ = 1;
   int resuming_ = 0;
 };
