@@ -32,7 +32,9 @@ using zarn::io::Json;
 using zarn::io::JsonNode;
 
 // An enter-game reply of about 2 MB, shaped like a real one: player values,
-// heroes and items, missions by level, tasks, mail and chat.
+// heroes and items, missions by level, tasks, mail and chat. A hero's "plate"
+// maps plate places to the unique ids of the holy stones set in them; these
+// heroes have none set, so the fill reads no stone and logs nothing.
 std::string MakeReply() {
   Json reply = Json::object();
   reply["tableDataKeys__"] = Json::array({"user_task"});
@@ -45,7 +47,7 @@ std::string MakeReply() {
     for (int a = 0; a < 42; ++a) attrs.push_back(a * 1.5 + i);
     heroes.push_back(Json{{"cid", 100000 + i}, {"heroId", 1000 + i % 80}, {"level", i % 90}, {"qualityId", 1 + i % 14},
                           {"battlePoint", 5000 + i}, {"soulId", 0}, {"xp", i}, {"attrs", attrs},
-                          {"plate", Json{{"equip", Json::array({1, 2, 3, 4, 5, 6})}}}});
+                          {"plate", Json::object()}});
   }
   reply["user_hero"] = heroes;
   Json items = Json::array();

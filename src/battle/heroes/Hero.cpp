@@ -100,7 +100,7 @@ void Hero::SetAttributes(const JsonNode& attrs) {
   if (attrs.Size() > target.size())
     Log::Warning("hero {}: {} attribute values, only the first {} are kept", InstanceID(), attrs.Size(), target.size());
   for (std::size_t i = 0; i < count; ++i) {
-    if (auto value = JsonFloat(attrs.At(i))) target[i] = *value;
+    if (auto value = JsonFloat(*attrs.Element(i))) target[i] = *value;
     else Log::Warning("hero {}: attribute value {} is not a number; kept as it was", InstanceID(), i);
   }
 }

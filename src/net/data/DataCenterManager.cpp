@@ -247,7 +247,11 @@ void DataCenterManager::UpdateInventory(const JsonNode& data) {
 void DataCenterManager::InitUserHeros(const JsonNode& data) {
   auto& instances = InstanceDataManager::GetInstance();
   instances.ClearOwnHeroes();
-  for (std::size_t i = 0; i < data.Size(); ++i) instances.UpdateHeroData(data.IsArray() ? data.At(i) : data.Get(data.Keys()[i]));
+  if (data.IsArray()) {
+    for (std::size_t i = 0; i < data.Size(); ++i) instances.UpdateHeroData(data.At(i));
+  } else {
+    for (const std::string& key : data.Keys()) instances.UpdateHeroData(data.Get(key));
+  }
   NotificationCenter::GetInstance().PostIGBEvents(kHeroesChanged);
 }
 

@@ -75,8 +75,8 @@ public:
   template <class Put>
   std::size_t Value(std::size_t at, int depth, const Put& put) const;
 
-  // The same value as a shared node.
-  JsonNode Node(std::size_t& at, int depth) const;
+  // The same value as a shared node, made in blocks.
+  JsonNode Node(std::size_t& at, int depth, JsonNode::Blocks& blocks) const;
 
 private:
   static constexpr std::uint64_t kPayload = (std::uint64_t{1} << 56) - 1;
@@ -165,28 +165,28 @@ std::size_t Tape::Value(std::size_t at, int depth, const Put& put) const {
 
 // Repeated keys are merged once the object is read, when the sieve let some
 // through, with the same result as the value's walk.
-JsonNode Tape::Node(std::size_t& at, int depth) const {
+JsonNode Tape::Node(std::size_t& at, int depth, JsonNode::Blocks& blocks) const {
   const std::uint64_t word = words_[at];
   const char kind = Kind(word);
   if (kind != '[' && kind != '{') {
-    JsonNode scalar;
+    JsonNode scalar = JsonNode::NewParsed(blocks, JsonNode::Parsed::Scalar);
     at = Value(at, depth, Over{scalar.ParsedScalar()});
     return scalar;
   }
   if (depth >= kMaxJsonDepth) throw TooDeep{};
-  JsonNode node = kind == '[' ? JsonNode::Array() : JsonNode::Object();
+  JsonNode node = JsonNode::NewParsed(blocks, kind == '[' ? JsonNode::Parsed::Array : JsonNode::Parsed::Object);
   node.ReserveParsed(Count(word));
   const std::size_t close = After(word) - 1;
   at = at + 1;
   if (kind == '[') {
-    while (at < close) node.AddParsedElement(Node(at, depth + 1));
+    while (at < close) node.AddParsedElement(Node(at, depth + 1, blocks));
   } else {
     KeySieve sieve;
     bool mayRepeat = false;
     while (at < close) {
       const std::string_view key = Text(words_[at++]);
       mayRepeat |= sieve.Add(key);
-      node.AddParsedMember(key, Node(at, depth + 1));
+      node.AddParsedMember(key, Node(at, depth + 1, blocks));
     }
     if (mayRepeat) node.MergeRepeatedMembers();
   }
@@ -223,7 +223,8 @@ std::optional<JsonNode> FastJsonParser::ParseNode(std::string_view text, std::st
   if (Load(text)) {
     try {
       std::size_t at = Tape::kRoot;
-      return Tape(impl_->parser.doc).Node(at, 0);
+      JsonNode::Blocks blocks(text.size());
+      return Tape(impl_->parser.doc).Node(at, 0, blocks);
     } catch (const TooDeep&) {
     }
   }

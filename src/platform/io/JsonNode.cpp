@@ -31,35 +31,63 @@ struct JsonNode::MemberIndex {
 };
 
 // A node is a scalar (held as a Json value), an object or an array of child
-// handles. Only one of the three is in use, chosen by kind. Nodes and their
-// lists come from the JSON values' per-thread free lists: a parsed push or
-// reply makes and drops many of them at once.
+// handles: only the one its kind names exists, so that a node takes 48 bytes
+// and the hundred thousand of a large reply stay close in the caches. Nodes
+// and their lists come from the JSON values' per-thread free lists, or from
+// the blocks of the document they were parsed from.
 struct JsonNode::Impl {
   using Member = std::pair<std::string, JsonNode>;
-  Impl() = default;
+  using Members = std::vector<Member, JsonAllocator<Member>>;
+  using Elements = std::vector<JsonNode, JsonAllocator<JsonNode>>;
+  enum class Kind : std::uint8_t { Scalar, Object, Array };
+
+  Impl() noexcept : scalar() {}
   Impl(const Impl&) = delete;
-  // The content only: the count stays with the node.
+  ~Impl() { EndContent(); }
+  // The content only: the count and the blocks stay with the node.
   Impl& operator=(Impl&& other) noexcept {
+    EndContent();
     kind = other.kind;
-    scalar = std::move(other.scalar);
-    members = std::move(other.members);
-    elements = std::move(other.elements);
+    switch (kind) {
+      case Kind::Scalar: new (&scalar) Json(std::move(other.scalar)); break;
+      case Kind::Object: new (&members) Members(std::move(other.members)); break;
+      case Kind::Array: new (&elements) Elements(std::move(other.elements)); break;
+    }
     index = std::move(other.index);
     return *this;
   }
 
   std::atomic<std::uint32_t> holders{1};
-  enum class Kind { Scalar, Object, Array } kind = Kind::Scalar;
-  Json scalar;                                              // Kind::Scalar
-  std::vector<Member, JsonAllocator<Member>> members;      // Kind::Object
-  std::vector<JsonNode, JsonAllocator<JsonNode>> elements;  // Kind::Array
-  std::unique_ptr<MemberIndex> index;                       // large objects; built on first look-up
+  Kind kind = Kind::Scalar;
+  Arena* arena = nullptr;  // the blocks it was made in, if any
+  union {
+    Json scalar;        // Kind::Scalar
+    Members members;    // Kind::Object
+    Elements elements;  // Kind::Array
+  };
+  std::unique_ptr<MemberIndex> index;  // large objects; built on first look-up
 
-  void Clear() {
-    scalar = nullptr;
-    members.clear();
-    elements.clear();
+  // Ends the content's life. A number, boolean or null holds nothing on the
+  // heap, so its destructor (a call per node) is not run.
+  void EndContent() noexcept {
+    switch (kind) {
+      case Kind::Scalar:
+        if (scalar.is_string() || scalar.is_binary() || scalar.is_structured()) scalar.~Json();
+        break;
+      case Kind::Object: members.~Members(); break;
+      case Kind::Array: elements.~Elements(); break;
+    }
+  }
+  // Makes the node an empty one of kind k (null for a scalar).
+  void Become(Kind k) noexcept {
+    EndContent();
     index.reset();
+    kind = k;
+    switch (k) {
+      case Kind::Scalar: new (&scalar) Json(); break;
+      case Kind::Object: new (&members) Members(); break;
+      case Kind::Array: new (&elements) Elements(); break;
+    }
   }
 
   // The position of member `key`, or members.size() when there is none.
@@ -83,7 +111,86 @@ struct JsonNode::Impl {
   }
 };
 
-JsonNode::JsonNode() : impl_(new (json_blocks::Take(sizeof(Impl))) Impl) {}
+// Chunks that nodes are cut from, in a list, and a count of the nodes not yet
+// dropped. Whoever takes the count to zero frees the chunks. Only the building
+// thread cuts nodes; it counts them without a locked step and adds them to
+// the count once, when it is done. Until then the count holds a large hold of
+// its own, which the nodes dropped meanwhile cannot use up.
+struct JsonNode::Arena {
+  static constexpr std::size_t kLargeDocument = 16 * 1024;  // bytes of text
+  static constexpr std::size_t kSmallestChunk = 64 * 1024;
+  static constexpr std::size_t kLargestChunk = 4 * 1024 * 1024;
+  struct Chunk {
+    Chunk* next;
+  };
+  static constexpr std::size_t kHeader = (sizeof(Chunk) + alignof(Impl) - 1) / alignof(Impl) * alignof(Impl);
+
+  static constexpr std::uint32_t kBuilding = std::uint32_t{1} << 31;
+  std::atomic<std::uint32_t> live{kBuilding};
+  std::uint32_t cut = 0;  // by the building thread
+  Chunk* chunks = nullptr;
+  std::byte* cursor = nullptr;
+  std::byte* end = nullptr;
+  std::size_t nextChunk;
+
+  // A document has about one node for every 8 to 20 bytes of its text.
+  explicit Arena(std::size_t textBytes) noexcept
+      : nextChunk(std::clamp(textBytes / 8 * sizeof(Impl), kSmallestChunk, kLargestChunk)) {}
+
+  void* Cut() {
+    if (cut == kBuilding - 1) return nullptr;  // the rest of a document this large goes to the heap
+    if (static_cast<std::size_t>(end - cursor) < sizeof(Impl)) {
+      // Each chunk twice the last, so a large document needs few of them
+      // and a small one wastes little.
+      auto* chunk = static_cast<Chunk*>(::operator new(nextChunk));
+      chunk->next = chunks;
+      chunks = chunk;
+      cursor = reinterpret_cast<std::byte*>(chunk) + kHeader;
+      end = reinterpret_cast<std::byte*>(chunk) + nextChunk;
+      nextChunk = std::min(nextChunk * 2, kLargestChunk);
+    }
+    void* at = cursor;
+    cursor += sizeof(Impl);
+    ++cut;
+    return at;
+  }
+  // The builder is done: its hold becomes the count of the nodes it cut.
+  void Built() noexcept { Drop(kBuilding - cut); }
+  void Drop(std::uint32_t count = 1) noexcept {
+    if (live.fetch_sub(count, std::memory_order_acq_rel) != count) return;
+    while (Chunk* chunk = chunks) {
+      chunks = chunk->next;
+      ::operator delete(chunk);
+    }
+    delete this;
+  }
+};
+
+JsonNode::Blocks::~Blocks() {
+  if (arena_) arena_->Built();
+}
+
+JsonNode::JsonNode() : impl_(new (json_blocks::Take(sizeof(Impl))) Impl) {
+  static_assert(sizeof(Impl) <= 48, "a node stays small: most of a reply's nodes are numbers");
+}
+
+JsonNode JsonNode::NewParsed(Blocks& blocks, Parsed kind) {
+  JsonNode node = JsonNode::Missing();
+#ifndef ZARN_JSON_BLOCKS_DIRECT
+  // A push of a few hundred nodes is served as fast by the free lists, which
+  // it leaves as it found them, without a chunk of its own from the heap.
+  if (blocks.textBytes_ >= Arena::kLargeDocument) {
+    if (!blocks.arena_) blocks.arena_ = new Arena(blocks.textBytes_);
+    if (void* at = blocks.arena_->Cut()) {
+      node.impl_ = new (at) Impl;
+      node.impl_->arena = blocks.arena_;
+    }
+  }
+#endif
+  if (!node) node = JsonNode();
+  if (kind != Parsed::Scalar) node.impl_->Become(kind == Parsed::Object ? Impl::Kind::Object : Impl::Kind::Array);
+  return node;
+}
 
 void JsonNode::Retain(Impl* impl) noexcept { impl->holders.fetch_add(1, std::memory_order_relaxed); }
 
@@ -92,19 +199,21 @@ void JsonNode::Release(Impl* impl) noexcept {
   // can make a new handle to it then.
   if (impl->holders.load(std::memory_order_acquire) != 1 && impl->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
     return;
+  Arena* arena = impl->arena;
   impl->~Impl();
-  json_blocks::Give(impl, sizeof(Impl));
+  if (arena) arena->Drop();
+  else json_blocks::Give(impl, sizeof(Impl));
 }
 
 JsonNode JsonNode::Object() {
   JsonNode node;
-  node.impl_->kind = Impl::Kind::Object;
+  node.impl_->Become(Impl::Kind::Object);
   return node;
 }
 
 JsonNode JsonNode::Array() {
   JsonNode node;
-  node.impl_->kind = Impl::Kind::Array;
+  node.impl_->Become(Impl::Kind::Array);
   return node;
 }
 
@@ -126,11 +235,11 @@ void JsonNode::Assign(const Json& value) {
   // Built aside first, so that value may be this node's own ToJson().
   Impl fresh;
   if (value.is_object()) {
-    fresh.kind = Impl::Kind::Object;
+    fresh.Become(Impl::Kind::Object);
     fresh.members.reserve(value.size());
     for (const auto& [key, member] : value.items()) fresh.members.emplace_back(key, FromJson(member));
   } else if (value.is_array()) {
-    fresh.kind = Impl::Kind::Array;
+    fresh.Become(Impl::Kind::Array);
     fresh.elements.reserve(value.size());
     for (const auto& element : value) fresh.elements.push_back(FromJson(element));
   } else {
@@ -187,18 +296,19 @@ const Json& JsonNode::ScalarValue() const noexcept {
 
 void JsonNode::Clear() {
   if (!impl_) return;
-  const Impl::Kind kind = impl_->kind;
-  impl_->Clear();
-  impl_->kind = kind;
+  impl_->Become(impl_->kind);
 }
 
 bool JsonNode::Contains(const Impl* node) const {
   if (!impl_) return false;
   if (impl_ == node) return true;
-  for (const auto& [name, member] : impl_->members)
-    if (member.Contains(node)) return true;
-  for (const auto& element : impl_->elements)
-    if (element.Contains(node)) return true;
+  if (impl_->kind == Impl::Kind::Object) {
+    for (const auto& [name, member] : impl_->members)
+      if (member.Contains(node)) return true;
+  } else if (impl_->kind == Impl::Kind::Array) {
+    for (const auto& element : impl_->elements)
+      if (element.Contains(node)) return true;
+  }
   return false;
 }
 
@@ -217,10 +327,7 @@ bool JsonNode::Set(std::string_view key, const JsonNode& value) {
     }
   }
   if (value.Contains(impl_)) return false;
-  if (impl_->kind != Impl::Kind::Object) {
-    impl_->Clear();
-    impl_->kind = Impl::Kind::Object;
-  }
+  if (impl_->kind != Impl::Kind::Object) impl_->Become(Impl::Kind::Object);
   impl_->AddMember(key, value);
   return true;
 }
@@ -233,25 +340,53 @@ void JsonNode::ReserveParsed(std::size_t count) {
 }
 
 JsonNode& JsonNode::AddParsedMember(std::string_view key, JsonNode value) {
-  if (impl_->kind != Impl::Kind::Object) {
-    impl_->Clear();
-    impl_->kind = Impl::Kind::Object;
-  }
+  if (impl_->kind != Impl::Kind::Object) impl_->Become(Impl::Kind::Object);
   impl_->index.reset();  // positions are indexed again on the next look-up
   return impl_->members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(std::move(value))).second;
 }
 
 JsonNode& JsonNode::AddParsedElement(JsonNode value) {
-  if (impl_->kind != Impl::Kind::Array) {
-    impl_->Clear();
-    impl_->kind = Impl::Kind::Array;
-  }
+  if (impl_->kind != Impl::Kind::Array) impl_->Become(Impl::Kind::Array);
   return impl_->elements.emplace_back(std::move(value));
 }
+
+namespace {
+
+// Whether two members share a key, without allocating per key: the parsers'
+// sieve lets through most objects of more than a few members (a record of
+// nine keys, a table of thousands), and nearly all of them have none.
+template <class Members>
+bool HasRepeatedKey(const Members& members) {
+  const std::size_t n = members.size();
+  if (n <= kIndexedObject) {
+    for (std::size_t i = 1; i < n; ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (members[i].first == members[j].first) return true;
+    return false;
+  }
+  // Open addressing over member positions (plus one; 0 is an empty slot).
+  std::size_t slots = 1;
+  while (slots < 2 * n) slots *= 2;
+  std::vector<std::uint32_t> table(slots, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view key = members[i].first;
+    for (std::size_t at = std::hash<std::string_view>{}(key) & (slots - 1);; at = (at + 1) & (slots - 1)) {
+      if (table[at] == 0) {
+        table[at] = static_cast<std::uint32_t>(i + 1);
+        break;
+      }
+      if (members[table[at] - 1].first == key) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 void JsonNode::MergeRepeatedMembers() {
   if (!IsObject()) return;
   auto& members = impl_->members;
+  if (!HasRepeatedKey(members)) return;
   std::unordered_map<std::string_view, std::size_t> firstAt;  // key -> its place in the merged list
   firstAt.reserve(members.size());
   std::size_t kept = 0;
@@ -297,16 +432,17 @@ std::size_t JsonNode::Size() const noexcept {
 }
 
 JsonNode JsonNode::At(std::size_t index) const {
-  if (!IsArray() || index >= impl_->elements.size()) return JsonNode(nullptr);
-  return impl_->elements[index];
+  const JsonNode* element = Element(index);
+  return element ? *element : JsonNode(nullptr);
+}
+
+const JsonNode* JsonNode::Element(std::size_t index) const {
+  return IsArray() && index < impl_->elements.size() ? &impl_->elements[index] : nullptr;
 }
 
 bool JsonNode::Append(const JsonNode& value) {
   if (!impl_ || !value || value.Contains(impl_)) return false;
-  if (impl_->kind != Impl::Kind::Array) {
-    impl_->Clear();
-    impl_->kind = Impl::Kind::Array;
-  }
+  if (impl_->kind != Impl::Kind::Array) impl_->Become(Impl::Kind::Array);
   impl_->elements.push_back(value);
   return true;
 }

@@ -32,6 +32,8 @@
 namespace zarn::io {
 
 class JsonNode {
+  struct Arena;
+
 public:
   JsonNode();                                 // a new null node
   JsonNode(const JsonNode& other) noexcept : impl_(other.impl_) {
@@ -89,7 +91,34 @@ public:
   // into an array.
   [[nodiscard]] std::size_t Size() const noexcept;  // members or elements; 0 for scalars
   [[nodiscard]] JsonNode At(std::size_t index) const;
+  // The element's handle itself, without a copy: null when At would give the
+  // empty handle. Valid until this array's elements change.
+  [[nodiscard]] const JsonNode* Element(std::size_t index) const;
   bool Append(const JsonNode& value);
+
+  // The blocks that the nodes of one parsed document are made in: a large
+  // reply's hundred thousand nodes then cost one bump of a pointer each, and
+  // the blocks go back to the heap together, on whichever thread drops the
+  // last of those nodes. Only the parsing thread makes nodes in them, and
+  // only while it holds this; the nodes may outlive it. A small document (a
+  // push) takes its nodes from the free lists, as other nodes do.
+  class Blocks {
+  public:
+    // textBytes, the length of the document's text, sizes the first chunk.
+    explicit Blocks(std::size_t textBytes) noexcept : textBytes_(textBytes) {}
+    ~Blocks();
+    Blocks(const Blocks&) = delete;
+    Blocks& operator=(const Blocks&) = delete;
+
+  private:
+    friend class JsonNode;
+    std::size_t textBytes_;
+    Arena* arena_ = nullptr;
+  };
+  enum class Parsed { Scalar, Object, Array };
+  // A new node made in blocks (or on the heap in sanitizer builds, whose
+  // checks should see each node).
+  [[nodiscard]] static JsonNode NewParsed(Blocks& blocks, Parsed kind);
 
   // For parsers building a new tree: makes room for count members or
   // elements, and appends one made just now and held nowhere else, without

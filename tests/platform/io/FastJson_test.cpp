@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace zarn::io;
 
@@ -81,5 +83,40 @@ TEST(FastJson, ReleasedTreesAreNull) {
   for (auto& tree : trees) {
     ReleaseJson(tree);
     EXPECT_TRUE(tree.is_null());
+  }
+}
+
+// A parsed document's nodes share blocks that go back to the heap with the
+// last of them. A piece kept after the rest of its tree is dropped (as the
+// player data store keeps the members of a reply), on another thread or
+// after the next documents were parsed into fresh blocks, keeps its values
+// and can still be changed; the last drop may happen on any thread.
+TEST(FastJson, NodesKeptFromADroppedDocumentStayIntact) {
+  auto Document = [](int n) {
+    std::string list = "[";
+    for (int i = 0; i < 2000; ++i) list += (i ? "," : "") + std::to_string(n + i);
+    list += "]";
+    return "{\"kept\":{\"id\":" + std::to_string(n) + ",\"list\":" + list + "},\"dropped\":[" + list + "," + list + "]}";
+  };
+  std::vector<JsonNode> kept;
+  for (int n = 0; n < 4; ++n) {
+    auto root = ParseJsonNodeFast(Document(n * 10000));
+    ASSERT_TRUE(root);
+    kept.push_back(root->Get("kept"));
+  }
+  std::thread([&] {
+    // The first document's last nodes are dropped here, the others' later on
+    // the main thread.
+    kept[0] = JsonNode::Missing();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(ParseJsonNodeFast(Document(99)));
+  }).join();
+  for (int n = 1; n < 4; ++n) {
+    JsonNode piece = kept[static_cast<std::size_t>(n)];
+    EXPECT_EQ(piece.Get("id").AsInt(), n * 10000);
+    const JsonNode list = piece.Get("list");
+    ASSERT_EQ(list.Size(), 2000u);
+    for (std::size_t i = 0; i < list.Size(); i += 199) EXPECT_EQ(list.At(i).AsInt(), n * 10000 + static_cast<int>(i));
+    EXPECT_TRUE(piece.Set("added", JsonNode::FromJson(Json("a value added after the parse"))));
+    EXPECT_EQ(piece.Get("added").AsString(), "a value added after the parse");
   }
 }
