@@ -2,6 +2,7 @@
 
 #include "platform/io/Json.h"
 #include "platform/io/JsonPlace.h"
+#include "platform/io/JsonTape.h"
 
 #include <simdjson.h>
 
@@ -15,24 +16,6 @@ namespace zarn::io {
 namespace {
 
 struct TooDeep {};
-
-// A cheap sieve over an object's keys as they are read: keys that differ in
-// length or end letters cannot be equal, and in most objects no two keys
-// share a bit, so the exact search for repeated keys is seldom needed.
-class KeySieve {
-public:
-  // True when key may repeat an earlier one.
-  bool Add(std::string_view key) noexcept {
-    const unsigned mix = key.empty() ? 0u : static_cast<unsigned char>(key.front()) * 7u + static_cast<unsigned char>(key.back());
-    const std::uint64_t bit = std::uint64_t{1} << ((static_cast<unsigned>(key.size()) * 31u + mix) & 63u);
-    const bool seen = bits_ & bit;
-    bits_ |= bit;
-    return seen;
-  }
-
-private:
-  std::uint64_t bits_ = 0;
-};
 
 // A repeated key keeps its first place and takes the last value, as the
 // slower parser does. Members were appended in text order; duplicates are
@@ -55,56 +38,15 @@ void MergeRepeatedKeys(Json::object_t& members) {
   members = std::move(merged);
 }
 
-// The parsed document as simdjson lays it out (its "tape", a documented
-// format): one 64-bit word per value with the value's kind in the top byte.
-// A string's word holds its offset in the string buffer, where a 32-bit
-// length comes before the bytes; a number's value is the next word; an array
-// or object word holds, in its low 32 bits, the index after its closing word
-// and above them the number of its elements or members (saturated). Reading
-// the words directly costs far less than stepping simdjson's element views.
-class Tape {
+// Json values built from simdjson's tape.
+class Tape : public JsonTape {
 public:
-  explicit Tape(const simdjson::dom::document& document)
-      : words_(document.tape.get()), strings_(document.string_buf.get()) {}
-
-  // The index of the document's value (after the root word).
-  static constexpr std::size_t kRoot = 1;
+  explicit Tape(const simdjson::dom::document& document) : JsonTape(document.tape.get(), document.string_buf.get()) {}
 
   // Builds the value at index at with put (which constructs it where it
   // stays) and returns the index after it.
   template <class Put>
   std::size_t Value(std::size_t at, int depth, const Put& put) const;
-
-  // The same value as a shared node, made in blocks.
-  JsonNode Node(std::size_t& at, int depth, JsonNode::Blocks& blocks) const;
-
-private:
-  static constexpr std::uint64_t kPayload = (std::uint64_t{1} << 56) - 1;
-  static constexpr std::uint32_t kSaturated = 0xFFFFFF;
-
-  static char Kind(std::uint64_t word) noexcept { return static_cast<char>(word >> 56); }
-  static std::size_t After(std::uint64_t word) noexcept { return static_cast<std::uint32_t>(word); }
-  // How many elements or members to make room for: none when the count is
-  // saturated, so that a huge container grows as it is read instead.
-  static std::size_t Count(std::uint64_t word) noexcept {
-    const auto count = static_cast<std::uint32_t>((word >> 32) & kSaturated);
-    return count == kSaturated ? 0 : count;
-  }
-  std::string_view Text(std::uint64_t word) const noexcept {
-    const std::uint8_t* at = strings_ + (word & kPayload);
-    std::uint32_t length;
-    std::memcpy(&length, at, sizeof length);
-    return {reinterpret_cast<const char*>(at + sizeof length), length};
-  }
-  template <class T>
-  T Word(std::size_t at) const noexcept {
-    T value;
-    std::memcpy(&value, &words_[at], sizeof value);
-    return value;
-  }
-
-  const std::uint64_t* words_;
-  const std::uint8_t* strings_;
 };
 
 // Where Tape::Value constructs an object's next member (elements and the
@@ -123,7 +65,7 @@ struct IntoObject {
 
 template <class Put>
 std::size_t Tape::Value(std::size_t at, int depth, const Put& put) const {
-  const std::uint64_t word = words_[at];
+  const std::uint64_t word = (*this)[at];
   switch (Kind(word)) {
     case '[': {
       if (depth >= kMaxJsonDepth) throw TooDeep{};
@@ -137,11 +79,11 @@ std::size_t Tape::Value(std::size_t at, int depth, const Put& put) const {
       if (depth >= kMaxJsonDepth) throw TooDeep{};
       auto& members = put(Json::value_t::object).template get_ref<Json::object_t&>();
       members.reserve(Count(word));
-      KeySieve sieve;
+      JsonKeySieve sieve;
       bool mayRepeat = false;
       const std::size_t close = After(word) - 1;
       for (std::size_t i = at + 1; i < close;) {
-        const std::string_view key = Text(words_[i]);
+        const std::string_view key = Text((*this)[i]);
         mayRepeat |= sieve.Add(key);
         i = Value(i + 1, depth + 1, IntoObject{members, key.data(), key.size()});
       }
@@ -161,37 +103,6 @@ std::size_t Tape::Value(std::size_t at, int depth, const Put& put) const {
     case 'f': put(false); return at + 1;
     default: put(nullptr); return at + 1;  // 'n'
   }
-}
-
-// Repeated keys are merged once the object is read, when the sieve let some
-// through, with the same result as the value's walk.
-JsonNode Tape::Node(std::size_t& at, int depth, JsonNode::Blocks& blocks) const {
-  const std::uint64_t word = words_[at];
-  const char kind = Kind(word);
-  if (kind != '[' && kind != '{') {
-    JsonNode scalar = JsonNode::NewParsed(blocks, JsonNode::Parsed::Scalar);
-    at = Value(at, depth, Over{scalar.ParsedScalar()});
-    return scalar;
-  }
-  if (depth >= kMaxJsonDepth) throw TooDeep{};
-  JsonNode node = JsonNode::NewParsed(blocks, kind == '[' ? JsonNode::Parsed::Array : JsonNode::Parsed::Object);
-  node.ReserveParsed(Count(word));
-  const std::size_t close = After(word) - 1;
-  at = at + 1;
-  if (kind == '[') {
-    while (at < close) node.AddParsedElement(Node(at, depth + 1, blocks));
-  } else {
-    KeySieve sieve;
-    bool mayRepeat = false;
-    while (at < close) {
-      const std::string_view key = Text(words_[at++]);
-      mayRepeat |= sieve.Add(key);
-      node.AddParsedMember(key, Node(at, depth + 1, blocks));
-    }
-    if (mayRepeat) node.MergeRepeatedMembers();
-  }
-  at = close + 1;
-  return node;
 }
 
 }  // namespace
@@ -221,12 +132,9 @@ bool FastJsonParser::Load(std::string_view text) {
 // verdict and message are then the answer.
 std::optional<JsonNode> FastJsonParser::ParseNode(std::string_view text, std::string* error) {
   if (Load(text)) {
-    try {
-      std::size_t at = Tape::kRoot;
-      JsonNode::Blocks blocks(text.size());
-      return Tape(impl_->parser.doc).Node(at, 0, blocks);
-    } catch (const TooDeep&) {
-    }
+    JsonNode::Blocks blocks(text.size());
+    const auto& document = impl_->parser.doc;
+    if (auto node = JsonNode::FromTape(JsonTape(document.tape.get(), document.string_buf.get()), blocks)) return node;
   }
   auto value = ParseJson(text, error);
   return value ? std::optional(JsonNode::FromJson(*value)) : std::nullopt;

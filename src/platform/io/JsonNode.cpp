@@ -1,6 +1,7 @@
 #include "platform/io/JsonNode.h"
 
 #include "platform/io/Json.h"
+#include "platform/io/JsonTape.h"
 
 #include <algorithm>
 #include <atomic>
@@ -174,22 +175,87 @@ JsonNode::JsonNode() : impl_(new (json_blocks::Take(sizeof(Impl))) Impl) {
   static_assert(sizeof(Impl) <= 48, "a node stays small: most of a reply's nodes are numbers");
 }
 
-JsonNode JsonNode::NewParsed(Blocks& blocks, Parsed kind) {
-  JsonNode node = JsonNode::Missing();
+JsonNode::Impl* JsonNode::NewImpl(Blocks& blocks) {
 #ifndef ZARN_JSON_BLOCKS_DIRECT
   // A push of a few hundred nodes is served as fast by the free lists, which
   // it leaves as it found them, without a chunk of its own from the heap.
   if (blocks.textBytes_ >= Arena::kLargeDocument) {
     if (!blocks.arena_) blocks.arena_ = new Arena(blocks.textBytes_);
     if (void* at = blocks.arena_->Cut()) {
-      node.impl_ = new (at) Impl;
-      node.impl_->arena = blocks.arena_;
+      Impl* impl = new (at) Impl;
+      impl->arena = blocks.arena_;
+      return impl;
     }
   }
 #endif
-  if (!node) node = JsonNode();
-  if (kind != Parsed::Scalar) node.impl_->Become(kind == Parsed::Object ? Impl::Kind::Object : Impl::Kind::Array);
-  return node;
+  return new (json_blocks::Take(sizeof(Impl))) Impl;
+}
+
+namespace {
+struct TapeTooDeep {};
+}  // namespace
+
+std::size_t JsonNode::Build(Impl* node, const JsonTape& tape, std::size_t at, int depth, Blocks& blocks) {
+  const std::uint64_t word = tape[at];
+  // node holds a null, which owns nothing: its content is constructed over
+  // it without running a destructor first.
+  switch (JsonTape::Kind(word)) {
+    case '[': {
+      if (depth >= kMaxJsonDepth) throw TapeTooDeep{};
+      node->kind = Impl::Kind::Array;
+      auto& elements = *new (&node->elements) Impl::Elements();
+      elements.reserve(JsonTape::Count(word));
+      const std::size_t close = JsonTape::After(word) - 1;
+      for (std::size_t i = at + 1; i < close;) {
+        // Placed first, so that a document found too deep further down is
+        // freed with the tree.
+        Impl* child = NewImpl(blocks);
+        elements.emplace_back(JsonNode(child));
+        i = Build(child, tape, i, depth + 1, blocks);
+      }
+      return close + 1;
+    }
+    case '{': {
+      if (depth >= kMaxJsonDepth) throw TapeTooDeep{};
+      node->kind = Impl::Kind::Object;
+      auto& members = *new (&node->members) Impl::Members();
+      members.reserve(JsonTape::Count(word));
+      JsonKeySieve sieve;
+      bool mayRepeat = false;
+      const std::size_t close = JsonTape::After(word) - 1;
+      for (std::size_t i = at + 1; i < close;) {
+        const std::string_view key = tape.Text(tape[i]);
+        mayRepeat |= sieve.Add(key);
+        Impl* child = NewImpl(blocks);
+        members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(JsonNode(child)));
+        i = Build(child, tape, i + 1, depth + 1, blocks);
+      }
+      if (mayRepeat) MergeRepeated(node);
+      return close + 1;
+    }
+    case '"': new (&node->scalar) Json(tape.Text(word)); return at + 1;
+    case 'l': {
+      const auto number = tape.Word<std::int64_t>(at + 1);
+      if (number >= 0) new (&node->scalar) Json(static_cast<std::uint64_t>(number));
+      else new (&node->scalar) Json(number);
+      return at + 2;
+    }
+    case 'u': new (&node->scalar) Json(tape.Word<std::uint64_t>(at + 1)); return at + 2;
+    case 'd': new (&node->scalar) Json(tape.Word<double>(at + 1)); return at + 2;
+    case 't': new (&node->scalar) Json(true); return at + 1;
+    case 'f': new (&node->scalar) Json(false); return at + 1;
+    default: return at + 1;  // 'n': the node is null already
+  }
+}
+
+std::optional<JsonNode> JsonNode::FromTape(const JsonTape& tape, Blocks& blocks) {
+  JsonNode root(NewImpl(blocks));
+  try {
+    Build(root.impl_, tape, JsonTape::kRoot, 0, blocks);
+  } catch (const TapeTooDeep&) {
+    return std::nullopt;
+  }
+  return root;
 }
 
 void JsonNode::Retain(Impl* impl) noexcept { impl->holders.fetch_add(1, std::memory_order_relaxed); }
@@ -199,10 +265,37 @@ void JsonNode::Release(Impl* impl) noexcept {
   // can make a new handle to it then.
   if (impl->holders.load(std::memory_order_acquire) != 1 && impl->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
     return;
+  Free(impl);
+}
+
+void JsonNode::Free(Impl* impl) noexcept {
+  // Children are let go here rather than by the lists' destructors: most are
+  // numbers and short texts held nowhere else, which go straight back to the
+  // free lists without a call or a destructor of their own.
+  if (impl->kind == Impl::Kind::Object) {
+    for (auto& member : impl->members) DropChild(member.second);
+  } else if (impl->kind == Impl::Kind::Array) {
+    for (auto& element : impl->elements) DropChild(element);
+  }
   Arena* arena = impl->arena;
   impl->~Impl();
   if (arena) arena->Drop();
   else json_blocks::Give(impl, sizeof(Impl));
+}
+
+void JsonNode::DropChild(JsonNode& child) noexcept {
+  Impl* impl = child.impl_;
+  child.impl_ = nullptr;
+  if (!impl) return;
+  if (impl->holders.load(std::memory_order_acquire) != 1 && impl->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    return;
+  const Json& scalar = impl->scalar;
+  if (impl->kind == Impl::Kind::Scalar && !impl->arena && !impl->index &&
+      !(scalar.is_string() || scalar.is_binary() || scalar.is_structured())) {
+    json_blocks::Give(impl, sizeof(Impl));  // a number, boolean or null owns nothing else
+    return;
+  }
+  Free(impl);
 }
 
 JsonNode JsonNode::Object() {
@@ -384,8 +477,11 @@ bool HasRepeatedKey(const Members& members) {
 }  // namespace
 
 void JsonNode::MergeRepeatedMembers() {
-  if (!IsObject()) return;
-  auto& members = impl_->members;
+  if (IsObject()) MergeRepeated(impl_);
+}
+
+void JsonNode::MergeRepeated(Impl* impl) {
+  auto& members = impl->members;
   if (!HasRepeatedKey(members)) return;
   std::unordered_map<std::string_view, std::size_t> firstAt;  // key -> its place in the merged list
   firstAt.reserve(members.size());
@@ -406,7 +502,7 @@ void JsonNode::MergeRepeatedMembers() {
     ++kept;
   }
   members.erase(members.begin() + static_cast<std::ptrdiff_t>(kept), members.end());
-  impl_->index.reset();
+  impl->index.reset();
 }
 
 bool JsonNode::Remove(std::string_view key) {

@@ -31,6 +31,8 @@
 
 namespace zarn::io {
 
+class JsonTape;
+
 class JsonNode {
   struct Arena;
 
@@ -115,10 +117,12 @@ public:
     std::size_t textBytes_;
     Arena* arena_ = nullptr;
   };
-  enum class Parsed { Scalar, Object, Array };
-  // A new node made in blocks (or on the heap in sanitizer builds, whose
-  // checks should see each node).
-  [[nodiscard]] static JsonNode NewParsed(Blocks& blocks, Parsed kind);
+  // The document on a parsed tape as a tree of new nodes, made in blocks (or
+  // on the heap in sanitizer builds, whose checks should see each node).
+  // Built here, beside the node's internals, so that making a node, filling
+  // it and placing it in its parent cost no calls and no counting. Nothing
+  // when the document nests deeper than kMaxJsonDepth.
+  [[nodiscard]] static std::optional<JsonNode> FromTape(const JsonTape& tape, Blocks& blocks);
 
   // For parsers building a new tree: makes room for count members or
   // elements, and appends one made just now and held nowhere else, without
@@ -150,8 +154,16 @@ private:
     impl_ = other.impl_;
     other.impl_ = held;
   }
+  // A new null node, in blocks when the document is large.
+  static Impl* NewImpl(Blocks& blocks);
+  // Builds the value at tape index at into node (a new null node) and
+  // returns the index after it.
+  static std::size_t Build(Impl* node, const JsonTape& tape, std::size_t at, int depth, Blocks& blocks);
+  static void MergeRepeated(Impl* object);  // see MergeRepeatedMembers
   static void Retain(Impl* impl) noexcept;
   static void Release(Impl* impl) noexcept;
+  static void Free(Impl* impl) noexcept;           // impl held by its caller alone
+  static void DropChild(JsonNode& child) noexcept;  // releases and empties a child's handle
   [[nodiscard]] bool Contains(const Impl* node) const;
   // Counted by hand rather than through shared_ptr: a parsed tree makes and
   // drops thousands of nodes, and one free-list block without a control
