@@ -333,9 +333,13 @@ void SkillBehaviour::PerformOutput() {
 }
 
 void SkillBehaviour::ExecuteEventsInCache() {
-  // A handler may not change the cache: work on a copy of the group.
-  const std::vector<SkillEvent*> group = _eventCache;
+  // A handler may change the cache: work on a copy of the group, in storage
+  // taken out of the member while in use so a nested run gets its own.
+  std::vector<SkillEvent*> group = std::move(_eventGroup);
+  group.assign(_eventCache.begin(), _eventCache.end());
   for (SkillEvent* e : group) ParseEvent(*e);
+  group.clear();
+  _eventGroup = std::move(group);
 }
 
 void SkillBehaviour::OnOutputtingFinished() {

@@ -199,6 +199,7 @@ private:
   SkillStates _state = SkillStates::ReadyToGo;
   float _nextTriggerTimePoint = 0;
   std::vector<SkillEvent*> _eventCache;
+  std::vector<SkillEvent*> _eventGroup;  // storage reused for the group being run
   std::vector<zarn::engine::SceneObject*> _particleList;
   std::vector<zarn::engine::SceneObject*> _warningList;
   std::vector<zarn::engine::SceneObject*> _warningEffectAtTarget;

@@ -357,8 +357,9 @@ void SkillEffectManager::HandleCommonBuffs(SingleSkillEffect& effect, const std:
     Actor::Services().Projectiles->DestoryObj(*object);
   const auto effectType = static_cast<SkillEffectTypes>(effect.EffectItem()->SkillEffectType);
   const int count = static_cast<int>(receivers.size());
-  std::vector<BuffItem> items;
-  items.reserve(buffs.size());
+  // Taken out of the member while in use, so a delivery started from inside gets storage of its own.
+  std::vector<BuffItem> items = std::move(_buffItems);
+  items.clear();
   for (const int buffId : buffs)
     if (std::optional<BuffItem> buff = ReadBuffItem(buffId, effect.EffectId())) items.push_back(std::move(*buff));
   bool served = false;
@@ -373,6 +374,8 @@ void SkillEffectManager::HandleCommonBuffs(SingleSkillEffect& effect, const std:
     }
     served = true;
   }
+  items.clear();
+  _buffItems = std::move(items);
   StoreActorList(std::move(receivers));
   if (isEffectBuff && served && effect.CountEffectiveTime()) effect.DoDestroyJob();
 }

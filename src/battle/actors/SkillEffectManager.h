@@ -102,6 +102,8 @@ private:
   std::vector<std::shared_ptr<SingleSkillEffect>> _idleEffects;
   std::vector<ActorList> _idleLists;
   ActorList _candidates;
+  // Storage reused for the buffs an effect delivers.
+  std::vector<BuffItem> _buffItems;
 };
 
 }  // namespace ZarnGamePlay

@@ -25,6 +25,7 @@ template <Channel C> void OnPost(const std::any*, ZarnEventArgs* e) {
 }  // namespace
 
 BuffEventIndex::BuffEventIndex() {
+  _spares.reserve(kSparesKept);
   using ZarnNotification::EventHandler;
   using ZarnNotification::Events;
   auto& bus = ZarnNotification::NotificationCenter::GetInstance();
@@ -43,8 +44,19 @@ BuffEventIndex& BuffEventIndex::Instance() {
 
 void BuffEventIndex::Join(SingleBuff& buff, int actorId, int buffKey) {
   for (std::size_t c = 0; c < kChannels; ++c) {
-    const auto [entry, made] = _listeners[c].try_emplace(KeyedByBuff(static_cast<Channel>(c)) ? buffKey : actorId);
-    if (!made && entry->second.empty()) --_emptyLists;  // a kept one
+    auto& byKey = _listeners[c];
+    const int key = KeyedByBuff(static_cast<Channel>(c)) ? buffKey : actorId;
+    auto entry = byKey.find(key);
+    if (entry == byKey.end()) {
+      if (_spares.empty()) {
+        entry = byKey.try_emplace(key).first;
+      } else {
+        ListsByKey::node_type spare = std::move(_spares.back());
+        _spares.pop_back();
+        spare.key() = key;
+        entry = byKey.insert(std::move(spare)).position;
+      }
+    }
     entry->second.push_back(&buff);
   }
 }
@@ -80,9 +92,13 @@ void BuffEventIndex::Leave(SingleBuff& buff, int actorId, int buffKey) {
       continue;
     }
     list.erase(at);
-    if (list.empty()) ++_emptyLists;
+    if (list.empty()) Retire(byKey, entry);
   }
-  DropEmptyListsBeyondReserve();
+}
+
+void BuffEventIndex::Retire(ListsByKey& byKey, ListsByKey::iterator entry) {
+  ListsByKey::node_type node = byKey.extract(entry);
+  if (_spares.size() < kSparesKept) _spares.push_back(std::move(node));
 }
 
 void BuffEventIndex::Sweep() {
@@ -90,16 +106,9 @@ void BuffEventIndex::Sweep() {
     auto& byKey = _listeners[static_cast<std::size_t>(channel)];
     const auto entry = byKey.find(key);
     if (entry == byKey.end()) continue;  // swept already
-    if (std::erase(entry->second, nullptr) > 0 && entry->second.empty()) ++_emptyLists;
+    if (std::erase(entry->second, nullptr) > 0 && entry->second.empty()) Retire(byKey, entry);
   }
   _emptied.clear();
-  DropEmptyListsBeyondReserve();
-}
-
-void BuffEventIndex::DropEmptyListsBeyondReserve() {
-  if (_emptyLists <= kEmptyListsKept || _postDepth > 0) return;  // a post may be walking one
-  for (auto& byKey : _listeners) std::erase_if(byKey, [](const auto& entry) { return entry.second.empty(); });
-  _emptyLists = 0;
 }
 
 std::size_t BuffEventIndex::ListenerCount(Channel channel, int key) const {

@@ -12,9 +12,10 @@
 // the outermost post is over. A buff leaves before it is destroyed, so every
 // slot that is not empty holds a live buff.
 //
-// A list that loses its last listener stays in the table with its storage, so
-// that buffs starting and ending on the same carriers cost no allocation; once
-// more than kEmptyListsKept lists stand empty they are all dropped.
+// A list that loses its last listener leaves the table, but its node (with the
+// list's storage) is kept as a spare and taken again by the next key that
+// joins, so that buffs starting and ending cost no allocation even when each
+// has a key of its own. At most kSparesKept spares are kept.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -56,15 +57,18 @@ public:
 private:
   BuffEventIndex();
   class PostScope;
+  using ListsByKey = std::unordered_map<int, std::vector<SingleBuff*>>;
   void Sweep();
-  void DropEmptyListsBeyondReserve();
+  // Takes the emptied list out of the table and keeps its node as a spare.
+  void Retire(ListsByKey& byKey, ListsByKey::iterator entry);
 
-  static constexpr std::size_t kEmptyListsKept = 512;
+  static constexpr std::size_t kSparesKept = 512;
 
   // By key; only looked up, never walked, so their order decides nothing.
-  std::array<std::unordered_map<int, std::vector<SingleBuff*>>, kChannels> _listeners;
+  std::array<ListsByKey, kChannels> _listeners;
   int _postDepth = 0;
-  std::size_t _emptyLists = 0;  // lists in the table with no slot at all
+  // Emptied lists out of the table, storage kept (the channels share one node type).
+  std::vector<ListsByKey::node_type> _spares;
   // The lists that gained an empty slot while a post ran.
   std::vector<std::pair<Channel, int>> _emptied;
 };

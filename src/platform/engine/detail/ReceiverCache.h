@@ -38,6 +38,9 @@ private:
     object_ = Handle<SceneObject>(const_cast<SceneObject*>(&object));
     seen_.clear();
     receivers_.clear();
+    // One allocation each when the lists grow, not one per doubling.
+    seen_.reserve(object.Components().size());
+    receivers_.reserve(object.Components().size());
     for (const auto& c : object.Components()) {
       seen_.emplace_back(c.get());
       if (auto* receiver = dynamic_cast<Interface*>(c.get())) receivers_.emplace_back(c.get(), receiver);

@@ -289,6 +289,34 @@ TEST_F(BuffTest, EventsReachOnlyTheBuffsOfTheirActor) {
   EXPECT_EQ(index.ListenerCount(BuffEventIndex::Channel::Interrupt, carrier.actorId), 0u);
 }
 
+// An emptied list is kept for the next key that joins: it must answer to
+// that key only, and hold none of its former listeners.
+TEST_F(BuffTest, AnEmptiedListTakenByANewKeyAnswersToThatKeyOnly) {
+  FakeActor& giver = Actor(1);
+  FakeActor& carrier = Actor(2, 2);
+  LoadBuffs({Timed(10, 1, 9, 3, {{101}}), Timed(11, 1, 9, 3, {{101}})});
+  auto& index = BuffEventIndex::Instance();
+  const int oldKey = BuffManager::GenerateBuffKey(giver.actorId, 10);
+  const int newKey = BuffManager::GenerateBuffKey(giver.actorId, 11);
+  const auto deleteKey = [&](int key) {
+    Post(Events::DELETE_BUFF, [&](auto& d) {
+      d.Add(ArgKeys::buffKey, key);
+      d.Add(ArgKeys::skillId, 900);
+    });
+  };
+  Offer(carrier, giver, 10);
+  deleteKey(oldKey);  // leaves inside a post: its list is emptied by the sweep
+  ASSERT_EQ(Live(carrier, giver, 10), nullptr);
+  Offer(carrier, giver, 11);
+  EXPECT_EQ(index.ListenerCount(BuffEventIndex::Channel::Delete, oldKey), 0u);
+  EXPECT_EQ(index.ListenerCount(BuffEventIndex::Channel::Delete, newKey), 1u);
+  deleteKey(oldKey);
+  EXPECT_NE(Live(carrier, giver, 11), nullptr) << "a post for the former key reaches no one";
+  deleteKey(newKey);
+  EXPECT_EQ(Live(carrier, giver, 11), nullptr);
+  EXPECT_EQ(index.ListenerCount(BuffEventIndex::Channel::Delete, newKey), 0u);
+}
+
 TEST_F(BuffTest, APostSkipsTheBuffsThatEndOrStartWhileItRuns) {
   FakeActor& giver = Actor(1);
   FakeActor& carrier = Actor(2, 2);
