@@ -67,7 +67,11 @@ void Actor::OnCreated() {
   const ZarnAux::GlobalSetting& settings = ZarnAux::GlobalSetting::GetInstance();
   _minAttackIntervalBonus = settings.MinAttackIntervalBonus;
   _maxAttackIntervalBonus = settings.MaxAttackIntervalBonus;
-  _lockedTargets.reserve(20);
+  _lockedTargets.reserve(kLockedTargetRoom);
+  // Made now rather than at the unit's first cast in the fight.
+  _targetCasters.reserve(kLockedTargetRoom);
+  _hintTargets.reserve(kLockedTargetRoom);
+  static_cast<void>(CasterView());
   if (!_buffState) _buffState = std::make_shared<ActorBuffCarrier>(*this);
 }
 

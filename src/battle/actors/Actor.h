@@ -96,6 +96,8 @@ public:
   };
   using AvatarCallback = std::function<void(Actor*)>;
 
+  // Room kept in the lists of locked targets, taken when the unit is created.
+  static constexpr std::size_t kLockedTargetRoom = 20;
   // The smallest attack speed; keeps the attack interval finite.
   static constexpr float kMinAttackSpeed = 0.05f;
   // Seconds a unit waits in Dying for its death animation when the avatar has
@@ -525,6 +527,7 @@ protected:
   std::shared_ptr<SkillCaster> _casterView;
   // Storage reused for the caster views of the locked targets when a skill starts.
   std::vector<std::shared_ptr<SkillCaster>> _targetCasters;
+  ActorList _hintTargets;  // NoticeTargetsByPlayer's copy of the locked targets
   Actor* _defaultAttackTarget = nullptr;
   zarn::engine::SceneObject* _avatar = nullptr;
   std::shared_ptr<Hero> _hero;

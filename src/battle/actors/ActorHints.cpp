@@ -58,9 +58,15 @@ void Actor::NoticeTargetsByPlayer() {
     }
   }
   const float duration = GetSkillFirstHitPointsTime(*CurrentSkill);
-  for (Actor* target : ActorList(_lockedTargets)) {
+  // A hint may change the locked targets: walk a copy, in storage taken out
+  // of the member while in use.
+  ActorList targets = std::move(_hintTargets);
+  targets.assign(_lockedTargets.begin(), _lockedTargets.end());
+  for (Actor* target : targets) {
     if (target && target->ActorId != ActorId) ShowAntLine(*target, duration);
   }
+  targets.clear();
+  _hintTargets = std::move(targets);
 }
 
 void Actor::ShowBeLockedHint(const std::string& url, float duration) {

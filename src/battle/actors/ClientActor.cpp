@@ -134,6 +134,7 @@ void ClientActor::OnDeactivated() {
 
 void ClientActor::OnPhysicsStep() {
   if (State == States::None) return;
+  if (!_warmRoutines.empty()) _warmRoutines.clear();
   Actor::OnPhysicsStep();
   RefreshChargeState();
   RefreshActorBeatBack();
@@ -296,12 +297,28 @@ void ClientActor::StartPatrolling(int pathIndex, int posIndex, std::function<voi
   movable->Move(MovableBehaviourID::PathFollowing, ObjectOf(guide), ActorSpeed(), std::move(callBackFunc));
 }
 
+void ClientActor::PrepareForFight() {
+  if (FindAttackTargetsAI* search = GetFindAttackTargetsAI()) search->ReserveForBattle();
+  _warmRoutines.clear();
+  _warmRoutines.reserve(8);
+  _warmRoutines.push_back(WaitForNormalAttackEnd());
+  _warmRoutines.push_back(WaitForSkillAttackEnd());
+  _warmRoutines.push_back(WaitFofValideInterruptTime());
+  _warmRoutines.push_back(WaitForAttackIntervalEnd());
+  _warmRoutines.push_back(WaitForIdleStateEnd());
+  _warmRoutines.push_back(WaitForSetDissolvingState());
+  _warmRoutines.push_back(WaitForDeathEvent(0));
+  _warmRoutines.push_back(OnActorBeHitEnd());
+  ReserveRoutines(_warmRoutines.size());
+}
+
 void ClientActor::StartCheckPointBattle() {
   SetActorState(States::InCheckPointBattle);
   ConfirmDefaultAttackTarget();
   ActorSkillManager* skills = ActorSkillManager::Of(*this);
   if (!_isCheckedBattle) {
     _isCheckedBattle = true;
+    PrepareForFight();
     if (skills) {
       skills->StartUpSkills();
       if (Object().CompareTag("Player")) skills->EnableAuraSkills();

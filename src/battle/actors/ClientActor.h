@@ -18,6 +18,7 @@
 #include "platform/engine/Routine.h"
 
 #include <functional>
+#include <vector>
 
 namespace AILocomotion {
 class ActorMovement;
@@ -155,9 +156,18 @@ private:
   zarn::engine::Routine WaitForAttackIntervalEnd();
   zarn::engine::Routine WaitForIdleStateEnd();
   zarn::engine::Routine StoreStrategyFx(zarn::engine::SceneObject* fx);
+  // Takes the storage a unit uses in its fight when the battle starts: its
+  // searches' lists, and the frames and tasks of its routines (see
+  // _warmRoutines).
+  void PrepareForFight();
 
   bool _needRefreshChageState = false;
   bool _isCheckedBattle = false;
+  // Routines made and never started when the battle starts, dropped at the
+  // unit's first physics step. Every unit of the battle makes its own before
+  // any drops them, so the engine's frame pool then holds a frame of each kind
+  // for every unit, and the fight takes its frames from there.
+  std::vector<zarn::engine::Routine> _warmRoutines;
   ActorBehaviourAI* _actorBehaviourAI = nullptr;
   zarn::engine::RoutineHandle _waitForNormalAttackEndRoutine;
   zarn::engine::RoutineHandle _waitForSkillAttackEndRoutine;

@@ -43,6 +43,13 @@ FindAttackTargetsAI::FindAttackTargetsAI() {
   _narrowed.reserve(10);
 }
 
+void FindAttackTargetsAI::ReserveForBattle() {
+  const ActorBattleServices& battle = *Actor::Services().Battle;
+  const std::size_t units =
+      battle.PlayerTeam().size() + battle.EnemyTeam().size() + battle.SummonTeam().size() + battle.HostageTeam().size();
+  for (ActorList* list : {&_candidates, &_targetsList, &_partners, &_randomTargets, &_narrowed}) list->reserve(units);
+}
+
 void FindAttackTargetsAI::OnCreated() {
   if (!_attacker) _attacker = GetComponent<Actor>();
 }

@@ -89,6 +89,9 @@ public:
   // The searcher's point of view: its side, or the other one while charmed.
   [[nodiscard]] BattleSide PointOfView() const;
   [[nodiscard]] const ActorList& Targets() const noexcept { return _targetsList; }
+  // Room in the search lists for every unit of the battle's teams, taken when
+  // the battle starts rather than at the first searches of the fight.
+  void ReserveForBattle();
 
 protected:
   void OnCreated() override;

@@ -93,6 +93,12 @@ void SkillBehaviour::InitAttackerData(SceneObject& attacker) {
   _animator = _attackerActor ? _attackerActor->ActorAnimator() : nullptr;
   FindLaunchTrans();
   PreParseEvent();
+  // The performances' lists get their storage now, not at the first
+  // performance in the middle of a fight.
+  _lockedTargets.reserve(kLockedTargetCapacity);
+  const std::size_t points = std::max(SingTimeLine.size(), SkillTimeLine.size());
+  _eventCache.reserve(points);
+  _eventGroup.reserve(points);
 }
 
 void SkillBehaviour::FindLaunchTrans() {

@@ -62,6 +62,18 @@ void SkillEffectManager::OnCreated() {
   _actor = GetComponent<Actor>();
   _candidates.reserve(kCandidateCapacity);
   _effects.clear();
+  // A unit runs a few effects at a time: their storage is taken when it
+  // enters the battle rather than at its first skills in the fight.
+  _effects.reserve(kWarmCapacity);
+  _idleEffects.reserve(kWarmCapacity);
+  _idleLists.reserve(kWarmCapacity);
+  _buffItems.reserve(kWarmCapacity);
+  for (std::size_t i = 0; i < kWarmEffects; ++i) {
+    StoreEffect(std::make_shared<SingleSkillEffect>());
+    ActorList list;
+    list.reserve(kCandidateCapacity);
+    StoreActorList(std::move(list));
+  }
 }
 
 void SkillEffectManager::OnActivated() {

@@ -37,6 +37,10 @@ class Skill;
 class SkillEffectManager : public zarn::engine::Component {
 public:
   static constexpr std::size_t kCandidateCapacity = 10;
+  // Idle effects and target lists made ready when the unit is created, and
+  // the room in the effect and buff lists.
+  static constexpr std::size_t kWarmEffects = 4;
+  static constexpr std::size_t kWarmCapacity = 16;
 
   // The effect list of `effectType` of the skill, its entry at explosionFlag
   // (entry 0 when the index is past the list), each id started on lockedTarget.

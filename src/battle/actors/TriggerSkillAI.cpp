@@ -5,6 +5,7 @@
 #include "battle/actors/SkillConditionChecker.h"
 #include "battle/heroes/HeroBattleFacts.h"
 #include "battle/skills/Skill.h"
+#include "platform/engine/StableSort.h"
 
 #include <algorithm>
 
@@ -44,8 +45,8 @@ std::shared_ptr<Skill> TriggerSkillAI::GetTriggerSkill(Actor& actor, std::span<c
       _skills.push_back(skill);
   }
   // Equal priorities keep table order, so the choice is the same in every run.
-  std::stable_sort(_skills.begin(), _skills.end(),
-                   [](const auto& a, const auto& b) { return SortSkillBytPriority(*a, *b) < 0; });
+  zarn::engine::StableSort(_skills.begin(), _skills.end(),
+                           [](const auto& a, const auto& b) { return SortSkillBytPriority(*a, *b) < 0; });
   for (const auto& skill : _skills)
     if (MayFire(actor, *skill)) return skill;
   return nullptr;

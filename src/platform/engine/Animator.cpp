@@ -87,6 +87,7 @@ void Animator::Rebind() {
 void Animator::OnActivated() {
   Rebind();
   detail::World::Get().animators->Add(*this);
+  receivers_.Of(Object());  // found now rather than at the first event, in the middle of a fight
 }
 
 void Animator::OnDeactivated() {

@@ -31,6 +31,8 @@ void Component::StopAllRoutines() {
   if (auto* world = detail::World::TryGet()) world->routines.StopAll(*this);
 }
 
+void Component::ReserveRoutines(std::size_t count) { detail::World::Get().routines.Reserve(count); }
+
 void Component::Deserialize(const zarn::io::Json&) {}
 
 std::string Component::TypeName() const {

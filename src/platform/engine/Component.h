@@ -67,6 +67,9 @@ public:
   // Drops the routine's pending steps; nothing happens if it has ended.
   void StopRoutine(RoutineHandle handle);
   void StopAllRoutines();
+  // Makes room for `count` more routines, so that starting them later (in
+  // the middle of a fight) takes nothing from the heap.
+  static void ReserveRoutines(std::size_t count);
 
   // Fills the component's fields from its scene description ("fields"). Called
   // before OnCreated. A throw is logged and leaves the defaults in place.

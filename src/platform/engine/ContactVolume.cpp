@@ -68,7 +68,13 @@ void ContactVolume::Deserialize(const zarn::io::Json& fields) {
   ReadFields(fields);
 }
 
-void ContactVolume::OnActivated() { PhysicsWorld::Current().Register(*this); }
+void ContactVolume::OnActivated() {
+  PhysicsWorld::Current().Register(*this);
+  // The receivers are found now rather than at the first contact, in the
+  // middle of a fight.
+  ownReceivers_.Of(Object());
+  if (SceneObject* parent = Object().Parent()) parentReceivers_.Of(*parent);
+}
 void ContactVolume::OnDeactivated() {
   if (auto* world = PhysicsWorld::TryCurrent()) world->Unregister(*this);
 }

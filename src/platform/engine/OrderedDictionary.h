@@ -106,12 +106,23 @@ public:
   [[nodiscard]] iterator end() noexcept { return iterator(&slots_, slots_.size()); }
   [[nodiscard]] const_iterator begin() const noexcept { return const_iterator(&slots_, 0); }
   [[nodiscard]] const_iterator end() const noexcept { return const_iterator(&slots_, slots_.size()); }
+  // Room for `count` entries, so that the dictionary allocates nothing until
+  // it holds more.
+  void Reserve(std::size_t count) {
+    slots_.reserve(count);
+    free_.reserve(count);
+  }
   // The keys in walk order (a snapshot to walk while entries are removed).
   [[nodiscard]] std::vector<K> Keys() const {
     std::vector<K> keys;
+    KeysInto(keys);
+    return keys;
+  }
+  // The same snapshot, in storage of the caller's that is reused.
+  void KeysInto(std::vector<K>& keys) const {
+    keys.clear();
     keys.reserve(count_);
     for (const auto& entry : *this) keys.push_back(entry.first);
-    return keys;
   }
 
   // Equal when both walk the same entries in the same order.

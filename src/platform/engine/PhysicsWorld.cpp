@@ -71,6 +71,15 @@ void PhysicsWorld::Register(ContactVolume& volume) {
   volume.registered_ = true;
   volume.entry_ = entries_.size();
   entries_.push_back(Entry{&volume, {}});
+  // Room for a few contacts a volume, taken as volumes come in rather than
+  // when a fight first brings many of them together.
+  const std::size_t room = entries_.size() * kContactRoomPerVolume;
+  if (contacts_.capacity() < room) {
+    const std::size_t grown = std::max(room, 2 * contacts_.capacity());
+    contacts_.reserve(grown);
+    scratch_.reserve(grown);
+    grid_->ReservePairs(grown);
+  }
 }
 
 void PhysicsWorld::Unregister(ContactVolume& volume) {

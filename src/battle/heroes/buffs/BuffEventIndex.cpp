@@ -26,6 +26,15 @@ template <Channel C> void OnPost(const std::any*, ZarnEventArgs* e) {
 
 BuffEventIndex::BuffEventIndex() {
   _spares.reserve(kSparesKept);
+  // Spare lists and room in the tables, made once, so that the buffs of a
+  // fight join without allocating.
+  ListsByKey made;
+  for (std::size_t i = 0; i < kSparesMade; ++i) {
+    const auto entry = made.try_emplace(static_cast<int>(i)).first;
+    entry->second.reserve(kListenerRoom);
+    _spares.push_back(made.extract(entry));
+  }
+  for (ListsByKey& byKey : _listeners) byKey.reserve(kSparesMade);
   using ZarnNotification::EventHandler;
   using ZarnNotification::Events;
   auto& bus = ZarnNotification::NotificationCenter::GetInstance();

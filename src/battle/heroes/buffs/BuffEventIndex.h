@@ -15,7 +15,8 @@
 // A list that loses its last listener leaves the table, but its node (with the
 // list's storage) is kept as a spare and taken again by the next key that
 // joins, so that buffs starting and ending cost no allocation even when each
-// has a key of its own. At most kSparesKept spares are kept.
+// has a key of its own. At most kSparesKept spares are kept; the index starts
+// with kSparesMade of them, each with room for a few listeners.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -63,6 +64,8 @@ private:
   void Retire(ListsByKey& byKey, ListsByKey::iterator entry);
 
   static constexpr std::size_t kSparesKept = 512;
+  static constexpr std::size_t kSparesMade = 128;
+  static constexpr std::size_t kListenerRoom = 4;
 
   // By key; only looked up, never walked, so their order decides nothing.
   std::array<ListsByKey, kChannels> _listeners;

@@ -2,6 +2,7 @@
 
 #include "battle/heroes/Hero.h"
 #include "battle/heroes/buffs/BuffBattleServices.h"
+#include "battle/heroes/buffs/BuffEventIndex.h"
 #include "battle/heroes/buffs/BuffCarrier.h"
 #include "battle/heroes/buffs/BuffSkill.h"
 #include "battle/heroes/buffs/SingleBuff.h"
@@ -49,7 +50,14 @@ void BuffManager::SetBattleServices(std::shared_ptr<BuffBattleServices> services
 
 BuffBattleServices& BuffManager::BattleServices() { return *ServicesSlot(); }
 
-BuffManager::BuffManager(BuffCarrier* actor) : _actor(actor) { ResetData(); }
+BuffManager::BuffManager(BuffCarrier* actor) : _actor(actor) {
+  // Room for the buffs a unit usually carries, and the index of buff events
+  // (made once), taken before its fight rather than at its first buff.
+  AllBuffs.Reserve(kBuffRoom);
+  _keySnapshot.reserve(kBuffRoom);
+  static_cast<void>(BuffEventIndex::Instance());
+  ResetData();
+}
 
 BuffManager::~BuffManager() {
   if (_listening) OnDeactivated();
@@ -444,14 +452,20 @@ void BuffManager::CureEnemyAtBeAttacked(float damage) { StrikeTaggedEnemy(CureEn
 
 template <class Pick> void BuffManager::StopBuffs(Pick&& ends, int count) {
   int ended = 0;
-  for (const BuffKeyPair& key : AllBuffs.Keys()) {  // a snapshot of its own
+  // A snapshot of the keys, in storage taken out of the member while in use
+  // so that a stop that ends other buffs gets storage of its own.
+  std::vector<BuffKeyPair> keys = std::move(_keySnapshot);
+  AllBuffs.KeysInto(keys);
+  for (const BuffKeyPair& key : keys) {
     auto* live = AllBuffs.Find(key);
     if (!live) continue;  // ended meanwhile
     const auto buff = *live;
     if (!ends(*buff)) continue;
     buff->StopWork();
-    if (count > 0 && ++ended >= count) return;
+    if (count > 0 && ++ended >= count) break;
   }
+  keys.clear();
+  _keySnapshot = std::move(keys);
 }
 
 void BuffManager::DispelBuff(BodTypes disPelType, int count) {

@@ -222,6 +222,8 @@ public:
   std::optional<EffectRow> CureEnemyBeAttacked;
 
 private:
+  static constexpr std::size_t kBuffRoom = 16;
+
   // Offers the buffs listed in `code` rows of each live buff under `keys` to `receiver`.
   void OfferListedBuffs(const std::vector<int>& keys, int code, BuffCarrier* receiver);
   void StrikeTaggedEnemy(const std::optional<EffectRow>& row, float damage);
@@ -234,6 +236,7 @@ private:
 
   BuffCarrier* _actor;
   zarn::engine::OrderedDictionary<BuffKeyPair, std::shared_ptr<SingleBuff>> AllBuffs;
+  std::vector<BuffKeyPair> _keySnapshot;  // StopBuffs' walk, kept for reuse
   int _averageLinkBuffKey = -1;
   std::vector<int> _reboundBuffKeys;
   std::vector<int> _extraAttackBuffKeys;

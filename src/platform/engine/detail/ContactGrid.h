@@ -51,6 +51,8 @@ public:
   // Every pair of the added bounds that meet (touching counts); valid until
   // the next Clear.
   [[nodiscard]] const std::vector<Pair>& FindPairs();
+  // Room for `count` pairs, so that finding that many allocates nothing.
+  void ReservePairs(std::size_t count) { pairs_.reserve(count); }
 
 private:
   struct Item {

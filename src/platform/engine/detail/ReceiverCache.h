@@ -38,14 +38,18 @@ private:
     object_ = Handle<SceneObject>(const_cast<SceneObject*>(&object));
     seen_.clear();
     receivers_.clear();
-    // One allocation each when the lists grow, not one per doubling.
-    seen_.reserve(object.Components().size());
-    receivers_.reserve(object.Components().size());
+    // One allocation each when the lists grow, not one per doubling, with
+    // room for components added later.
+    const std::size_t room = object.Components().size() + kRoom;
+    seen_.reserve(room);
+    receivers_.reserve(room);
     for (const auto& c : object.Components()) {
       seen_.emplace_back(c.get());
       if (auto* receiver = dynamic_cast<Interface*>(c.get())) receivers_.emplace_back(c.get(), receiver);
     }
   }
+
+  static constexpr std::size_t kRoom = 8;
 
   Handle<SceneObject> object_;
   std::vector<Handle<Component>> seen_;

@@ -148,6 +148,13 @@ void RoutineScheduler::ResumeDue() {
   tasks_.erase(kept, tasks_.end());
 }
 
+void RoutineScheduler::Reserve(std::size_t count) {
+  const std::size_t spare = std::min(spare_.size() + count, std::max(kMostSpare, spare_.size()));
+  spare_.reserve(tasks_.size() + spare);
+  while (spare_.size() < spare) spare_.push_back(std::make_unique<RoutineTask>());
+  tasks_.reserve(tasks_.size() + spare_.size());
+}
+
 std::size_t RoutineScheduler::PendingCount() const noexcept {
   return static_cast<std::size_t>(std::count_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return t->root; }));
 }

@@ -40,6 +40,10 @@ public:
   void Stop(const Component& owner, RoutineHandle handle);
   void StopAll(const Component& owner);
   void ResumeDue();
+  // Makes room for `count` more routines than there is now: spare tasks (at
+  // most kMostSpare in all) and list storage, so that starting them takes
+  // nothing from the heap.
+  void Reserve(std::size_t count);
   // Routines still pending (tests).
   [[nodiscard]] std::size_t PendingCount() const noexcept;
 
@@ -50,6 +54,8 @@ private:
   void End(RoutineTask& task);
   void Drop(RoutineTask& task);
   [[nodiscard]] bool Due(const RoutineTask& task) const;
+
+  static constexpr std::size_t kMostSpare = 4096;
 
   const TimeState& time_;
   std::vector<std::unique_ptr<RoutineTask>> tasks_;

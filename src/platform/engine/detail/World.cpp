@@ -54,6 +54,7 @@ World::World(const EngineConfig& config)
       presentation(std::make_unique<PresentationRecorders>()),
       assets(std::make_unique<AssetState>(config)) {
   app.facts = config.application;
+  changed_.reserve(256);  // a unit's whole hierarchy, so that its first change allocates nothing
   scenes->AddSource(std::make_shared<OpenBundleScenes>());
 }
 
@@ -248,12 +249,22 @@ void World::Propagate(SceneObject& object, std::vector<Component*>& changed) {
   for (SceneObject* child : object.children_) Propagate(*child, changed);
 }
 
+void World::PropagateAndSync(SceneObject& object) {
+  // The list is kept between calls so that a change of activity (an object
+  // stored in a pool, a unit's death) takes nothing from the heap. A call made
+  // from inside a callback of this one finds it taken and uses a list of its own.
+  std::vector<Component*> changed = std::move(changed_);
+  changed.clear();
+  Propagate(object, changed);
+  Sync(changed);
+  changed.clear();
+  if (changed.capacity() > changed_.capacity()) changed_ = std::move(changed);
+}
+
 void World::SetActive(SceneObject& object, bool active) {
   if (object.activeSelf_ == active) return;
   object.activeSelf_ = active;
-  std::vector<Component*> changed;
-  Propagate(object, changed);
-  Sync(changed);
+  PropagateAndSync(object);
 }
 
 void World::SetEnabled(Component& component, bool enabled) {
@@ -292,9 +303,7 @@ void World::SetParent(SceneObject& object, SceneObject* parent, bool keepWorldPo
     auto divide = [](float a, float b) { return b == 0.0f ? a : a / b; };
     t.SetLocalScale({divide(scale.x, parentScale.x), divide(scale.y, parentScale.y), divide(scale.z, parentScale.z)});
   }
-  std::vector<Component*> changed;
-  Propagate(object, changed);
-  Sync(changed);
+  PropagateAndSync(object);
 }
 
 void World::SetSiblingIndex(SceneObject& object, int index) {

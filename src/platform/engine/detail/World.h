@@ -117,6 +117,9 @@ public:
 private:
   void Refresh(Component& c);
   void Propagate(SceneObject& object, std::vector<Component*>& changed);
+  // Propagates the object's activity to its subtree and calls back the
+  // components whose activity changed.
+  void PropagateAndSync(SceneObject& object);
   void RunPhysicsSteps();
   void RunFirstFrames();
   // Calls back every activated component of the list (only started ones if
@@ -144,6 +147,7 @@ private:
   std::vector<Handle<Component>> destroyComponents_;
   std::vector<SceneObject*> deadObjects_;
   std::vector<Component*> deadComponents_;  // destroyed alone, object lives on
+  std::vector<Component*> changed_;  // PropagateAndSync's list, kept for reuse
 };
 
 // Calls a component callback; an exception is logged, never passed on.
