@@ -24,6 +24,18 @@ constexpr const char* kScene = R"({"objects": [
     {"type": "Recorder", "fields": {"label": "b"}}]}
 ]})";
 
+// A recorder that deactivates another object from inside its own deactivation.
+class Chain : public Recorder {
+public:
+  SceneObject* next = nullptr;
+
+protected:
+  void OnDeactivated() override {
+    Recorder::OnDeactivated();
+    if (next) next->SetActive(false);
+  }
+};
+
 class Lifecycle : public EngineTest {
 protected:
   Lifecycle() {
@@ -72,6 +84,24 @@ TEST_F(Lifecycle, DeactivationPairsWithActivationAndStopsFrames) {
   Frames(1);
   // Reactivation: no second OnCreated or OnFirstFrame.
   EXPECT_THAT(TraceFrom("a1"), ElementsAre("a1.OnActivated", "a1.OnFrame", "a1.OnLateFrame"));
+}
+
+TEST_F(Lifecycle, AChangeOfActivityInsideACallbackLeavesTheOuterChangeWhole) {
+  Frames(1);
+  // The inner change has more components than the outer one has left.
+  SceneObject& c = SceneObject::Create("c");
+  for (const char* label : {"c1", "c2", "c3"}) c.AddComponent<Recorder>()->label = label;
+  SceneObject* a = SceneObject::Find("a");
+  auto* chain = a->AddComponent<Chain>();
+  chain->label = "chain";
+  chain->next = &c;
+  Trace().clear();
+  a->SetActive(false);
+  EXPECT_THAT(Trace(), ElementsAre("a.OnDeactivated", "chain.OnDeactivated", "c1.OnDeactivated", "c2.OnDeactivated",
+                                   "c3.OnDeactivated", "a1.OnDeactivated"));
+  Trace().clear();
+  a->SetActive(true);
+  EXPECT_THAT(Trace(), ElementsAre("a.OnActivated", "chain.OnActivated", "a1.OnActivated"));
 }
 
 TEST_F(Lifecycle, FramesRunInCreationOrderWhateverTheHierarchy) {
