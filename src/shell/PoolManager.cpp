@@ -10,13 +10,13 @@ ZARN_COMPONENT(PoolManager);
 
 namespace {
 
-template <class T> T TakeOldest(std::deque<T>& queue) {
-  T out = std::move(queue.front());
+template <class Queue> auto TakeOldest(Queue& queue) {
+  auto out = std::move(queue.front());
   queue.pop_front();
   return out;
 }
 
-template <class T, class Make> std::shared_ptr<T> TakeOrMake(std::deque<std::shared_ptr<T>>& queue, Make make) {
+template <class Queue, class Make> auto TakeOrMake(Queue& queue, Make make) -> std::decay_t<decltype(queue.front())> {
   if (!queue.empty()) return TakeOldest(queue);
   auto* objects = PoolManager::DataObjects.get();
   if (!objects) {
@@ -26,7 +26,7 @@ template <class T, class Make> std::shared_ptr<T> TakeOrMake(std::deque<std::sha
   return make(*objects);
 }
 
-template <class T, class Make> void Refill(std::deque<T>& queue, int count, Make make) {
+template <class Queue, class Make> void Refill(Queue& queue, int count, Make make) {
   queue.clear();
   for (int i = 0; i < count; ++i) queue.push_back(make());
 }

@@ -20,6 +20,7 @@
 #include "platform/engine/Vector3.h"
 #include "platform/io/JsonFwd.h"
 #include "shell/ABManager.h"
+#include "shell/FifoQueue.h"
 #include "shell/Tags.h"
 
 #include <nlohmann/json.hpp>
@@ -177,9 +178,9 @@ private:
   std::deque<IntList> _intListPools;
   std::deque<StringList> _stringListPools;
   std::deque<zarn::io::Json> _jsonDataPools;
-  std::deque<std::shared_ptr<SingleSkillEffect>> _skillEffects;
-  std::deque<std::shared_ptr<SingleBuff>> _buffs;
-  std::deque<std::shared_ptr<ServerSingleBuff>> _serverBuffs;
+  FifoQueue<std::shared_ptr<SingleSkillEffect>> _skillEffects;
+  FifoQueue<std::shared_ptr<SingleBuff>> _buffs;
+  FifoQueue<std::shared_ptr<ServerSingleBuff>> _serverBuffs;
 };
 
 }  // namespace ZarnGamePlay

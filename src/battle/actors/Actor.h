@@ -354,6 +354,9 @@ public:
   // bare actor: its frame events come to this actor.
   void BindOwnAvatar() { BindAvatar(&Object()); }
   void SetActorToDead();
+  // Fills the arguments of the unit's death event ahead of its death (when
+  // its fight starts), so that dying posts them without allocating.
+  void PrepareDeathArgs();
   void ActorIsDying();
   void ActorIsDissolving();
   virtual void OnActorDead();
@@ -528,6 +531,7 @@ protected:
   // Storage reused for the caster views of the locked targets when a skill starts.
   std::vector<std::shared_ptr<SkillCaster>> _targetCasters;
   ActorList _hintTargets;  // NoticeTargetsByPlayer's copy of the locked targets
+  std::shared_ptr<ZarnNotification::ZarnEventArgs> _deathArgs;  // from PrepareDeathArgs, for the next death
   Actor* _defaultAttackTarget = nullptr;
   zarn::engine::SceneObject* _avatar = nullptr;
   std::shared_ptr<Hero> _hero;

@@ -228,18 +228,47 @@ void Actor::StoreAvatar() {
   _transformLocator = nullptr;
 }
 
+namespace {
+
+void FillDeathArgs(ZarnEventArgs& args, const Actor& actor) {
+  args.Data().Add(ArgKeys::actorId, actor.ActorId);
+  args.Data().Add(ArgKeys::gameObjectName, actor.Object().Name());
+  args.Data().Add(ArgKeys::tag, actor.Object().Tag());
+  args.Data().Add(ArgKeys::actorType, std::any(actor.Type));
+}
+
+bool DeathArgsDescribe(const ZarnEventArgs& args, const Actor& actor) {
+  const int* id = args.Data().Get(ArgKeys::actorId);
+  const std::string* name = args.Data().Get(ArgKeys::gameObjectName);
+  const std::string* tag = args.Data().Get(ArgKeys::tag);
+  const std::any* type = args.Data().Get(ArgKeys::actorType);
+  const ActorType* typed = type ? std::any_cast<ActorType>(type) : nullptr;
+  return id && *id == actor.ActorId && name && *name == actor.Object().Name() && tag && *tag == actor.Object().Tag() && typed &&
+         *typed == actor.Type;
+}
+
+}  // namespace
+
+void Actor::PrepareDeathArgs() {
+  _deathArgs = std::make_shared<ZarnEventArgs>();
+  FillDeathArgs(*_deathArgs, *this);
+}
+
 void Actor::SetActorToDead() {
   if (_isInstantiated && _animator) _animator->SetSpeed(1);
   _isBirth = false;
   _isDead = true;
   _deathEventSeen = false;
   StopSkillAttack();
-  ZarnEventArgs args;
-  args.Data().Add(ArgKeys::actorId, ActorId);
-  args.Data().Add(ArgKeys::gameObjectName, Object().Name());
-  args.Data().Add(ArgKeys::tag, Object().Tag());
-  args.Data().Add(ArgKeys::actorType, std::any(Type));
-  NotificationCenter::GetInstance().PostNotification(Events::ACTOR_IS_DEAD, nullptr, &args);
+  // The prepared arguments serve while they still describe the unit.
+  const std::shared_ptr<ZarnEventArgs> prepared = std::move(_deathArgs);
+  ZarnEventArgs fresh;
+  ZarnEventArgs* args = prepared.get();
+  if (!args || !DeathArgsDescribe(*args, *this)) {
+    FillDeathArgs(fresh, *this);
+    args = &fresh;
+  }
+  NotificationCenter::GetInstance().PostNotification(Events::ACTOR_IS_DEAD, nullptr, args);
   SetActorState(States::Dying);
   ActorServices& services = Services();
   services.Hud->RemoveStatusInfoBar(*this);

@@ -299,6 +299,7 @@ void ClientActor::StartPatrolling(int pathIndex, int posIndex, std::function<voi
 
 void ClientActor::PrepareForFight() {
   if (FindAttackTargetsAI* search = GetFindAttackTargetsAI()) search->ReserveForBattle();
+  PrepareDeathArgs();
   _warmRoutines.clear();
   _warmRoutines.reserve(8);
   _warmRoutines.push_back(WaitForNormalAttackEnd());

@@ -9,9 +9,9 @@
 #include "battle/heroes/HeroBattleFacts.h"
 #include "battle/heroes/buffs/BuffCarrier.h"
 #include "platform/engine/Quaternion.h"
+#include "shell/FifoQueue.h"
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -163,7 +163,7 @@ protected:
   [[nodiscard]] virtual std::shared_ptr<SingleBuff> NewSingleBuff();
 
 private:
-  std::deque<std::shared_ptr<SingleBuff>> _pool;
+  FifoQueue<std::shared_ptr<SingleBuff>> _pool;
   std::map<int, int> _averageLinks;  // buff key -> actors linked (above 0)
   std::vector<int> _precedence;      // actor ids, in the order they came
   std::array<float, kTeamBuffAttributesCount> _teamAttributes{};
