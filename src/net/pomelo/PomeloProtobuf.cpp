@@ -86,6 +86,7 @@ struct ProtoMessage {
     std::uint32_t index = 0;
   };
   std::vector<Key> byKey;
+  std::vector<Key> keys;  // the same for every field, by its index
 
   // A second field with a tag already taken is skipped, as the servers do.
   void Add(ProtoField field) {
@@ -106,11 +107,13 @@ struct ProtoMessage {
   // Once the fields are complete (and no longer move).
   void IndexKeys() {
     byKey.clear();
+    keys.clear();
     for (const auto& field : fields) {
+      keys.push_back({&field, field.kind, field.option, field.index});
       const std::uint32_t key = field.tag << 3 | WireType(field.kind);
       if (key >= 0x80) continue;
       if (key >= byKey.size()) byKey.resize(key + 1);
-      byKey[key] = {&field, field.kind, field.option, field.index};
+      byKey[key] = keys.back();
     }
   }
 };
@@ -478,25 +481,24 @@ private:
     return false;
   }
   bool Truncated(const Key& field) { return Fail(field, "truncated value"); }
-  // The field of a key not in the one-byte table, or none (a null field)
-  // with the reason.
-  Key Unlisted(const ProtoMessage& message, std::uint64_t key);
+  // The field of a key not in the one-byte table, or null with the reason.
+  const Key* Unlisted(const ProtoMessage& message, std::uint64_t key);
 };
 
 template <class Tree>
-ProtoMessage::Key Decoder<Tree>::Unlisted(const ProtoMessage& message, std::uint64_t key) {
+const ProtoMessage::Key* Decoder<Tree>::Unlisted(const ProtoMessage& message, std::uint64_t key) {
   const ProtoField* field = key >> 3 <= 0xFFFFFFFFu ? message.Field(static_cast<std::uint32_t>(key >> 3)) : nullptr;
   if (!field) {
     error = fmt::format("protobuf tag {} is not in the schema", key >> 3);
-    return {};
+    return nullptr;
   }
   // The schema's wire type, which the servers always write: another is not
   // this field's value, and reading it as one would give a wrong value.
   if ((key & 7) != WireType(field->kind)) {
     error = fmt::format("protobuf field \"{}\": wire type {} where {} was expected", field->name, key & 7, WireType(field->kind));
-    return {};
+    return nullptr;
   }
-  return {field, field->kind, field->option, field->index};
+  return &message.keys[field->index];
 }
 
 template <class Tree>
@@ -582,8 +584,12 @@ bool Decoder<Tree>::Message(const ProtoMessage& message, ByteView bytes, typenam
       error = "protobuf key truncated or too long";
       return false;
     }
-    const Key field = key < message.byKey.size() && message.byKey[key].field ? message.byKey[key] : Unlisted(message, key);
-    if (!field.field) return false;
+    // Read in place: a copy of the entry would be stored and loaded again
+    // before its first use.
+    const Key* known = key < message.byKey.size() ? &message.byKey[key] : nullptr;
+    if (!known || !known->field) known = Unlisted(message, key);
+    if (!known) return false;
+    const Key& field = *known;
     const std::size_t index = field.index;
     const std::uint32_t bit = index < kSlots ? std::uint32_t{1} << index : 0;
     // The field's member: none yet, or where it is.
