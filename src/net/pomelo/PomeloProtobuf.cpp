@@ -26,8 +26,8 @@ namespace {
 
 constexpr int kMaxNesting = zarn::io::kMaxJsonDepth;
 
-enum class Kind { UInt32, SInt32, Float, Double, String, Message, Unsupported };
-enum class Option { Required, Optional, Repeated };
+enum class Kind : std::uint8_t { UInt32, SInt32, Float, Double, String, Message, Unsupported };
+enum class Option : std::uint8_t { Required, Optional, Repeated };
 
 Kind KindOf(std::string_view type) {
   if (type == "uInt32") return Kind::UInt32;
@@ -400,10 +400,10 @@ struct ValueTree {
     return it == members.end() ? nullptr : &it->second;
   }
   // The elements of a repeated field's member, made an empty array when it
-  // is missing or no array.
+  // is missing. A member found is this field's own array: fields have
+  // names of their own.
   static Array& ArrayOf(Object& members, const std::string& name, Json*& member) {
     if (!member) IntoMember{members, name, member}(Json::value_t::array);
-    else if (!member->is_array()) *member = Json(Json::value_t::array);
     return member->get_ref<Array&>();
   }
   static void ReserveElements(Array& elements, std::size_t count) { elements.reserve(count); }
@@ -453,7 +453,6 @@ struct NodeTree {
   static JsonNode* Find(JsonNode& object, const std::string& name) { return const_cast<JsonNode*>(object.Member(name)); }
   static JsonNode& ArrayOf(JsonNode& object, const std::string& name, JsonNode*& member) {
     if (!member) member = &object.AddParsedMember(name, JsonNode::Array());
-    else if (!member->IsArray()) *member = JsonNode::Array();
     return *member;
   }
   static void ReserveElements(JsonNode& elements, std::size_t count) { elements.ReserveParsed(count); }
@@ -578,6 +577,9 @@ bool Decoder<Tree>::Message(const ProtoMessage& message, ByteView bytes, typenam
   Held* slots[kSlots];         // read only where filled (bit set in filled)
   std::uint32_t filled = 0;
   Reader in(bytes);
+  // Held here: the tree's writes could otherwise be taken to change them.
+  const Key* const byKey = message.byKey.data();
+  const std::size_t keyCount = message.byKey.size();
   while (!in.AtEnd()) {
     std::uint64_t key;
     if (!in.Varint(key)) {
@@ -586,7 +588,7 @@ bool Decoder<Tree>::Message(const ProtoMessage& message, ByteView bytes, typenam
     }
     // Read in place: a copy of the entry would be stored and loaded again
     // before its first use.
-    const Key* known = key < message.byKey.size() ? &message.byKey[key] : nullptr;
+    const Key* known = key < keyCount ? &byKey[key] : nullptr;
     if (!known || !known->field) known = Unlisted(message, key);
     if (!known) return false;
     const Key& field = *known;
