@@ -321,13 +321,17 @@ public:
   [[nodiscard]] bool AtEnd() const noexcept { return at_ == end_; }
   [[nodiscard]] std::size_t Left() const noexcept { return static_cast<std::size_t>(end_ - at_); }
 
-  // Most keys, lengths and small numbers take one byte.
+  // At most ten bytes, and the tenth holds only the 64th bit: a longer
+  // varint, or one with bits past 64, is malformed rather than cut short.
   bool Varint(std::uint64_t& value) {
-    if (at_ != end_ && *at_ < 0x80) {
-      value = *at_++;
-      return true;
+    value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      if (at_ == end_) return false;
+      const std::uint8_t b = *at_++;
+      value |= std::uint64_t{b & 0x7Fu} << shift;
+      if (b < 0x80) return shift < 63 || b <= 1;
     }
-    return LongVarint(value);
+    return false;
   }
   template <class T>
   bool LittleEndian(T& value) {
@@ -348,19 +352,6 @@ public:
   }
 
 private:
-  // At most ten bytes, and the tenth holds only the 64th bit: a longer
-  // varint, or one with bits past 64, is malformed rather than cut short.
-  bool LongVarint(std::uint64_t& value) {
-    value = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-      if (at_ == end_) return false;
-      const std::uint8_t b = *at_++;
-      value |= std::uint64_t{b & 0x7Fu} << shift;
-      if (b < 0x80) return shift < 63 || b <= 1;
-    }
-    return false;
-  }
-
   const std::uint8_t* at_;
   const std::uint8_t* end_;
 };
