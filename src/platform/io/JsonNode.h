@@ -72,8 +72,8 @@ public:
   [[nodiscard]] std::optional<double> AsDouble() const;
   [[nodiscard]] std::optional<bool> AsBool() const;
   [[nodiscard]] std::optional<std::string> AsString() const;
-  // The scalar value itself; null for objects, arrays and the empty handle.
-  [[nodiscard]] const Json& ScalarValue() const noexcept;
+  // The scalar value (a copy); null for objects, arrays and the empty handle.
+  [[nodiscard]] Json ScalarValue() const;
   // Makes this node an empty object or array, or null, in place.
   void Clear();
   [[nodiscard]] bool SameNode(const JsonNode& other) const noexcept { return impl_ == other.impl_; }
@@ -165,6 +165,9 @@ private:
   static void Free(Impl* impl) noexcept;           // impl held by its caller alone
   static void DropChild(JsonNode& child) noexcept;  // releases and empties a child's handle
   [[nodiscard]] bool Contains(const Impl* node) const;
+  // The scalar held as a Json value: null for a text read from a document,
+  // which is held as a JsonText, and for what ScalarValue gives null.
+  [[nodiscard]] const Json& NonText() const noexcept;
   // Counted by hand rather than through shared_ptr: a parsed tree makes and
   // drops thousands of nodes, and one free-list block without a control
   // block's two calls per node halves what that costs.
