@@ -187,7 +187,7 @@ JsonNode::JsonNode() : impl_(new (json_blocks::Take(sizeof(Impl))) Impl) {
   static_assert(sizeof(Impl) <= 48, "a node stays small: most of a reply's nodes are numbers");
 }
 
-JsonNode::Impl* JsonNode::NewImpl(Blocks& blocks) {
+inline __attribute__((always_inline)) JsonNode::Impl* JsonNode::NewImpl(Blocks& blocks) {
 #ifndef ZARN_JSON_BLOCKS_DIRECT
   // A push of a few hundred nodes is served as fast by the free lists, which
   // it leaves as it found them, without a chunk of its own from the heap.
@@ -208,9 +208,33 @@ struct TapeTooDeep {};
 }  // namespace
 
 std::size_t JsonNode::Build(Impl* node, const JsonTape& tape, std::size_t at, int depth, Blocks& blocks) {
+  // Builds the value at index i into a new null node and gives the index
+  // after it. A number, boolean, null or text (most of a document's values)
+  // is built here, without a call; node holds a null, which owns nothing, so
+  // content is constructed over it without running a destructor first.
+  const auto value = [&](Impl* into, std::size_t i) __attribute__((always_inline)) -> std::size_t {
+    const std::uint64_t word = tape[i];
+    switch (JsonTape::Kind(word)) {
+      case '[':
+      case '{': return Build(into, tape, i, depth + 1, blocks);
+      case '"':
+        into->kind = Impl::Kind::Text;
+        new (&into->text) JsonText(tape.Text(word));
+        return i + 1;
+      case 'l': {
+        const auto number = tape.Word<std::int64_t>(i + 1);
+        if (number >= 0) new (&into->scalar) Json(static_cast<std::uint64_t>(number));
+        else new (&into->scalar) Json(number);
+        return i + 2;
+      }
+      case 'u': new (&into->scalar) Json(tape.Word<std::uint64_t>(i + 1)); return i + 2;
+      case 'd': new (&into->scalar) Json(tape.Word<double>(i + 1)); return i + 2;
+      case 't': new (&into->scalar) Json(true); return i + 1;
+      case 'f': new (&into->scalar) Json(false); return i + 1;
+      default: return i + 1;  // 'n': the node is null already
+    }
+  };
   const std::uint64_t word = tape[at];
-  // node holds a null, which owns nothing: its content is constructed over
-  // it without running a destructor first.
   switch (JsonTape::Kind(word)) {
     case '[': {
       if (depth >= kMaxJsonDepth) throw TapeTooDeep{};
@@ -223,7 +247,7 @@ std::size_t JsonNode::Build(Impl* node, const JsonTape& tape, std::size_t at, in
         // freed with the tree.
         Impl* child = NewImpl(blocks);
         elements.emplace_back(JsonNode(child));
-        i = Build(child, tape, i, depth + 1, blocks);
+        i = value(child, i);
       }
       return close + 1;
     }
@@ -240,26 +264,12 @@ std::size_t JsonNode::Build(Impl* node, const JsonTape& tape, std::size_t at, in
         mayRepeat |= sieve.Add(key);
         Impl* child = NewImpl(blocks);
         members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(JsonNode(child)));
-        i = Build(child, tape, i + 1, depth + 1, blocks);
+        i = value(child, i + 1);
       }
       if (mayRepeat) MergeRepeated(node);
       return close + 1;
     }
-    case '"':
-      node->kind = Impl::Kind::Text;
-      new (&node->text) JsonText(tape.Text(word));
-      return at + 1;
-    case 'l': {
-      const auto number = tape.Word<std::int64_t>(at + 1);
-      if (number >= 0) new (&node->scalar) Json(static_cast<std::uint64_t>(number));
-      else new (&node->scalar) Json(number);
-      return at + 2;
-    }
-    case 'u': new (&node->scalar) Json(tape.Word<std::uint64_t>(at + 1)); return at + 2;
-    case 'd': new (&node->scalar) Json(tape.Word<double>(at + 1)); return at + 2;
-    case 't': new (&node->scalar) Json(true); return at + 1;
-    case 'f': new (&node->scalar) Json(false); return at + 1;
-    default: return at + 1;  // 'n': the node is null already
+    default: return value(node, at);  // a document that is one value
   }
 }
 

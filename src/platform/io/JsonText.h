@@ -18,15 +18,12 @@ public:
 
   JsonText() noexcept { bytes_[kTag] = 0; }
   explicit JsonText(std::string_view text) {
-    if (text.size() <= kInline) {
-      std::memcpy(bytes_, text.data(), text.size());
-      bytes_[kTag] = static_cast<unsigned char>(text.size());
+    if (text.size() > kInline) {
+      PutFar(text);
       return;
     }
-    const Far far{static_cast<char*>(json_blocks::Take(text.size())), text.size()};
-    std::memcpy(far.data, text.data(), text.size());
-    std::memcpy(bytes_, &far, sizeof far);
-    bytes_[kTag] = kFar;
+    std::memcpy(bytes_, text.data(), text.size());
+    bytes_[kTag] = static_cast<unsigned char>(text.size());
   }
   JsonText(const JsonText& other) : JsonText(other.View()) {}
   JsonText(JsonText&& other) noexcept {
@@ -71,6 +68,12 @@ private:
     Far far;
     std::memcpy(&far, bytes_, sizeof far);
     return far;
+  }
+  [[gnu::noinline]] void PutFar(std::string_view text) {
+    const Far far{static_cast<char*>(json_blocks::Take(text.size())), text.size()};
+    std::memcpy(far.data, text.data(), text.size());
+    std::memcpy(bytes_, &far, sizeof far);
+    bytes_[kTag] = kFar;
   }
   void FreeFar() noexcept {
     if (!HoldsBlock()) return;
