@@ -46,7 +46,7 @@ struct JsonNode::Impl {
 
   Impl() noexcept : scalar() {}
   Impl(const Impl&) = delete;
-  ~Impl() { EndContent(); }
+  __attribute__((always_inline)) ~Impl() { EndContent(); }
   // The content only: the count and the blocks stay with the node.
   Impl& operator=(Impl&& other) noexcept {
     EndContent();
@@ -80,7 +80,7 @@ struct JsonNode::Impl {
   }
   // Ends the content's life; content that holds nothing on the heap needs no
   // destructor (a call per node).
-  void EndContent() noexcept {
+  __attribute__((always_inline)) void EndContent() noexcept {
     switch (kind) {
       case Kind::Scalar:
         if (!HoldsNothing()) scalar.~Json();
@@ -293,6 +293,20 @@ void JsonNode::Release(Impl* impl) noexcept {
   Free(impl);
 }
 
+// In the loops of Free: a call only for a child that holds more.
+inline __attribute__((always_inline)) void JsonNode::DropChild(JsonNode& child) noexcept {
+  Impl* impl = child.impl_;
+  child.impl_ = nullptr;
+  if (!impl) return;
+  if (impl->holders.load(std::memory_order_acquire) != 1 && impl->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    return;
+  if (!impl->arena && impl->HoldsNothing()) {
+    json_blocks::Give(impl, sizeof(Impl));  // a number, boolean, null or short text owns nothing else
+    return;
+  }
+  Free(impl);
+}
+
 void JsonNode::Free(Impl* impl) noexcept {
   // Children are let go here rather than by the lists' destructors: most are
   // numbers and short texts held nowhere else, which go straight back to the
@@ -306,19 +320,6 @@ void JsonNode::Free(Impl* impl) noexcept {
   impl->~Impl();
   if (arena) arena->Drop();
   else json_blocks::Give(impl, sizeof(Impl));
-}
-
-void JsonNode::DropChild(JsonNode& child) noexcept {
-  Impl* impl = child.impl_;
-  child.impl_ = nullptr;
-  if (!impl) return;
-  if (impl->holders.load(std::memory_order_acquire) != 1 && impl->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
-    return;
-  if (!impl->arena && impl->HoldsNothing()) {
-    json_blocks::Give(impl, sizeof(Impl));  // a number, boolean, null or short text owns nothing else
-    return;
-  }
-  Free(impl);
 }
 
 JsonNode JsonNode::Object() {

@@ -7,6 +7,7 @@
 #include "platform/io/JsonAllocator.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -22,7 +23,7 @@ public:
       PutFar(text);
       return;
     }
-    std::memcpy(bytes_, text.data(), text.size());
+    CopyShort(text.data(), text.size());
     bytes_[kTag] = static_cast<unsigned char>(text.size());
   }
   JsonText(const JsonText& other) : JsonText(other.View()) {}
@@ -68,6 +69,30 @@ private:
     Far far;
     std::memcpy(&far, bytes_, sizeof far);
     return far;
+  }
+  // Copies size (at most kInline) bytes in two fixed-size pieces that may
+  // overlap, without a call to memcpy and without reading past the text.
+  void CopyShort(const char* from, std::size_t size) noexcept {
+    const auto pieces = [&](auto piece) {
+      constexpr std::size_t n = sizeof piece;
+      std::memcpy(&piece, from, n);
+      std::memcpy(bytes_, &piece, n);
+      std::memcpy(&piece, from + size - n, n);
+      std::memcpy(bytes_ + size - n, &piece, n);
+    };
+    if (size >= 16) {
+      // 16 to 22 bytes: two 16-byte pieces.
+      struct Sixteen {
+        std::uint64_t low, high;
+      };
+      pieces(Sixteen{});
+    } else if (size >= 8) {
+      pieces(std::uint64_t{});
+    } else if (size >= 4) {
+      pieces(std::uint32_t{});
+    } else {
+      for (std::size_t i = 0; i < size; ++i) bytes_[i] = static_cast<unsigned char>(from[i]);
+    }
   }
   [[gnu::noinline]] void PutFar(std::string_view text) {
     const Far far{static_cast<char*>(json_blocks::Take(text.size())), text.size()};
