@@ -69,6 +69,9 @@ TEST(FastJson, ParsedTextsAndKeysAnswerAsMadeOnes) {
   const std::string longKey(40, 'k'), longText(300, 't');
   std::string text = R"({"short":"Ari","empty":"",")" + longKey + R"(":")" + longText + R"(","n":7)";
   for (int i = 0; i < 20; ++i) text += ",\"" + longKey + std::to_string(i) + "\":" + std::to_string(i);  // indexed
+  // Keys and texts of every length up to past what a node keeps inside.
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz", digits = "0123456789ABCDEFGHIJKLMNOP";
+  for (std::size_t n = 1; n <= 25; ++n) text += ",\"" + letters.substr(0, n) + "\":\"" + digits.substr(0, n) + "\"";
   text += "}";
   const auto parsed = ParseJsonNodeFast(text);
   ASSERT_TRUE(parsed);
@@ -81,6 +84,7 @@ TEST(FastJson, ParsedTextsAndKeysAnswerAsMadeOnes) {
       EXPECT_FALSE(node.IsNull() || node.AsInt() || node.AsBool() || node.AsDouble()) << key;
       EXPECT_EQ(node.Size(), 0u) << key;
     }
+    for (std::size_t n = 1; n <= 25; ++n) EXPECT_EQ(root->Get(letters.substr(0, n)).AsString(), digits.substr(0, n)) << n;
     EXPECT_EQ(root->Get(longKey + "19").AsInt(), 19);
     EXPECT_EQ(root->Keys().at(2), longKey);
     EXPECT_EQ(root->Get("n").ScalarValue(), Json(7));
