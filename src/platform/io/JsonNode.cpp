@@ -419,8 +419,13 @@ std::optional<std::string> JsonNode::AsString() const {
   return JsonAs<std::string>(NonText());
 }
 
-Json JsonNode::ScalarValue() const {
-  if (impl_ && impl_->kind == Impl::Kind::Text) return std::string(impl_->text.View());
+const Json& JsonNode::ScalarValue() const {
+  if (impl_ && impl_->kind == Impl::Kind::Text) {
+    Json value(std::string(impl_->text.View()));  // made first: nothing changes if this throws
+    impl_->text.~JsonText();
+    impl_->kind = Impl::Kind::Scalar;
+    new (&impl_->scalar) Json(std::move(value));
+  }
   return NonText();
 }
 

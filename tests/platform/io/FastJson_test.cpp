@@ -81,6 +81,8 @@ TEST(FastJson, ParsedTextsAndKeysAnswerAsMadeOnes) {
       const JsonNode node = root->Get(key);
       EXPECT_EQ(node.AsString(), expected) << key;
       EXPECT_EQ(node.ScalarValue(), Json(expected)) << key;
+      EXPECT_EQ(&node.ScalarValue(), &node.ScalarValue()) << key;  // the node's own value, kept
+      EXPECT_EQ(node.AsString(), expected) << key;
       EXPECT_FALSE(node.IsNull() || node.AsInt() || node.AsBool() || node.AsDouble()) << key;
       EXPECT_EQ(node.Size(), 0u) << key;
     }
