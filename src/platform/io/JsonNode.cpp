@@ -401,12 +401,9 @@ const JsonNode* JsonNode::Member(std::string_view key) const {
   return at < impl_->members.size() ? &impl_->members[at].second : nullptr;
 }
 
-namespace {
-const Json kNull;
-}  // namespace
-
 // A text node answers only as a string, without a Json value made for it.
 const Json& JsonNode::NonText() const noexcept {
+  static const Json kNull;
   return impl_ && impl_->kind == Impl::Kind::Scalar ? impl_->scalar : kNull;
 }
 
