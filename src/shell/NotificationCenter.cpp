@@ -11,6 +11,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace ZarnNotification {
 
@@ -107,12 +108,12 @@ void NotificationCenter::PostIGBEventsToLua(int eventID, const ScriptArgs& param
   CallScripts("DistributeIGBEvents", eventID, [&](ScriptEventSink& s) { s.DistributeIGBEvents(eventID, param); });
 }
 
-void NotificationCenter::PostIGBEvents(int eventID, const zarn::io::Json& param) {
+void NotificationCenter::PostIGBEvents(int eventID, zarn::io::Json param) {
   if (IsIGBBlocking) {
-    _igbEventsQueue->items.push_back({eventID, param});
+    _igbEventsQueue->items.push_back({eventID, std::move(param)});
     return;
   }
-  PostIGBEventsToLua(eventID, OneElement(param));
+  PostIGBEventsToLua(eventID, OneElement(std::move(param)));
 }
 
 void NotificationCenter::PostIGBEvents(int eventID) { PostIGBEvents(eventID, zarn::io::Json()); }

@@ -61,8 +61,9 @@ public:
   // dropped, not kept for later. A null array passes no array at all.
   void PostNotificationToLUA(int eventID, const ScriptArgs* param);
   // Queues the event while IsIGBBlocking; otherwise hands it to the scripts
-  // with [param] (a null JSON value is the empty element).
-  void PostIGBEvents(int eventID, const zarn::io::Json& param);
+  // with [param] (a null JSON value is the empty element). Taken by value, so
+  // that a value made for the post (a large changed list) is moved, not copied.
+  void PostIGBEvents(int eventID, zarn::io::Json param);
   void PostIGBEvents(int eventID);
   void PostIGBEventsToLua(int eventID, const ScriptArgs& param);
   // Clears IsIGBBlocking first, then hands the queued events over oldest first.

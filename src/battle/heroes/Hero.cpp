@@ -7,6 +7,7 @@
 #include "records/StaticConfigManager.h"
 #include "shell/NotificationCenter.h"
 
+#include <array>
 #include <string_view>
 
 namespace ZarnGamePlay {
@@ -33,11 +34,20 @@ void Hero::LoadData() {
 
 void Hero::InitAttributesData() {
   _level = 1;
-  for (AttributeArray* array : {&QualityAttributes, &EquipmentsAttributes, &TalentAttributes, &FriendshipAttributes,
-                                &SuitAttributes, &HolyStoneAttributes, &SkinAttributes, &HieronAttributes, &Attributes,
-                                &BattleStartAttributes, &BattleAttributes, &FutureAttributes})
-    *array = MakeAttributeArray();
-  _teamAttributes = MakeAttributeArray();
+  // The thirteen array objects share one block and its count, so that a hero
+  // makes fourteen allocations for them instead of twenty-six (an array handed
+  // on elsewhere keeps the block, and its siblings, alive).
+  constexpr std::size_t kArrays = 13;
+  auto block = std::make_shared<std::array<std::vector<float>, kArrays>>();
+  const std::array<AttributeArray*, kArrays> arrays{&QualityAttributes, &EquipmentsAttributes, &TalentAttributes,
+                                                    &FriendshipAttributes, &SuitAttributes, &HolyStoneAttributes,
+                                                    &SkinAttributes, &HieronAttributes, &Attributes,
+                                                    &BattleStartAttributes, &BattleAttributes, &FutureAttributes,
+                                                    &_teamAttributes};
+  for (std::size_t i = 0; i < kArrays; ++i) {
+    (*block)[i].assign(kAttributesCount, 0.0f);
+    *arrays[i] = AttributeArray(block, &(*block)[i]);
+  }
   _needHolyStoneAttr = true;
 }
 
@@ -48,38 +58,49 @@ void Hero::PostGuideEvent(int eventId) const {
 }
 
 bool Hero::SetHeroData(const JsonNode& data, bool isMyHero) {
-  // Every required key is looked at before anything changes.
-  std::vector<std::string_view> required{"heroId", "battlePoint", "attrs", "level", "qualityId", "soulId"};
-  if (isMyHero) required.push_back("plate");
-  for (std::string_view key : required) {
-    const JsonNode value = data.Get(key);
-    const bool ok = key == "attrs" ? value.IsArray() : key == "plate" ? static_cast<bool>(value) : JsonInt(value).has_value();
-    if (!ok) {
-      Log::Error("hero {}: the server's hero record has no valid \"{}\"; the hero is left unchanged", InstanceID(), key);
-      return false;
-    }
+  // Every required key is looked at before anything changes; each member is
+  // found once. The two nodes are held, not pointed at: the events posted
+  // below run scripts, which may change the record.
+  const auto number = [&data](std::string_view key) -> std::optional<int> {
+    const JsonNode* value = data.Member(key);
+    return value ? JsonInt(*value) : std::nullopt;
+  };
+  const JsonNode attrs = data.Get("attrs");
+  const JsonNode plate = data.Get("plate");
+  const auto heroId = number("heroId"), battlePoint = number("battlePoint"), level = number("level"),
+             qualityId = number("qualityId"), soulId = number("soulId");
+  const std::string_view invalid = !heroId              ? "heroId"
+                                   : !battlePoint       ? "battlePoint"
+                                   : !attrs.IsArray()   ? "attrs"
+                                   : !level             ? "level"
+                                   : !qualityId         ? "qualityId"
+                                   : !soulId            ? "soulId"
+                                   : isMyHero && !plate ? "plate"
+                                                        : std::string_view();
+  if (!invalid.empty()) {
+    Log::Error("hero {}: the server's hero record has no valid \"{}\"; the hero is left unchanged", InstanceID(), invalid);
+    return false;
   }
-  const int heroId = *JsonInt(data.Get("heroId"));
-  HeroItem item = StaticConfigManager::GetInstance().GetHeroItemByItemID(heroId);
+  HeroItem item = StaticConfigManager::GetInstance().GetHeroItemByItemID(*heroId);
 
   _isMyHero = isMyHero;
-  _itemId = heroId;
-  Item = item;
+  _itemId = *heroId;
+  Item = std::move(item);
   CharacterItem = Item->CharacterItem;
-  if (auto xp = JsonInt(data.Get("xp"))) XP_ = *xp;
-  _battlePoint = *JsonInt(data.Get("battlePoint"));
-  SetAttributes(data.Get("attrs"));
-  SetLevel(*JsonInt(data.Get("level")));
+  if (auto xp = number("xp")) XP_ = *xp;
+  _battlePoint = *battlePoint;
+  SetAttributes(attrs);
+  SetLevel(*level);
   if (SkillSet) SkillSet->BuildSkillSet(zarn::io::JsonNode::Missing());
-  SetHeroQuality(*JsonInt(data.Get("qualityId")));
-  _skinId = JsonInt(data.Get("skin")).value_or(0);
+  SetHeroQuality(*qualityId);
+  _skinId = number("skin").value_or(0);
   SetSkin();
-  if (const int soulId = *JsonInt(data.Get("soulId")); soulId != 0) {
-    SuitId_ = soulId;
+  if (*soulId != 0) {
+    SuitId_ = *soulId;
     CalculateDivineSoulEffect();
   }
   if (_isMyHero) {
-    HolyPlate_ = data.Get("plate");
+    HolyPlate_ = plate;
     CalculateHolyStoneAttributes();
   }
   return true;

@@ -231,8 +231,10 @@ void DataCenterManager::UpdatePlayerInfo(const JsonNode& data) {
 void DataCenterManager::UpdateInventory(const JsonNode& data) {
   if (data.IsNull()) return;
   auto& instances = InstanceDataManager::GetInstance();
+  // An object's names are taken once, not once an entry.
+  const std::vector<std::string> names = data.IsObject() ? data.Keys() : std::vector<std::string>();
   for (std::size_t i = 0; i < data.Size(); ++i) {
-    const JsonNode entry = data.IsArray() ? data.At(i) : data.Get(data.Keys()[i]);
+    const JsonNode entry = data.IsArray() ? data.At(i) : data.Get(names[i]);
     const auto item = entry.Get("itemId").AsInt();
     const auto count = entry.Get("count").AsInt64();
     if (!item || !count) {

@@ -26,8 +26,8 @@ namespace {
 
 constexpr int kMaxNesting = zarn::io::kMaxJsonDepth;
 
-enum class Kind { UInt32, SInt32, Float, Double, String, Message, Unsupported };
-enum class Option { Required, Optional, Repeated };
+enum class Kind : std::uint8_t { UInt32, SInt32, Float, Double, String, Message, Unsupported };
+enum class Option : std::uint8_t { Required, Optional, Repeated };
 
 Kind KindOf(std::string_view type) {
   if (type == "uInt32") return Kind::UInt32;
@@ -61,12 +61,14 @@ std::optional<Option> OptionOf(std::string_view option) {
 }  // namespace
 
 struct ProtoField {
+  // What the decoder reads for each key first, together.
+  Kind kind = Kind::Message;
+  Option option = Option::Optional;
+  std::uint32_t index = 0;                // its place in the message's fields
+  const ProtoMessage* message = nullptr;  // Kind::Message, once resolved
   std::string name;
   std::uint32_t tag = 0;
-  Option option = Option::Optional;
-  Kind kind = Kind::Message;
   std::string typeName;
-  const ProtoMessage* message = nullptr;  // Kind::Message, once resolved
 };
 
 struct ProtoMessage {
@@ -74,10 +76,22 @@ struct ProtoMessage {
   std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> byName;
   std::unordered_map<std::uint32_t, std::size_t> byTag;
   std::unordered_map<std::string, std::unique_ptr<ProtoMessage>> nested;
+  // What the decoder needs of each one-byte key (tags below 16 with their own
+  // wire type), held in the table itself so that most keys are read in one
+  // step; field is null for keys the schema does not know.
+  struct Key {
+    const ProtoField* field = nullptr;
+    Kind kind = Kind::Unsupported;
+    Option option = Option::Optional;
+    std::uint32_t index = 0;
+  };
+  std::vector<Key> byKey;
+  std::vector<Key> keys;  // the same for every field, by its index
 
   // A second field with a tag already taken is skipped, as the servers do.
   void Add(ProtoField field) {
     if (byTag.count(field.tag) || byName.find(field.name) != byName.end()) return;
+    field.index = static_cast<std::uint32_t>(fields.size());
     byTag.emplace(field.tag, fields.size());
     byName.emplace(field.name, fields.size());
     fields.push_back(std::move(field));
@@ -87,20 +101,22 @@ struct ProtoMessage {
     return it == byName.end() ? nullptr : &fields[it->second];
   }
   [[nodiscard]] const ProtoField* Field(std::uint32_t tag) const {
-    if (tag < byTagIndex.size()) return byTagIndex[tag] < 0 ? nullptr : &fields[static_cast<std::size_t>(byTagIndex[tag])];
     auto it = byTag.find(tag);
     return it == byTag.end() ? nullptr : &fields[it->second];
   }
-  // Small tags (as schemas have them) are looked up in a table.
-  void IndexTags() {
-    for (const auto& field : fields)
-      if (field.tag < 256 && field.tag >= byTagIndex.size()) byTagIndex.resize(field.tag + 1, -1);
-    for (std::size_t i = 0; i < fields.size(); ++i)
-      if (fields[i].tag < byTagIndex.size()) byTagIndex[fields[i].tag] = static_cast<int>(i);
+  // Once the fields are complete (and no longer move).
+  void IndexKeys() {
+    byKey.clear();
+    keys.clear();
+    for (const auto& field : fields) {
+      keys.push_back({&field, field.kind, field.option, field.index});
+      const std::uint32_t key = field.tag << 3 | WireType(field.kind);
+      if (key >= 0x80) continue;
+      if (key >= byKey.size()) byKey.resize(key + 1);
+      byKey[key] = keys.back();
+    }
   }
-  std::vector<int> byTagIndex;
 };
-
 namespace {
 
 // ---- Schemas -----------------------------------------------------------
@@ -128,7 +144,7 @@ void ParseSourceEntry(ProtoMessage& message, const std::string& key, const Json&
   auto option = words.size() == 3 ? OptionOf(words[0]) : std::nullopt;
   auto tag = zarn::io::JsonAs<std::int64_t>(value);
   if (!option || !tag || *tag <= 0 || *tag > (1 << 29)) return;
-  message.Add({std::string(words[2]), static_cast<std::uint32_t>(*tag), *option, KindOf(words[1]), std::string(words[1]), nullptr});
+  message.Add({KindOf(words[1]), *option, 0, nullptr, std::string(words[2]), static_cast<std::uint32_t>(*tag), std::string(words[1])});
 }
 
 void ParseParsedEntry(ProtoMessage& message, const std::string& key, const Json& value, int depth) {
@@ -145,7 +161,7 @@ void ParseParsedEntry(ProtoMessage& message, const std::string& key, const Json&
   auto tag = zarn::io::JsonMemberAs<std::int64_t>(value, "tag");
   auto parsedOption = option ? OptionOf(*option) : std::nullopt;
   if (!parsedOption || !type || !tag || *tag <= 0 || *tag > (1 << 29)) return;
-  message.Add({key, static_cast<std::uint32_t>(*tag), *parsedOption, KindOf(*type), *type, nullptr});
+  message.Add({KindOf(*type), *parsedOption, 0, nullptr, key, static_cast<std::uint32_t>(*tag), *type});
 }
 
 std::unique_ptr<ProtoMessage> ParseSchema(const Json& schema, int depth) {
@@ -162,7 +178,7 @@ std::unique_ptr<ProtoMessage> ParseSchema(const Json& schema, int depth) {
 template <class Routes>
 void Resolve(ProtoMessage& message, const Routes& routes, int depth) {
   if (depth >= kMaxNesting) return;
-  message.IndexTags();
+  message.IndexKeys();
   for (auto& field : message.fields) {
     if (field.kind != Kind::Message) continue;
     if (auto it = message.nested.find(field.typeName); it != message.nested.end()) field.message = it->second.get();
@@ -301,25 +317,27 @@ Status EncodeMessage(const ProtoMessage& message, const Json& value, Bytes& out,
 
 class Reader {
 public:
-  explicit Reader(ByteView bytes) : bytes_(bytes) {}
-  [[nodiscard]] bool AtEnd() const noexcept { return at_ == bytes_.size(); }
-  [[nodiscard]] std::size_t Left() const noexcept { return bytes_.size() - at_; }
+  explicit Reader(ByteView bytes) : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  [[nodiscard]] bool AtEnd() const noexcept { return at_ == end_; }
+  [[nodiscard]] std::size_t Left() const noexcept { return static_cast<std::size_t>(end_ - at_); }
 
+  // At most ten bytes, and the tenth holds only the 64th bit: a longer
+  // varint, or one with bits past 64, is malformed rather than cut short.
   bool Varint(std::uint64_t& value) {
     value = 0;
     for (int shift = 0; shift < 64; shift += 7) {
-      if (at_ == bytes_.size()) return false;
-      const std::uint8_t b = bytes_[at_++];
+      if (at_ == end_) return false;
+      const std::uint8_t b = *at_++;
       value |= std::uint64_t{b & 0x7Fu} << shift;
-      if (b < 0x80) return true;
+      if (b < 0x80) return shift < 63 || b <= 1;
     }
-    return false;  // more than 10 bytes
+    return false;
   }
   template <class T>
   bool LittleEndian(T& value) {
     if (Left() < sizeof(T)) return false;
     std::uint8_t bytes[sizeof(T)];
-    std::memcpy(bytes, bytes_.data() + at_, sizeof(T));
+    std::memcpy(bytes, at_, sizeof(T));
     if constexpr (std::endian::native == std::endian::big)
       for (std::size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
     std::memcpy(&value, bytes, sizeof(T));
@@ -328,14 +346,14 @@ public:
   }
   bool Span(std::uint64_t length, ByteView& out) {
     if (length > Left()) return false;
-    out = bytes_.subspan(at_, static_cast<std::size_t>(length));
-    at_ += static_cast<std::size_t>(length);
+    out = ByteView(at_, static_cast<std::size_t>(length));
+    at_ += length;
     return true;
   }
 
 private:
-  ByteView bytes_;
-  std::size_t at_ = 0;
+  const std::uint8_t* at_;
+  const std::uint8_t* end_;
 };
 
 // How a decoded message is built: as the client's JSON value (ValueTree) or
@@ -373,13 +391,12 @@ struct ValueTree {
     return it == members.end() ? nullptr : &it->second;
   }
   // The elements of a repeated field's member, made an empty array when it
-  // is missing or no array.
+  // is missing. A member found is this field's own array: fields have
+  // names of their own.
   static Array& ArrayOf(Object& members, const std::string& name, Json*& member) {
     if (!member) IntoMember{members, name, member}(Json::value_t::array);
-    else if (!member->is_array()) *member = Json(Json::value_t::array);
     return member->get_ref<Array&>();
   }
-  static std::size_t Count(const Array& elements) { return elements.size(); }
   static void ReserveElements(Array& elements, std::size_t count) { elements.reserve(count); }
 };
 
@@ -388,10 +405,11 @@ struct NodeTree {
   using Array = JsonNode;
   using Value = JsonNode;
 
+  // Built over the new node's null, which owns nothing to be destroyed first.
   template <class... Args>
   static JsonNode Scalar(Args&&... args) {
     JsonNode node;
-    node.ParsedScalar() = Json(std::forward<Args>(args)...);
+    new (&node.ParsedScalar()) Json(std::forward<Args>(args)...);
     return node;
   }
   struct IntoMember {
@@ -426,10 +444,8 @@ struct NodeTree {
   static JsonNode* Find(JsonNode& object, const std::string& name) { return const_cast<JsonNode*>(object.Member(name)); }
   static JsonNode& ArrayOf(JsonNode& object, const std::string& name, JsonNode*& member) {
     if (!member) member = &object.AddParsedMember(name, JsonNode::Array());
-    else if (!member->IsArray()) *member = JsonNode::Array();
     return *member;
   }
-  static std::size_t Count(const JsonNode& elements) { return elements.Size(); }
   static void ReserveElements(JsonNode& elements, std::size_t count) { elements.ReserveParsed(count); }
 };
 
@@ -444,45 +460,80 @@ public:
   std::string error;
 
 private:
+  using Key = ProtoMessage::Key;
   template <class Put>
-  bool Value(const ProtoField& field, Reader& in, const Put& put, int depth);
-  bool Fail(const ProtoField& field, const char* what) {
-    error = fmt::format("protobuf field \"{}\": {}", field.name, what);
+  bool Value(const Key& field, Reader& in, const Put& put, int depth);
+  // count numbers of a number field, one after another.
+  template <class Put>
+  bool Numbers(const Key& field, Reader& in, std::uint64_t count, const Put& put);
+  bool Fail(const Key& field, const char* what) {
+    error = fmt::format("protobuf field \"{}\": {}", field.field->name, what);
     return false;
   }
-  bool Truncated(const ProtoField& field) { return Fail(field, "truncated value"); }
+  bool Truncated(const Key& field) { return Fail(field, "truncated value"); }
+  // The field of a key not in the one-byte table, or null with the reason.
+  const Key* Unlisted(const ProtoMessage& message, std::uint64_t key);
 };
 
 template <class Tree>
+const ProtoMessage::Key* Decoder<Tree>::Unlisted(const ProtoMessage& message, std::uint64_t key) {
+  const ProtoField* field = key >> 3 <= 0xFFFFFFFFu ? message.Field(static_cast<std::uint32_t>(key >> 3)) : nullptr;
+  if (!field) {
+    error = fmt::format("protobuf tag {} is not in the schema", key >> 3);
+    return nullptr;
+  }
+  // The schema's wire type, which the servers always write: another is not
+  // this field's value, and reading it as one would give a wrong value.
+  if ((key & 7) != WireType(field->kind)) {
+    error = fmt::format("protobuf field \"{}\": wire type {} where {} was expected", field->name, key & 7, WireType(field->kind));
+    return nullptr;
+  }
+  return &message.keys[field->index];
+}
+
+template <class Tree>
 template <class Put>
-bool Decoder<Tree>::Value(const ProtoField& field, Reader& in, const Put& put, int depth) {
+bool Decoder<Tree>::Numbers(const Key& field, Reader& in, std::uint64_t count, const Put& put) {
   switch (field.kind) {
-    case Kind::UInt32: {
-      std::uint64_t n;
-      if (!in.Varint(n)) return Truncated(field);
-      put(n);
+    case Kind::UInt32:
+      for (; count; --count) {
+        std::uint64_t n;
+        if (!in.Varint(n)) return Truncated(field);
+        put(n);
+      }
       return true;
-    }
-    case Kind::SInt32: {
-      std::uint64_t n;
-      if (!in.Varint(n)) return Truncated(field);
-      const auto value = static_cast<std::int64_t>(n >> 1) ^ -static_cast<std::int64_t>(n & 1);
-      if (value >= 0) put(static_cast<std::uint64_t>(value));
-      else put(value);
+    case Kind::SInt32:
+      for (; count; --count) {
+        std::uint64_t n;
+        if (!in.Varint(n)) return Truncated(field);
+        const auto value = static_cast<std::int64_t>(n >> 1) ^ -static_cast<std::int64_t>(n & 1);
+        if (value >= 0) put(static_cast<std::uint64_t>(value));
+        else put(value);
+      }
       return true;
-    }
-    case Kind::Float: {
-      float f;
-      if (!in.LittleEndian(f)) return Truncated(field);
-      put(static_cast<double>(f));
+    case Kind::Float:
+      for (; count; --count) {
+        float f;
+        if (!in.LittleEndian(f)) return Truncated(field);
+        put(static_cast<double>(f));
+      }
       return true;
-    }
-    case Kind::Double: {
-      double d;
-      if (!in.LittleEndian(d)) return Truncated(field);
-      put(d);
+    case Kind::Double:
+      for (; count; --count) {
+        double d;
+        if (!in.LittleEndian(d)) return Truncated(field);
+        put(d);
+      }
       return true;
-    }
+    default: break;
+  }
+  return Fail(field, "not a number field");
+}
+
+template <class Tree>
+template <class Put>
+bool Decoder<Tree>::Value(const Key& field, Reader& in, const Put& put, int depth) {
+  switch (field.kind) {
     case Kind::String: {
       std::uint64_t length;
       ByteView text;
@@ -491,7 +542,8 @@ bool Decoder<Tree>::Value(const ProtoField& field, Reader& in, const Put& put, i
       return true;
     }
     case Kind::Message: {
-      if (!field.message) return Fail(field, "its message type is not in the schemas");
+      const ProtoMessage* message = field.field->message;
+      if (!message) return Fail(field, "its message type is not in the schemas");
       std::uint64_t length;
       ByteView inner;
       if (!in.Varint(length) || !in.Span(length, inner)) return Truncated(field);
@@ -499,11 +551,11 @@ bool Decoder<Tree>::Value(const ProtoField& field, Reader& in, const Put& put, i
         error = "protobuf message nested too deep";
         return false;
       }
-      return Message(*field.message, inner, put.NewObject(), depth + 1);
+      return Message(*message, inner, put.NewObject(), depth + 1);
     }
-    case Kind::Unsupported: break;
+    case Kind::Unsupported: return Fail(field, "64-bit types cannot be decoded");
+    default: return Numbers(field, in, 1, put);
   }
-  return Fail(field, "64-bit types cannot be decoded");
 }
 
 template <class Tree>
@@ -516,48 +568,52 @@ bool Decoder<Tree>::Message(const ProtoMessage& message, ByteView bytes, typenam
   Held* slots[kSlots];         // read only where filled (bit set in filled)
   std::uint32_t filled = 0;
   Reader in(bytes);
+  // Held here: the tree's writes could otherwise be taken to change them.
+  const Key* const byKey = message.byKey.data();
+  const std::size_t keyCount = message.byKey.size();
   while (!in.AtEnd()) {
     std::uint64_t key;
     if (!in.Varint(key)) {
-      error = "protobuf key truncated";
+      error = "protobuf key truncated or too long";
       return false;
     }
-    const ProtoField* field = key >> 3 <= 0xFFFFFFFFu ? message.Field(static_cast<std::uint32_t>(key >> 3)) : nullptr;
-    if (!field) {
-      error = fmt::format("protobuf tag {} is not in the schema", key >> 3);
-      return false;
-    }
-    const std::size_t index = static_cast<std::size_t>(field - message.fields.data());
+    // Read in place: a copy of the entry would be stored and loaded again
+    // before its first use.
+    const Key* known = key < keyCount ? &byKey[key] : nullptr;
+    if (!known || !known->field) known = Unlisted(message, key);
+    if (!known) return false;
+    const Key& field = *known;
+    const std::size_t index = field.index;
     const std::uint32_t bit = index < kSlots ? std::uint32_t{1} << index : 0;
     // The field's member: none yet, or where it is.
     Held* member = nullptr;
     if (bit && (filled & bit)) member = slots[index];
-    else if (!bit) member = Tree::Find(members, field->name);
-    if (field->option != Option::Repeated) {
-      const bool ok = member ? Value(*field, in, typename Tree::Over{*member}, depth)
-                             : Value(*field, in, typename Tree::IntoMember{members, field->name, member}, depth);
+    else if (!bit) member = Tree::Find(members, field.field->name);
+    if (field.option != Option::Repeated) {
+      const bool ok = member ? Value(field, in, typename Tree::Over{*member}, depth)
+                             : Value(field, in, typename Tree::IntoMember{members, field.field->name, member}, depth);
       if (!ok) return false;
     } else {
-      auto& elements = Tree::ArrayOf(members, field->name, member);
+      const bool first = !member;
+      auto& elements = Tree::ArrayOf(members, field.field->name, member);
       const typename Tree::IntoElements into{elements};
-      if (IsNumber(field->kind)) {
+      if (IsNumber(field.kind)) {
         std::uint64_t count;
-        if (!in.Varint(count)) return Truncated(*field);
+        if (!in.Varint(count)) return Truncated(field);
         // Every element takes at least one byte: a count past the end is a lie.
-        if (count > in.Left()) return Truncated(*field);
+        if (count > in.Left()) return Truncated(field);
         // Sized for the first run only: later runs of the same field grow the
         // array as usual, so that many short runs stay linear.
-        if (Tree::Count(elements) == 0) Tree::ReserveElements(elements, std::min<std::size_t>(count, 4096));
-        for (std::uint64_t i = 0; i < count; ++i)
-          if (!Value(*field, in, into, depth)) return false;
+        if (first) Tree::ReserveElements(elements, std::min<std::size_t>(count, 4096));
+        if (!Numbers(field, in, count, into)) return false;
       } else {
         const std::size_t before = in.Left();
-        if (!Value(*field, in, into, depth)) return false;
+        if (!Value(field, in, into, depth)) return false;
         // Each element of a repeated string or message comes with a key of
         // its own. After the first, room is made for as many more as would
         // fit in the bytes left if they were its size (the elements of a
         // list are much alike), instead of growing the array step by step.
-        if (Tree::Count(elements) == 1) {
+        if (first) {
           const std::size_t size = before - in.Left() + 1;  // the key took a byte at least
           Tree::ReserveElements(elements, 1 + std::min<std::size_t>(in.Left() / size, 4096));
         }

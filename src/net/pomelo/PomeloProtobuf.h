@@ -15,7 +15,8 @@
 // Schemas come in two forms, both accepted per route: the parsed form that the
 // servers send ({"name": {"option", "type", "tag"}, "__messages": {...}}) and
 // the source form of their schema files ({"required uInt32 id": 1,
-// "message Unit": {...}}). Decoding refuses a tag its schema lacks, a length
+// "message Unit": {...}}). Decoding refuses a tag its schema lacks, a key
+// whose wire type is not its field's, a varint of more than 64 bits, a length
 // past the end, nesting deeper than 256 and 64-bit types (which the dialect
 // cannot encode); encoding refuses a missing required field and a value of the
 // wrong kind. Both give a reason rather than a partial result.

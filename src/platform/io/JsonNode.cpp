@@ -2,6 +2,7 @@
 
 #include "platform/io/Json.h"
 #include "platform/io/JsonTape.h"
+#include "platform/io/JsonText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,26 +32,28 @@ struct JsonNode::MemberIndex {
   std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> positions;
 };
 
-// A node is a scalar (held as a Json value), an object or an array of child
-// handles: only the one its kind names exists, so that a node takes 48 bytes
+// A node is a scalar (held as a Json value), a text (read from a document;
+// other texts are Json scalars), an object or an array of child handles: only
+// the one its kind names exists, so that a node takes 48 bytes
 // and the hundred thousand of a large reply stay close in the caches. Nodes
 // and their lists come from the JSON values' per-thread free lists, or from
 // the blocks of the document they were parsed from.
 struct JsonNode::Impl {
-  using Member = std::pair<std::string, JsonNode>;
+  using Member = std::pair<JsonText, JsonNode>;
   using Members = std::vector<Member, JsonAllocator<Member>>;
   using Elements = std::vector<JsonNode, JsonAllocator<JsonNode>>;
-  enum class Kind : std::uint8_t { Scalar, Object, Array };
+  enum class Kind : std::uint8_t { Scalar, Text, Object, Array };
 
   Impl() noexcept : scalar() {}
   Impl(const Impl&) = delete;
-  ~Impl() { EndContent(); }
+  __attribute__((always_inline)) ~Impl() { EndContent(); }
   // The content only: the count and the blocks stay with the node.
   Impl& operator=(Impl&& other) noexcept {
     EndContent();
     kind = other.kind;
     switch (kind) {
       case Kind::Scalar: new (&scalar) Json(std::move(other.scalar)); break;
+      case Kind::Text: new (&text) JsonText(std::move(other.text)); break;
       case Kind::Object: new (&members) Members(std::move(other.members)); break;
       case Kind::Array: new (&elements) Elements(std::move(other.elements)); break;
     }
@@ -63,29 +66,38 @@ struct JsonNode::Impl {
   Arena* arena = nullptr;  // the blocks it was made in, if any
   union {
     Json scalar;        // Kind::Scalar
+    JsonText text;      // Kind::Text
     Members members;    // Kind::Object
     Elements elements;  // Kind::Array
   };
   std::unique_ptr<MemberIndex> index;  // large objects; built on first look-up
 
-  // Ends the content's life. A number, boolean or null holds nothing on the
-  // heap, so its destructor (a call per node) is not run.
-  void EndContent() noexcept {
+  // True when the content holds nothing on the heap: a number, boolean,
+  // null or short text.
+  [[nodiscard]] bool HoldsNothing() const noexcept {
+    if (kind == Kind::Text) return !text.HoldsBlock();
+    return kind == Kind::Scalar && !(scalar.is_string() || scalar.is_binary() || scalar.is_structured());
+  }
+  // Ends the content's life; content that holds nothing on the heap needs no
+  // destructor (a call per node).
+  __attribute__((always_inline)) void EndContent() noexcept {
     switch (kind) {
       case Kind::Scalar:
-        if (scalar.is_string() || scalar.is_binary() || scalar.is_structured()) scalar.~Json();
+        if (!HoldsNothing()) scalar.~Json();
         break;
+      case Kind::Text: text.~JsonText(); break;
       case Kind::Object: members.~Members(); break;
       case Kind::Array: elements.~Elements(); break;
     }
   }
-  // Makes the node an empty one of kind k (null for a scalar).
+  // Makes the node an empty one of kind k (null for a scalar or text).
   void Become(Kind k) noexcept {
     EndContent();
     index.reset();
-    kind = k;
-    switch (k) {
-      case Kind::Scalar: new (&scalar) Json(); break;
+    kind = k == Kind::Text ? Kind::Scalar : k;
+    switch (kind) {
+      case Kind::Scalar:
+      case Kind::Text: new (&scalar) Json(); break;
       case Kind::Object: new (&members) Members(); break;
       case Kind::Array: new (&elements) Elements(); break;
     }
@@ -97,7 +109,7 @@ struct JsonNode::Impl {
       if (!index) {
         index = std::make_unique<MemberIndex>();
         index->positions.reserve(members.size() * 2);
-        for (std::size_t i = 0; i < members.size(); ++i) index->positions.emplace(members[i].first, i);
+        for (std::size_t i = 0; i < members.size(); ++i) index->positions.emplace(members[i].first.View(), i);
       }
       const auto it = index->positions.find(key);
       return it == index->positions.end() ? members.size() : it->second;
@@ -107,8 +119,8 @@ struct JsonNode::Impl {
     return members.size();
   }
   void AddMember(std::string_view key, const JsonNode& value) {
-    members.emplace_back(std::string(key), value);
-    if (index) index->positions.emplace(members.back().first, members.size() - 1);
+    members.emplace_back(JsonText(key), value);
+    if (index) index->positions.emplace(members.back().first.View(), members.size() - 1);
   }
 };
 
@@ -175,7 +187,7 @@ JsonNode::JsonNode() : impl_(new (json_blocks::Take(sizeof(Impl))) Impl) {
   static_assert(sizeof(Impl) <= 48, "a node stays small: most of a reply's nodes are numbers");
 }
 
-JsonNode::Impl* JsonNode::NewImpl(Blocks& blocks) {
+inline __attribute__((always_inline)) JsonNode::Impl* JsonNode::NewImpl(Blocks& blocks) {
 #ifndef ZARN_JSON_BLOCKS_DIRECT
   // A push of a few hundred nodes is served as fast by the free lists, which
   // it leaves as it found them, without a chunk of its own from the heap.
@@ -196,9 +208,33 @@ struct TapeTooDeep {};
 }  // namespace
 
 std::size_t JsonNode::Build(Impl* node, const JsonTape& tape, std::size_t at, int depth, Blocks& blocks) {
+  // Builds the value at index i into a new null node and gives the index
+  // after it. A number, boolean, null or text (most of a document's values)
+  // is built here, without a call; node holds a null, which owns nothing, so
+  // content is constructed over it without running a destructor first.
+  const auto value = [&](Impl* into, std::size_t i) __attribute__((always_inline)) -> std::size_t {
+    const std::uint64_t word = tape[i];
+    switch (JsonTape::Kind(word)) {
+      case '[':
+      case '{': return Build(into, tape, i, depth + 1, blocks);
+      case '"':
+        into->kind = Impl::Kind::Text;
+        new (&into->text) JsonText(tape.Text(word));
+        return i + 1;
+      case 'l': {
+        const auto number = tape.Word<std::int64_t>(i + 1);
+        if (number >= 0) new (&into->scalar) Json(static_cast<std::uint64_t>(number));
+        else new (&into->scalar) Json(number);
+        return i + 2;
+      }
+      case 'u': new (&into->scalar) Json(tape.Word<std::uint64_t>(i + 1)); return i + 2;
+      case 'd': new (&into->scalar) Json(tape.Word<double>(i + 1)); return i + 2;
+      case 't': new (&into->scalar) Json(true); return i + 1;
+      case 'f': new (&into->scalar) Json(false); return i + 1;
+      default: return i + 1;  // 'n': the node is null already
+    }
+  };
   const std::uint64_t word = tape[at];
-  // node holds a null, which owns nothing: its content is constructed over
-  // it without running a destructor first.
   switch (JsonTape::Kind(word)) {
     case '[': {
       if (depth >= kMaxJsonDepth) throw TapeTooDeep{};
@@ -211,7 +247,7 @@ std::size_t JsonNode::Build(Impl* node, const JsonTape& tape, std::size_t at, in
         // freed with the tree.
         Impl* child = NewImpl(blocks);
         elements.emplace_back(JsonNode(child));
-        i = Build(child, tape, i, depth + 1, blocks);
+        i = value(child, i);
       }
       return close + 1;
     }
@@ -228,23 +264,12 @@ std::size_t JsonNode::Build(Impl* node, const JsonTape& tape, std::size_t at, in
         mayRepeat |= sieve.Add(key);
         Impl* child = NewImpl(blocks);
         members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(JsonNode(child)));
-        i = Build(child, tape, i + 1, depth + 1, blocks);
+        i = value(child, i + 1);
       }
       if (mayRepeat) MergeRepeated(node);
       return close + 1;
     }
-    case '"': new (&node->scalar) Json(tape.Text(word)); return at + 1;
-    case 'l': {
-      const auto number = tape.Word<std::int64_t>(at + 1);
-      if (number >= 0) new (&node->scalar) Json(static_cast<std::uint64_t>(number));
-      else new (&node->scalar) Json(number);
-      return at + 2;
-    }
-    case 'u': new (&node->scalar) Json(tape.Word<std::uint64_t>(at + 1)); return at + 2;
-    case 'd': new (&node->scalar) Json(tape.Word<double>(at + 1)); return at + 2;
-    case 't': new (&node->scalar) Json(true); return at + 1;
-    case 'f': new (&node->scalar) Json(false); return at + 1;
-    default: return at + 1;  // 'n': the node is null already
+    default: return value(node, at);  // a document that is one value
   }
 }
 
@@ -268,6 +293,20 @@ void JsonNode::Release(Impl* impl) noexcept {
   Free(impl);
 }
 
+// In the loops of Free: a call only for a child that holds more.
+inline __attribute__((always_inline)) void JsonNode::DropChild(JsonNode& child) noexcept {
+  Impl* impl = child.impl_;
+  child.impl_ = nullptr;
+  if (!impl) return;
+  if (impl->holders.load(std::memory_order_acquire) != 1 && impl->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    return;
+  if (!impl->arena && impl->HoldsNothing()) {
+    json_blocks::Give(impl, sizeof(Impl));  // a number, boolean, null or short text owns nothing else
+    return;
+  }
+  Free(impl);
+}
+
 void JsonNode::Free(Impl* impl) noexcept {
   // Children are let go here rather than by the lists' destructors: most are
   // numbers and short texts held nowhere else, which go straight back to the
@@ -281,21 +320,6 @@ void JsonNode::Free(Impl* impl) noexcept {
   impl->~Impl();
   if (arena) arena->Drop();
   else json_blocks::Give(impl, sizeof(Impl));
-}
-
-void JsonNode::DropChild(JsonNode& child) noexcept {
-  Impl* impl = child.impl_;
-  child.impl_ = nullptr;
-  if (!impl) return;
-  if (impl->holders.load(std::memory_order_acquire) != 1 && impl->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
-    return;
-  const Json& scalar = impl->scalar;
-  if (impl->kind == Impl::Kind::Scalar && !impl->arena && !impl->index &&
-      !(scalar.is_string() || scalar.is_binary() || scalar.is_structured())) {
-    json_blocks::Give(impl, sizeof(Impl));  // a number, boolean or null owns nothing else
-    return;
-  }
-  Free(impl);
 }
 
 JsonNode JsonNode::Object() {
@@ -330,7 +354,7 @@ void JsonNode::Assign(const Json& value) {
   if (value.is_object()) {
     fresh.Become(Impl::Kind::Object);
     fresh.members.reserve(value.size());
-    for (const auto& [key, member] : value.items()) fresh.members.emplace_back(key, FromJson(member));
+    for (const auto& [key, member] : value.items()) fresh.members.emplace_back(JsonText(key), FromJson(member));
   } else if (value.is_array()) {
     fresh.Become(Impl::Kind::Array);
     fresh.elements.reserve(value.size());
@@ -346,7 +370,7 @@ Json JsonNode::ToJson() const {
   switch (impl_->kind) {
     case Impl::Kind::Object: {
       Json out = Json::object();
-      for (const auto& [key, member] : impl_->members) out[key] = member.ToJson();
+      for (const auto& [key, member] : impl_->members) out[std::string(key.View())] = member.ToJson();
       return out;
     }
     case Impl::Kind::Array: {
@@ -354,6 +378,7 @@ Json JsonNode::ToJson() const {
       for (const auto& element : impl_->elements) out.push_back(element.ToJson());
       return out;
     }
+    case Impl::Kind::Text: return std::string(impl_->text.View());
     case Impl::Kind::Scalar: break;
   }
   return impl_->scalar;
@@ -376,15 +401,29 @@ const JsonNode* JsonNode::Member(std::string_view key) const {
   return at < impl_->members.size() ? &impl_->members[at].second : nullptr;
 }
 
-std::optional<std::int64_t> JsonNode::AsInt64() const { return JsonAs<std::int64_t>(ScalarValue()); }
-std::optional<int> JsonNode::AsInt() const { return JsonAs<int>(ScalarValue()); }
-std::optional<double> JsonNode::AsDouble() const { return JsonAs<double>(ScalarValue()); }
-std::optional<bool> JsonNode::AsBool() const { return JsonAs<bool>(ScalarValue()); }
-std::optional<std::string> JsonNode::AsString() const { return JsonAs<std::string>(ScalarValue()); }
-
-const Json& JsonNode::ScalarValue() const noexcept {
+// A text node answers only as a string, without a Json value made for it.
+const Json& JsonNode::NonText() const noexcept {
   static const Json kNull;
   return impl_ && impl_->kind == Impl::Kind::Scalar ? impl_->scalar : kNull;
+}
+
+std::optional<std::int64_t> JsonNode::AsInt64() const { return JsonAs<std::int64_t>(NonText()); }
+std::optional<int> JsonNode::AsInt() const { return JsonAs<int>(NonText()); }
+std::optional<double> JsonNode::AsDouble() const { return JsonAs<double>(NonText()); }
+std::optional<bool> JsonNode::AsBool() const { return JsonAs<bool>(NonText()); }
+std::optional<std::string> JsonNode::AsString() const {
+  if (impl_ && impl_->kind == Impl::Kind::Text) return std::string(impl_->text.View());
+  return JsonAs<std::string>(NonText());
+}
+
+const Json& JsonNode::ScalarValue() const {
+  if (impl_ && impl_->kind == Impl::Kind::Text) {
+    Json value(std::string(impl_->text.View()));  // made first: nothing changes if this throws
+    impl_->text.~JsonText();
+    impl_->kind = Impl::Kind::Scalar;
+    new (&impl_->scalar) Json(std::move(value));
+  }
+  return NonText();
 }
 
 void JsonNode::Clear() {
@@ -435,7 +474,7 @@ void JsonNode::ReserveParsed(std::size_t count) {
 JsonNode& JsonNode::AddParsedMember(std::string_view key, JsonNode value) {
   if (impl_->kind != Impl::Kind::Object) impl_->Become(Impl::Kind::Object);
   impl_->index.reset();  // positions are indexed again on the next look-up
-  return impl_->members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(std::move(value))).second;
+  return impl_->members.emplace_back(JsonText(key), std::move(value)).second;
 }
 
 JsonNode& JsonNode::AddParsedElement(JsonNode value) {
@@ -462,7 +501,7 @@ bool HasRepeatedKey(const Members& members) {
   while (slots < 2 * n) slots *= 2;
   std::vector<std::uint32_t> table(slots, 0);
   for (std::size_t i = 0; i < n; ++i) {
-    const std::string_view key = members[i].first;
+    const std::string_view key = members[i].first.View();
     for (std::size_t at = std::hash<std::string_view>{}(key) & (slots - 1);; at = (at + 1) & (slots - 1)) {
       if (table[at] == 0) {
         table[at] = static_cast<std::uint32_t>(i + 1);
@@ -487,7 +526,7 @@ void JsonNode::MergeRepeated(Impl* impl) {
   firstAt.reserve(members.size());
   std::size_t kept = 0;
   for (std::size_t i = 0; i < members.size(); ++i) {
-    const auto [it, fresh] = firstAt.emplace(members[i].first, kept);
+    const auto [it, fresh] = firstAt.emplace(members[i].first.View(), kept);
     if (!fresh) {
       members[it->second].second = std::move(members[i].second);
       continue;
@@ -497,7 +536,7 @@ void JsonNode::MergeRepeated(Impl* impl) {
       // is pointed at the member's new place.
       members[kept] = std::move(members[i]);
       firstAt.erase(it);
-      firstAt.emplace(members[kept].first, kept);
+      firstAt.emplace(members[kept].first.View(), kept);
     }
     ++kept;
   }
@@ -517,7 +556,7 @@ bool JsonNode::Remove(std::string_view key) {
 std::vector<std::string> JsonNode::Keys() const {
   std::vector<std::string> keys;
   if (IsObject())
-    for (const auto& member : impl_->members) keys.push_back(member.first);
+    for (const auto& member : impl_->members) keys.emplace_back(member.first.View());
   return keys;
 }
 

@@ -73,7 +73,10 @@ public:
   [[nodiscard]] std::optional<bool> AsBool() const;
   [[nodiscard]] std::optional<std::string> AsString() const;
   // The scalar value itself; null for objects, arrays and the empty handle.
-  [[nodiscard]] const Json& ScalarValue() const noexcept;
+  // A text parsed from a document is kept in the node in a form of its own
+  // and read by AsString as it is; asked for here, the node holds it as a
+  // Json value from then on (the same text, read on the tree's one thread).
+  [[nodiscard]] const Json& ScalarValue() const;
   // Makes this node an empty object or array, or null, in place.
   void Clear();
   [[nodiscard]] bool SameNode(const JsonNode& other) const noexcept { return impl_ == other.impl_; }
@@ -165,6 +168,9 @@ private:
   static void Free(Impl* impl) noexcept;           // impl held by its caller alone
   static void DropChild(JsonNode& child) noexcept;  // releases and empties a child's handle
   [[nodiscard]] bool Contains(const Impl* node) const;
+  // The scalar held as a Json value: null for a text kept in the node's own
+  // form, and for what ScalarValue gives null.
+  [[nodiscard]] const Json& NonText() const noexcept;
   // Counted by hand rather than through shared_ptr: a parsed tree makes and
   // drops thousands of nodes, and one free-list block without a control
   // block's two calls per node halves what that costs.

@@ -56,13 +56,15 @@ private:
 };
 
 // A cheap sieve over an object's keys as they are read: keys that differ in
-// length or end letters cannot be equal, and in most objects no two keys
-// share a bit, so the exact search for repeated keys is seldom needed.
+// length or first two letters cannot be equal, and in most objects no two
+// keys share a bit, so the exact search for repeated keys is seldom needed.
+// The letters are read at fixed places, not after the length is known.
 class JsonKeySieve {
 public:
   // True when key may repeat an earlier one.
   bool Add(std::string_view key) noexcept {
-    const unsigned mix = key.empty() ? 0u : static_cast<unsigned char>(key.front()) * 7u + static_cast<unsigned char>(key.back());
+    const auto letter = [&](std::size_t at) { return at < key.size() ? static_cast<unsigned char>(key[at]) : 0u; };
+    const unsigned mix = letter(0) * 7u + letter(1);
     const std::uint64_t bit = std::uint64_t{1} << ((static_cast<unsigned>(key.size()) * 31u + mix) & 63u);
     const bool seen = bits_ & bit;
     bits_ |= bit;

@@ -96,7 +96,8 @@ TEST_F(HeroLoadingTest, ARecordWithoutARequiredKeyIsRefusedUnchanged) {
     EXPECT_FALSE(hero->SetHeroData(JsonNode::FromJson(record), true));
     EXPECT_EQ(hero->ItemID(), 0);
     EXPECT_EQ(hero->Level(), 1);
-    EXPECT_EQ(log.Lines().size(), 1u);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].text.find(std::string("\"") + key + "\""), std::string::npos) << "the missing key is named";
   }
   Json record = Record();
   record.erase("plate");

@@ -204,6 +204,21 @@ TEST_F(PlayerDataTest, InventoryClampsAndRemovals) {
   EXPECT_EQ(Events().size(), 1u);
 }
 
+TEST_F(PlayerDataTest, AnInventoryInTableFormIsReadByNameAndHandedOnWhole) {
+  // The object a table-form key becomes: each named row one entry.
+  const Json rows = *ParseJson(R"({"r1":{"itemId":1001,"count":2},"r2":{"count":1},"r3":{"itemId":1002,"count":6}})");
+  store.UpdateInventory(JsonNode::FromJson(rows));
+  auto& instances = InstanceDataManager::GetInstance();
+  EXPECT_EQ(instances.GetInventoryCount(1001), 2);
+  EXPECT_EQ(instances.GetInventoryCount(1002), 6);
+  EXPECT_NE(LogText().find("inventory entry 1 has no"), std::string::npos);
+  ASSERT_EQ(sink->calls.size(), 1u);
+  ASSERT_EQ(sink->calls[0].param->elements.size(), 1u);
+  const auto* handed = std::get_if<Json>(&sink->calls[0].param->elements[0]);
+  ASSERT_NE(handed, nullptr);
+  EXPECT_EQ(*handed, rows) << "the scripts get the entries as they came";
+}
+
 TEST_F(PlayerDataTest, PricesFromThePayConfiguration) {
   records_test::LoadTexts({{"ui_recharge_ price", "US$ {1}"}});
   store.DoUpdateGameDataJob("channel_info", JsonNode::FromJson(*ParseJson(R"({"payConfig":{"p1":{"money":"0.99"},"p2":{"money":5}}})")));

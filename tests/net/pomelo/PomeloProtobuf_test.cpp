@@ -149,6 +149,10 @@ TEST(PomeloProtobuf, MalformedBytesAreRefusedNeverHalfRead) {
       {"count past the end", {0x18, 0x05, 0x01}},
       {"string past the end", {0x22, 0x09, 'a'}},
       {"message past the end", {0x2a, 0x03, 0x08}},
+      // A number field's tag with the wire type of a 32-bit float: its byte
+      // is not a varint of that field.
+      {"wire type not the field's", {0x0d, 0x05}},
+      {"varint with bits past 64", {0x08, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02}},
   };
   for (const auto& c : cases) EXPECT_FALSE(Decode(schemas, "onX", c.wire).ok()) << c.what;
 

@@ -31,6 +31,9 @@ TEST(FastJson, AcceptsWhatParseJsonAcceptsAndGivesTheSameValue) {
       "1e400", "-1e400", "-0",
       "\xEF\xBB\xBF{\"bom\":1}",
       "{}", "[]", "0", "\"\"", "null",
+      // keys and texts on either side of what a node keeps inside, repeated too
+      R"({"abcdefghijklmnopqrstuv":"abcdefghijklmnopqrstuv","abcdefghijklmnopqrstuvw":"abcdefghijklmnopqrstuvw"})",
+      R"({"abcdefghijklmnopqrstuvw":1,"k":"","abcdefghijklmnopqrstuvw":[2,"\u00e9abcdefghijklmnopqrstu"]})",
       // refused by both
       "", " ", "{", "[1,]", "{\"a\" 1}", "tru", "01", "1.", "\"\xff\"", "{\"a\":1}x", "nan", "'a'",
       Nested(kMaxJsonDepth - 2), Nested(kMaxJsonDepth - 1), Nested(kMaxJsonDepth), Nested(kMaxJsonDepth + 1),
@@ -58,6 +61,50 @@ TEST(FastJson, AcceptsWhatParseJsonAcceptsAndGivesTheSameValue) {
       for (std::size_t i = 0; i < slow->size(); ++i) EXPECT_EQ((*fast)[i].type(), (*slow)[i].type()) << text << " at " << i;
     }
   }
+}
+
+// Texts and keys read from a document, short or long, answer every reader as
+// those of a tree made from Json values do, and change in place like them.
+TEST(FastJson, ParsedTextsAndKeysAnswerAsMadeOnes) {
+  const std::string longKey(40, 'k'), longText(300, 't');
+  std::string text = R"({"short":"Ari","empty":"",")" + longKey + R"(":")" + longText + R"(","n":7)";
+  for (int i = 0; i < 20; ++i) text += ",\"" + longKey + std::to_string(i) + "\":" + std::to_string(i);  // indexed
+  // Keys and texts of every length up to past what a node keeps inside.
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz", digits = "0123456789ABCDEFGHIJKLMNOP";
+  for (std::size_t n = 1; n <= 25; ++n) text += ",\"" + letters.substr(0, n) + "\":\"" + digits.substr(0, n) + "\"";
+  text += "}";
+  const auto parsed = ParseJsonNodeFast(text);
+  ASSERT_TRUE(parsed);
+  const JsonNode made = JsonNode::FromJson(*ParseJson(text));
+  for (const JsonNode* root : {&*parsed, &made}) {
+    for (const auto& [key, expected] : {std::pair<std::string, std::string>{"short", "Ari"}, {"empty", ""}, {longKey, longText}}) {
+      const JsonNode node = root->Get(key);
+      EXPECT_EQ(node.AsString(), expected) << key;
+      EXPECT_EQ(node.ScalarValue(), Json(expected)) << key;
+      EXPECT_EQ(&node.ScalarValue(), &node.ScalarValue()) << key;  // the node's own value, kept
+      EXPECT_EQ(node.AsString(), expected) << key;
+      EXPECT_FALSE(node.IsNull() || node.AsInt() || node.AsBool() || node.AsDouble()) << key;
+      EXPECT_EQ(node.Size(), 0u) << key;
+    }
+    for (std::size_t n = 1; n <= 25; ++n) EXPECT_EQ(root->Get(letters.substr(0, n)).AsString(), digits.substr(0, n)) << n;
+    EXPECT_EQ(root->Get(longKey + "19").AsInt(), 19);
+    EXPECT_EQ(root->Keys().at(2), longKey);
+    EXPECT_EQ(root->Get("n").ScalarValue(), Json(7));
+  }
+  JsonNode root = *parsed;
+  JsonNode shortText = root.Get("short"), longOne = root.Get(longKey);
+  shortText.Assign(Json("changed"));
+  EXPECT_EQ(root.Get("short").AsString(), "changed");
+  longOne.Clear();
+  EXPECT_TRUE(root.Get(longKey).IsNull());
+  EXPECT_TRUE(root.Remove(longKey + "3"));
+  EXPECT_FALSE(root.Get(longKey + "3"));
+  EXPECT_EQ(root.Get(longKey + "4").AsInt(), 4);
+  Json expected = *ParseJson(text);
+  expected["short"] = "changed";
+  expected[longKey] = nullptr;
+  expected.erase(longKey + "3");
+  EXPECT_EQ(root.ToJson(), expected);
 }
 
 TEST(FastJson, OneParserServesManyTexts) {
