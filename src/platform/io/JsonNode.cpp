@@ -119,7 +119,7 @@ struct JsonNode::Impl {
     return members.size();
   }
   void AddMember(std::string_view key, const JsonNode& value) {
-    members.emplace_back(JsonText(key), value);
+    members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(value));
     if (index) index->positions.emplace(members.back().first.View(), members.size() - 1);
   }
 };
@@ -354,7 +354,7 @@ void JsonNode::Assign(const Json& value) {
   if (value.is_object()) {
     fresh.Become(Impl::Kind::Object);
     fresh.members.reserve(value.size());
-    for (const auto& [key, member] : value.items()) fresh.members.emplace_back(JsonText(key), FromJson(member));
+    for (const auto& [key, member] : value.items()) fresh.members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(FromJson(member)));
   } else if (value.is_array()) {
     fresh.Become(Impl::Kind::Array);
     fresh.elements.reserve(value.size());
@@ -474,7 +474,11 @@ void JsonNode::ReserveParsed(std::size_t count) {
 JsonNode& JsonNode::AddParsedMember(std::string_view key, JsonNode value) {
   if (impl_->kind != Impl::Kind::Object) impl_->Become(Impl::Kind::Object);
   impl_->index.reset();  // positions are indexed again on the next look-up
-  return impl_->members.emplace_back(JsonText(key), std::move(value)).second;
+  // The key is made in its place: a moved temporary would be read back right
+  // after its overlapping stores, which the processor cannot forward.
+  return impl_->members
+      .emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(std::move(value)))
+      .second;
 }
 
 JsonNode& JsonNode::AddParsedElement(JsonNode value) {
