@@ -2,7 +2,8 @@
 // against N, its recorders on) from the first frame of the fight to its end
 // at 60 frames and 50 physics steps per simulated second, and the paths that
 // grow with the number of units: a death's fan-out and a physics step's
-// movement and separation. The heap allocations of warm frames are counted.
+// movement and separation. The heap allocations of warm frames (after the first
+// simulated second, before the frame the battle ends in) are counted.
 #include "CountingAllocator.h"
 #include "GoalReport.h"
 #include "FixtureBattle.h"
@@ -52,7 +53,9 @@ void BM_Battle(benchmark::State& state) {
     while (!battle.Over() && battle.Frames() < kWatchdogFrames) {
       const long long before = zarn::bench::gAllocations.load(std::memory_order_relaxed);
       battle.Frame();
-      if (battle.Frames() > kWarmFrames) {
+      // The frame the battle ends in does the end's one-off work (the result,
+      // the end request), so it is not a warm frame.
+      if (battle.Frames() > kWarmFrames && !battle.Over()) {
         const long long made = zarn::bench::gAllocations.load(std::memory_order_relaxed) - before;
         warmAllocations += made;
         allocatingFrames += made > 0;

@@ -280,18 +280,22 @@ void Actor::SetActorToDead() {
 
 void Actor::DisplayDeathParticleFX() {
   if (!IsDisplayDeadFx) return;
-  std::string path = _look.DeadParticleFX;
-  if (path.empty() && CheckIsPlayerHero()) {
+  static const std::string blue = "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Blue";
+  static const std::string violet = "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Violet";
+  static const std::string orange = "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Orange";
+  const std::string* path = &_look.DeadParticleFX;
+  if (path->empty() && CheckIsPlayerHero()) {
     const int quality = _look.Quality;
-    path = quality == 1 || quality == 2   ? "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Blue"
-           : quality == 3 || quality == 4 ? "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Violet"
-                                          : "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Orange";
+    path = quality == 1 || quality == 2 ? &blue : quality == 3 || quality == 4 ? &violet : &orange;
   }
-  std::shared_ptr<ActorAvatarSource> source = Services().Avatars;
-  if (path.empty() || !source) return;
+  const std::shared_ptr<ActorAvatarSource>& source = Services().Avatars;
+  if (path->empty() || !source) return;
   const zarn::engine::Transform& t = GetTransform();
-  source->Instantiate(path, t.Position(), t.Rotation(), nullptr, true, [source](SceneObject* fx) {
-    if (fx) source->Store(fx, 5);
+  // The copy goes back to the source serving actors when it arrives; the
+  // callback captures nothing, so making it takes nothing from the heap.
+  source->Instantiate(*path, t.Position(), t.Rotation(), nullptr, true, [](SceneObject* fx) {
+    if (!fx) return;
+    if (const std::shared_ptr<ActorAvatarSource>& current = Services().Avatars) current->Store(fx, 5);
   });
 }
 

@@ -4,6 +4,7 @@
 #include "battle/actors/ActorBuffCarrier.h"
 #include "battle/actors/ActorSkillManager.h"
 #include "battle/actors/FindAttackTargetsAI.h"
+#include "battle/actors/TriggerSkillAI.h"
 #include "battle/actors/locomotion/ActorMovement.h"
 #include "battle/actors/locomotion/ActorSeparation.h"
 #include "battle/actors/locomotion/FollowPath.h"
@@ -299,6 +300,7 @@ void ClientActor::StartPatrolling(int pathIndex, int posIndex, std::function<voi
 
 void ClientActor::PrepareForFight() {
   if (FindAttackTargetsAI* search = GetFindAttackTargetsAI()) search->ReserveForBattle();
+  TriggerSkillAI::ReserveFor(*this);
   PrepareDeathArgs();
   _warmRoutines.clear();
   _warmRoutines.reserve(8);

@@ -32,6 +32,14 @@ bool TriggerSkillAI::MayFire(Actor& actor, const Skill& skill) {
   return skill.Item->Conditions.empty() || SkillConditionChecker::IsSkillConditionReady(*skill.Item, actor);
 }
 
+void TriggerSkillAI::ReserveFor(Actor& actor) {
+  const ActorSkillManager* manager = ActorSkillManager::Of(actor);
+  if (!manager) return;
+  const std::size_t count = manager->Skills().size() + manager->BuffSkills().size();
+  _skills.reserve(count);
+  _buffSkills.reserve(count);
+}
+
 std::shared_ptr<Skill> TriggerSkillAI::GetTriggerSkill(Actor& actor, std::span<const Skill* const> released) {
   _skills.clear();
   const ActorSkillManager* manager = ActorSkillManager::Of(actor);

@@ -27,6 +27,9 @@ public:
   [[nodiscard]] static const SkillList& GetTriggerBuffSkills(Actor& actor, SkillTriggerCondition condition);
   // Enemies play automatically; the teaching module plays manually; else the player's choice.
   [[nodiscard]] static OperationModes GetOperationMode(BattleSide side, ActorType actorType);
+  // Room in the shared lists for every skill of `actor`, taken before its
+  // fight so that choosing a skill mid-fight takes nothing from the heap.
+  static void ReserveFor(Actor& actor);
   // -1 when the first skill's priority is higher, 1 when lower, 0 when equal.
   [[nodiscard]] static int SortSkillBytPriority(const Skill& first, const Skill& second);
 

@@ -33,6 +33,7 @@
 #include "shell/SceneBehaviourSimulator.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
+#include "shell/PoolManager.h"
 #include "shell/ZarnEventArgs.h"
 
 #include <cstdio>
@@ -126,6 +127,11 @@ struct CountingBuffServices : CoordinatorBuffServices {
   void StoreSingleBuff(std::shared_ptr<SingleBuff> buff) override {
     if (buff) ++counters->buffsStored;
     CoordinatorBuffServices::StoreSingleBuff(std::move(buff));
+  }
+  // Fills the pool before the fight as the game's object pool does when a
+  // battle's data is preloaded; these are not counted as taken or stored.
+  void Preload(int count) {
+    for (int i = 0; i < count; ++i) CoordinatorBuffServices::StoreSingleBuff(NewSingleBuff());
   }
 };
 
@@ -355,6 +361,7 @@ FixtureBattle::FixtureBattle(std::uint64_t seed, const FixtureSetup& setup, floa
   Actor::SetServices(services);
   Skill::SetBattleServices(std::make_shared<CoordinatorSkillServices>());
   auto buffs = std::make_shared<CountingBuffServices>();
+  buffs->Preload(PoolManager::SINGLE_BUFF_COUNT);
   s.counters = buffs->counters;
   BuffManager::SetBattleServices(std::move(buffs));
 

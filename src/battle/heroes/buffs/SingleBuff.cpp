@@ -267,7 +267,9 @@ std::vector<int> SingleBuff::CodesWithoutHandler() {
   return missing;
 }
 
-SingleBuff::SingleBuff() = default;
+// Room for the timing flags of a buff of up to 64 effects, so that a pooled
+// buff's first start in a fight takes nothing from the heap.
+SingleBuff::SingleBuff() { _timingApplied.reserve(64); }
 
 SingleBuff::~SingleBuff() {
   if (_isAddUpdate) ZarnDaemon::SceneBehaviourSimulator::Unsubscribe(this);
