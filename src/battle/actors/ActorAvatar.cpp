@@ -278,15 +278,19 @@ void Actor::SetActorToDead() {
   services.Skills->DisableAuraSkills(*this);
 }
 
+namespace {
+// A player hero's death effect by its quality: blue, violet, orange.
+const std::string kHeroDeathFx[3] = {"ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Blue",
+                                     "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Violet",
+                                     "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Orange"};
+}  // namespace
+
 void Actor::DisplayDeathParticleFX() {
   if (!IsDisplayDeadFx) return;
-  static const std::string blue = "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Blue";
-  static const std::string violet = "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Violet";
-  static const std::string orange = "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Orange";
   const std::string* path = &_look.DeadParticleFX;
   if (path->empty() && CheckIsPlayerHero()) {
     const int quality = _look.Quality;
-    path = quality == 1 || quality == 2 ? &blue : quality == 3 || quality == 4 ? &violet : &orange;
+    path = &kHeroDeathFx[quality == 1 || quality == 2 ? 0 : quality == 3 || quality == 4 ? 1 : 2];
   }
   const std::shared_ptr<ActorAvatarSource>& source = Services().Avatars;
   if (path->empty() || !source) return;

@@ -136,14 +136,37 @@ struct CountingBuffServices : CoordinatorBuffServices {
 };
 
 // Templates read from the fixture folder by their paths, each copy made at
-// once; the copies out of the pool are kept by template.
+// once; the copies out of the pool are kept by template. A copy given back
+// without a parent is handed out again, as the game's pool does.
 struct FixtureTemplates : ActorAvatarSource {
+  struct Copy {
+    std::string url;
+    bool out = true;
+  };
   std::filesystem::path folder;
   std::map<std::string, zarn::engine::Template> loaded;
-  std::map<const SceneObject*, std::string> out;
+  std::map<const SceneObject*, Copy> copies;  // a destroyed copy's address may come again
   std::map<std::string, FixturePoolCount> counts;
+  std::map<std::string, std::vector<zarn::engine::Handle<SceneObject>>> idle;
   void Instantiate(const std::string& url, const Vector3& pos, const zarn::engine::Quaternion& rot, SceneObject* parent, bool,
                    Ready ready) override {
+    SceneObject* copy = parent ? nullptr : TakeIdle(url);
+    if (!copy) {
+      copy = zarn::engine::SceneManager::Instantiate(Load(url), parent);
+      if (!copy) return;
+      copies.insert_or_assign(copy, Copy{url});
+    }
+    ++counts[url].handedOut;
+    ++counts[url].out;
+    if (!parent) {
+      copy->GetTransform().SetPosition(pos);
+      copy->GetTransform().SetRotation(rot);
+      copy->SetActive(true);
+    }
+    ready(copy);
+  }
+  // Reads a template once, with room for its copies given back.
+  const zarn::engine::Template& Load(const std::string& url) {
     auto found = loaded.find(url);
     if (found == loaded.end()) {
       std::ifstream in(folder / (url + ".prefab"));
@@ -151,25 +174,46 @@ struct FixtureTemplates : ActorAvatarSource {
       std::stringstream text;
       text << in.rdbuf();
       found = loaded.emplace(url, zarn::engine::Template::Parse(text.str(), url)).first;
+      idle[url].reserve(64);
     }
-    SceneObject* copy = zarn::engine::SceneManager::Instantiate(found->second, parent);
-    if (!copy) return;
-    ++counts[url].handedOut;
-    ++counts[url].out;
-    out.insert_or_assign(copy, url);  // a destroyed copy's address may come again
-    if (!parent) {
-      copy->GetTransform().SetPosition(pos);
-      copy->GetTransform().SetRotation(rot);
+    return found->second;
+  }
+  // Makes `count` idle copies, as the game's battle preloader fills its pool.
+  void Preload(const std::string& url, int count) {
+    for (int i = 0; i < count; ++i) {
+      SceneObject* copy = zarn::engine::SceneManager::Instantiate(Load(url), nullptr);
+      if (!copy) return;
+      copy->SetActive(false);
+      copies.insert_or_assign(copy, Copy{url, false});
+      idle[url].emplace_back(copy);
     }
-    ready(copy);
   }
   void Store(SceneObject* object, float) override {
     if (!object) return;
     object->SetActive(false);
-    if (const auto found = out.find(object); found != out.end()) {
-      --counts[found->second].out;
-      out.erase(found);
+    const auto found = copies.find(object);
+    if (found == copies.end() || !found->second.out) return;
+    found->second.out = false;
+    --counts[found->second.url].out;
+    if (object->GetTransform().Parent()) {
+      copies.erase(found);
+      return;
     }
+    idle[found->second.url].emplace_back(object);
+  }
+  SceneObject* TakeIdle(const std::string& url) {
+    const auto kept = idle.find(url);
+    if (kept == idle.end()) return nullptr;
+    while (!kept->second.empty()) {
+      SceneObject* copy = kept->second.back().Get();
+      kept->second.pop_back();
+      if (!copy) continue;
+      if (const auto found = copies.find(copy); found != copies.end() && found->second.url == url) {
+        found->second.out = true;
+        return copy;
+      }
+    }
+    return nullptr;
   }
 };
 
@@ -353,6 +397,9 @@ FixtureBattle::FixtureBattle(std::uint64_t seed, const FixtureSetup& setup, floa
   hud->log = &s.log;
   auto templates = std::make_shared<FixtureTemplates>();
   templates->folder = fixtures / "templates";
+  // Copies made before the fight, as the game's battle preloader makes them.
+  for (const char* colour : {"Blue", "Violet", "Orange"})
+    templates->Preload(std::string("ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_") + colour, 5);
   s.templates = templates;
   services.Battle = battle;
   services.Hud = hud;
