@@ -103,7 +103,7 @@ private:
   bool PushOutOfControllers(const CharacterController& mover, const Vector3& from, Vector3& to) const;
   void Deliver(const Contact& contact);
 
-  static constexpr std::size_t kContactRoomPerVolume = 4;
+  static constexpr std::size_t kContactRoomPerVolume = 16;
 
   std::vector<Entry> entries_;  // in no order; a volume knows its place
   std::unique_ptr<detail::ContactGrid> grid_;

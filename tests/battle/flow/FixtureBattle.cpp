@@ -174,7 +174,8 @@ struct FixtureTemplates : ActorAvatarSource {
       std::stringstream text;
       text << in.rdbuf();
       found = loaded.emplace(url, zarn::engine::Template::Parse(text.str(), url)).first;
-      idle[url].reserve(64);
+      idle[url].reserve(256);
+      counts[url];
     }
     return found->second;
   }
