@@ -157,8 +157,8 @@ private:
   zarn::engine::Routine WaitForIdleStateEnd();
   zarn::engine::Routine StoreStrategyFx(zarn::engine::SceneObject* fx);
   // Takes the storage a unit uses in its fight when the battle starts: its
-  // searches' lists, and the frames and tasks of its routines (see
-  // _warmRoutines).
+  // searches' and skill choice's lists, its death event's arguments, and the
+  // frames and tasks of its routines (see _warmRoutines).
   void PrepareForFight();
 
   bool _needRefreshChageState = false;
