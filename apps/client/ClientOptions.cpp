@@ -43,6 +43,9 @@ drives frames until the game quits or a stop condition is met.
   --ca-file PATH       PEM certificate authorities to trust for the gateway besides the system's
   --developer-user ID  sign in through the developer route as user ID once the start-up is through
                        (the gateway key only ever comes from --gateway-settings or config.local.json)
+  --identity URL       the publisher's identity service (https://host[:port]): sign in through the
+                       channel once the start-up is through, as the device's account; needs --gateway
+                       and trusts --ca-file too
   --help               show this text
 
 --frames and --seconds count game time: a run without --realtime goes as fast as
@@ -95,6 +98,7 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
       else if (arg == "--gateway") o.gateway = value();
       else if (arg == "--ca-file") o.caFile = value();
       else if (arg == "--developer-user") o.developerUser = value();
+      else if (arg == "--identity") o.identity = value();
       else if (arg == "--gateway-key")
         throw std::invalid_argument("--gateway-key: the key is a secret; put \"gatewayKey\" into --gateway-settings FILE");
       else if (arg == "--dt") o.dt = number(value(), kMaxFrameSeconds);
@@ -124,37 +128,43 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
   }
   GatewayAddress address;
   if (!o.gateway.empty()) (void)ParseGatewayAddress(o.gateway, address, parsed.error);
+  if (parsed.error.empty() && !o.identity.empty()) {
+    if (o.gateway.empty()) parsed.error = "--identity needs --gateway: the channel's sign-in goes on at the gateway";
+    else if (!o.developerUser.empty()) parsed.error = "--identity and --developer-user are two ways to sign in; give one";
+    else if (ParseGatewayAddress(o.identity, address, parsed.error, "--identity") && address.scheme != "https")
+      parsed.error = "--identity: \"" + o.identity + "\" is not HTTPS; id tokens never travel in the clear";
+  }
   return parsed;
 }
 
-bool ParseGatewayAddress(const std::string& text, GatewayAddress& address, std::string& error) {
+bool ParseGatewayAddress(const std::string& text, GatewayAddress& address, std::string& error, const std::string& option) {
   std::string_view rest = text;
   address = {};
   if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) {
     address.scheme = std::string(rest.substr(0, scheme));
     if (address.scheme != "https" && address.scheme != "http") {
-      error = "--gateway: \"" + text + "\": the scheme \"" + address.scheme + "\" is not https or http";
+      error = option + ": \"" + text + "\": the scheme \"" + address.scheme + "\" is not https or http";
       return false;
     }
     rest.remove_prefix(scheme + 3);
   }
   if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
   if (const auto slash = rest.find_first_of("/?#"); slash != std::string_view::npos) {
-    error = "--gateway: \"" + text + "\" has a path (\"" + std::string(rest.substr(slash)) +
-            "\"); give the gateway's host and port only, the routes are the client's own";
+    error = option + ": \"" + text + "\" has a path (\"" + std::string(rest.substr(slash)) +
+            "\"); give the host and port only, the routes are the client's own";
     return false;
   }
   if (const auto colon = rest.rfind(':'); colon != std::string_view::npos) {
     const auto digits = rest.substr(colon + 1);
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), address.port);
     if (ec != std::errc() || end != digits.data() + digits.size() || address.port <= 0 || address.port > 65535) {
-      error = "--gateway: \"" + text + "\" has no usable port (1 to 65535)";
+      error = option + ": \"" + text + "\" has no usable port (1 to 65535)";
       return false;
     }
     rest = rest.substr(0, colon);
   }
   if (!ZarnGamePlay::IsBareHost(rest)) {
-    error = "--gateway: \"" + text + "\" is not a host or https://host[:port] (or http://host[:port])";
+    error = option + ": \"" + text + "\" is not a host or https://host[:port] (or http://host[:port])";
     return false;
   }
   address.host = std::string(rest);

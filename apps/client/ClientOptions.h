@@ -30,6 +30,7 @@ struct ClientOptions {
   std::string gateway;           // the gateway: a host, or https://host[:port]; empty: no network start-up
   std::string caFile;            // PEM certificate authorities trusted for the gateway besides the system's
   std::string developerUser;     // signs in as this user id once the start-up is through (headless sign-in)
+  std::string identity;          // the publisher's identity service: signs in through the channel instead
   bool help = false;
 };
 
@@ -52,8 +53,9 @@ struct GatewayAddress {
 // $HOME/.local/share/zarn-client, else ./zarn-persistent.
 [[nodiscard]] std::string DefaultPersistentFolder();
 // A bare host, or http(s)://host[:port] with nothing after but one slash;
-// false with the reason in error.
-[[nodiscard]] bool ParseGatewayAddress(const std::string& text, GatewayAddress& address, std::string& error);
+// false with the reason in error, which names the option.
+[[nodiscard]] bool ParseGatewayAddress(const std::string& text, GatewayAddress& address, std::string& error,
+                                       const std::string& option = "--gateway");
 // What the options name on disk: the content folder, the gateway settings
 // file, the certificate file. The first fault, or "".
 [[nodiscard]] std::string CheckNamedFiles(const ClientOptions& options);

@@ -7,6 +7,7 @@
 #include "battle/heroes/buffs/BuffBindings.h"
 #include "battle/hud/HudBindings.h"
 #include "battle/skills/SkillBindings.h"
+#include "channel/ChannelBindings.h"
 #include "config/ConfigBindings.h"
 #include "net/connection/NetWorkBindings.h"
 #include "net/data/PlayerDataBindings.h"
@@ -31,6 +32,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterHelperBindings(L);
   RegisterConfigBindings(L);
   ZarnGamePlay::RegisterRecordScriptAccess(L);
+  PellumarChannel::RegisterChannelBindings(L);
   RegisterGatewayBindings(L);
   RegisterNetWorkBindings(L);
   ZarnGamePlay::RegisterPlayerDataBindings(L);

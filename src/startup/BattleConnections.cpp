@@ -11,6 +11,7 @@
 #include "battle/heroes/BattleAttributeManager.h"
 #include "battle/heroes/buffs/BuffEventIndex.h"
 #include "battle/skills/Skill.h"
+#include "channel/DeviceStatusMonitor.h"
 #include "net/data/InstanceDataManager.h"
 #include "net/data/Player.h"
 #include "platform/engine/SceneObject.h"
@@ -86,6 +87,9 @@ public:
   }
   void PlayOneShotAudio(int audioId) override {
     if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->PlayAudioById(audioId);
+  }
+  void SetPingSignal(bool on) override {
+    if (auto* monitor = ZarnAux::DeviceStatusMonitor::Instance()) on ? monitor->EnablePingSingal() : monitor->DisablePingSingal();
   }
 
 private:

@@ -4,6 +4,7 @@
 #include "battle/hud/BattleHudServices.h"
 #include "battle/hud/BattleMainUI.h"
 #include "battle/hud/BattlePanelLink.h"
+#include "channel/DeviceStatusMonitor.h"
 #include "platform/engine/Asset.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
@@ -27,6 +28,10 @@ public:
   }
   void PlayBgMusic() override {
     if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->PlayBgMusic();
+  }
+  [[nodiscard]] int PingValue() const override {
+    const auto* monitor = ZarnAux::DeviceStatusMonitor::Instance();
+    return monitor ? monitor->PingValue : 0;
   }
   void SetPlayerTeamStrategyMoving(int strategy) override {
     if (ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get()) {

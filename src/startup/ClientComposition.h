@@ -20,7 +20,12 @@ struct ClientSetup {
   std::string gatewayHost;
   int gatewayPort = 0;
   std::string caFile;         // PEM certificate authorities trusted besides the system's
-  std::string developerUser;  // signs in as this user once the start-up is through
+  std::string developerUser;  // signs in as this user through the developer route once the start-up is through
+  // The publisher's identity service (https://host[:port]): the client then
+  // signs in through the channel once the start-up is through, the device's
+  // publisher SDK standing in with the device's account. Empty: no channel
+  // sign-in.
+  std::string identityUrl;
   // Told every step of the scene flow in words.
   std::function<void(const std::string&)> trace;
 };

@@ -1,12 +1,15 @@
 #include "startup/ClientNetWorkHost.h"
 
 #include "battle/flow/BattleManager.h"
+#include "channel/ChannelManager.h"
+#include "channel/QXCrashReportController.h"
 #include "net/connection/NetWorkConnection.h"
 #include "platform/io/JsonNode.h"
 #include "platform/engine/Log.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/Audio.h"
 #include "shell/SceneFlowSeams.h"
+#include "startup/ChannelSignIn.h"
 #include "startup/Daemon.h"
 #include "startup/ShippedTables.h"
 #include "ui/UIManager.h"
@@ -29,7 +32,8 @@ void ChangeScene(const std::string& scene) {
 
 }  // namespace
 
-ClientNetWorkHost::ClientNetWorkHost(std::string developerUser) : developerUser_(std::move(developerUser)) {
+ClientNetWorkHost::ClientNetWorkHost(std::string developerUser, bool channelSignIn)
+    : developerUser_(std::move(developerUser)), channelSignIn_(channelSignIn) {
   token_ = SceneManager::SubscribeSceneLoaded([this](const std::string& scene) {
     if (scene == "MainScene" && mainSceneLoaded_) std::exchange(mainSceneLoaded_, {})();
   });
@@ -86,14 +90,26 @@ void ClientNetWorkHost::ShowUpdatePanel(const std::string&, const std::string&, 
                                         const zarn::io::Json&, const zarn::io::Json&) {
   auto* net = NetWorkConnection::Instance();
   // The update's last step, for the tables the start-up extracted.
-  if (developerUser_.empty() || !net || !LoadTables()) return;
+  if ((developerUser_.empty() && !channelSignIn_) || !net || !LoadTables()) return;
   net->StaticConfigLoaded = true;
+  if (developerUser_.empty()) {
+    SignInThroughChannel();
+    return;
+  }
   int uid = 0;
   std::from_chars(developerUser_.data(), developerUser_.data() + developerUser_.size(), uid);
   net->UserId = developerUser_;
   if (!net->RecommendZones.empty()) net->Zone = net->RecommendZones.begin()->first;
   net->InitPlarformInfo("api/enter_game_debug", developerUser_, uid);
 }
+
+void ClientNetWorkHost::SendChannelCustomEvent(int customEventCode) {
+  PellumarChannel::ChannelManager::GetInstance().SendChannelCustomEventToLua(customEventCode);
+}
+
+void ClientNetWorkHost::SetIsSDKTest(bool isSDKTest) { PellumarChannel::ChannelManager::GetInstance().IsSDKTest = isSDKTest; }
+
+void ClientNetWorkHost::SetCrashReportUser(int uid) { QXCrashReportController::SetUserId(std::to_string(uid)); }
 
 void ClientNetWorkHost::ShowVersionCheckPanel(const std::string&, const std::string&, const std::string&) {
   zarn::engine::Log::Error("network: this client is older than the gateway's minimum version");

@@ -3,9 +3,11 @@
 // current scene, loading "MainScene" and "LoginScene" through the scene
 // change), the start-up's background music, the repair button of the start-up
 // object, the battle type, the open battle room after entering and the return
-// to the foreground of the battle flow, and, with a developer user, the
-// headless sign-in that stands in for the update panels and the sign-in
-// screen once the start-up is through.
+// to the foreground of the battle flow, the channel's custom events, SDK test
+// flag and crash-report user, and the headless sign-in that stands in for the
+// update panels and the sign-in screen once the start-up is through: with a
+// developer user through the developer route, otherwise, when the channel
+// sign-in is on, through the channel (ChannelSignIn.h).
 #include "net/connection/NetWorkHost.h"
 #include "platform/engine/SceneManager.h"
 
@@ -16,7 +18,7 @@ namespace ZarnDaemon {
 
 class ClientNetWorkHost final : public ZarnGamePlay::NetWorkHost {
 public:
-  explicit ClientNetWorkHost(std::string developerUser);
+  ClientNetWorkHost(std::string developerUser, bool channelSignIn);
   ~ClientNetWorkHost() override;
   ClientNetWorkHost(const ClientNetWorkHost&) = delete;
   ClientNetWorkHost& operator=(const ClientNetWorkHost&) = delete;
@@ -42,9 +44,13 @@ public:
                        const zarn::io::Json& configureSizes) override;
   void ShowVersionCheckPanel(const std::string& updateText, const std::string& updatePicLink,
                              const std::string& clientUrl) override;
+  void SendChannelCustomEvent(int customEventCode) override;
+  void SetIsSDKTest(bool isSDKTest) override;
+  void SetCrashReportUser(int uid) override;
 
 private:
   std::string developerUser_;
+  bool channelSignIn_ = false;
   std::function<void()> mainSceneLoaded_;
   zarn::engine::SceneLoadedToken token_{};
 };

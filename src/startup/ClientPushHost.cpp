@@ -1,6 +1,7 @@
 #include "startup/ClientPushHost.h"
 
 #include "battle/flow/BattleManager.h"
+#include "channel/ChannelManager.h"
 #include "net/push/NetWorkEventsListener.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/EventHandler.h"
@@ -49,6 +50,10 @@ float ClientPushHost::SceneLoadProgress() {
 
 void ClientPushHost::ResetTeamInfo() {
   if (auto* battle = ZarnGamePlay::BattleManager::Instance.Get()) battle->ResetTeamInfo();
+}
+
+void ClientPushHost::SendChannelCustomEventToLua(int customEventCode) {
+  PellumarChannel::ChannelManager::GetInstance().SendChannelCustomEventToLua(customEventCode);
 }
 
 }  // namespace ZarnDaemon

@@ -2,7 +2,7 @@
 // The push handlers' host in the running client: the scene change's progress
 // decides whether a match push is held, and every completed scene load (the
 // loading panel closing) releases the held pushes unless a server-run battle
-// is pending. Lives while it is installed; main thread only.
+// is pending; the channel's custom events go to the channel manager. Lives while it is installed; main thread only.
 #include "net/push/PushServices.h"
 
 namespace ZarnDaemon {
@@ -18,6 +18,7 @@ public:
   [[nodiscard]] float SceneLoadProgress() override;
   // The battle coordinator forgets the team and instance-room data.
   void ResetTeamInfo() override;
+  void SendChannelCustomEventToLua(int customEventCode) override;
 };
 
 }  // namespace ZarnDaemon

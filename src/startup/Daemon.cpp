@@ -36,6 +36,7 @@
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
 #include "startup/BattleConnections.h"
+#include "startup/ChannelConnections.h"
 #include "startup/HudConnections.h"
 #include "startup/ClientBuffBattleServices.h"
 #include "startup/LowerFloorConnections.h"
@@ -139,6 +140,7 @@ void Daemon::OnCreated() {
   SetDeviceMemoryState();
   ConnectLowerFloors(TimeManager, IsLowMemoryDevice);
   ConnectServerBattleRoom();
+  ConnectChannel();
   ScreenWidth = static_cast<float>(Application::ScreenWidth());
   ScreenHeight = static_cast<float>(Application::ScreenHeight());
   Disable60FPSMode();
@@ -282,6 +284,7 @@ void Daemon::ResetRegistry() {
   DisconnectHud();
   DisconnectBattle();
   DisconnectServerBattleRoom();
+  DisconnectChannel();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
   ZarnGamePlay::Audio::Situation = nullptr;
   ZarnGamePlay::Audio::GameLanguageType = nullptr;

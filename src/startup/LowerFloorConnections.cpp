@@ -1,6 +1,7 @@
 #include "startup/LowerFloorConnections.h"
 
 #include "battle/heroes/SettingValue.h"
+#include "channel/GameChannels.h"
 #include "config/ClientBuildingConfigs.h"
 #include "config/DescriptionFormatter.h"
 #include "net/connection/NetWorkConnection.h"
@@ -82,6 +83,7 @@ void ConnectLowerFloors(const zarn::engine::Handle<ZarnGamePlay::TimeManager>& c
   ZarnAux::QXUtilities::SetConnection(std::move(pictures));
   ZarnAux::CtrlUtilitiesServices helpers;
   helpers.descFormat = &DescFormat;
+  helpers.gameLanguage = [] { return PellumarChannel::GameChannels::GameLanguageType; };
   ZarnAux::CtrlUtilities::SetServices(std::move(helpers));
   for (Seam seam : {Seam::RecordsClock, Seam::MissingAssetReporter, Seam::PoolAudioPaths, Seam::DiskConnection,
                     Seam::PictureConnection, Seam::HelperTexts}) {

@@ -1,15 +1,22 @@
 #include "startup/NetworkStartup.h"
 
+#include "channel/DeviceStatusMonitor.h"
+#include "channel/GameChannels.h"
+#include "channel/IdentityService.h"
+#include "channel/TRONDALE.h"
 #include "config/GlobalConstants.h"
 #include "net/connection/NetWorkConnection.h"
 #include "net/data/Player.h"
 #include "net/gateway/OvixHttpRequest.h"
 #include "net/pomelo/PomeloClient.h"
 #include "net/push/NetWorkEventsListener.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/device/HeadlessPublisherSdk.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/io/NetService.h"
 #include "serverbattle/ServerBattleUDPClient.h"
+#include "shell/DoOnMainThread.h"
 #include "shell/SeamRegistry.h"
 #include "startup/ClientComposition.h"
 #include "startup/ClientGatewayDialogs.h"
@@ -43,9 +50,23 @@ std::shared_ptr<NetworkStartup> NetworkStartup::Make(const ClientSetup& setup, s
     }
     startup->caText_ = text.str();
   }
+  if (!setup.identityUrl.empty()) {
+    if (!PellumarChannel::IdentityService::IsHttps(setup.identityUrl)) {
+      error = "the identity service \"" + setup.identityUrl + "\" is not HTTPS";
+      return nullptr;
+    }
+    zarn::device::PublisherSdkSettings sdk;
+    sdk.identityUrl = setup.identityUrl;
+    sdk.account = zarn::device::DeviceInfo::Facts().uniqueIdentifier;
+    sdk.http = {startup->caText_};
+    startup->publisherSdk_ = std::make_unique<zarn::device::HeadlessPublisherSdk>(
+        std::move(sdk), [](std::function<void()> action) { DoOnMainThread::EnqueueToMainThread(std::move(action)); });
+  }
+  PellumarChannel::TRONDALE::SetHttpSettings({startup->caText_});
   NetWorkConnection::GatewayHost = setup.gatewayHost;
   NetWorkConnection::GatewayPort = setup.gatewayPort;
   NetWorkConnection::GatewayScheme = setup.gatewayScheme;
+  ZarnAux::DeviceStatusMonitor::PingPort = static_cast<std::uint16_t>(setup.gatewayPort > 0 ? setup.gatewayPort : 3001);
   startup->service_ = std::make_unique<zarn::io::NetService>([](std::function<void()> action) { action(); });
   return startup;
 }
@@ -87,11 +108,13 @@ void NetworkStartup::StartOnLoginScene() {
   if (!player) player = daemon->AddComponent<ZarnGamePlay::Player>();
   Daemon::Player = zarn::engine::Handle<ZarnGamePlay::Player>(player);
   auto dialogs = std::make_shared<ClientGatewayDialogs>();
-  net->SetHost(std::make_shared<ClientNetWorkHost>(developerUser_));
+  net->SetHost(std::make_shared<ClientNetWorkHost>(developerUser_, publisherSdk_ != nullptr));
   net->SetDialogs(dialogs);
   net->SetPlayer(player);
   net->SetTimeManager(Daemon::TimeManager.Get());
-  net->Locale = "en_us";
+  PellumarChannel::GameChannels::SetConnectionLocale = [](const std::string& locale) {
+    if (auto* connection = NetWorkConnection::Instance()) connection->Locale = locale;
+  };
   zarn::io::HttpSettings http{caText_};
   net->SetHttpSettings(http);
   // The battle room shares the I/O thread, and closes when the game connection ends.
@@ -112,7 +135,7 @@ void NetworkStartup::StartOnLoginScene() {
   setup.dialogs = dialogs;
   ZarnGamePlay::OvixHttpRequest::Setup(std::move(setup));
   for (Seam seam : {Seam::NetWorkHost, Seam::ConnectionDialogs, Seam::ConnectionPlayer, Seam::GatewayDialogs, Seam::PushHost,
-                    Seam::PomeloBattleRoom}) {
+                    Seam::PomeloBattleRoom, Seam::ChannelLocale}) {
     SeamRegistry::Connect(seam);
   }
   net->ShowSwitchNetworkPanel();
@@ -126,6 +149,8 @@ void NetworkStartup::Stop() {
   }
   ZarnGamePlay::NetWorkEventsListener::SetHost(nullptr);
   ZarnGamePlay::OvixHttpRequest::Shutdown();
+  PellumarChannel::GameChannels::SetConnectionLocale = nullptr;
+  publisherSdk_.reset();
   // The room's socket lives on the service that goes now.
   ZarnServerBattle::ServerBattleUDPClient::Instance().DisConnect();
   ZarnServerBattle::ServerBattleUDPClient::Instance().SetNetService(nullptr);

@@ -3,13 +3,17 @@
 // the shipped bundles first (as the hot update leaves them), then the
 // connection component on the start-up object, connected to the parts above
 // it, and the gateway client, and the start-up runs against the gateway. The
-// repair's restart forgets the update-check panel and sends the start-up
-// request anew.
+// channel's locale goes to the connection, and with an identity service the
+// device's publisher SDK stands in for the channel sign-in. The repair's
+// restart forgets the update-check panel and sends the start-up request anew.
 #include "shell/LoginHandOver.h"
 
 #include <memory>
 #include <string>
 
+namespace zarn::device {
+class HeadlessPublisherSdk;
+}
 namespace zarn::io {
 class NetService;
 }
@@ -21,7 +25,8 @@ struct ClientSetup;
 class NetworkStartup final : public LoginHandOver, public std::enable_shared_from_this<NetworkStartup> {
 public:
   // Null, with the reason in error, for a certificate file that cannot be
-  // read; else the gateway addresses are set.
+  // read or an identity service that is not HTTPS; else the gateway
+  // addresses are set.
   static std::shared_ptr<NetworkStartup> Make(const ClientSetup& setup, std::string& error);
   ~NetworkStartup() override;
   NetworkStartup(const NetworkStartup&) = delete;
@@ -37,6 +42,7 @@ private:
 
   std::string developerUser_;
   std::string caText_;
+  std::unique_ptr<zarn::device::HeadlessPublisherSdk> publisherSdk_;
   std::unique_ptr<zarn::io::NetService> service_;
   bool started_ = false;
 };

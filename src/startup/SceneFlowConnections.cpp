@@ -1,6 +1,6 @@
 #include "startup/SceneFlowConnections.h"
 
-#include "net/connection/NetWorkConnection.h"
+#include "channel/GameChannels.h"
 #include "net/data/DataCenterManager.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
@@ -20,18 +20,8 @@ template <class Action> void WithAudio(Action action) {
   if (auto* audio = Daemon::Audio.Get()) action(*audio);
 }
 
-// The game language of the connection's locale ("en_us" ...); the build's
-// default language without one.
-int LanguageOfLocale() {
-  using ZarnAux::LanguageType;
-  const auto* net = ZarnGamePlay::NetWorkConnection::Instance();
-  const std::string locale = net ? net->Locale : std::string();
-  LanguageType language = LanguageType::ZH_CN;
-  if (locale.rfind("en", 0) == 0) language = LanguageType::EN_US;
-  else if (locale.rfind("vn", 0) == 0 || locale.rfind("vi", 0) == 0) language = LanguageType::VN;
-  else if (locale.rfind("ko", 0) == 0) language = LanguageType::Korean;
-  return static_cast<int>(language);
-}
+// The game language the channel chose with the locale.
+int GameLanguage() { return static_cast<int>(PellumarChannel::GameChannels::GameLanguageType); }
 
 ZarnGamePlay::MusicSituation CurrentSituation() {
   const BattleFlowSeam& battle = SceneFlowSeams::Battle();
@@ -73,7 +63,7 @@ void ConnectSceneFlowSeams() {
   SceneFlowSeams::InstallPlayerData(std::make_shared<StorePlayerData>());
   SceneFlowSeams::InstallPanels(std::make_shared<ManagerPanels>());
   ZarnGamePlay::Audio::Situation = &CurrentSituation;
-  ZarnGamePlay::Audio::GameLanguageType = &LanguageOfLocale;
+  ZarnGamePlay::Audio::GameLanguageType = &GameLanguage;
   ZarnGamePlay::Audio::FollowedCamera = Daemon::MainCamera;
   for (Seam seam : {Seam::SceneFlowAudio, Seam::SceneFlowPlayerData, Seam::SceneFlowPanels, Seam::SceneFlowDaemonHooks,
                     Seam::AudioSituation, Seam::AudioGameLanguage, Seam::AudioFollowedCamera}) {

@@ -405,7 +405,7 @@ TEST_F(DaemonFixture, TheRepairsRestartSendsTheStartUpRequestAgain) {
   auto startup = ZarnDaemon::NetworkStartup::Make(setup, error);
   ASSERT_TRUE(startup) << error;
   auto* net = SceneObject::Find("daemon")->AddComponent<ZarnGamePlay::NetWorkConnection>();
-  net->SetHost(std::make_shared<ZarnDaemon::ClientNetWorkHost>(""));
+  net->SetHost(std::make_shared<ZarnDaemon::ClientNetWorkHost>("", false));
   net->SetDialogs(std::make_shared<ZarnDaemon::ClientGatewayDialogs>());
   ASSERT_TRUE(GatewaySettings::SetGatewayKey("0123456789abcdef"));
   ZarnSecurity::SecurityAgent::Initialize(GatewaySettings::GatewayKey());

@@ -26,6 +26,11 @@ Gateway routes (any POST path not under /_peer/):
                            one in --developer-token-file when that is given
                            (else code 403); the authorisation token is the
                            text of --auth-token-file (a random one without)
+    /api/enter_game        with --identity-key-file, the platform sign-in: the
+                           request's "token" must be an id token of the identity
+                           service (identity_peer.py, signed with that key), and
+                           "uid" and "userid" its user id (else code 403); the
+                           answer is the developer sign-in's
   With --locale-dir, GET /get_locale/<name> answers the bytes of the file of
   that name in the folder (404 when there is none); the mode's "status-500"
   (below) answers it with HTTP 500 instead, and counts as one of its "times".
@@ -73,6 +78,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import http_test_server  # noqa: E402
+import identity_tokens  # noqa: E402
 
 STALL_SECONDS = 30
 
@@ -142,6 +148,15 @@ def envelope(code, data):
     if State.loose and code == 200:
         code = "200"
     return json.dumps({"code": code, "data": data}, separators=(",", ":"))
+
+
+def signed_in(request):
+    """The answer of a sign-in: the user, the session's token and the game server."""
+    if State.loose:
+        return envelope(200, {"uid": str(request["uid"]), "authToken": State.auth_token,
+                              "connector": {"host": "127.0.0.1", "port": str(State.game_port)}})
+    return envelope(200, {"uid": request["uid"], "authToken": State.auth_token,
+                          "connector": {"host": "127.0.0.1", "port": State.game_port}})
 
 
 class Handler(http_test_server.Handler):
@@ -215,16 +230,19 @@ class Handler(http_test_server.Handler):
                 return envelope(401, "bad sig")
         if State.game_port and self.path == "/api/init_game":
             return envelope(200, startup_reply())
+        if State.game_port and State.identity_key and self.path == "/api/enter_game":
+            payload = identity_tokens.check_token(State.identity_key, request.get("token"))
+            if payload is None:
+                return envelope(403, "not an id token of the identity service")
+            if request.get("uid") != payload["user_id"] or request.get("userid") != str(payload["user_id"]):
+                return envelope(403, "the sign-in's user is not the id token's")
+            return signed_in(request)
         if State.game_port and self.path == "/api/enter_game_debug":
             if State.developer_token is not None and request.get("token") != State.developer_token:
                 return envelope(403, "bad developer token")
             if not isinstance(request.get("uid"), int):
                 return envelope(400, "uid is not an integer")
-            if State.loose:
-                return envelope(200, {"uid": str(request["uid"]), "authToken": State.auth_token,
-                                      "connector": {"host": "127.0.0.1", "port": str(State.game_port)}})
-            return envelope(200, {"uid": request["uid"], "authToken": State.auth_token,
-                                  "connector": {"host": "127.0.0.1", "port": State.game_port}})
+            return signed_in(request)
         return envelope(200, request)
 
     def answer(self, mode, content_type, body, plain):
@@ -291,12 +309,17 @@ def main():
     parser.add_argument("--auth-token-file", help="file holding the authorisation token the sign-in hands out")
     parser.add_argument("--locale-dir", help="folder whose files GET /get_locale/<name> serves")
     parser.add_argument("--loose", action="store_true", help="answer the game routes in looser forms")
+    parser.add_argument("--identity-key-file", help="file holding the identity service's key (the platform sign-in)")
     args = parser.parse_args()
     if bool(args.cert) != bool(args.key):
         parser.error("--cert and --key go together")
     State.loose = args.loose
     State.locale_dir = args.locale_dir
     State.game_port = args.game_port
+    State.identity_key = None
+    if args.identity_key_file:
+        with open(args.identity_key_file, encoding="utf-8") as f:
+            State.identity_key = f.read().strip()
     State.min_client_version = args.min_client_version
     State.developer_token = None
     if args.developer_token_file:

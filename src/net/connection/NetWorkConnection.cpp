@@ -1,5 +1,7 @@
 #include "net/connection/NetWorkConnection.h"
 
+#include "channel/DeviceStatusMonitor.h"
+#include "channel/GameChannels.h"
 #include "config/DescriptionFormatter.h"
 #include "config/RegionTextLoader.h"
 #include "net/connection/NetWorkHost.h"
@@ -12,6 +14,7 @@
 #include "net/pomelo/PomeloClient.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/LogRedaction.h"
 #include "platform/io/JsonLoose.h"
 #include "platform/io/ZipExtraction.h"
 #include "platform/io/ZipReader.h"
@@ -45,6 +48,8 @@ namespace {
 
 constexpr std::string_view kEnterGame = "connector.playerHandler.enterGame";
 constexpr std::string_view kAfterEnterGame = "connector.playerHandler.afterEnterGame";
+// The developer sign-in: the only route the developer token is ever sent to.
+constexpr std::string_view kDeveloperEnterRoute = "api/enter_game_debug";
 
 // The JSON text of a body for the log, with the secrets it may carry masked.
 [[maybe_unused]] std::string LogText(const Json& body) {
@@ -212,6 +217,11 @@ void NetWorkConnection::DoSwitchNetworkJob() {
   host_->PlayBgMusic();
   ConfigNetworkURL();
   InitGameNetWork();
+  RestartGatewayPing();
+}
+
+void NetWorkConnection::RestartGatewayPing() {
+  if (auto* monitor = ZarnAux::DeviceStatusMonitor::Instance()) monitor->Init(GATE_WAY_URL);
 }
 
 void NetWorkConnection::ForgetCheckUpdatePanel() { host_->ForgetCheckUpdatePanel(); }
@@ -234,7 +244,9 @@ void NetWorkConnection::InitGameNetWork() {
     StartupFailed(std::string("the gateway key is not set: ") + e.what());
     return;
   }
+  PellumarChannel::GameChannels::ConfigLanguage();
   if (UUID.empty()) UUID = host_->DeviceUniqueIdentifier();
+  if (Channel.empty()) Channel = PellumarChannel::GameChannels::CurrentChannel();
   StaticConfigManager::GetInstance().InitConfigData();
   localVersionCopied_ = localFileCopied_ = staticConfigExtracted_ = false;
   CopyLanguageToPersistentPath();
@@ -402,6 +414,7 @@ bool NetWorkConnection::RedirectGateWayURL(const Json& redirect) {
   }
   Log::Message("network start-up: gateway redirected to {}", host);
   ConfigNetworkURL(host);
+  RestartGatewayPing();
   InitGame();
   return true;
 }
@@ -459,6 +472,13 @@ void NetWorkConnection::CheckMinClientVersion() {
 
 void NetWorkConnection::InitPlarformInfo(const std::string& requestURL, const std::string& userID, int uid) {
   Log::Message("----Post----");
+  // The developer token goes to the developer route only; every other
+  // (platform) sign-in carries the channel's token the scripts set.
+  const bool developer = requestURL == kDeveloperEnterRoute;
+  if (!developer && Token.empty()) {
+    Log::Error("sign-in: no channel token to sign in at \"{}\" with", requestURL);
+    return;
+  }
   Json body = Json::object();
   const auto ts = TimeStap();
   body["channel"] = Channel;
@@ -466,7 +486,7 @@ void NetWorkConnection::InitPlarformInfo(const std::string& requestURL, const st
   body["uid"] = uid;
   body["userid"] = userID;
   body["zone"] = Zone;
-  body["token"] = GatewaySettings::DeveloperToken();
+  body["token"] = developer ? GatewaySettings::DeveloperToken() : Token;
   body["sig"] = RequestSignature(Channel, UUID, ts, GatewaySettings::GatewayKey());
   body["ts"] = ts;
   OvixHttpRequest::CreateHttpRequest(
@@ -487,6 +507,7 @@ void NetWorkConnection::EnterGameDebugCallBack(bool ok, const Json& data) {
     Log::Error("developer sign-in: the reply lacks \"uid\", \"authToken\" or \"connector\" {{host, port}}");
     return;
   }
+  zarn::engine::LogRedaction::AddSecret(*token);
   UID = *uid;
   AuthToken = *token;
   if (player_) player_->UID = *uid;

@@ -141,6 +141,8 @@ public:
   void DoSwitchNetworkJob();
   // NetWorkConnection.CheckUpdatePanel = null: the panels were cleared.
   void ForgetCheckUpdatePanel();
+  // The device bridge's gateway ping follows every change of GATE_WAY_URL.
+  static void RestartGatewayPing();
   static void ConfigNetworkURL();
   static void ConfigNetworkURL(const std::string& host);
   void InitGameNetWork();

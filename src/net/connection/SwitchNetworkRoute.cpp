@@ -25,6 +25,7 @@ void SwitchNetworkRoute::OnToggleChange() {
 
 void SwitchNetworkRoute::OnConfirmed() {
   if (auto* net = ZarnGamePlay::NetWorkConnection::Instance()) net->InitGameNetWork();
+  ZarnGamePlay::NetWorkConnection::RestartGatewayPing();
   zarn::engine::SceneObject::Destroy(&Object());
 }
 

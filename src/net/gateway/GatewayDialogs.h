@@ -6,25 +6,13 @@
 // it (OvixHttpRequest::Setup). Until then the calls are recorded as shown
 // dialogs (zarn::ui::DialogRecorder). Every call comes on the main thread.
 #include "platform/io/JsonFwd.h"
+#include "shell/ConfirmDialog.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace ZarnGamePlay {
-
-// The parameters of the confirm dialog, in the panel's own order. An empty
-// label keeps the dialog's default one; either button closes the dialog and
-// then runs its action, if any.
-struct ConfirmDialog {
-  std::string message;
-  std::function<void()> confirm;
-  std::function<void()> cancel;
-  std::string confirmLabel;
-  std::string cancelLabel;
-  bool oneButton = false;
-  std::string key;  // the message's text key; empty for a literal message
-};
 
 class GatewayDialogs {
 public:

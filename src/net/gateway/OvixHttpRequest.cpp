@@ -336,12 +336,7 @@ std::optional<io::Bytes> OvixHttpRequest::MultipartBody(std::string_view boundar
   return body;
 }
 
-void LoggedGatewayDialogs::ShowConfirCancelPanel(ConfirmDialog dialog) {
-  // An empty caption is the panel's own default one.
-  std::vector<std::string> buttons{dialog.confirmLabel.empty() ? "Confirm" : dialog.confirmLabel};
-  if (!dialog.oneButton) buttons.push_back(dialog.cancelLabel.empty() ? "Cancel" : dialog.cancelLabel);
-  zarn::ui::DialogRecorder::Shown({std::move(dialog.key), std::move(dialog.message), std::move(buttons)});
-}
+void LoggedGatewayDialogs::ShowConfirCancelPanel(ConfirmDialog dialog) { RecordConfirmDialog(std::move(dialog)); }
 void LoggedGatewayDialogs::ShowTipPanel(const std::string& name, const std::vector<Json>& param) {
   std::string text;
   for (const auto& value : param) text += (text.empty() ? "" : " ") + DataText(value);

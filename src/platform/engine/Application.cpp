@@ -24,6 +24,21 @@ const std::string& Application::PersistentDataPath() noexcept { return State().f
 const std::string& Application::DataPath() noexcept { return State().facts.dataPath; }
 const std::string& Application::StreamingAssetsPath() noexcept { return State().facts.streamingAssetsPath; }
 const std::string& Application::Version() noexcept { return State().facts.version; }
+std::string_view PlatformName(RuntimePlatform platform) noexcept {
+  switch (platform) {
+    case RuntimePlatform::Android: return "Android";
+    case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
+    case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
+    case RuntimePlatform::OSXPlayer: return "OSXPlayer";
+    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
+    case RuntimePlatform::WebGLPlayer: return "WebGLPlayer";
+    case RuntimePlatform::WindowsEditor: return "WindowsEditor";
+    case RuntimePlatform::OSXEditor: return "OSXEditor";
+    case RuntimePlatform::LinuxEditor: return "LinuxEditor";
+  }
+  return "Unknown";
+}
+
 RuntimePlatform Application::Platform() noexcept { return State().facts.platform; }
 int Application::SystemMemoryMB() noexcept { return State().facts.systemMemoryMB; }
 int Application::ScreenWidth() noexcept { return State().facts.screenWidth; }

@@ -4,6 +4,7 @@
 // recorded so tests can check them. Every call goes to the current engine;
 // with no engine the getters give the defaults and the setters do nothing.
 #include <string>
+#include <string_view>
 
 namespace zarn::engine {
 
@@ -18,6 +19,9 @@ enum class RuntimePlatform {
   OSXEditor,
   LinuxEditor,
 };
+
+// The platform's name as the engine writes it ("Android", "LinuxPlayer", ...).
+[[nodiscard]] std::string_view PlatformName(RuntimePlatform platform) noexcept;
 
 enum class ThreadPriority { Low, BelowNormal, Normal, High };
 

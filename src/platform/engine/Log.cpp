@@ -1,5 +1,7 @@
 #include "platform/engine/Log.h"
 
+#include "platform/engine/LogRedaction.h"
+
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -41,7 +43,10 @@ struct LogCapture::Impl {
   std::vector<LogLine> lines;
 };
 
-void Log::Write(LogLevel level, std::string_view text) {
+void Log::Write(LogLevel level, std::string_view raw) {
+  // No secret reaches a sink or a capture.
+  const std::string line = LogRedaction::Redact(raw);
+  const std::string_view text = line;
   auto& sinks = GetSinks();
   if (level >= Log::Threshold()) {
     switch (level) {

@@ -5,6 +5,7 @@
 // errors always reach standard error. An operator's level (SetLevel) replaces
 // that rule: from then on exactly the lines at or above it are written,
 // whatever the switch. Tests attach a LogCapture to read what was logged.
+// Every line is first cleared of secrets (LogRedaction.h).
 #include <fmt/core.h>
 
 #include <optional>

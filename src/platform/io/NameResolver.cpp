@@ -4,14 +4,15 @@
 
 namespace zarn::io {
 
-WorkHandle ResolveFirstAddress(std::string host, Executor deliver, std::function<void(ResolvedAddress)> done) {
+WorkHandle ResolveFirstAddress(std::string host, Executor deliver, std::function<void(ResolvedAddress)> done,
+                               bool ipv4Only) {
   return StartBackgroundWork(
-      [host = std::move(host), done = std::move(done)]() mutable -> std::function<void()> {
+      [host = std::move(host), done = std::move(done), ipv4Only]() mutable -> std::function<void()> {
         ResolvedAddress result;
         try {
           asio::io_context context;
           asio::ip::tcp::resolver resolver(context);
-          auto results = resolver.resolve(host, "");
+          auto results = ipv4Only ? resolver.resolve(asio::ip::tcp::v4(), host, "") : resolver.resolve(host, "");
           if (results.empty()) result.error = "no address";
           else result.address = results.begin()->endpoint().address().to_string();
         } catch (const std::exception& e) {

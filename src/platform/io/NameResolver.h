@@ -15,7 +15,9 @@ struct ResolvedAddress {
 };
 
 // Resolves host (a name or an address already) and hands the first address of
-// the answer to done through deliver. Returns at once.
-[[nodiscard]] WorkHandle ResolveFirstAddress(std::string host, Executor deliver, std::function<void(ResolvedAddress)> done);
+// the answer (the first IPv4 one when ipv4Only) to done through deliver.
+// Returns at once.
+[[nodiscard]] WorkHandle ResolveFirstAddress(std::string host, Executor deliver, std::function<void(ResolvedAddress)> done,
+                                             bool ipv4Only = false);
 
 }  // namespace zarn::io

@@ -77,12 +77,22 @@ TEST(ClientOptions, RejectsBadCommandLines) {
       {{"--gateway-key", "k"}, "the key is a secret"},
       {{"--gateway", "ftp://h"}, "the scheme \"ftp\" is not https or http"},
       {{"--gateway", "https://h:1/api/x"}, "has a path (\"/api/x\")"},
+      {{"--identity", "https://127.0.0.1:1"}, "--identity needs --gateway"},
+      {{"--gateway", "h", "--identity", "http://127.0.0.1:1"}, "is not HTTPS"},
+      {{"--gateway", "h", "--identity", "https://127.0.0.1:1/v1"}, "--identity: \"https://127.0.0.1:1/v1\" has a path"},
+      {{"--gateway", "h", "--developer-user", "7", "--identity", "https://h"}, "two ways to sign in"},
   };
   for (const auto& c : cases) {
     const auto error = Parse(c.args).error;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.args.front() << ": " << error;
   }
   EXPECT_TRUE(Parse({"--help"}).options.help);
+}
+
+TEST(ClientOptions, TakesAnHttpsIdentityServiceBesideTheGateway) {
+  const auto p = Parse({"--gateway", "https://127.0.0.1:3001", "--identity", "https://127.0.0.1:4443"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.identity, "https://127.0.0.1:4443");
 }
 
 TEST(ClientOptions, UsageListsTheExitCodesAndSaysLimitsCountGameTime) {

@@ -1,0 +1,19 @@
+#pragma once
+// The channel sign-in of the running client, standing in for the scripts'
+// part of it until the script host runs: the channel layer is initialised
+// (the scripts' start-up callback does it) and its sign-in started (the login
+// panel does it). The channel's answer, an id token and a state, becomes the
+// platform sign-in at the gateway (kPlatformEnterRoute, through the
+// connection's InitPlarformInfo) with that token and the publisher's user id;
+// from its reply on the session connects as after any sign-in. A failed
+// channel sign-in is logged and nothing more happens. Main thread.
+#include <string_view>
+
+namespace ZarnDaemon {
+
+// The gateway's route for a sign-in with the channel's token.
+inline constexpr std::string_view kPlatformEnterRoute = "api/enter_game";
+
+void SignInThroughChannel();
+
+}  // namespace ZarnDaemon
