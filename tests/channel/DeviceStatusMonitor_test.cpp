@@ -225,6 +225,17 @@ TEST_F(DeviceStatusMonitorTest, TheQqGroupShowsTheFixedTipOnlyWithoutTheClient) 
   }
 }
 
+TEST_F(DeviceStatusMonitorTest, WithoutThePanelManagerTheTipsAndDialogsAreRecordedAsShown) {
+  DeviceStatusMonitor::SetPanels(nullptr);
+  monitor->JoinQQZoneOneTouch("1", "2", "3");
+  ASSERT_TRUE(ui::DialogRecorder::Open());
+  EXPECT_EQ(ui::DialogRecorder::Open()->key, "TextTipsPanel");
+  EXPECT_EQ(ui::DialogRecorder::Open()->text, "未安装QQ客户端");
+  monitor->ShowAndroidPermissionSettingPanel("android.permission.CAMERA");
+  EXPECT_EQ(ui::DialogRecorder::Open()->key, "CAMERA");
+  EXPECT_EQ(ui::DialogRecorder::Open()->buttons, (std::vector<std::string>{"Confirm", "Cancel"}));
+}
+
 TEST_F(DeviceStatusMonitorTest, ThePermissionDialogTakesTheNamesThirdPieceAsItsKey) {
   monitor->ShowAndroidPermissionSettingPanel("android.permission.CAMERA");
   ASSERT_THAT(panels->shown, ElementsAre("confirm CAMERA [|]"));

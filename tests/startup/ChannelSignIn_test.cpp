@@ -22,7 +22,6 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
-#include <random>
 #include <thread>
 
 #ifdef ZARN_NODE
@@ -32,13 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using ZarnGamePlay::NetWorkConnection;
 using Json = io::Json;
-
-std::string RandomHex(std::size_t length) {
-  std::random_device random;
-  std::string text;
-  for (std::size_t i = 0; i < length; ++i) text += "0123456789abcdef"[random() % 16];
-  return text;
-}
+using io::testing::RandomHex;
 
 class ChannelSignIn : public SceneFlowFixture {
 protected:

@@ -29,7 +29,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
-#include <random>
 #include <set>
 #include <thread>
 
@@ -40,6 +39,7 @@ namespace {
 using namespace std::chrono_literals;
 using ZarnGamePlay::NetWorkConnection;
 using Json = io::Json;
+using io::testing::RandomHex;
 
 // What must be back to its count after a battle: the bus handlers, the
 // routines, the object pool's queues of battle data and its template copies
@@ -75,14 +75,6 @@ struct EndSeen {
   std::optional<ui::ShownDialog> panel;
   std::optional<int> attackCount;  // the level's attack count in the player data
 };
-
-// Random lower-case hexadecimal text: the secrets of one run.
-std::string RandomHex(std::size_t length) {
-  std::random_device random;
-  std::string text;
-  for (std::size_t i = 0; i < length; ++i) text += "0123456789abcdef"[random() % 16];
-  return text;
-}
 
 class ClientBattleRoad : public SceneFlowFixture {
 protected:

@@ -297,7 +297,7 @@ TEST_F(EnoughMemory, Above1024MBIsNot) {
 
 // The start-up reply's switch reaches the start-up object's repair button.
 TEST_F(DaemonFixture, TheNetworkHostShowsAndHidesTheRepairButton) {
-  ZarnDaemon::ClientNetWorkHost host("");
+  ZarnDaemon::ClientNetWorkHost host("", false);
   host.ConfigFixClientButton(true);
   EXPECT_TRUE(Daemon::CanFixClient);
   EXPECT_TRUE(Daemon::FixClientButton->ActiveSelf());

@@ -108,23 +108,12 @@ class State:
     cipher = None
     other_cipher = Cipher("fedcba9876543210")
     gateway_key = ""
-    mode = {"mode": "normal"}
-    left = None  # requests left in the mode; None: every one
+    modes = http_test_server.ModeSwitch()
     last = None
     count = 0
     locale_gets = 0
     locale_dir = None
     loose = False
-
-    @classmethod
-    def take_mode(cls):
-        with cls.lock:
-            mode = dict(cls.mode)
-            if cls.left is not None:
-                cls.left -= 1
-                if cls.left <= 0:
-                    cls.mode, cls.left = {"mode": "normal"}, None
-            return mode
 
 
 def startup_reply():
@@ -181,7 +170,7 @@ class Handler(http_test_server.Handler):
     def locale_file(self, name):
         with State.lock:
             State.locale_gets += 1
-        if State.take_mode().get("mode") == "status-500":
+        if State.modes.take().get("mode") == "status-500":
             return self.send_body(500, b"locale download refused")
         # A bare file name only: nothing outside the folder is served.
         path = os.path.join(State.locale_dir, name)
@@ -194,10 +183,7 @@ class Handler(http_test_server.Handler):
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length)
         if self.path == "/_peer/mode":
-            wanted = json.loads(body)
-            with State.lock:
-                State.mode = wanted
-                State.left = wanted.get("times")
+            State.modes.set(json.loads(body))
             return self.send_body(200, b"{}", "application/json")
         if self.path.startswith("/_peer/"):
             return self.send_body(404, b"no such route")
@@ -213,7 +199,7 @@ class Handler(http_test_server.Handler):
             State.count += 1
             State.last = {"path": self.path, "content_type": content_type,
                           "body_b64": base64.b64encode(body).decode("ascii"), "plain": plain}
-        self.answer(State.take_mode(), content_type, body, plain)
+        self.answer(State.modes.take(), content_type, body, plain)
 
     def normal_answer(self, content_type, body, plain):
         if content_type.startswith("multipart/form-data"):

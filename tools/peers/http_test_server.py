@@ -149,6 +149,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(reply)
 
 
+class ModeSwitch:
+    """The answer mode a test switched a peer to ({"mode": m, "times": n, ...}):
+    taken by the next n requests (every one when n is absent), then "normal"
+    again. Any thread."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._mode = {"mode": "normal"}
+        self._left = None
+
+    def set(self, wanted):
+        with self._lock:
+            self._mode, self._left = wanted, wanted.get("times")
+
+    def take(self):
+        with self._lock:
+            mode = dict(self._mode)
+            if self._left is not None:
+                self._left -= 1
+                if self._left <= 0:
+                    self._mode, self._left = {"mode": "normal"}, None
+            return mode
+
+
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True

@@ -59,18 +59,7 @@ class State:
     login_path = "/v1/gamelogin"
     users = {}  # subject -> user id
     requests = []
-    mode = {"mode": "normal"}
-    left = None
-
-    @classmethod
-    def take_mode(cls):
-        with cls.lock:
-            mode = dict(cls.mode)
-            if cls.left is not None:
-                cls.left -= 1
-                if cls.left <= 0:
-                    cls.mode, cls.left = {"mode": "normal"}, None
-            return mode
+    modes = http_test_server.ModeSwitch()
 
     @classmethod
     def user_of(cls, sub):
@@ -136,9 +125,7 @@ class Handler(http_test_server.Handler):
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
         if self.path == "/_peer/mode":
-            wanted = json.loads(body)
-            with State.lock:
-                State.mode, State.left = wanted, wanted.get("times")
+            State.modes.set(json.loads(body))
             return self.send_json(200, {})
         self.record(body)
         if "?" in self.path:
@@ -169,7 +156,7 @@ class Handler(http_test_server.Handler):
         self.send_json(404, {"error": "no such route"})
 
     def login(self, request):
-        mode = State.take_mode().get("mode", "normal")
+        mode = State.modes.take().get("mode", "normal")
         if mode == "status-500":
             return self.send_json(500, {"error": "the test's failure"})
         if mode == "not-json":

@@ -22,7 +22,10 @@
 //    numbers count as 0 with a log line, "redirect_url" must be a bare host
 //    and is followed at most kMaxRedirects times per start-up, and a failed
 //    extraction of the shipped tables stops the start-up with a retry dialog;
-//  - the game token and the authorisation token never reach the log.
+//  - the game token and the authorisation token never reach the log;
+//  - the developer token is sent to the developer sign-in's route only; a
+//    platform sign-in carries the channel's token (Token) and is not sent
+//    without one.
 #include "net/connection/StartupReply.h"
 #include "net/gateway/GatewayDialogs.h"
 #include "net/gateway/RequestState.h"

@@ -1,6 +1,7 @@
 #include "net/gateway/GatewaySettings.h"
 
 #include "platform/engine/Log.h"
+#include "platform/engine/LogRedaction.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
 
@@ -51,9 +52,16 @@ bool GatewaySettings::IsDeveloperToken(std::string_view text) noexcept {
 
 bool GatewaySettings::IsAppId(std::string_view text) noexcept { return text.size() == 1 && IsAlnum(text[0]); }
 
-bool GatewaySettings::SetGatewayKey(std::string_view key) { return Set(TheValues().gatewayKey, key, &IsGatewayKey, "gateway key"); }
+// The two secrets are masked in every log line from the moment they are known.
+bool GatewaySettings::SetGatewayKey(std::string_view key) {
+  const bool set = Set(TheValues().gatewayKey, key, &IsGatewayKey, "gateway key");
+  if (set) zarn::engine::LogRedaction::AddSecret(key);
+  return set;
+}
 bool GatewaySettings::SetDeveloperToken(std::string_view token) {
-  return Set(TheValues().developerToken, token, &IsDeveloperToken, "developer token");
+  const bool set = Set(TheValues().developerToken, token, &IsDeveloperToken, "developer token");
+  if (set) zarn::engine::LogRedaction::AddSecret(token);
+  return set;
 }
 bool GatewaySettings::SetAppId(std::string_view id) { return Set(TheValues().appId, id, &IsAppId, "application id"); }
 

@@ -244,6 +244,32 @@ TEST_F(NetWorkConnectionTest, TheStartUpReplyArrangesZonesAndOpensTheUpdatePanel
   ASSERT_TRUE(RunUntil([&] { return host->versionChecks == 1; })) << Shown();
 }
 
+TEST_F(NetWorkConnectionTest, TheDeveloperTokenGoesToTheDeveloperRouteOnlyAndAPlatformSignInCarriesTheChannelsToken) {
+  // The request the gateway peer received last, deciphered.
+  const auto lastSent = [] {
+    zarn::io::HttpRequest request;
+    request.url = fmt::format("https://127.0.0.1:{}/_peer/last", gateway_->Port());
+    const auto result = zarn::io::HttpClient::Fetch(request, {zarn::io::testing::ReadText(*folder_ / "ca.pem")});
+    const auto last = zarn::io::ParseJson(zarn::io::AsText(result.body)).value_or(Json::object());
+    const Json* plain = zarn::io::JsonMember(last, "plain");
+    return std::make_pair(last.value("path", std::string()),
+                          plain && plain->is_string() ? zarn::io::ParseJson(plain->get<std::string>()).value_or(Json()) : Json());
+  };
+  net->Channel = "web";
+  net->InitPlarformInfo("api/enter_game", "1001", 1001);
+  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "no channel token to sign in at \"api/enter_game\""));
+
+  net->Token = "zid.the-channels-token";
+  net->InitPlarformInfo("api/enter_game", "1001", 1001);
+  ASSERT_TRUE(RunUntil([&] { return lastSent().first == "/api/enter_game"; }));
+  EXPECT_EQ(lastSent().second.value("token", std::string()), "zid.the-channels-token");
+  EXPECT_EQ(lastSent().second.value("userid", std::string()), "1001");
+
+  net->InitPlarformInfo("api/enter_game_debug", "tester", uid);
+  ASSERT_TRUE(RunUntil([&] { return lastSent().first == "/api/enter_game_debug"; }));
+  EXPECT_EQ(lastSent().second.value("token", std::string()), kDeveloperToken);
+}
+
 TEST_F(NetWorkConnectionTest, RedirectsAreFollowedToBareHostsAtMostThreeTimes) {
   // One redirect: the request goes again to the new host and its reply counts.
   SetMode(R"({"mode":"code","code":200,"data":{"redirect_url":"127.0.0.1"},"times":1})");

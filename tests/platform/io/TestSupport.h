@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <poll.h>
+#include <random>
 #include <unistd.h>
 #include <vector>
 
@@ -51,6 +52,14 @@ private:
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// Random lower-case hexadecimal text: the secrets of one run.
+inline std::string RandomHex(std::size_t length) {
+  std::random_device random;
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += "0123456789abcdef"[random() % 16];
+  return text;
 }
 
 inline std::string ReadText(const std::filesystem::path& path) {
