@@ -179,7 +179,8 @@ TEST_F(DeviceStatusMonitorTest, TwoBackPressesWithinTheWindowAskWhetherToQuit) {
     JavaBridge::SendMessage(DeviceStatusMonitor::kObjectName, "OnAndroidDeviceBackCall", "");
     EXPECT_TRUE(monitor->isTimingAndroidBack());
     After(c.apart);
-    JavaBridge::SendMessage(DeviceStatusMonitor::kObjectName, "OnAndroidDeviceBackCall", "");
+    EXPECT_EQ(monitor->isTimingAndroidBack(), c.apart < 0.2) << c.apart;
+    EXPECT_TRUE(JavaBridge::SendMessage(DeviceStatusMonitor::kObjectName, "OnAndroidDeviceBackCall", ""));
     EXPECT_EQ(panels->shown, c.shown) << c.apart;
     After(1.0);
     EXPECT_FALSE(monitor->isTimingAndroidBack());
@@ -196,6 +197,8 @@ TEST_F(DeviceStatusMonitorTest, TheActivityCallsCarryTheirArgumentsInOrder) {
       {[](auto& m) { m.ScreenShot(); }, {"GameActivity.StartScreenShot()"}},
       {[](auto& m) { m.NotificationSend(3, "title", "text", 60); },
        {"GameActivity.onNotificationShowDelay(int 3, String \"title\", String \"text\", int 60000)"}},
+      {[](auto& m) { m.NotificationSend(3, "title", "text", 2147483); },
+       {"GameActivity.onNotificationShowDelay(int 3, String \"title\", String \"text\", int 2147483000)"}},
       {[](auto& m) { m.NotificationSend(3, "title", "text", 2147484); }, {}},
       {[](auto& m) { m.NotificationSend(3, "title", "text", -1); }, {}},
       {[](auto& m) { m.NotificationClear(); }, {"GameActivity.onNotificationClear()"}},

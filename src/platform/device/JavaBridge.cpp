@@ -88,7 +88,7 @@ JavaValue JavaBridge::Call(const JavaObject& object, std::string_view method, st
   return Invoke(false, object.className, method, std::move(arguments));
 }
 
-JavaObject JavaBridge::CurrentActivity() { return {std::string(kActivityClass), 1}; }
+JavaObject JavaBridge::CurrentActivity() { return {std::string(kActivityClass)}; }
 
 void JavaBridge::SetHandler(std::string_view className, std::string_view method, Handler handler) {
   auto& handlers = TheBridge().handlers;

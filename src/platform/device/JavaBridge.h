@@ -22,10 +22,9 @@
 
 namespace zarn::device {
 
-// A Java object the game holds a reference to.
+// A Java object the game holds a reference to, by its class.
 struct JavaObject {
   std::string className;
-  std::uint64_t id = 0;
   friend bool operator==(const JavaObject&, const JavaObject&) = default;
 };
 

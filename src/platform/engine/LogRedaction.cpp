@@ -63,7 +63,7 @@ void FindJsonValues(std::string_view text, std::vector<Range>& out) {
     const std::size_t level = BackslashesBefore(text, q);
     std::size_t end = q + 1;
     while (end < text.size() && IsNameChar(text[end])) ++end;
-    if (end == q + 1 || !QuoteAt(text, end, level)) continue;
+    if (!QuoteAt(text, end, level)) continue;
     if (!LogRedaction::IsSecretName(text.substr(q + 1, end - q - 1))) continue;
     std::size_t at = SkipSpaces(text, end + level + 1);
     if (at >= text.size() || text[at] != ':') continue;

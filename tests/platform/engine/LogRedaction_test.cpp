@@ -37,6 +37,9 @@ TEST_F(LogRedactionTest, MasksTheValuesOfSecretMembersWhereverTheyAreWritten) {
       {"a name inside a value is no member", R"({"text":"token"})", R"({"text":"token"})"},
       {"an unterminated value is masked to the end", R"({"token":"abcdef)", R"({"token":"***)"},
       {"an empty value stays empty", R"({"token":""})", R"({"token":""})"},
+      {"an empty query value stays empty", "https://h/p?token=&aid=1", "https://h/p?token=&aid=1"},
+      {"a value ending in an escaped backslash", R"({"token":"ab\\","x":1})", R"({"token":"***","x":1})"},
+      {"a value holding an escaped quote", R"({"token":"a\"","x":"y"})", R"({"token":"***","x":"y"})"},
   };
   for (const auto& c : cases) EXPECT_EQ(LogRedaction::Redact(c.line), c.expected) << c.name;
 }

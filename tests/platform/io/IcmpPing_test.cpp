@@ -8,6 +8,7 @@
 #include <asio.hpp>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 using namespace zarn::io;
@@ -94,6 +95,18 @@ TEST(NameResolver, LooksUpOffTheCallersThreadAndReportsFailures) {
     else EXPECT_EQ(a.address, "127.0.0.1");
   }
   EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const ResolvedAddress& a) { return a.address.empty(); }), 1);
+}
+
+TEST(NameResolver, AnIpv4OnlyLookUpTakesNoIpv6Address) {
+  TestQueue queue;
+  std::optional<ResolvedAddress> any, ipv4;
+  const WorkHandle first = ResolveFirstAddress("::1", queue.AsExecutor(), [&](ResolvedAddress a) { any = std::move(a); });
+  const WorkHandle second =
+      ResolveFirstAddress("::1", queue.AsExecutor(), [&](ResolvedAddress a) { ipv4 = std::move(a); }, true);
+  ASSERT_TRUE(queue.RunUntil([&] { return any && ipv4; }, 10s));
+  EXPECT_EQ(any->address, "::1");
+  EXPECT_EQ(ipv4->address, "");
+  EXPECT_FALSE(ipv4->error.empty());
 }
 
 TEST(BackgroundWork, NothingReachesTheExecutorOnceTheHandleIsDropped) {
