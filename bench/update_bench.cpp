@@ -197,14 +197,31 @@ zarn::io::testing::PeerProcess& Peer() {
 
 std::string Url(const std::string& path) { return fmt::format("http://127.0.0.1:{}{}", Peer().Port(), path); }
 
-// One download on a downloader; false when it did not finish.
-bool Download(HttpDownload& download, WaitingQueue& queue, const std::string& url, const fs::path& target) {
-  std::optional<DownloadResult> result;
-  const auto token = download.DownloadComplete.Add([&](HttpDownload&, const HttpCompleteEventArg& e) { result = e.Result; });
-  download.Start(url, target.string());
-  queue.RunUntil([&] { return result.has_value(); });
-  download.DownloadComplete.Remove(token);
-  return *result == DownloadResult::Done;
+// A downloader whose completions reach the thread that waits for them.
+struct Downloader {
+  WaitingQueue queue;
+  HttpDownload download{[this] {
+    HttpDownloadSettings settings;
+    settings.deliver = queue.AsExecutor();
+    return settings;
+  }()};
+
+  // One download; false when it did not finish.
+  bool Fetch(const std::string& url, const fs::path& target) {
+    std::optional<DownloadResult> result;
+    const auto token = download.DownloadComplete.Add([&](HttpDownload&, const HttpCompleteEventArg& e) { result = e.Result; });
+    download.Start(url, target.string());
+    queue.RunUntil([&] { return result.has_value(); });
+    download.DownloadComplete.Remove(token);
+    return *result == DownloadResult::Done;
+  }
+};
+
+// Whether the peer runs; skips the benchmark when it does not.
+bool PeerUp(benchmark::State& state) {
+  if (Peer().Port() > 0) return true;
+  state.SkipWithError("the update peer did not start");
+  return false;
 }
 
 // Counter "ratio" is our throughput / curl's.
@@ -213,15 +230,9 @@ void BM_DownloadAgainstCurl(benchmark::State& state) {
     state.SkipWithError("curl is not installed (scripts/setup installs it)");
     return;
   }
-  if (Peer().Port() <= 0) {
-    state.SkipWithError("the update peer did not start");
-    return;
-  }
+  if (!PeerUp(state)) return;
   zarn::engine::Log::SetEnabled(false);
-  WaitingQueue queue;
-  HttpDownloadSettings settings;
-  settings.deliver = queue.AsExecutor();
-  HttpDownload download(settings);
+  Downloader downloader;
   const std::string url = Url(fmt::format("/bytes/{}", kBig));
   const auto ours = Scratch() / "ours.bin";
   const auto theirs = Scratch() / "theirs.bin";
@@ -230,7 +241,7 @@ void BM_DownloadAgainstCurl(benchmark::State& state) {
     fs::remove(theirs);
     theirsTime += Time(fmt::format("curl -s -f --noproxy '*' -o '{}' '{}'", theirs.string(), url));
     const auto began = Clock::now();
-    if (!Download(download, queue, url, ours)) state.SkipWithError("the download failed");
+    if (!downloader.Fetch(url, ours)) state.SkipWithError("the download failed");
     oursTime += Clock::now() - began;
   }
   state.counters["ratio"] = std::chrono::duration<double>(theirsTime) / std::chrono::duration<double>(oursTime);
@@ -244,22 +255,16 @@ BENCHMARK(BM_DownloadAgainstCurl)->Unit(benchmark::kMillisecond)->Iterations(3);
 // 150 files of table size one after the other, each started when the one
 // before completed, on one downloader. Counter "ms_per_file".
 void BM_SmallFilesOnOneDownloader(benchmark::State& state) {
-  if (Peer().Port() <= 0) {
-    state.SkipWithError("the update peer did not start");
-    return;
-  }
+  if (!PeerUp(state)) return;
   zarn::engine::Log::SetEnabled(false);
-  WaitingQueue queue;
-  HttpDownloadSettings settings;
-  settings.deliver = queue.AsExecutor();
-  HttpDownload download(settings);
+  Downloader downloader;
   const auto folder = Scratch() / "tables";
   fs::create_directories(folder);
   Clock::duration total{};
   for (auto _ : state) {
     const auto began = Clock::now();
     for (int i = 0; i < kSmallFiles; ++i) {
-      if (!Download(download, queue, Url(fmt::format("/bytes/{}", 20'000 + 97 * i)), folder / fmt::format("t{}.bbb", i)))
+      if (!downloader.Fetch(Url(fmt::format("/bytes/{}", 20'000 + 97 * i)), folder / fmt::format("t{}.bbb", i)))
         state.SkipWithError("a download failed");
     }
     total += Clock::now() - began;

@@ -35,9 +35,4 @@ void RunThread::Join() {
   last.join();
 }
 
-bool RunThread::IsCurrentThread() {
-  std::lock_guard guard(lock_);
-  return last_.get_id() == std::this_thread::get_id();
-}
-
 }  // namespace ZarnAux

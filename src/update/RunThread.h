@@ -27,8 +27,6 @@ public:
   void Start(std::function<void()> job);
   // Any thread: waits until every job started so far has ended.
   void Join();
-  // Whether the calling thread is the one the last job runs on.
-  [[nodiscard]] bool IsCurrentThread();
 
 private:
   std::mutex lock_;  // guards last_

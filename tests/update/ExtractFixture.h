@@ -6,6 +6,8 @@
 
 #include "update/Extraction.h"
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace zarn::update::testing {
@@ -39,6 +41,14 @@ struct ExtractRecord {
     return progress.size();
   }
 };
+
+// Pauses the extraction from its first progress event, on its own thread.
+inline void PauseAtTheFirstChunk(Extraction& extraction) {
+  auto paused = std::make_shared<std::atomic<bool>>(false);
+  extraction.ExtractProgressChanged.Add([paused](Extraction& sender, const ExtractEventArg&) {
+    if (!paused->exchange(true)) sender.Pause();
+  });
+}
 
 class ExtractTest : public ::testing::Test {
 protected:

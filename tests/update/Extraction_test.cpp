@@ -196,10 +196,7 @@ TEST_F(ExtractTest, PauseWaitsAfterTheEntryBeingWrittenAndCancelReleasesIt) {
     Extraction extraction(queue_.AsExecutor());
     ExtractRecord record;
     record.Attach(extraction);
-    std::atomic<bool> paused{false};
-    extraction.ExtractProgressChanged.Add([&](Extraction& sender, const ExtractEventArg&) {
-      if (!paused.exchange(true)) sender.Pause();
-    });
+    PauseAtTheFirstChunk(extraction);
     extraction.Start(Archive("two.zip"), target_.string());
     ASSERT_TRUE(queue_.RunUntil([&] { return fs::exists(target_ / "first.bin"); }));
     std::this_thread::sleep_for(200ms);  // time enough to go on, were it not paused
@@ -241,10 +238,7 @@ TEST_F(ExtractTest, StartWhileRunningCancelsTheRunningExtractionFirst) {
   Extraction extraction(queue_.AsExecutor());
   ExtractRecord record;
   record.Attach(extraction);
-  std::atomic<bool> paused{false};
-  extraction.ExtractProgressChanged.Add([&](Extraction& sender, const ExtractEventArg&) {
-    if (!paused.exchange(true)) sender.Pause();
-  });
+  PauseAtTheFirstChunk(extraction);
   extraction.Start(Archive("a.zip"), target_.string());
   ASSERT_TRUE(queue_.RunUntil([&] { return fs::exists(target_ / "a1.bin"); }));
   extraction.Start(Archive("b.zip"), target_.string());  // the paused one is released and ends
