@@ -165,11 +165,12 @@ void ExtractAgainstUnzip(benchmark::State& state, const fs::path& archive) {
   extraction.ExtractComplete.Add([&](Extraction&, const ExtractOutcome& o) { outcome = o; });
   const auto ours = Scratch() / "ours";
   const auto theirs = Scratch() / "theirs";
-  Clock::duration oursTime{}, theirsTime{};
+  Clock::duration oursTime{}, theirsTime{}, theirFlushTime{};
   for (auto _ : state) {
     fs::remove_all(ours);
     fs::remove_all(theirs);
     theirsTime += Time(fmt::format("unzip -q -o '{}' -d '{}'", archive.string(), theirs.string()));
+    theirFlushTime += Time(fmt::format("sync -f '{}'", theirs.string()));
     outcome.reset();
     const auto began = Clock::now();
     extraction.Start(archive.string(), ours.string());
@@ -178,6 +179,11 @@ void ExtractAgainstUnzip(benchmark::State& state, const fs::path& archive) {
     if (outcome->Result != ExtractResult::Done) state.SkipWithError(outcome->Message.c_str());
   }
   state.counters["ratio"] = std::chrono::duration<double>(oursTime) / std::chrono::duration<double>(theirsTime);
+  // Our extraction flushes its files to the disk before it reports them done;
+  // unzip does not. Beside the goal's ratio, the one against unzip followed by
+  // the same flush (sync -f).
+  state.counters["ratio_flushed"] =
+      std::chrono::duration<double>(oursTime) / std::chrono::duration<double>(theirsTime + theirFlushTime);
   state.counters["unzip_ms"] = std::chrono::duration<double, std::milli>(theirsTime).count() / static_cast<double>(state.iterations());
   fs::remove_all(ours);
   fs::remove_all(theirs);
@@ -292,10 +298,11 @@ int main(int argc, char** argv) {
   const double small = figure("BM_ExtractSmallEntriesAgainstUnzip", 3, "ratio");
   const double download = figure("BM_DownloadAgainstCurl", 3, "ratio");
   const double perFile = figure("BM_SmallFilesOnOneDownloader", 5, "ms_per_file");
-  std::printf("\nextraction / unzip, one 200 MB deflated entry: %.2fx (goal within %.1fx: %s)\n", big, kExtractGoal,
-              zarn::bench::AtMost(big, kExtractGoal));
-  std::printf("extraction / unzip, %d entries of 50 MB in all: %.2fx (goal within %.1fx: %s)\n", kSmallEntries, small,
-              kExtractGoal, zarn::bench::AtMost(small, kExtractGoal));
+  std::printf("\nextraction / unzip, one 200 MB deflated entry: %.2fx (goal within %.1fx: %s); / unzip and a flush: %.2fx\n",
+              big, kExtractGoal, zarn::bench::AtMost(big, kExtractGoal), figure("BM_ExtractOneBigEntryAgainstUnzip", 3, "ratio_flushed"));
+  std::printf("extraction / unzip, %d entries of 50 MB in all: %.2fx (goal within %.1fx: %s); / unzip and a flush: %.2fx\n",
+              kSmallEntries, small, kExtractGoal, zarn::bench::AtMost(small, kExtractGoal),
+              figure("BM_ExtractSmallEntriesAgainstUnzip", 3, "ratio_flushed"));
   std::printf("download / curl throughput, 200 MB on loopback: %.0f %% (goal at least %.0f %%: %s)\n", download * 100,
               kDownloadGoal * 100, download >= kDownloadGoal ? "met" : "missed");
   std::printf("%d small files on one downloader: %.2f ms a file (goal under %.0f ms: %s)\n", kSmallFiles, perFile,

@@ -6,9 +6,13 @@
 // partial file are deleted first (every download starts at byte 0), the
 // length is probed, the bytes are fetched into "<target>.part" in chunks of
 // at most bufferSize bytes and, once all of them are there, the partial file
-// is flushed and renamed over the target. So the target exists only complete;
-// after a failure or a cancel the partial file holds what arrived, until the
-// next Start on the path removes it.
+// is renamed over the target. So the target exists only complete; after a
+// failure or a cancel the partial file holds what arrived, until the next
+// Start on the path removes it. Files are not flushed to the disk one by one
+// (that would cost more than a small file's transfer): whoever records a
+// batch of downloads as installed (a version file) flushes the file system
+// first (zarn::io::Files::FlushFileSystem), so that a crash never leaves the
+// record without its files.
 //
 //   HttpDownload download;                       // completions go to the main-thread queue
 //   download.DownloadComplete.Add([](HttpDownload&, const HttpCompleteEventArg& e) {

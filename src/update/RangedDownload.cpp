@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 using zarn::io::Error;
 using zarn::io::Path;
 
-constexpr long kChunkBytes = 8192;   // bytes per read, and so per written chunk
+constexpr std::size_t kChunkBytes = 8192;  // bytes per written and reported chunk
+constexpr long kReadBytes = 64 * 1024;      // libcurl's receive buffer
 constexpr int kPollMilliseconds = 100;
 
 std::string ErrnoText(std::string_view what, const Path& path) {
@@ -146,13 +148,23 @@ struct RangedDownload::Request {
     }
     if (!r->observer) return n;  // a probe's body, if a server sends one, is not kept
     if (!r->bodyStarted && !r->StartBody()) return 0;
+    r->lastActivity = Clock::now();
+    // libcurl hands over what one socket read brought: it is written at once
+    // and reported in chunks of at most kChunkBytes; a stop ends the report.
     if (!WriteAt(r->fd, data, n, r->offset)) {
       r->fileError = ErrnoText("write", r->partial);
       return 0;
     }
+    const std::uint64_t start = r->offset;
     r->offset += n;
-    r->lastActivity = Clock::now();
-    if (r->observer->chunk) r->observer->chunk(r->offset, n);
+    for (std::size_t at = 0; at < n; at += kChunkBytes) {
+      if (at > 0 && r->StopAsked()) {
+        r->stopped = true;
+        return 0;
+      }
+      const std::size_t chunk = std::min(kChunkBytes, n - at);
+      if (r->observer->chunk) r->observer->chunk(start + at + chunk, chunk);
+    }
     return n;
   }
 };
@@ -185,7 +197,7 @@ void RangedDownload::Configure(const std::string& url, Request& request) {
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kChunkBytes);
+  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReadBytes);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connectTimeout.count()));
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, handles_->errorText);
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Request::OnHeader);
@@ -285,10 +297,9 @@ RangedDownload::Outcome RangedDownload::Run(const std::string& url, const Path& 
     if (transferred.result != DownloadResult::Done) return transferred;
   }
 
-  if (::fdatasync(file.fd) != 0) return failed(ErrnoText("flush", partial), true);
   int fd = std::exchange(file.fd, -1);
   if (::close(fd) != 0) return failed(ErrnoText("close", partial), true);
-  if (auto moved = zarn::io::Files::Move(partial, target); !moved) return failed(moved.error().message, true);
+  if (::rename(partial.c_str(), target.c_str()) != 0) return failed(ErrnoText("rename", partial), true);
   return {};
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The transfer under HttpDownload: a length probe (a HEAD request), then a GET
-// of the bytes from the partial file's length to the end, each chunk written
-// into the partial file as it arrives; once the file holds the whole resource
-// it is flushed and renamed over the target, so the target is either absent
-// or complete.
+// of the bytes from the partial file's length to the end, written into the
+// partial file as they arrive and reported in chunks of at most 8192 bytes;
+// once the file holds the whole resource it is renamed over the target, so the
+// target is either absent or complete.
 //
 // The reply decides how the bytes land: a 206 must start at the offset asked
 // for; a 200 is the whole resource again, so the file starts over. The

@@ -84,6 +84,9 @@ class State:
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # The headers and the body go out in separate writes: without this, the
+    # body of a small answer waits for the client's delayed acknowledgement.
+    disable_nagle_algorithm = True
     files = None  # the folder of the file routes, set by --files
 
     def log_message(self, format, *args):  # keep the test output quiet

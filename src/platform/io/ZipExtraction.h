@@ -2,12 +2,12 @@
 // Unpacks an archive into one target folder, and never anywhere else.
 //
 // The whole archive is checked before anything is written: an entry whose name
-// is empty, absolute, has a drive prefix, a ".." part or (unless backslashes
-// are taken as separators) a backslash, an entry marked as a symbolic link or
-// another special file, a name that two entries share or that is both a file
-// and a folder, too many entries, too many bytes in all, or an entry
-// compressed beyond a plausible ratio (a "zip bomb") refuses the whole archive
-// and nothing is written. While writing, the bytes actually unpacked are
+// is empty, absolute, has a drive prefix, a ".." part, a NUL byte or (unless
+// backslashes are taken as separators) a backslash, an entry marked as a
+// symbolic link or another special file, a name that two entries share or that
+// is both a file and a folder, too many entries, too many bytes in all, or an
+// entry compressed beyond a plausible ratio (a "zip bomb") refuses the whole
+// archive and nothing is written. While writing, the bytes actually unpacked are
 // counted against the declared sizes and the limits, and every file's folder is
 // checked to resolve inside the target (a symbolic link already in the target
 // cannot lead out). Each file is written to a temporary file and renamed into
