@@ -32,6 +32,23 @@ void RewriteName(const std::string& path, const std::string& marker, const std::
   WriteText(path, bytes);
 }
 
+// Sets the uncompressed size that both headers of the named entry declare.
+void DeclareSize(const std::string& path, const std::string& name, std::uint32_t size) {
+  std::string bytes = ReadText(path);
+  auto put = [&](std::size_t at) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(size >> (8 * i));
+  };
+  int patched = 0;
+  for (auto at = bytes.find("PK\x03\x04"); at != std::string::npos; at = bytes.find("PK\x03\x04", at + 1)) {
+    if (bytes.compare(at + 30, name.size(), name) == 0) put(at + 22), ++patched;
+  }
+  for (auto at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 1)) {
+    if (bytes.compare(at + 46, name.size(), name) == 0) put(at + 24), ++patched;
+  }
+  ASSERT_EQ(patched, 2);
+  WriteText(path, bytes);
+}
+
 }  // namespace
 
 TEST_F(ExtractTest, UnpacksEveryEntryAndReportsProgressPerKilobyte) {
@@ -133,18 +150,25 @@ TEST_F(ExtractTest, UnreadableOrCorruptArchivesFailOnceAndKeepTheOldFile) {
   const auto locked = Archive("locked.zip");
   MakeArchive(locked, {{"keep.txt", "secret content"}}, "right password");
 
+  // An entry that unpacks to more than its headers declare.
+  const auto liar = Archive("liar.zip");
+  MakeArchive(liar, {{"keep.txt", std::string(20'000, 'x')}});
+  DeclareSize(liar, "keep.txt", 100);
+
   struct Case {
     const char* label;
     std::optional<std::string> bytes;  // of the archive; none: there is no file
     std::string password;
+    const char* why = "";              // in the message
   } cases[] = {
-      {"missing", std::nullopt, {}},
-      {"empty file", "", {}},
-      {"not a zip", "just some text, not an archive", {}},
+      {"missing", std::nullopt, {}, "No such file"},
+      {"empty file", "", {}, "is empty"},
+      {"not a zip", "just some text, not an archive", {}, "Not a zip archive"},
       {"truncated", bytes.substr(0, bytes.size() - 30), {}},
       {"cut in half", bytes.substr(0, bytes.size() / 2), {}},
-      {"bad checksum", flipped, {}},
-      {"wrong password", ReadText(locked), "wrong password"},
+      {"bad checksum", flipped, {}, "CRC error"},
+      {"wrong password", ReadText(locked), "wrong password", "Wrong password"},
+      {"more bytes than declared", ReadText(liar), {}, "unpacks to more bytes than it declares"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -157,6 +181,7 @@ TEST_F(ExtractTest, UnreadableOrCorruptArchivesFailOnceAndKeepTheOldFile) {
     auto outcome = extraction.ExtractZipFile(path, target_.string(), true, c.password);
     EXPECT_EQ(outcome.Result, ExtractResult::Failed);
     EXPECT_NE(outcome.Message, "");
+    EXPECT_NE(outcome.Message.find(c.why), std::string::npos) << outcome.Message;
     queue_.RunPending();
     ASSERT_EQ(record.completions.size(), 1u);
     EXPECT_EQ(record.completions[0].Result, ExtractResult::Failed);

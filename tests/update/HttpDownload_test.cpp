@@ -111,6 +111,7 @@ TEST_F(DownloadPeers, FailureTableSwitchBySwitch) {
     SCOPED_TRACE(c.label);
     http_->Reset();
     http_->Fault(c.fault, c.at, c.value);
+    LogCapture log;
     HttpDownload download(Settings());
     DownloadRecord record;
     record.Attach(download);
@@ -132,6 +133,10 @@ TEST_F(DownloadPeers, FailureTableSwitchBySwitch) {
       EXPECT_FLOAT_EQ(download.progress(), std::min(share, 1.0f));
     }
     EXPECT_EQ(http_->Log().size(), c.requests);
+    EXPECT_FALSE(log.Contains("Http download error : "));  // the prefix of the disk's failures
+    if (c.result == DownloadResult::Failed) {
+      EXPECT_TRUE(log.Contains(LogLevel::Error, end.Error));
+    }
   }
 }
 
@@ -324,6 +329,15 @@ TEST_F(DownloadPeers, DiskThatFillsFailsTheDownloadAndKeepsNoTarget) {
   EXPECT_FALSE(download.isDone());
   EXPECT_FALSE(Exists(target));
   EXPECT_EQ(download.TotaltLength(), static_cast<std::int64_t>(kSize));
+
+  // A folder that cannot be made (a file holds its name) fails before any request.
+  log.Clear();
+  WriteText(folder_ / "taken", "a file");
+  download.Start(http_->Url("/bytes/10"), (folder_ / "taken" / "file.bin").string());
+  ASSERT_TRUE(WaitForCompletions(record, 2));
+  EXPECT_EQ(record.completions[1].Result, DownloadResult::Failed);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Http download error : "));
+  EXPECT_EQ(http_->Log().size(), 2u);  // the two of the first download
 }
 
 TEST_F(DownloadPeers, TimeOutsAreFiveSecondsUnlessSet) {
