@@ -8,6 +8,7 @@
 #include "shell/Audio.h"
 #include "shell/SceneFlowSeams.h"
 #include "startup/Daemon.h"
+#include "startup/LuaHostConnection.h"
 #include "startup/ShippedTables.h"
 #include "ui/UIManager.h"
 
@@ -85,9 +86,12 @@ void ClientNetWorkHost::ConfigFixClientButton(bool canFixClient) {
 void ClientNetWorkHost::ShowUpdatePanel(const std::string&, const std::string&, const std::string&, const std::string&,
                                         const zarn::io::Json&, const zarn::io::Json&) {
   auto* net = NetWorkConnection::Instance();
-  // The update's last step, for the tables the start-up extracted.
-  if (developerUser_.empty() || !net || !LoadTables()) return;
+  // The update's last steps, for the tables the start-up extracted: the
+  // tables, then the scripts.
+  if (!net || !LoadTables()) return;
   net->StaticConfigLoaded = true;
+  StartScripts();
+  if (developerUser_.empty()) return;
   int uid = 0;
   std::from_chars(developerUser_.data(), developerUser_.data() + developerUser_.size(), uid);
   net->UserId = developerUser_;
