@@ -185,7 +185,8 @@ bool HostBindLua::LoadScripts() {
     return false;
   }
   if (!state_->Run(entrance->bytes, entrance->path.string())) return false;
-  if (!state_->Require(kGuideModule)) return false;
+  // Reload, not require: a module that failed before left its mark among the loaded ones.
+  if (!state_->Reload(kGuideModule)) return false;
   CacheSlots(kEntranceSlots);
   CacheSlots(kGuideSlots);
   scriptsLoaded_ = true;
@@ -228,7 +229,7 @@ bool HostBindLua::StartUpLua() {
   const bool ran = CallGlobal(kMain);
   // "Main" may have replaced the functions the frame driver calls.
   if (auto* driver = driver_.Get()) driver->Refresh();
-  ZarnDaemon::SceneFlowSeams::TraceStep(ran ? "scripts: Main called" : "scripts: Main failed");
+  ZarnDaemon::SceneFlowSeams::TraceStep(ran ? "scripts: Main ran" : "scripts: Main failed");
   return ran;
 }
 

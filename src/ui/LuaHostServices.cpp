@@ -1,6 +1,7 @@
 #include "ui/LuaHostServices.h"
 
 #include "shell/SeamRegistry.h"
+#include "shell/bindings/ShellBindings.h"
 #include "ui/UiBindings.h"
 
 namespace ZarnGameUI {
@@ -10,6 +11,7 @@ using ZarnDaemon::SeamRegistry;
 
 void LuaHostServices::RegisterBindings(lua_State* L) {
   SeamRegistry::DefaultUsed(Seam::LuaHostServices);
+  RegisterShellBindings(L);
   RegisterUiBindings(L);
 }
 

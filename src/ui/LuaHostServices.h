@@ -19,7 +19,7 @@ public:
   virtual ~LuaHostServices() = default;
 
   // Binds the scripts' surface of every module into a new state. The default
-  // binds the UI framework's own surface only.
+  // binds the shell's and the UI framework's surfaces only.
   virtual void RegisterBindings(lua_State* L);
   // The start-up object's client-repair flag, cleared at every start of the scripts.
   [[nodiscard]] virtual bool IsClientFixing();
