@@ -16,8 +16,10 @@ function UnRequireAllLuaFiles()
   gameModules = {}
 end
 
-local panels = GameRequire("ui.Panels")
-local events = GameRequire("ui.Events")
+-- The modules are asked for at each use, so that after a reload the new
+-- files serve (require answers from the loaded modules after the first time).
+local function panels() return GameRequire("ui.Panels") end
+local function events() return GameRequire("ui.Events") end
 
 function Main()
   local flow = GameRequire("ui.StartFlow")
@@ -26,18 +28,18 @@ function Main()
 end
 
 function InitGuide() end
-function ShowPanelByName(name, panel, isNewPanel, params) panels.Show(name, panel, isNewPanel, params) end
-function RefreshPanelByName(name) panels.Refresh(name) end
-function OnClosePanelByName(name) panels.Close(name) end
-function OnClosePanelByDevice(name) panels.Close(name) end
-function UnloadPanelByName(name) panels.Unload(name) end
-function DistributeCSEvents(eventId, args) events.Distribute(eventId, args) end
-function DistributeIGBEvents(eventId, args) events.Distribute(eventId, args) end
+function ShowPanelByName(name, panel, isNewPanel, params) panels().Show(name, panel, isNewPanel, params) end
+function RefreshPanelByName(name) panels().Refresh(name) end
+function OnClosePanelByName(name) panels().Close(name) end
+function OnClosePanelByDevice(name) panels().Close(name) end
+function UnloadPanelByName(name) panels().Unload(name) end
+function DistributeCSEvents(eventId, args) events().Distribute(eventId, args) end
+function DistributeIGBEvents(eventId, args) events().Distribute(eventId, args) end
 function OnLevelWasLoaded() collectgarbage("step") end
 function OnLocalNotificationInit(flags) end
 function InitLocalSettings() end
 function RegisterListenerForLua() end
-function ExcutePomeloListenerCallback(route, message) events.Push(route, message) end
+function ExcutePomeloListenerCallback(route, message) events().Push(route, message) end
 
 -- The frame driver's ticks.
 local frames = 0

@@ -7,9 +7,9 @@
 // The script host makes it with its state, looks the two functions up once
 // the entrance script is loaded (or hands over the ones it cached), and
 // switches it on when the scripts report a complete start-up (off again when
-// the state is disposed). A script error is
-// logged with its traceback by the binding and goes no further; a function the
-// scripts do not define is logged and the event dropped.
+// the state is disposed). A script error is logged with its traceback by the
+// binding and goes no further; a function the scripts do not define is logged
+// and the event dropped.
 //
 // An element of ScriptArgs that is not JSON must hold a zarn::script::Any (a
 // host object as the binding hands it over); anything else goes over as nil,

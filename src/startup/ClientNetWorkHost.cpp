@@ -10,6 +10,7 @@
 #include "startup/Daemon.h"
 #include "startup/LuaHostConnection.h"
 #include "startup/ShippedTables.h"
+#include "ui/HostBindLua.h"
 #include "ui/UIManager.h"
 
 #include <charconv>
@@ -50,6 +51,20 @@ void ClientNetWorkHost::LoadLoginScene() { ChangeScene("LoginScene"); }
 int ClientNetWorkHost::CurrentBattleType() {
   const auto* battle = ZarnGamePlay::BattleManager::Instance.Get();
   return battle ? static_cast<int>(battle->CurrentBattleType()) : 0;
+}
+
+bool ClientNetWorkHost::IsLuaStartupSuccess() { return ZarnGameUI::HostBindLua::GetInstance().IsLuaStartupSuccess; }
+
+void ClientNetWorkHost::CallScript(const std::string& function) { ZarnGameUI::HostBindLua::GetInstance().CallByName(function); }
+
+bool ClientNetWorkHost::CallScriptBool(const std::string& function) {
+  auto& host = ZarnGameUI::HostBindLua::GetInstance();
+  if (function == "IsInFirstBattleGuide") return host.IsInFirstBattleGuide();
+  if (function == "IsInGuide") return host.IsInGuide();
+  if (function == "IsInConstraintGuide") return host.IsInConstraintGuide();
+  if (function == "CheckEndBattleGuide") return host.CheckEndBattleGuide();
+  zarn::engine::Log::Warning("network: \"{}\" is no guide query of the scripts", function);
+  return false;
 }
 
 void ClientNetWorkHost::SetHeroBattleAttributes(const zarn::io::Json& value) {

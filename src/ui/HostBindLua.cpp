@@ -272,6 +272,25 @@ bool HostBindLua::CheckEndBattleGuide() { return Ask(LuaSlot::CheckEndBattleGuid
 bool HostBindLua::OnLocalNotificationInit() { return Call(LuaSlot::LocalNotificationInit, 0); }
 bool HostBindLua::OnInitLocalSettings() { return Call(LuaSlot::InitLocalSettings); }
 
+std::optional<LuaSlot> HostBindLua::SlotOfFunction(std::string_view function) noexcept {
+  for (const LuaSlotInfo& info : kLuaSlots)
+    if (info.function == function) return info.slot;
+  return std::nullopt;
+}
+
+bool HostBindLua::CallByName(std::string_view function) {
+  if (const auto slot = SlotOfFunction(function)) {
+    if (*slot == LuaSlot::LocalNotificationInit) return OnLocalNotificationInit();
+    return Call(*slot);
+  }
+  if (!state_) {
+    Log::Warning("script function \"{}\" called before the scripts started: skipped", function);
+    return false;
+  }
+  const Function f = Function::Global(*state_, function);
+  return f && f.Call();
+}
+
 bool HostBindLua::ShowPanelByName(std::string_view name, SceneObject* panel, bool isNewPanel, const PanelParams& params) {
   return Call(LuaSlot::ShowPanelFunc, name, panel, isNewPanel, params);
 }

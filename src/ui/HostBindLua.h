@@ -130,6 +130,13 @@ public:
     return f.Call(args...);
   }
 
+  // A script function the client calls by its name, with no arguments:
+  // through its slot when it has one ("OnLocalNotificationInit" passes 0),
+  // else looked up now; false when it is not defined or failed (logged).
+  bool CallByName(std::string_view function);
+  // The slot that caches the script function of that name, if any.
+  [[nodiscard]] static std::optional<LuaSlot> SlotOfFunction(std::string_view function) noexcept;
+
   // The panel manager's calls. ShowPanelByName passes the panel's name, its
   // object, whether it was just made and its parameters as a table; the
   // header's form passes the first three only.

@@ -471,3 +471,25 @@ TEST_F(HostTest, TheScriptsReachTheHostItsFlagsAndSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostTest, ACallByNameGoesThroughTheSlotOfThatFunctionOrLooksItUp) {
+  EXPECT_FALSE(host->CallByName("Elsewhere"));  // before the scripts: skipped
+  ASSERT_TRUE(host->StartUpLua());
+  (void)Calls();
+  ASSERT_TRUE(Run(R"(
+    function OnLocalNotificationInit(flag) calls[#calls + 1] = "notification " .. tostring(flag) end
+    function Elsewhere() calls[#calls + 1] = "Elsewhere" end
+  )"));
+  host->SetSlot(LuaSlot::LocalNotificationInit, ScriptFunction("OnLocalNotificationInit"));
+  EXPECT_TRUE(host->CallByName("InitGuide"));
+  EXPECT_TRUE(host->CallByName("OnLocalNotificationInit"));
+  EXPECT_TRUE(host->CallByName("Elsewhere"));
+  EXPECT_FALSE(host->CallByName("Nowhere"));
+  EXPECT_EQ(Calls(), "InitGuide notification 0 Elsewhere");
+  EXPECT_EQ(HostBindLua::SlotOfFunction("ExcutePomeloListenerCallback"), LuaSlot::ExcutePomeloListenerCallbackFunc);
+  EXPECT_EQ(HostBindLua::SlotOfFunction("Main"), std::nullopt);
+}
+
+}  // namespace
