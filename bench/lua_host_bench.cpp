@@ -51,6 +51,7 @@ constexpr double kSlotGoal = 2.0;
 constexpr double kShowPanelGoalMicroseconds = 2.0;
 constexpr double kWidgetGoal = 3.0;
 constexpr double kFrameGoalMicroseconds = 5.0;
+constexpr int kWarmUpCalls = 100000;
 
 // Bindings of the shell and the UI framework, quietly.
 struct BenchServices : ZarnGameUI::LuaHostServices {
@@ -179,6 +180,7 @@ void BM_ShowPanelByName(benchmark::State& bs) {
   World& w = TheWorld();
   const ZarnGameUI::PanelParams params{std::int64_t{3}, std::string("heroes"), true};
   SceneObject* panel = w.panel;
+  for (int i = 0; i < kWarmUpCalls; ++i) w.host->ShowPanelByName("HeroListPanel", panel, true, params);
   for (auto _ : bs) {
     if (!w.host->ShowPanelByName("HeroListPanel", panel, true, params)) bs.SkipWithError("call failed");
   }
@@ -196,6 +198,7 @@ void BM_FrameDriverTicks(benchmark::State& bs) {
   w.host->LuaEntranceState()->Run("jit.on() jit.flush()", "bench-jit");
   zarn::script::FrameDriver* driver = w.host->Driver();
   driver->Refresh();
+  for (int i = 0; i < kWarmUpCalls; ++i) driver->Frame(0.016f, 0.016f);
   for (auto _ : bs) {
     const bool ok = driver->PhysicsStep(0.02f) & driver->Frame(0.016f, 0.016f) & driver->LateFrame();
     if (!ok) bs.SkipWithError("tick failed");
@@ -208,6 +211,7 @@ void BM_SlotCallAllocations(benchmark::State& bs) {
   lua_getglobal(w.L, "Numbers");
   w.host->SetSlot(LuaSlot::TriggerGuideBySkillFunc, zarn::script::Function::FromStack(w.L, -1));
   lua_pop(w.L, 1);
+  for (int i = 0; i < kWarmUpCalls; ++i) w.host->Call(LuaSlot::TriggerGuideBySkillFunc, 7, 0.25, true);
   long long calls = 0;
   const long long before = zarn::bench::gAllocations.load();
   for (auto _ : bs) {
@@ -217,13 +221,14 @@ void BM_SlotCallAllocations(benchmark::State& bs) {
   bs.counters["allocations_per_call"] = static_cast<double>(zarn::bench::gAllocations.load() - before) / static_cast<double>(calls);
 }
 
-constexpr double kWarmUp = 0.2;
-BENCHMARK(BM_SlotCall_vs_RawPcall)->MinWarmUpTime(kWarmUp)->MinTime(1.0);
-BENCHMARK(BM_ShowPanelByName)->MinWarmUpTime(kWarmUp);
-BENCHMARK(BM_WidgetOperation_Bound_vs_Raw<true>)->Name("BM_WidgetOperation_Bound_vs_Raw/jit")->MinWarmUpTime(kWarmUp)->MinTime(1.0);
-BENCHMARK(BM_WidgetOperation_Bound_vs_Raw<false>)->Name("BM_WidgetOperation_Bound_vs_Raw/interpreter")->MinWarmUpTime(kWarmUp)->MinTime(1.0);
-BENCHMARK(BM_FrameDriverTicks)->MinWarmUpTime(kWarmUp);
-BENCHMARK(BM_SlotCallAllocations)->MinWarmUpTime(kWarmUp);
+// Plain names (no time options in them), so that the figures can be found by
+// name below; each benchmark warms up by itself first.
+BENCHMARK(BM_SlotCall_vs_RawPcall);
+BENCHMARK(BM_ShowPanelByName);
+BENCHMARK(BM_WidgetOperation_Bound_vs_Raw<true>)->Name("BM_WidgetOperation_Bound_vs_Raw/jit");
+BENCHMARK(BM_WidgetOperation_Bound_vs_Raw<false>)->Name("BM_WidgetOperation_Bound_vs_Raw/interpreter");
+BENCHMARK(BM_FrameDriverTicks);
+BENCHMARK(BM_SlotCallAllocations);
 
 }  // namespace
 

@@ -241,6 +241,7 @@ void HostBindLua::LuaStartUpCallBack() {
   std::weak_ptr<HostBindLua> weak = weak_from_this();
   services_->InitChannel([weak] {
     if (weak.expired()) return;
+    ZarnDaemon::SceneFlowSeams::TraceStep("scripts: LoginPanel opens");
     ZarnDaemon::SceneFlowSeams::Panels().ShowUIPanel("LoginPanel", true, {});
   });
 }
