@@ -138,13 +138,12 @@ void HostBindLua::CreateState() {
   zarn::script::PreloadUnavailableModule(L, "pb");
   zarn::script::PreloadStructModule(L);
   zarn::script::PreloadCModule(L, "lpeg", "lpeg", "luaopen_lpeg", cModuleFolders_);
-  lua_settop(L, 0);
   try {
     services_->RegisterBindings(L);
   } catch (const std::exception& e) {
     Log::Error("the scripts' bindings failed: {}", e.what());
   }
-  lua_settop(L, 0);
+  lua_settop(L, 0);  // whatever the registrations left
   OpenCJson();
   OpenLuaLooper();
 }

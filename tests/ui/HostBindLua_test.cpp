@@ -476,6 +476,7 @@ namespace {
 
 TEST_F(HostTest, ACallByNameGoesThroughTheSlotOfThatFunctionOrLooksItUp) {
   EXPECT_FALSE(host->CallByName("Elsewhere"));  // before the scripts: skipped
+  EXPECT_FALSE(host->RefreshPanelByName("Bag"));
   ASSERT_TRUE(host->StartUpLua());
   (void)Calls();
   ASSERT_TRUE(Run(R"(
@@ -490,6 +491,26 @@ TEST_F(HostTest, ACallByNameGoesThroughTheSlotOfThatFunctionOrLooksItUp) {
   EXPECT_EQ(Calls(), "InitGuide notification 0 Elsewhere");
   EXPECT_EQ(HostBindLua::SlotOfFunction("ExcutePomeloListenerCallback"), LuaSlot::ExcutePomeloListenerCallbackFunc);
   EXPECT_EQ(HostBindLua::SlotOfFunction("Main"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HostTest, AStartAskedForWhileTheScriptsStartIsRefused) {
+  Write(shipped / "LuaEntrance.lua", std::string(kEntrance) + R"(
+    function Main()
+      calls[#calls + 1] = "Main"
+      nested = ZarnGameUI.HostBindLua.GetInstance():StartUpLua()
+    end
+  )");
+  ASSERT_TRUE(host->StartUpLua()) << LogText();
+  EXPECT_EQ(Calls(), "LuaEntrance CSGuideAssistant Main");
+  EXPECT_FALSE(Global<bool>("nested"));
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "StartUpLua called while the scripts start: ignored"));
+  // Once the start is over, the scripts may start again.
+  ASSERT_TRUE(host->StartUpLua());
+  EXPECT_EQ(Calls(), "Main");
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ TEST(ScriptCipher, FaultyEncipheredFilesAreRefusedWithTheReason) {
       {"truncated body", kEnciphered.substr(0, kEnciphered.size() - 3), {}, "does not decipher"},
       {"no body", kEnciphered.substr(0, 8), {}, "does not decipher"},
       {"no length", kEnciphered.substr(0, 6), {}, "without its length"},
+      {"the marker alone", kEnciphered.substr(0, 4), {}, "without its length"},
       {"length beyond the text", beyond, {}, "states 10 bytes but deciphers to 9"},
       {"negative length", negative, {}, "negative length"},
   };
@@ -139,6 +140,10 @@ TEST(ScriptCipher, TheSettingsFileSetsTheValuesOrChangesNothing) {
     EXPECT_FALSE(load(bad, s)) << bad;
     EXPECT_EQ(s, before) << bad;
   }
+  std::filesystem::remove(path);
+  std::filesystem::create_directories(path);  // a folder cannot be read
+  EXPECT_FALSE(ZarnGameUI::LoadScriptCipherSettings(path.string(), s));
+  EXPECT_EQ(s, before);
   std::filesystem::remove(path);
   EXPECT_TRUE(ZarnGameUI::LoadScriptCipherSettings(path.string(), s));  // no file: nothing to take
   EXPECT_EQ(s, before);

@@ -63,6 +63,7 @@ TEST_F(FrameDriverTest, RefreshFindsFunctionsTheScriptsDefinedLater) {
 }
 
 TEST(FrameDriverClosedState, ADriverWhoseStateClosedCallsNothing) {
+  engine::LogCapture log;
   engine::Engine engine{engine::EngineConfig{}};
   auto* driver = engine::SceneObject::Create("daemon").AddComponent<FrameDriver>();
   {
@@ -73,6 +74,7 @@ TEST(FrameDriverClosedState, ADriverWhoseStateClosedCallsNothing) {
   }
   EXPECT_FALSE(driver->Frame(0.1f, 0.1f));
   engine.Frame(0.1);  // and the engine's own tick neither
+  for (const auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;  // nor a report each tick
   driver->SetState(nullptr);
   EXPECT_FALSE(driver->LateFrame());
 }

@@ -59,6 +59,7 @@ TEST_F(NativeModulesTest, StructUnpacksWhatItPackedAndTellsWhereItStopped) {
     a, b, c, d, e, next = struct.unpack("<i2 I4 d s B", s)
     n, text, after = struct.unpack("<B c0", "\3abcdef")
     skipped = struct.unpack("<B", "\9\7", 2)
+    word, one, stop = struct.unpack("s B", "ab\0\1")
     size = struct.size("<i2 I4 d B")
     aligned = struct.size("!8<b d")
   )");
@@ -72,6 +73,9 @@ TEST_F(NativeModulesTest, StructUnpacksWhatItPackedAndTellsWhereItStopped) {
   EXPECT_EQ(Global<std::string>("text"), "abc");
   EXPECT_EQ(Global<int>("after"), 5);
   EXPECT_EQ(Global<int>("skipped"), 7);
+  EXPECT_EQ(Global<std::string>("word"), "ab");
+  EXPECT_EQ(Global<int>("one"), 1);
+  EXPECT_EQ(Global<int>("stop"), 5);
   EXPECT_EQ(Global<int>("size"), 15);
   EXPECT_EQ(Global<int>("aligned"), 16);
 }
