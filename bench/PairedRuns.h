@@ -1,12 +1,29 @@
 #pragma once
-// Two sides of a comparison in one benchmark: a raw side and a bound side.
+// Two sides of a comparison in one benchmark: a raw side and a bound side,
+// and the raw side of a call into the scripts.
 #include <benchmark/benchmark.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
 namespace zarn::bench {
+
+// The raw side of a call from C++: a global function held by a registry
+// reference, called with lua_pcall and no error handler.
+struct RawCall {
+  RawCall(lua_State* L, const char* name) : L(L) {
+    lua_getglobal(L, name);
+    ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+  bool operator()() const {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    return lua_pcall(L, 0, 0, 0) == 0;
+  }
+  lua_State* L;
+  int ref;
+};
 
 // Runs the raw side and the bound side in alternating batches (the order swapped
 // every round) inside one benchmark, so that a change of machine load falls on

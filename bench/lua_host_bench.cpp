@@ -157,23 +157,10 @@ void PrepareWidgetLoops(World& w, bool jit) {
   )", w.buttonId), "bench");
 }
 
-struct RawCall {
-  RawCall(lua_State* L, const char* name) : L(L) {
-    lua_getglobal(L, name);
-    ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  }
-  bool operator()() const {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    return lua_pcall(L, 0, 0, 0) == 0;
-  }
-  lua_State* L;
-  int ref;
-};
-
 void BM_SlotCall_vs_RawPcall(benchmark::State& bs) {
   World& w = TheWorld();
   w.host->LuaEntranceState()->Run("jit.on() jit.flush()", "bench-jit");
-  zarn::bench::Paired(bs, RawCall(w.L, "HideHeader"), [&w] { return w.host->Call(LuaSlot::HideHeader); }, 1);
+  zarn::bench::Paired(bs, zarn::bench::RawCall(w.L, "HideHeader"), [&w] { return w.host->Call(LuaSlot::HideHeader); }, 1);
 }
 
 void BM_ShowPanelByName(benchmark::State& bs) {
@@ -190,7 +177,7 @@ void BM_ShowPanelByName(benchmark::State& bs) {
 template <bool kJit> void BM_WidgetOperation_Bound_vs_Raw(benchmark::State& bs) {
   World& w = TheWorld();
   PrepareWidgetLoops(w, kJit);
-  zarn::bench::Paired(bs, RawCall(w.L, "WidgetRaw"), RawCall(w.L, "WidgetBound"), 1000);
+  zarn::bench::Paired(bs, zarn::bench::RawCall(w.L, "WidgetRaw"), zarn::bench::RawCall(w.L, "WidgetBound"), 1000);
 }
 
 void BM_FrameDriverTicks(benchmark::State& bs) {

@@ -100,20 +100,7 @@ struct Fixture {
   lua_State* L = nullptr;
 };
 
-// The two sides of a comparison: a registry reference and lua_pcall without an
-// error handler, or the binding layer's cached call.
-struct RawCall {
-  RawCall(lua_State* L, const char* name) : L(L) {
-    lua_getglobal(L, name);
-    ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  }
-  bool operator()() const {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    return lua_pcall(L, 0, 0, 0) == 0;
-  }
-  lua_State* L;
-  int ref;
-};
+// The bound side of a call from C++: the binding layer's cached call.
 struct BoundCall {
   BoundCall(State& state, const char* name) : function(state, name) {}
   bool operator()() const { return function.Call(); }
@@ -122,15 +109,15 @@ struct BoundCall {
 
 void BM_CachedCall_vs_RawPcall(benchmark::State& bs) {
   Fixture f(true);
-  zarn::bench::Paired(bs, RawCall(f.L, "Empty"), BoundCall(f.state, "Empty"), 1);
+  zarn::bench::Paired(bs, zarn::bench::RawCall(f.L, "Empty"), BoundCall(f.state, "Empty"), 1);
 }
 template <bool kJit> void BM_ScriptCallsFunction_Bound_vs_Raw(benchmark::State& bs) {
   Fixture f(kJit);
-  zarn::bench::Paired(bs, RawCall(f.L, "CallRaw"), RawCall(f.L, "CallBound"), kLoop);
+  zarn::bench::Paired(bs, zarn::bench::RawCall(f.L, "CallRaw"), zarn::bench::RawCall(f.L, "CallBound"), kLoop);
 }
 template <bool kJit> void BM_ScriptReadsProperty_Bound_vs_Raw(benchmark::State& bs) {
   Fixture f(kJit);
-  zarn::bench::Paired(bs, RawCall(f.L, "ReadRaw"), RawCall(f.L, "ReadBound"), kLoop);
+  zarn::bench::Paired(bs, zarn::bench::RawCall(f.L, "ReadRaw"), zarn::bench::RawCall(f.L, "ReadBound"), kLoop);
 }
 
 constexpr double kWarmUp = 0.2;  // seconds
