@@ -31,6 +31,7 @@ struct ClientOptions {
   std::string caFile;            // PEM certificate authorities trusted for the gateway besides the system's
   std::string developerUser;     // signs in as this user id once the start-up is through (headless sign-in)
   std::string identity;          // the publisher's identity service: signs in through the channel instead
+  std::string scriptsFolder;     // the shipped Lua scripts; empty: the content folder's "Lua"
   bool help = false;
 };
 
@@ -56,8 +57,8 @@ struct GatewayAddress {
 // false with the reason in error, which names the option.
 [[nodiscard]] bool ParseGatewayAddress(const std::string& text, GatewayAddress& address, std::string& error,
                                        const std::string& option = "--gateway");
-// What the options name on disk: the content folder, the gateway settings
-// file, the certificate file. The first fault, or "".
+// What the options name on disk: the content folder, the scripts folder,
+// the gateway settings file, the certificate file. The first fault, or "".
 [[nodiscard]] std::string CheckNamedFiles(const ClientOptions& options);
 
 }  // namespace zarn::client

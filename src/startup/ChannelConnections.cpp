@@ -1,6 +1,7 @@
 #include "startup/ChannelConnections.h"
 
 #include "channel/ChannelKorea.h"
+#include "channel/ChannelManager.h"
 #include "channel/DeviceStatusMonitor.h"
 #include "net/data/DataCenterManager.h"
 #include "net/data/Player.h"
@@ -46,6 +47,7 @@ void ConnectChannel() {
 
 void DisconnectChannel() {
   PellumarChannel::ChannelKorea::SetPlayerFacts(nullptr);
+  PellumarChannel::ChannelManager::Reset();
 }
 
 }  // namespace ZarnDaemon

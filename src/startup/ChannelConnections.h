@@ -7,7 +7,7 @@
 namespace ZarnDaemon {
 
 void ConnectChannel();
-// Back to the defaults.
+// Back to the defaults: no player view, and a fresh channel manager.
 void DisconnectChannel();
 
 }  // namespace ZarnDaemon

@@ -26,6 +26,7 @@ struct ClientSetup {
   // publisher SDK standing in with the device's account. Empty: no channel
   // sign-in.
   std::string identityUrl;
+  std::string scriptsFolder;  // the shipped scripts; empty: the content's "Lua" folder
   // Told every step of the scene flow in words.
   std::function<void(const std::string&)> trace;
 };

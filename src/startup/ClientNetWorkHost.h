@@ -4,10 +4,11 @@
 // change), the start-up's background music, the repair button of the start-up
 // object, the battle type, the open battle room after entering and the return
 // to the foreground of the battle flow, the channel's custom events, SDK test
-// flag and crash-report user, and the headless sign-in that stands in for the
-// update panels and the sign-in screen once the start-up is through: with a
-// developer user through the developer route, otherwise, when the channel
-// sign-in is on, through the channel (ChannelSignIn.h).
+// flag and crash-report user, the scripts' functions through the Lua host,
+// and the headless sign-in that stands in for the update panels and the
+// sign-in screen once the start-up is through: with a developer user through
+// the developer route, otherwise, when the channel sign-in is on, through the
+// channel (ChannelSignIn.h).
 #include "net/connection/NetWorkHost.h"
 #include "platform/engine/SceneManager.h"
 
@@ -27,6 +28,10 @@ public:
   void LoadMainScene(std::function<void()> loaded) override;
   void LoadLoginScene() override;
   int CurrentBattleType() override;
+  // The scripts, through the Lua host.
+  bool IsLuaStartupSuccess() override;
+  void CallScript(const std::string& function) override;
+  bool CallScriptBool(const std::string& function) override;
   void SetHeroBattleAttributes(const zarn::io::Json& value) override;
   // The open battle room after entering, and the return to the foreground, go
   // to the battle coordinator.
