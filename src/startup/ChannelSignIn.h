@@ -1,8 +1,8 @@
 #pragma once
-// The channel sign-in of the running client, standing in for the scripts'
-// part of it until the script host runs: the channel layer is initialised
-// (the scripts' start-up callback does it) and its sign-in started (the login
-// panel does it). The channel's answer, an id token and a state, becomes the
+// The channel sign-in of the running client, standing in for the login
+// panel's part of it until that panel is built: the channel layer is
+// initialised if the scripts' start-up callback has not done so yet, and its
+// sign-in started (the login panel does it). The channel's answer, an id token and a state, becomes the
 // platform sign-in at the gateway (kPlatformEnterRoute, through the
 // connection's InitPlarformInfo) with that token and the publisher's user id;
 // from its reply on the session connects as after any sign-in. A failed

@@ -139,6 +139,7 @@ TEST_F(DeviceStatusMonitorTest, AFailedOrTimedOutLookUpReportsMinusOneAndIsTried
 }
 
 TEST_F(DeviceStatusMonitorTest, DisablingStopsTheLoopAndEnablingPingsAtOnce) {
+  EXPECT_FALSE(monitor->IsPingLoopRunning()) << "no loop before a gateway is given";
   monitor->Init("gateway.example");
   resolve({"10.0.0.7", ""});
   answer(20);
