@@ -134,6 +134,24 @@ bool AttackBehaviour::IsServerControlled(DamageJudgeTypes type, bool canBeBlocke
   }
 }
 
+bool AttackBehaviour::TakesDestroyWarHeadTimePoint(DamageJudgeTypes type) noexcept {
+  switch (type) {
+    case DamageJudgeTypes::BaseOnCollider:
+    case DamageJudgeTypes::BaseOnTime:
+    case DamageJudgeTypes::BaseOnRotation:
+    case DamageJudgeTypes::BaseOnLink:
+    case DamageJudgeTypes::BaseOnChain:
+    case DamageJudgeTypes::BaseOnSourcesChain:
+    case DamageJudgeTypes::BaseOnRay:
+    case DamageJudgeTypes::BaseOnCollider_EjectEncircle:
+    case DamageJudgeTypes::BaseOnSourceScatterChain:
+    case DamageJudgeTypes::WarHeadBaseOnSpecialFly:
+    case DamageJudgeTypes::WarHeadBaseOnLinkPassage:
+    case DamageJudgeTypes::WarHeadBaseOnChainBind: return true;
+    default: return false;
+  }
+}
+
 void AttackBehaviour::ConfigWarHeadInfo() {
   if (!_warHead) return;
   WarHead& w = *_warHead;
@@ -148,9 +166,7 @@ void AttackBehaviour::ConfigWarHeadInfo() {
   w.IsNeedShakeCamera = IsNeedShakeCamera;
   w.ShakeRange = ShakeRange;
   w.ShakeDuration = ShakeDuration;
-  // Every kind ends at the latest this long after its flight began (the
-  // contact kind reads it as the delay of its return instead).
-  w.DestroyWarHeadTimePoint = DestroyWarHeadTimePoint;
+  if (TakesDestroyWarHeadTimePoint(DamageJudgeType)) w.DestroyWarHeadTimePoint = DestroyWarHeadTimePoint;
   if (_gs) {
     _gs->OldTargetPostion = OldTargetPos;
     _gs->IsGuidance = IsGuidance;
