@@ -1,5 +1,9 @@
 #include "startup/ServerBattleRoomConnection.h"
 
+#include "battle/flow/BattleManager.h"
+#include "battle/hud/BattleMainUI.h"
+#include "battle/hud/BattlePanelLink.h"
+#include "config/DescriptionFormatter.h"
 #include "net/connection/NetWorkConnection.h"
 #include "net/data/DataCenterManager.h"
 #include "net/data/Player.h"
@@ -11,7 +15,10 @@
 #include "platform/io/JsonNode.h"
 #include "serverbattle/ServerBattleRoomHost.h"
 #include "serverbattle/ServerBattleUDPClient.h"
+#include "shell/NotificationCenter.h"
+#include "shell/ScriptEventSink.h"
 #include "shell/SeamRegistry.h"
+#include "startup/ClientGatewayDialogs.h"
 #include "startup/Daemon.h"
 
 namespace ZarnDaemon {
@@ -19,6 +26,10 @@ namespace {
 
 using ZarnServerBattle::ServerBattleUDPClient;
 
+// The player, the requests and the team data; the connection's waiting
+// circle; the dialogs and tip panels as the connection shows them; the
+// scripts' numbered events; the battle panel's automatic-battle display. The
+// panel stack and the server battle manager's calls keep their defaults.
 class LiveServerBattleRoomHost final : public ZarnServerBattle::ServerBattleRoomHost {
 public:
   int PlayerUid() override {
@@ -34,6 +45,36 @@ public:
     const auto team = ZarnGamePlay::DataCenterManager::GetInstance().GetUserDataByKey("team&&info");
     return team && !team.IsNull();
   }
+  void SetLoadingCircle(bool shown) override {
+    if (ZarnGamePlay::NetWorkConnection* connection = ZarnGamePlay::NetWorkConnection::Instance())
+      connection->SetPanelLoadingCircle(shown);
+  }
+  void ShowConfirmDialog(const std::string& textKey, std::function<void()> confirm) override {
+    ZarnGamePlay::ConfirmDialog dialog;
+    dialog.key = textKey;
+    dialog.message = ::DescriptionFormatter::Instance().DescFormat(textKey);
+    dialog.confirm = std::move(confirm);
+    dialog.oneButton = true;
+    dialogs_.ShowConfirCancelPanel(std::move(dialog));
+  }
+  void ShowTipPanel(const std::string& panel, const std::string& textKey) override {
+    std::vector<zarn::io::Json> param;
+    if (!textKey.empty()) param.emplace_back(::DescriptionFormatter::Instance().DescFormat(textKey));
+    dialogs_.ShowTipPanel(panel, param);
+  }
+  void PostScriptEvent(int id, const zarn::io::Json& message) override {
+    ZarnNotification::ScriptArgs args;
+    args.elements.emplace_back(message);
+    ZarnNotification::NotificationCenter::GetInstance().PostNotificationToLUA(id, &args);
+  }
+  void SetAutoBattleState(bool on) override {
+    ZarnGamePlay::BattleManager* manager = ZarnGamePlay::BattleManager::Instance.Get();
+    if (ZarnGameUI::BattleMainUI* panel = manager ? ZarnGameUI::BattlePanelLink::PanelOf(*manager) : nullptr)
+      panel->SetAutoBattleState(on);
+  }
+
+private:
+  ClientGatewayDialogs dialogs_;
 };
 
 // The room stage is the room client's; the rest of the server battle is not

@@ -144,6 +144,7 @@ void BattleFlowEnvironment::SetSSRPlainHeightLocator(zarn::engine::SceneObject*)
   Unconnected("the reflection plane of the render pipeline");
 }
 void BattleFlowEnvironment::StopStory() { Unconnected("the story player"); }
+void BattleFlowEnvironment::PrepareStory(int) { Unconnected("the story player"); }
 void BattleFlowEnvironment::CallScript(const std::string&) { Unconnected("the script host"); }
 void BattleFlowEnvironment::PauseMusic(bool) { Unconnected("the audio"); }
 void BattleFlowEnvironment::PauseSoundEffects(bool) { Unconnected("the audio"); }

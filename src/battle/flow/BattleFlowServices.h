@@ -152,6 +152,8 @@ public:
   virtual void StoreTemplate(zarn::engine::SceneObject* copy, float delay);
   // StoryHideAndFinish, then DestoryStory.
   virtual void StopStory();
+  // StoryPrepare of one story before the battle.
+  virtual void PrepareStory(int storyId);
   virtual void CallScript(const std::string& function);
 
   // --- audio

@@ -1,9 +1,11 @@
 // The coordinator's side of battle preloading: it drives the preloader from
 // the battle start, hands the join to the battle's manager and counts the
 // avatars as the manager instantiates them.
+#include "battle/actors/SkillBehaviour.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/BattlePreloader.h"
 #include "platform/engine/Log.h"
+#include "records/skills/SkillItem.h"
 
 namespace ZarnGamePlay {
 
@@ -26,6 +28,7 @@ void BattleManager::InstallPreloaderHooks() {
 void BattleManager::PrepareBattleResources() {
   preloader_->Begin();
   preloader_->PreloadSpecialBattleResources(CurrentBattleModule());
+  PreloadBattleStoryResources();
   if (!IsClientBattle()) {
     // The server battle's own preparation waits for its room; until it is
     // built its panel opens at once.
@@ -37,6 +40,20 @@ void BattleManager::PrepareBattleResources() {
     if (BattleManager* manager = self.Get()) manager->HandlePrepareResourcesCallBack();
   });
 }
+
+void BattleManager::PreloadBattleStoryResources() {
+  for (const auto& [name, storyId] : currentMapLevelItem_->StoryLine) services_.Environment->PrepareStory(storyId);
+}
+
+void BattleManager::PreloadBehaviourDependency(const SkillItem& item, SkillBehaviour& behaviour, bool needLoadBullet) {
+  preloader_->Assets().PreloadBehaviourDependency(item->ItemID, behaviour.Object(), needLoadBullet);
+}
+
+void BattleManager::InstantiateSkillBehaviourByPath(const std::string& path, std::function<void(SkillBehaviour*)> callBack) {
+  preloader_->InstantiateSkillBehaviourByPath(path, std::move(callBack));
+}
+
+void BattleManager::UnloadSkillBehaviour(SkillBehaviour& behaviour) { preloader_->UnloadSkillBehaviour(behaviour); }
 
 void BattleManager::HandlePrepareResourcesCallBack() {
   BattleHeroAttributes = zarn::io::JsonNode::Missing();  // the heroes are built by now

@@ -606,6 +606,15 @@ void NetWorkConnection::ShowWaitingCircle() {
   circle_.Show(true);
 }
 
+void NetWorkConnection::SetPanelLoadingCircle(bool shown) {
+  if (!shown) {
+    HideWaitingCircle();
+    return;
+  }
+  if (dialogs_) dialogs_->ShowPanelLoadingCircle(false);
+  circle_.Show(false);
+}
+
 void NetWorkConnection::HideWaitingCircle() {
   if (dialogs_) dialogs_->HidePanelLoadingCircle();
   circle_.Hide();
