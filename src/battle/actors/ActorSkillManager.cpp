@@ -278,8 +278,10 @@ void ActorSkillManager::ReleaseBuffSkill(const std::shared_ptr<Skill>& skill, co
     skill->ExpediteSpeed = expediteSpeed;
     if (SceneObject* behaviour = found->second.front().Get()) {
       // The start effects go out once the performance has its targets and
-      // before its attack job runs.
-      Actor::Services().Performances->PerformAtOnce(*behaviour, skill, chosen, [this, &skill, &chosen] { SendStartEffects(*skill, chosen); });
+      // before its attack job runs. The callback holds one reference, so
+      // making it takes nothing from the heap.
+      const auto send = [this, &skill, &chosen] { SendStartEffects(*skill, chosen); };
+      Actor::Services().Performances->PerformAtOnce(*behaviour, skill, chosen, [&send] { send(); });
     }
   } else if (_skillEffectManager) {
     _skillEffectManager->SendSkillBuff(skill, _actor, 0, nullptr, SkillEffectiveTimeTypes::Common, 0);
