@@ -873,6 +873,19 @@ TEST_F(NetWorkConnectionClock, AStalledFrameCountsAsOneSecond) {
   net->ClearRequestQueue();
 }
 
+TEST_F(NetWorkConnectionClock, AnotherPartsWaitShowsTheCircleWithoutTimingItUntilItIsHidden) {
+  net->SetCurrentGameServerState(State::Connected);
+  net->IsInGame = true;
+  net->SetPanelLoadingCircle(true);
+  EXPECT_TRUE(net->WaitingCircle().IsActive());
+  Frames(31.0);
+  EXPECT_TRUE(net->WaitingCircle().IsCircleVisible());
+  EXPECT_FALSE(net->WaitingCircle().IsCountDownVisible()) << "no request is timed";
+  EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
+  net->SetPanelLoadingCircle(false);
+  EXPECT_FALSE(net->WaitingCircle().IsActive());
+}
+
 TEST_F(NetWorkConnectionClock, AReplyArrivingSlowlyIsWaitedForFromItsLastByte) {
   namespace pomelo = ZarnGamePlay::pomelo;
   // A server that shakes hands and then answers the enter-game only as the
