@@ -222,11 +222,9 @@ void SkillButton::DisableSkillButton() {
 
 void SkillButton::OnClick() {
   if (Mode() == BattleModules::PVP_Chaos && _isChaosBattleForceAuto) {
-    // The server plays this battle automatically: the tap only explains that
-    // the skill is not released, and releases nothing, so that the button
-    // does not do what the tip it shows says it does not.
+    // The server plays this battle automatically: the tap explains that, and
+    // is then handled as any other (a ready skill is still released).
     Services().ShowTipPanel(kTextTips, {Text("ui_skillButton_notReleaseSkillTip")});
-    return;
   }
   if (_pressTime > kLongPress) return;
   RunGuideHooks();

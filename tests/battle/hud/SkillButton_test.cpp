@@ -196,15 +196,34 @@ TEST_F(SkillButtonTest, LongPressOpensTheTipsAndTheLiftingTapReleasesNothing) {
   EXPECT_EQ(CallsOf("hud.CloseTip"), Calls{"hud.CloseTip SkillTipsPanel"});
 }
 
-TEST_F(SkillButtonTest, ChaosMatchPlayedByTheServerOnlyExplainsAndReleasesNothing) {
-  hud->settings["chaosMatchAuto"] = 1;
-  manager->SetCurrentBattleType(BattleTypes::RPVP);
-  manager->SetCurrentBattleModule(BattleModules::PVP_Chaos);
-  SkillButton& b = Button(kSmall);
-  Post(Events::SKILL_IS_READY);
-  Tap(b);
-  EXPECT_EQ(CallsOf("hud.ShowTip"), Calls{"hud.ShowTip TextTipsPanel ui_skillButton_notReleaseSkillTip()"});
-  EXPECT_EQ(CallsOf("released"), Calls{});
+TEST_F(SkillButtonTest, ChaosMatchPlayedByTheServerExplainsAndStillReleasesAReadySkill) {
+  const Calls tip{"hud.ShowTip TextTipsPanel ui_skillButton_notReleaseSkillTip()"};
+  struct Case {
+    int chaosMatchAuto;
+    BattleModules module;
+    bool ready;
+    Calls tips, released;
+  };
+  const Case cases[] = {
+      {1, BattleModules::PVP_Chaos, true, tip, {"released 10"}},  // the tip, and the tap goes on
+      {1, BattleModules::PVP_Chaos, false, tip, {}},              // a skill in cool-down: only the tip
+      {0, BattleModules::PVP_Chaos, true, {}, {"released 10"}},
+      {1, BattleModules::PVP_Alliance, true, {}, {"released 10"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chaosMatchAuto * 100 + static_cast<int>(c.module) * 10 + c.ready);
+    calls.clear();
+    hud->settings["chaosMatchAuto"] = c.chaosMatchAuto;
+    manager->SetCurrentBattleType(BattleTypes::RPVP);
+    manager->SetCurrentBattleModule(c.module);
+    SkillButton& b = Button(kSmall);
+    if (c.ready) Post(Events::SKILL_IS_READY);
+    else Post(Events::SKILL_IS_CD, 6.0f);
+    Tap(b);
+    EXPECT_EQ(CallsOf("hud.ShowTip"), c.tips);
+    EXPECT_EQ(CallsOf("released"), c.released);
+    zarn::engine::SceneObject::Destroy(&b.Object());
+  }
 }
 
 // The room messages the HUD sends, as text.
