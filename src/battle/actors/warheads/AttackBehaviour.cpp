@@ -136,19 +136,11 @@ bool AttackBehaviour::IsServerControlled(DamageJudgeTypes type, bool canBeBlocke
 
 bool AttackBehaviour::TakesDestroyWarHeadTimePoint(DamageJudgeTypes type) noexcept {
   switch (type) {
-    case DamageJudgeTypes::BaseOnCollider:
-    case DamageJudgeTypes::BaseOnTime:
-    case DamageJudgeTypes::BaseOnRotation:
-    case DamageJudgeTypes::BaseOnLink:
-    case DamageJudgeTypes::BaseOnChain:
-    case DamageJudgeTypes::BaseOnSourcesChain:
-    case DamageJudgeTypes::BaseOnRay:
-    case DamageJudgeTypes::BaseOnCollider_EjectEncircle:
-    case DamageJudgeTypes::BaseOnSourceScatterChain:
-    case DamageJudgeTypes::WarHeadBaseOnSpecialFly:
-    case DamageJudgeTypes::WarHeadBaseOnLinkPassage:
-    case DamageJudgeTypes::WarHeadBaseOnChainBind: return true;
-    default: return false;
+    case DamageJudgeTypes::BaseOnCollider_Distance:
+    case DamageJudgeTypes::BaseOnCollider_Eject:
+    case DamageJudgeTypes::BaseOnPosition:
+    case DamageJudgeTypes::BaseOnSpread: return false;
+    default: return type >= DamageJudgeTypes::BaseOnCollider && type <= DamageJudgeTypes::WarHeadBaseOnChainBind;
   }
 }
 

@@ -218,6 +218,10 @@ TEST_F(WarHeadKindsTest, OnlyTheKindsThatUseDestroyWarHeadTimePointAreGivenIt) {
       {"position", [&] { Template<WarHeadBaseOnPosition>("position", DamageJudgeTypes::BaseOnPosition, thirty, linear, 1); }, false},
       {"spread", [&] { Template<WarHeadBaseOnSpread>("spread", DamageJudgeTypes::BaseOnSpread, thirty, linear, 1); }, false},
       {"no kind", [&] { Template<WarHeadBaseOnSpread>("no kind", DamageJudgeTypes::None, thirty, linear, 1); }, false},
+      {"the last kind",
+       [&] { Template<WarHeadBaseOnSpread>("the last kind", DamageJudgeTypes::WarHeadBaseOnChainBind, thirty, linear, 1); }, true},
+      {"an unknown kind",
+       [&] { Template<WarHeadBaseOnSpread>("an unknown kind", static_cast<DamageJudgeTypes>(17), thirty, linear, 1); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
