@@ -1,0 +1,147 @@
+#pragma once
+// Test fixture of the server battle manager: an engine, the battle
+// coordinator and the server battle manager on one start-up object (the
+// manager as the coordinator's server runner), and fakes that write every
+// call into one list (`calls`), in order: the server units (each record they
+// are handed), the coordinator's end-of-battle services (panels, requests,
+// music) and the manager's own services (the player 42).
+#include "platform/io/TestSupport.h"
+#include "shell/ScriptEventSinkRecorder.h"
+
+#include "battle/actors/Actor.h"
+#include "battle/flow/BattleEndServices.h"
+#include "battle/flow/BattleManager.h"
+#include "battle/flow/ClientBattleManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+#include "platform/io/Json.h"
+#include "platform/ui/DialogRecorder.h"
+#include "serverbattle/ServerBattleManager.h"
+#include "serverbattle/ServerBattleManagerRunner.h"
+#include "serverbattle/ServerBattleServices.h"
+#include "serverbattle/ServerUnitHandlers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace serverbattle_test {
+
+using namespace ZarnServerBattle;
+using Calls = std::vector<std::string>;
+using Json = zarn::io::Json;
+using ZarnGamePlay::BattleManager;
+using ZarnGamePlay::BattleModules;
+using ZarnGamePlay::BattleTypes;
+
+inline constexpr int kPlayer = 42;
+
+struct RecordingUnits : ServerUnitHandlers {
+  Calls* calls = nullptr;
+  std::vector<Data::ActorBirthData> births;
+  void Add(const std::string& what, int id) { calls->push_back(what + " " + std::to_string(id)); }
+  void InstantiateActor(const Data::ActorBirthData& r) override {
+    births.push_back(r);
+    Add("units.Birth", r.ActorId);
+  }
+  void ActorDead(const Data::ActorDeadData& r) override { Add("units.Dead", r.ActorId); }
+  void ActorMove(const Data::ActorMoveData& r) override { Add("units.Move", r.ActorId); }
+  void ActorAroundMove(const Data::ActorAroundMoveData& r, float time) override {
+    Add("units.AroundMove " + std::to_string(r.UserId) + " at", static_cast<int>(time));
+  }
+  void UpdateActorHP(const Data::UpdateHPData& r) override { Add("units.HP", r.ActorId); }
+  std::vector<Data::SummonMove> summons;
+  void SummonMove(const Data::SummonMove& r) override {
+    summons.push_back(r);
+    Add("units.SummonMove", r.ActorId);
+  }
+  void StopAroundTarget(ZarnGamePlay::Actor& unit, float, float) override { Add("units.StopAround", unit.ActorId); }
+};
+
+struct FakeEnd : ZarnGamePlay::BattleEndServices {
+  Calls* calls = nullptr;
+  Reply reply;
+  void Request(const std::string& route, const Json& body, Reply r, std::function<void()>) override {
+    calls->push_back("end.Request " + route + " " + zarn::io::DumpJson(body));
+    reply = std::move(r);
+  }
+  void ShowUIPanel(const std::string& name, bool, const std::vector<Json>& parameters) override {
+    calls->push_back("end.Panel " + name + " " + zarn::io::DumpJson(Json(parameters)));
+  }
+  void ShowTipPanel(const std::string& name, const std::vector<Json>&) override { calls->push_back("end.Tip " + name); }
+  void ShowConfirmDialog(ZarnGamePlay::ConfirmDialog d) override { calls->push_back("end.Dialog " + d.key); }
+  void CloseUIPanelByName(const std::string& name) override { calls->push_back("end.Close " + name); }
+  void StopBgMusic() override { calls->push_back("end.StopBgMusic"); }
+  void StopSoundEffect() override { calls->push_back("end.StopSoundEffect"); }
+  void EnterCameraTrigger(zarn::engine::SceneObject& trigger, zarn::engine::Transform&) override {
+    calls->push_back("end.CameraTrigger " + trigger.Name());
+  }
+};
+
+struct FakeServices : ServerBattleServices {
+  int PlayerUid() const override { return kPlayer; }
+  zarn::engine::SceneObject* WidgetContainer() const override { return nullptr; }
+};
+
+class ServerBattleTest : public ::testing::Test {
+protected:
+  static constexpr double kDt = 0.01;
+
+  void SetUp() override {
+    zarn::engine::EngineConfig config;
+    config.application.persistentDataPath = folder.Path().string();
+    engine = std::make_unique<zarn::engine::Engine>(config);
+    zarn::engine::Time::SetTimeScale(1);
+    units->calls = end->calls = &calls;
+    zarn::engine::SceneObject& daemon = zarn::engine::SceneObject::Create("daemon");
+    coordinator = daemon.AddComponent<BattleManager>();
+    client = daemon.AddComponent<ZarnGamePlay::ClientBattleManager>();
+    manager = daemon.AddComponent<ServerBattleManager>();
+    ServerBattleManager::Instance = manager;
+    manager->SetUnits(units);
+    manager->SetServices(std::make_shared<FakeServices>());
+    ZarnGamePlay::BattleFlowServices services;
+    services.Server = std::make_shared<ServerBattleManagerRunner>(manager);
+    services.End = end;
+    coordinator->SetServices(std::move(services));
+    engine->Frame(kDt);
+  }
+  void TearDown() override {
+    engine.reset();
+    ServerBattleManager::Instance.Reset();
+    zarn::ui::DialogRecorder::Reset();
+    zarn::test::ResetBus();
+  }
+
+  void Battle(BattleTypes type, BattleModules module = BattleModules::None) {
+    coordinator->SetCurrentBattleType(type);
+    coordinator->SetCurrentBattleModule(module);
+  }
+  // Frames of `dt` real seconds until `seconds` have passed.
+  void Run(double seconds, double dt = kDt) {
+    const int frames = static_cast<int>(seconds / dt + 0.5);
+    for (int i = 0; i < frames; ++i) engine->Frame(dt);
+  }
+  [[nodiscard]] Calls CallsOf(const std::string& prefix) const {
+    Calls out;
+    for (const std::string& c : calls)
+      if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
+  }
+  // A report of one key: {key: [records]}.
+  static Json Report(const std::string& key, Json records) { return Json{{key, std::move(records)}}; }
+
+  zarn::io::testing::TempFolder folder;
+  std::unique_ptr<zarn::engine::Engine> engine;
+  Calls calls;
+  std::shared_ptr<RecordingUnits> units = std::make_shared<RecordingUnits>();
+  std::shared_ptr<FakeEnd> end = std::make_shared<FakeEnd>();
+  BattleManager* coordinator = nullptr;
+  ZarnGamePlay::ClientBattleManager* client = nullptr;
+  ServerBattleManager* manager = nullptr;
+};
+
+}  // namespace serverbattle_test
