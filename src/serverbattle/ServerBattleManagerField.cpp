@@ -170,18 +170,21 @@ void ServerBattleManager::ConfigTeamLocator() {
   SubStageRotation = locator->GetTransform().EulerAngles().y;
 }
 
+// The camera takes the view of the scene's camera trigger; in a bounty
+// battle the section's trigger, following the team centre.
 void ServerBattleManager::SetCameraState() {
   BattleManager* coordinator = Coordinator();
   if (!coordinator) return;
   const bool bounty = coordinator->CurrentBattleModule() == BattleModules::MPVE_Bounty;
-  const std::string path = bounty ? std::to_string(SubStage) + "/maincamera_position" : "maincamera_position";
-  SceneObject* trigger = SceneObject::FindByPath(path);
+  const std::string name = bounty ? std::to_string(SubStage) + "/maincamera_position" : "maincamera_position";
+  SceneObject* trigger = bounty ? SceneObject::FindByPath(name) : SceneObject::Find(name);
   SceneObject* locator = TeamCenterLocator();
-  if (!trigger || !locator) {
-    Log::Error("server battle: the scene lacks \"{}\" or the team-centre locator; the camera stays as it is", path);
+  if (!trigger || (bounty && !locator)) {
+    Log::Error("server battle: the scene lacks \"{}\"{}; the camera stays as it is", name,
+               bounty ? " or the team-centre locator" : "");
     return;
   }
-  coordinator->Services().End->EnterCameraTrigger(*trigger, locator->GetTransform());
+  coordinator->Services().End->EnterCameraTrigger(*trigger, bounty ? locator->GetTransform() : trigger->GetTransform());
 }
 
 void ServerBattleManager::ConfigMirrorFlag() {

@@ -40,6 +40,7 @@
 #include "startup/ClientBuffBattleServices.h"
 #include "startup/LowerFloorConnections.h"
 #include "startup/SceneFlowConnections.h"
+#include "startup/ServerBattleConnection.h"
 #include "startup/ServerBattleRoomConnection.h"
 
 namespace ZarnDaemon {
@@ -139,6 +140,7 @@ void Daemon::OnCreated() {
   SetDeviceMemoryState();
   ConnectLowerFloors(TimeManager, IsLowMemoryDevice);
   ConnectServerBattleRoom();
+  ConnectServerBattle(Object());
   ScreenWidth = static_cast<float>(Application::ScreenWidth());
   ScreenHeight = static_cast<float>(Application::ScreenHeight());
   Disable60FPSMode();
@@ -280,6 +282,7 @@ void Daemon::ResetRegistry() {
   Player = {};
   DisconnectLowerFloors();
   DisconnectHud();
+  DisconnectServerBattle();
   DisconnectBattle();
   DisconnectServerBattleRoom();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
