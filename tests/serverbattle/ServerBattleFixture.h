@@ -43,6 +43,7 @@ struct RecordingUnits : ServerUnitHandlers {
   Calls* calls = nullptr;
   std::vector<Data::ActorBirthData> births;
   void Add(const std::string& what, int id) { calls->push_back(what + " " + std::to_string(id)); }
+  void InterruptSimpleMove(ZarnGamePlay::Actor& unit) override { Add("units.InterruptSimpleMove", unit.ActorId); }
   void InstantiateActor(const Data::ActorBirthData& r) override {
     births.push_back(r);
     Add("units.Birth", r.ActorId);
@@ -81,6 +82,14 @@ struct FakeEnd : ZarnGamePlay::BattleEndServices {
   }
 };
 
+struct FakeEnvironment : ZarnGamePlay::BattleFlowEnvironment {
+  Calls* calls = nullptr;
+  std::vector<int> team{101, 102};
+  std::vector<int> PlayerTeamIds() const override { return team; }
+  void EndingResourcesLoaded() override { calls->push_back("env.EndingResourcesLoaded"); }
+  void LoadScene(const std::string& name) override { calls->push_back("env.LoadScene " + name); }
+};
+
 struct FakeServices : ServerBattleServices {
   int PlayerUid() const override { return kPlayer; }
   zarn::engine::SceneObject* WidgetContainer() const override { return nullptr; }
@@ -95,7 +104,7 @@ protected:
     config.application.persistentDataPath = folder.Path().string();
     engine = std::make_unique<zarn::engine::Engine>(config);
     zarn::engine::Time::SetTimeScale(1);
-    units->calls = end->calls = &calls;
+    units->calls = end->calls = env->calls = &calls;
     zarn::engine::SceneObject& daemon = zarn::engine::SceneObject::Create("daemon");
     coordinator = daemon.AddComponent<BattleManager>();
     client = daemon.AddComponent<ZarnGamePlay::ClientBattleManager>();
@@ -106,6 +115,7 @@ protected:
     ZarnGamePlay::BattleFlowServices services;
     services.Server = std::make_shared<ServerBattleManagerRunner>(manager);
     services.End = end;
+    services.Environment = env;
     coordinator->SetServices(std::move(services));
     engine->Frame(kDt);
   }
@@ -139,6 +149,7 @@ protected:
   Calls calls;
   std::shared_ptr<RecordingUnits> units = std::make_shared<RecordingUnits>();
   std::shared_ptr<FakeEnd> end = std::make_shared<FakeEnd>();
+  std::shared_ptr<FakeEnvironment> env = std::make_shared<FakeEnvironment>();
   BattleManager* coordinator = nullptr;
   ZarnGamePlay::ClientBattleManager* client = nullptr;
   ServerBattleManager* manager = nullptr;
