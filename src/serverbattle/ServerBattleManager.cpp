@@ -27,9 +27,7 @@ using ZarnGamePlay::BattleModules;
 using ZarnGamePlay::BattleTypes;
 
 ServerBattleManager::ServerBattleManager()
-    : units_(std::make_shared<ServerUnitHandlers>()), services_(std::make_shared<ServerBattleServices>()) {
-  _allianceUIDs.reserve(3);
-}
+    : units_(std::make_shared<ServerUnitHandlers>()), services_(std::make_shared<ServerBattleServices>()) {}
 
 ServerBattleManager::~ServerBattleManager() = default;
 
@@ -92,14 +90,15 @@ void ServerBattleManager::InitBattleData() {
 // The effects on show go back to the pool with their entries, so none of the
 // last battle's is left standing in the next.
 void ServerBattleManager::StoreSkillEffectsBack() {
-  ZarnGamePlay::PoolManager* pool = ZarnGamePlay::PoolManager::Instance.Get();
   for (const auto& [instanceId, effect] : _showingSkillEffects) {
-    SceneObject* object = effect.Get();
-    if (!object) continue;
-    if (pool) pool->Store(object, 0);
-    else SceneObject::Destroy(object);
+    if (SceneObject* object = effect.Get()) StoreEffect(*object);
   }
   _showingSkillEffects.clear();
+}
+
+void ServerBattleManager::StoreEffect(SceneObject& effect) {
+  if (ZarnGamePlay::PoolManager* pool = ZarnGamePlay::PoolManager::Instance.Get()) pool->Store(&effect, 0);
+  else SceneObject::Destroy(&effect);
 }
 
 void ServerBattleManager::ResetBattleData() {
@@ -231,10 +230,9 @@ void ServerBattleManager::RefreshCenterLocatorPos() {
   if (!IsBattleStart || !coordinator || !coordinator->CurrentBoss() || !AllianceMovingState) return;
   const Vector3 boss = coordinator->CurrentBoss()->GetTransform().Position();
   const int own = services_->PlayerUid();
-  for (int uid : _allianceUIDs) {
-    const auto it = AllianceMovingState->find(uid);
-    if (it == AllianceMovingState->end() || !it->second.IsMoving) continue;
-    Data::TeamMoveData& state = it->second;
+  // Every team that has a circling state: the teams of the last team-centre report.
+  for (auto& [uid, state] : *AllianceMovingState) {
+    if (!state.IsMoving) continue;
     const Quaternion look = ZarnAux::CtrlUtilities::LookRotationForXZ(state.Pos, boss);
     const Quaternion turned = Quaternion::Euler(0, state.AroundAngle, 0) * look;
     const Vector3 p = boss + (turned * Vector3::Forward()) * coordinator->AroundRadius;

@@ -222,6 +222,8 @@ protected:
 
 private:
   void StoreSkillEffectsBack();
+  // Back to the pool, or destroyed when there is none.
+  static void StoreEffect(zarn::engine::SceneObject& effect);
   void ExecuteRecord(const zarn::io::Json& record, int kind, float keyTime);
   void OnActorBirth(const zarn::io::Json& item);
   template <class R>
@@ -248,9 +250,6 @@ private:
   bool _sceneIsLoaded = false;
   bool _hasGotReport = false;
   float _battleTime = 0;
-  float _bufferInterval = 0.1f;
-  float _adjustAnglePercent = 0.1f;
-  float _errorOffsetAroundAngle = 5;
   float _serverDelayTime = 0;
   int _currentAnalysisReportKey = 0;
   int _moveDirection = 0;
@@ -258,7 +257,6 @@ private:
   bool _isBattleEndExcuted = false;
   std::map<int, std::vector<int>> _handledReportsId;
   std::map<int, zarn::engine::Handle<zarn::engine::SceneObject>> _showingSkillEffects;
-  std::vector<int> _allianceUIDs;
   std::map<int, std::vector<Actor*>> _teamActors;
   std::function<void()> _preloadResourcesCallBack;
   zarn::engine::RoutineHandle _pvpRoutine;

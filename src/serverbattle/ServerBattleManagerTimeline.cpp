@@ -52,10 +52,7 @@ std::optional<int> KeyTime(const std::string& key) {
   return value;
 }
 
-int SortKeyBySmallToLarge(const std::string& a, const std::string& b) {
-  const int x = KeyTime(a).value_or(0), y = KeyTime(b).value_or(0);
-  return x < y ? -1 : (x > y ? 1 : 0);
-}
+bool KeyIsEarlier(const std::string& a, const std::string& b) { return KeyTime(a).value_or(0) < KeyTime(b).value_or(0); }
 
 constexpr const char* kStatisticPanel = "BattleStatisticDataTipPanel";
 constexpr const char* kFlashScreen = "ZarnTemplates/Auxiliary/flash_screen_particle";
@@ -114,8 +111,7 @@ bool ServerBattleManager::StoreBatch(const std::string& key, const Json& records
 // The keys stay ascending by time, each at most once (keys are kept in their
 // plain form, so equal times are equal texts).
 void ServerBattleManager::SortReprotKeys(const std::string& key) {
-  const auto at = std::lower_bound(_reportKeys.begin(), _reportKeys.end(), key,
-                                   [](const std::string& a, const std::string& b) { return SortKeyBySmallToLarge(a, b) < 0; });
+  const auto at = std::lower_bound(_reportKeys.begin(), _reportKeys.end(), key, KeyIsEarlier);
   if (at != _reportKeys.end() && *at == key) return;
   _reportKeys.insert(at, key);
 }
@@ -326,10 +322,7 @@ float ServerBattleManager::GetReverseSpeed(const ZarnGamePlay::SkillEffectItem& 
 
 void ServerBattleManager::SkillEffectLoaded(int instanceId, SceneObject& effect, const ZarnGamePlay::SkillEffectItem& item) {
   if (const auto shown = _showingSkillEffects.find(instanceId); shown != _showingSkillEffects.end()) {
-    if (SceneObject* old = shown->second.Get(); old && old != &effect) {
-      if (auto* pool = ZarnGamePlay::PoolManager::Instance.Get()) pool->Store(old, 0);
-      else SceneObject::Destroy(old);
-    }
+    if (SceneObject* old = shown->second.Get(); old && old != &effect) StoreEffect(*old);
     _showingSkillEffects.erase(shown);
   }
   _showingSkillEffects[instanceId] = &effect;

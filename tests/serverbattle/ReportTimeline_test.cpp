@@ -131,6 +131,53 @@ TEST_F(ReportTimeline, MalformedRecordsAndUnknownKindsAreSkippedAndTheBatchGoesO
   EXPECT_EQ(CallsOf("units."), (Calls{"units.Dead 7", "units.Dead 10", "units.AroundMove 42 at 100"}));
 }
 
+TEST_F(ReportTimeline, EachKindDrivesItsHandler) {
+  manager->IsBattleStart = true;
+  manager->SetBattleTime(1e6);
+  const std::pair<const char*, const char*> cases[] = {
+      {R"([1, 1, 7, 1001, 30, [2, 7], 900, 800, [], [], 42, 0, [], [], 1, 12.5, 0, 3, 45, 1, 6])", "units.Birth 7"},
+      {"[1, 2, 7]", "units.Dead 7"},
+      {"[1, 3, 7, [1, 2], [3, 4], 1.5]", "units.Move 7"},
+      {"[1, 4, 7, 1203, [42], 9, 0]", "units.ReleaseSkill 7"},
+      {"[1, 5, 7, 55, 8, 2, 3]", "units.AddBuff 7"},
+      {"[1, 6, 7, 55, 8, 0, []]", "units.EffectBuff 7"},
+      {"[1, 7, 7, 55, 8]", "units.DeleteBuff 7"},
+      {"[1, 9, 42, 1.5, 0, []]", "units.AroundMove 42 at 100"},
+      {"[1, 11, [[42, [3, 4]]]]", "units.TeamCentres 1"},
+      {"[1, 13, 7, 8]", "units.DefaultTarget 7"},
+      {"[1, 14, 7, [1, 2], [3, 4], 6]", "units.SimpleMove 7"},
+      {"[1, 15, 7, 25, 775, 8]", "units.HP 7"},
+      {"[1, 16, 7, 1203, [], 0.5, 12]", "units.Bullets 7"},
+      {"[1, 17, 900, 31, [1, 2], 1203, 7]", "units.ShowEffect 900"},
+      {"[1, 18, 900]", "units.HideEffect 900"},
+      {"[1, 19, 7, 1203, []]", "units.SkillTargets 7"},
+      {"[1, 20, 7, 77, []]", "units.BulletTargets 7"},
+      {"[1, 21, 7, [1, 2], 8]", "units.StopMove 7"},
+      {"[1, 22, 7]", "units.StopAttack 7"},
+      {"[1, 23, 900, 1, 31, 37]", "units.ControlEffect 900"},
+      {"[1, 24, 7, 25, 75, 8, 3]", "units.Shield 7"},
+      {"[1, 26, 7, [1, 2]]", "units.SummonMove 7"},
+      {"[1, 27, 7, 60]", "units.CKL 7"},
+      {"[1, 28, 7]", "units.Immune 7"},
+  };
+  int reportId = 0;
+  for (const auto& [item, expected] : cases) {
+    calls.clear();
+    Json record = Json::parse(item);
+    record[0] = ++reportId;  // each a record of its own under the key
+    Arrive(Report("100", Batch(record)));
+    EXPECT_EQ(CallsOf("units."), Calls{expected}) << item;
+  }
+  // The kinds the manager handles itself.
+  calls.clear();
+  Arrive(Report("200", Batch(Json::parse("[1, 29, 3, []]"), Json::parse("[2, 97, 0]"), Json::parse("[3, 98]"),
+                             Json::parse("[4, 99, 1]"))));
+  EXPECT_EQ(manager->SubStage, 3);
+  EXPECT_EQ(client->CurrentState, ZarnGamePlay::BattleStates::StoryMode);
+  EXPECT_EQ(CallsOf("end.Close"), Calls{"end.Close TeamChatPanel"}) << "the battle ended";
+  EXPECT_TRUE(CallsOf("units.").empty());
+}
+
 TEST_F(ReportTimeline, TheStoryPauseSetsTheClientBattleState) {
   const std::pair<int, ZarnGamePlay::BattleStates> cases[] = {
       {0, ZarnGamePlay::BattleStates::StoryMode}, {1, ZarnGamePlay::BattleStates::None}, {2, ZarnGamePlay::BattleStates::None}};

@@ -39,27 +39,48 @@ using ZarnGamePlay::BattleTypes;
 
 inline constexpr int kPlayer = 42;
 
+// Writes each record it is handed as "units.<handler> <actor or instance id>".
 struct RecordingUnits : ServerUnitHandlers {
   Calls* calls = nullptr;
   std::vector<Data::ActorBirthData> births;
+  std::vector<Data::SummonMove> summons;
   void Add(const std::string& what, int id) { calls->push_back(what + " " + std::to_string(id)); }
-  void InterruptSimpleMove(ZarnGamePlay::Actor& unit) override { Add("units.InterruptSimpleMove", unit.ActorId); }
   void InstantiateActor(const Data::ActorBirthData& r) override {
     births.push_back(r);
     Add("units.Birth", r.ActorId);
   }
   void ActorDead(const Data::ActorDeadData& r) override { Add("units.Dead", r.ActorId); }
   void ActorMove(const Data::ActorMoveData& r) override { Add("units.Move", r.ActorId); }
-  void ActorAroundMove(const Data::ActorAroundMoveData& r, float time) override {
-    Add("units.AroundMove " + std::to_string(r.UserId) + " at", static_cast<int>(time));
-  }
-  void UpdateActorHP(const Data::UpdateHPData& r) override { Add("units.HP", r.ActorId); }
-  std::vector<Data::SummonMove> summons;
+  void ActorSimpleMove(const Data::ActorSimpleMoveData& r) override { Add("units.SimpleMove", r.ActorId); }
+  void ActorStopMove(const Data::ActorStopMoveData& r) override { Add("units.StopMove", r.ActorId); }
   void SummonMove(const Data::SummonMove& r) override {
     summons.push_back(r);
     Add("units.SummonMove", r.ActorId);
   }
+  void ConfigTeamsCenterPos(const Data::TeamCenterPosData& r) override {
+    Add("units.TeamCentres", static_cast<int>(r.TeamsCenterStateDic.size()));
+  }
+  void ActorAroundMove(const Data::ActorAroundMoveData& r, float time) override {
+    Add("units.AroundMove " + std::to_string(r.UserId) + " at", static_cast<int>(time));
+  }
+  void ActorReleaseSkill(const Data::ActorReleaseSkillData& r) override { Add("units.ReleaseSkill", r.ActorId); }
+  void ActorAddBuff(const Data::ActorAddBuffData& r) override { Add("units.AddBuff", r.ActorId); }
+  void ActorEffectBuff(const Data::ActorEffectBuffData& r) override { Add("units.EffectBuff", r.ActorId); }
+  void ActorDeleteBuff(const Data::ActorDeleteBuffData& r) override { Add("units.DeleteBuff", r.ActorId); }
+  void ConfirmDefaultTarget(const Data::DefaultTargetData& r) override { Add("units.DefaultTarget", r.ActorId); }
+  void UpdateActorHP(const Data::UpdateHPData& r) override { Add("units.HP", r.ActorId); }
+  void InstantiateBullets(const Data::BulletData& r) override { Add("units.Bullets", r.ActorId); }
+  void ShowSkillEffect(const Data::ShowSkillEffectData& r) override { Add("units.ShowEffect", r.InstanceID); }
+  void HideSkillEffect(const Data::HideSkillEffectData& r) override { Add("units.HideEffect", r.InstanceID); }
+  void ChangeSkillTarget(const Data::ChangeSkillTarget& r) override { Add("units.SkillTargets", r.ActorId); }
+  void ChangeBulletTarget(const Data::ChangeBulletTarget& r) override { Add("units.BulletTargets", r.ActorId); }
+  void ActorStopAttack(const Data::ActorStopAttackData& r) override { Add("units.StopAttack", r.ActorId); }
+  void ControlSkillEffect(const Data::ControlSkillEffect& r) override { Add("units.ControlEffect", r.InstanceID); }
+  void UpdateActorShieldValue(const Data::UpdateShieldHPData& r) override { Add("units.Shield", r.ActorId); }
+  void UpdateCKL(const Data::UpdateCKL& r) override { Add("units.CKL", r.ActorId); }
+  void ImmuneBuff(const Data::ImmuneBuffData& r) override { Add("units.Immune", r.ActorId); }
   void StopAroundTarget(ZarnGamePlay::Actor& unit, float, float) override { Add("units.StopAround", unit.ActorId); }
+  void InterruptSimpleMove(ZarnGamePlay::Actor& unit) override { Add("units.InterruptSimpleMove", unit.ActorId); }
 };
 
 struct FakeEnd : ZarnGamePlay::BattleEndServices {

@@ -252,6 +252,34 @@ TEST_F(ServerBattleFlows, ABountySectionFliesItsUnitsOffAndLandsThemInTheNextSec
   EXPECT_EQ(fallen->GetTransform().Position(), zarn::engine::Vector3());
 }
 
+TEST_F(ServerBattleFlows, MovingTeamCentresTurnAroundTheBossEachStep) {
+  Battle(BattleTypes::MPVE, BattleModules::MPVE_Team_Instance);
+  Actor* boss = MakeActor("Boss_1", 1);
+  coordinator->SetCurrentBossActor(boss);
+  coordinator->AroundRadius = 5;
+  zarn::engine::SceneObject& locator = zarn::engine::SceneObject::Create("teamCenterLocator");
+  locator.GetTransform().SetPosition({0, 3, 5});
+  coordinator->TeamCenterLocator = &locator;
+  auto& teams = manager->AllianceMovingState.emplace();
+  teams[kPlayer].Pos = {0, 2, 5};
+  teams[kPlayer].IsMoving = true;
+  teams[kPlayer].AroundAngle = 90;
+  teams[7].Pos = {0, 2, 8};
+  teams[7].AroundAngle = 90;
+  manager->RefreshCenterLocatorPos();
+  EXPECT_EQ(teams[kPlayer].Pos, zarn::engine::Vector3(0, 2, 5)) << "not before the battle starts";
+  manager->IsBattleStart = true;
+  manager->RefreshCenterLocatorPos();
+  const auto near = [](const zarn::engine::Vector3& a, const zarn::engine::Vector3& b) { return (a - b).Magnitude() < 1e-3f; };
+  EXPECT_TRUE(near(teams[kPlayer].Pos, {5, 2, 0})) << "a quarter turn clockwise at the circling radius";
+  EXPECT_TRUE(near(locator.GetTransform().Position(), {5, 3, 0})) << "the own locator follows, at its own height";
+  EXPECT_TRUE(near(locator.GetTransform().Forward(), {-1, 0, 0})) << "facing the boss";
+  EXPECT_EQ(teams[7].Pos, zarn::engine::Vector3(0, 2, 8)) << "a team that is not moving stays";
+  Battle(BattleTypes::RPVP, BattleModules::PVP_RealTime);
+  Run(0.1);
+  EXPECT_TRUE(near(teams[kPlayer].Pos, {5, 2, 0})) << "team centres turn only in multiplayer PVE";
+}
+
 class SkillEffectControl : public ServerBattleFlows {
 protected:
   // An effect object whose animator plays the progress state, and the
@@ -272,6 +300,7 @@ protected:
 };
 
 TEST_F(SkillEffectControl, ARememberedControlIsAppliedWhenTheEffectArrives) {
+  constexpr int kNone = 100;
   struct Case {
     int control;
     double forward, reverse;
@@ -285,19 +314,30 @@ TEST_F(SkillEffectControl, ARememberedControlIsAppliedWhenTheEffectArrives) {
       {-1, 1, 2, 1, -0.5f, 0.4f},  // backward at the reverse speed
       {-1, 1, 0, 1, 0, 0},      // no reverse time: shown at its start
       {5, 1, 2, 0, 1, 0.4f},    // no such control: paused as a progress effect arrives
+      {kNone, 1, 2, 0, 1, 0.4f},  // none remembered: the same
   };
   int instance = 900;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.control) + " " + std::to_string(c.reverse));
     const auto item = Progress(31 + instance, c.forward, c.reverse);
     zarn::engine::Animator& animator = Effect("effect " + std::to_string(instance));
-    manager->NeedControlEffects[instance] = c.control;
+    if (c.control != kNone) manager->NeedControlEffects[instance] = c.control;
     manager->SkillEffectLoaded(instance, animator.Object(), item);
     EXPECT_FLOAT_EQ(animator.Speed(), c.animatorSpeed);
     EXPECT_FLOAT_EQ(animator.GetFloat("Speed"), c.speedParameter);
     EXPECT_NEAR(animator.GetCurrentState(0).normalizedTime, c.normalizedTime, 1e-4);
     ++instance;
   }
+}
+
+TEST_F(SkillEffectControl, AnEffectThatIsNoProgressEffectKeepsPlaying) {
+  zarn::engine::Animator& animator = Effect("plain effect");
+  manager->SkillEffectLoaded(900, animator.Object(), ZarnGamePlay::SkillEffectItem());
+  EXPECT_FLOAT_EQ(animator.Speed(), 1);
+  manager->NeedControlEffects[901] = 0;
+  zarn::engine::Animator& paused = Effect("paused effect");
+  manager->SkillEffectLoaded(901, paused.Object(), ZarnGamePlay::SkillEffectItem());
+  EXPECT_FLOAT_EQ(paused.Speed(), 0);
 }
 
 TEST_F(SkillEffectControl, TheReverseSpeedOfAnEffect) {

@@ -51,8 +51,12 @@ TEST_F(ServerBattleLifeCycle, InitBattleDataClearsTheBattleAndKeepsTheMission) {
   manager->BattleResult = BattleResult::Attack_Win;
   manager->CurrentBattlePlayers = Json::array();
   client->CurrentState = ZarnGamePlay::BattleStates::StoryMode;
+  manager->IsInRevivingState = true;
+  manager->LastSurrenderTime = 12;
 
   manager->InitBattleData();
+  EXPECT_FALSE(manager->IsInRevivingState);
+  EXPECT_EQ(manager->LastSurrenderTime, 0);
   EXPECT_FALSE(manager->IsBattleStart || manager->IsReconnecting || manager->StartHandleBattleEvents);
   EXPECT_EQ(manager->BattleTime(), 0);
   EXPECT_TRUE(manager->ReportKeys().empty() && manager->BattleReports.empty());

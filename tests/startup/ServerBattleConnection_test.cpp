@@ -7,6 +7,7 @@
 
 #include "battle/flow/BattleManager.h"
 #include "battle/hud/BattleHudServices.h"
+#include "battle/hud/HudServices.h"
 #include "net/push/NetWorkEventsListener.h"
 #include "net/push/PushServices.h"
 #include "platform/io/Bytes.h"
@@ -99,9 +100,28 @@ TEST_F(ServerBattleConnectionTest, ScriptsReadTheManager) {
     camp = M:GetCampByUid(7)
     defenders = #M.DefenseCamp
     stage = M.BattleStage == ZarnServerBattle.BattleStage.None
+    M.BattleResult = ZarnServerBattle.BattleResult.Time_Out
+    kinds = {ZarnServerBattle.BattleActionTypes.StartNextSection, ZarnServerBattle.BattleActionTypes.BattleEnd}
   )", "read"));
   EXPECT_EQ(manager->MissionId, 9801);
+  EXPECT_EQ(manager->BattleResult, ZarnServerBattle::BattleResult::Time_Out);
   EXPECT_TRUE(scripts.Run("assert(number == 2 and camp == 2 and defenders == 1 and stage)", "check"));
+  EXPECT_TRUE(scripts.Run("assert(kinds[1] == 29 and kinds[2] == 99)", "kinds"));
+}
+
+TEST_F(ServerBattleConnectionTest, TheBattleScreenReadsTheBattlesPlayers) {
+  manager->CurrentBattlePlayers = Json::parse(R"([{"uid": 7, "camp": 1, "roleName": "Ann"}, {"uid": 8, "camp": 1}])");
+  manager->ConfigBattleCamp(manager->CurrentBattlePlayers);
+  const ZarnGameUI::HudServerBattle& server = *ZarnGameUI::Hud::Services().Server;
+  EXPECT_EQ(server.CurrentBattlePlayerCount(), 2);
+  EXPECT_EQ(server.GetTeamNumberByUID(8), 2);
+  EXPECT_EQ(server.GetTeamNumberByUID(std::int64_t{1} << 40), 0);
+  EXPECT_EQ(server.PlayerRoleName(0), "Ann");
+  EXPECT_EQ(server.PlayerRoleName(1), "") << "a player without a role name";
+  EXPECT_EQ(server.PlayerRoleName(2), "");
+  EXPECT_EQ(server.PlayerRoleName(-1), "");
+  manager->SubStage = 3;
+  EXPECT_EQ(ZarnGameUI::BattleHudServices::Get().BountySubStage(), 3);
 }
 
 TEST_F(ServerBattleConnectionTest, ARecordedReplayFromTheScriptsEndsOnItsResultPanel) {
