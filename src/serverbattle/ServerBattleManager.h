@@ -119,7 +119,7 @@ public:
   void PreparePreloadResourcesNext();
   void ArrangePreloadResourcesData();
   // Counts the avatar and skills of one birth record in the preload lists.
-  void DoArrangementHeroDataJob(const zarn::io::Json& record);
+  void DoArrangementHeroDataJob(const zarn::io::Json& item);
   // `avatarsLoaded` runs once the births of key "0" have their avatars (after
   // a restart in place the battle panel is reset instead).
   void SetupBattleField(std::function<void()> avatarsLoaded = nullptr);

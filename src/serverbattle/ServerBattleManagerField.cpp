@@ -13,7 +13,9 @@
 #include "serverbattle/ServerBattleServices.h"
 #include "shell/ABManager.h"
 
+#include <cmath>
 #include <exception>
+#include <limits>
 
 namespace ZarnServerBattle {
 
@@ -100,33 +102,31 @@ void ServerBattleManager::ArrangePreloadResourcesData() {
   }
 }
 
-void ServerBattleManager::DoArrangementHeroDataJob(const Json& record) {
+// A birth record that would not be applied is not preloaded either.
+void ServerBattleManager::DoArrangementHeroDataJob(const Json& item) {
   BattleManager* coordinator = Coordinator();
   if (!coordinator) return;
-  const auto element = [&record](std::size_t i) -> const Json* { return i < record.size() ? &record[i] : nullptr; };
-  const Json* item = element(3);
-  const Json* owner = element(10);
-  const Json* skin = element(20);
-  const Json* skills = element(8);
-  if (!item || !item->is_number_integer() || !owner || !owner->is_number_integer() || !skin || !skin->is_number_integer() ||
-      !skills || !skills->is_array()) {
-    Log::Error("server battle: a birth record lacks its hero, owner, skin or skills; its unit is not preloaded");
+  std::string why;
+  const auto record = ParseRecord<Data::ActorBirthData>(item, ReportPositions{}, &why);
+  if (!record) {
+    Log::Error("server battle: a birth record is malformed ({}); its unit is not preloaded", why);
     return;
   }
-  const bool own = owner->get<std::int64_t>() == services_->PlayerUid();
-  const int skinId = static_cast<int>(skin->get<std::int64_t>());
-  const std::int64_t itemId = item->get<std::int64_t>();
-  if (itemId != -1) {
+  const bool own = record->OwnerUid == services_->PlayerUid();
+  if (record->ItemId != -1) {
     try {
-      const int character = ZarnGamePlay::StaticConfigManager::GetInstance().GetHeroItemByItemID(static_cast<int>(itemId))->ItemCID;
-      Count(coordinator->PreloadAvatarData, character, own, skinId);
+      const int character = ZarnGamePlay::StaticConfigManager::GetInstance().GetHeroItemByItemID(record->ItemId)->ItemCID;
+      Count(coordinator->PreloadAvatarData, character, own, record->SkinId);
     } catch (const std::exception& e) {
-      Log::Error("server battle: hero {} of a birth record: {}; its avatar is not preloaded", itemId, e.what());
+      Log::Error("server battle: hero {} of a birth record: {}; its avatar is not preloaded", record->ItemId, e.what());
     }
   }
-  for (const Json& entry : *skills) {
-    if (!entry.is_array() || entry.empty() || !entry[0].is_number()) continue;
-    Count(coordinator->PreloadSkillData, static_cast<int>(entry[0].get<double>()), own, skinId);
+  for (const std::vector<float>& skill : record->UsingSkills) {
+    // A skill id is whole; a value beyond the ids' range names no skill.
+    const float id = std::trunc(skill.front());
+    if (!(id >= static_cast<float>(std::numeric_limits<int>::min()) && id < static_cast<float>(std::numeric_limits<int>::max())))
+      continue;
+    Count(coordinator->PreloadSkillData, static_cast<int>(id), own, record->SkinId);
   }
 }
 

@@ -142,10 +142,11 @@ void ServerBattleManager::HandleBattleInfoEvents(float curServerTime) {
   _curServerTime = curServerTime;
   if (IsReconnecting) return;
   _timeDValue += curServerTime - _battleTime;
-  const int n = static_cast<int>(_timeDValue / 100);
+  // Whole hundreds toward zero, kept a float so that no time overflows an int.
+  const float n = std::trunc(_timeDValue / 100);
   if (n != 0) {
-    _battleTime += 20.0f * static_cast<float>(n);
-    _timeDValue -= 100.0f * static_cast<float>(n);
+    _battleTime += 20 * n;
+    _timeDValue -= 100 * n;
   }
   ExcuteBattleEvents();
 }

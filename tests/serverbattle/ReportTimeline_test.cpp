@@ -88,6 +88,10 @@ TEST_F(ReportTimeline, DriftMovesTheClockTwentyMillisecondsForEveryWholeHundred)
     // The drift is kept across battles; start the next case from none.
     manager->HandleBattleInfoEvents(manager->BattleTime() - manager->TimeDValue());
   }
+  // A time far beyond any battle's moves the clock by a fifth of the gap.
+  manager->SetBattleTime(0);
+  manager->HandleBattleInfoEvents(1e18f);
+  EXPECT_NEAR(manager->BattleTime() / 2e17f, 1, 1e-3);
 }
 
 TEST_F(ReportTimeline, ALateKeyRunsOnTheNextCallAndABatchlessKeyIsDropped) {
