@@ -36,6 +36,18 @@ TEST_F(ServerBattleLifeCycle, CampsAndTeamNumbersFromThePlayers) {
   EXPECT_EQ(manager->DefenseCamp.size(), 2u) << "the camps are emptied by the reset, not here";
 }
 
+TEST_F(ServerBattleLifeCycle, ANewManagerWaitsForItsBattlesReports) {
+  EXPECT_EQ(manager->AODFlag, 1);
+  EXPECT_EQ(manager->MirrorFlag, 1);
+  EXPECT_EQ(manager->BattleStage(), BattleStage::None);
+  EXPECT_FALSE(manager->AllianceMovingState) << "made by the first team-centre record";
+  Battle(BattleTypes::RPVP, BattleModules::PVP_RealTime);
+  manager->ManagermentBattleReports(Report("0", Json::array({Json::array({1, 2, 7})})));
+  manager->HandleBattleInfoEvents(0);
+  EXPECT_FALSE(manager->IsBattleStart) << "an arriving key drives nothing before the battle's reports allow it";
+  EXPECT_TRUE(CallsOf("units.").empty());
+}
+
 TEST_F(ServerBattleLifeCycle, InitBattleDataClearsTheBattleAndKeepsTheMission) {
   manager->MissionId = 9801;
   manager->MyCamp = 2;
