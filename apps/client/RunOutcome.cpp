@@ -1,5 +1,7 @@
 #include "apps/client/RunOutcome.h"
 
+#include "apps/client/Signals.h"
+
 #include "net/connection/NetWorkConnection.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/io/Json.h"
@@ -57,6 +59,26 @@ std::string WaitingFor(const RunSnapshot& s) {
   if (!s.untilScene.empty())
     return "waiting for the scene \"" + s.untilScene + "\" (the scene \"" + s.activeScene + "\" is in, no change under way)";
   return "nothing pending (the scene \"" + s.activeScene + "\" is in)";
+}
+
+RunVerdict Conclude(const RunEnd& e) {
+  const std::string after = fmt::format("after {} frames ({:.2f} s of game time)", e.frames, e.gameSeconds);
+  const std::string cause =
+      e.errors == 0 ? std::string() : fmt::format("; the first of {} errors: {}", e.errors, e.firstError);
+  if (e.signal != 0)
+    return {SignalExitCode(e.signal), fmt::format("stopped by {} {}; {}{}", SignalName(e.signal), after, e.waiting, cause)};
+  if (e.timedOut)
+    return {kExitTimeout, fmt::format("--timeout of {} s ran out {}; {}{}", e.timeoutSeconds, after, e.waiting, cause)};
+  if (!e.fault.empty()) return {kExitFailed, fmt::format("the run cannot go on {}: {}{}", after, e.fault, cause)};
+  if (!e.missedScene.empty()) {
+    return {kExitFailed, fmt::format("scene \"{}\" was not reached within the frame limit ({} frames, {:.2f} s of game time); {}{}",
+                                     e.missedScene, e.frames, e.gameSeconds, e.waiting, cause)};
+  }
+  if (e.errors > 0) {
+    return {kExitFailed, fmt::format("stopped {}, but the run logged {} error{}; the first: {}", after, e.errors,
+                                     e.errors == 1 ? "" : "s", e.firstError)};
+  }
+  return {kExitOk, "stopped " + after};
 }
 
 std::string SignedInLine() {

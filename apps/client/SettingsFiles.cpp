@@ -5,6 +5,7 @@
 #include "platform/engine/Log.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
+#include "startup/ClientComposition.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,7 +49,9 @@ bool CheckFile(const std::string& path, std::span<const std::string_view> known,
     error = "settings file \"" + path + "\" is a folder, not a file";
     return false;
   }
-  auto text = zarn::io::Files::ReadText(path);
+  // Bounded and regular files only, checked before a byte is read: /dev/zero
+  // or a FIFO named as a settings file is refused, not read for ever.
+  auto text = zarn::io::Files::ReadText(path, ZarnDaemon::kMaxSettingsFileBytes);
   if (!text) {
     error = "settings file: " + text.error().message;
     return false;

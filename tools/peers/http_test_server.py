@@ -11,6 +11,7 @@ it is terminated or its standard input closes. Routes:
   GET  /stall/<n>         headers for n bytes, half of them, then nothing
   GET  /cut/<n>           headers for n bytes, half of them, then the connection closes
   GET  /silent            accepts the request and never answers
+  GET  /endless           200 without a length, then bytes until the client hangs up
   GET  /redirect/<n>      302 to /bytes/<n>
   GET  /to-http/<port>/<n>  302 to http://127.0.0.1:<port>/bytes/<n>
   GET  /files/<path>      the file of that path under --files (404 when missing);
@@ -88,6 +89,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.path == "/silent":
             time.sleep(STALL_SECONDS)
             return
+        if self.path == "/endless":
+            self.send_response(200)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            chunk = pattern(0, 65536)
+            try:
+                while True:
+                    self.wfile.write(chunk)
+            except OSError:
+                return
         if not m:
             return self.send_plain(404, "no such route")
         route, n = m.group(1), int(m.group(2))

@@ -32,6 +32,12 @@ ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
 ZipReader::~ZipReader() = default;
 
 Result<ZipReader> ZipReader::OpenFile(const Path& path, std::string_view password) {
+  // Only a regular file: libzip's open of a FIFO would wait for a writer.
+  std::error_code typeError;
+  const auto status = std::filesystem::status(path, typeError);
+  if (!typeError && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    return Error{fmt::format("archive \"{}\" is not a regular file", path.string()),
+                 std::make_error_code(std::errc::invalid_argument)};
   // libzip takes an empty file for an empty archive; for us it is a download
   // that never arrived.
   std::error_code sizeError;
