@@ -61,10 +61,15 @@ std::string WaitingFor(const RunSnapshot& s) {
   return "nothing pending (the scene \"" + s.activeScene + "\" is in)";
 }
 
+std::string FirstErrorSuffix(std::size_t errors, const std::string& firstError) {
+  if (errors == 0) return {};
+  if (errors == 1) return "; the error: " + firstError;
+  return fmt::format("; the first of {} errors: {}", errors, firstError);
+}
+
 RunVerdict Conclude(const RunEnd& e) {
   const std::string after = fmt::format("after {} frames ({:.2f} s of game time)", e.frames, e.gameSeconds);
-  const std::string cause =
-      e.errors == 0 ? std::string() : fmt::format("; the first of {} errors: {}", e.errors, e.firstError);
+  const std::string cause = FirstErrorSuffix(e.errors, e.firstError);
   if (e.signal != 0)
     return {SignalExitCode(e.signal), fmt::format("stopped by {} {}; {}{}", SignalName(e.signal), after, e.waiting, cause)};
   if (e.timedOut)

@@ -48,6 +48,10 @@ struct RunVerdict {
   std::string lastLine;  // without the program's name
 };
 
+// "; the first of N errors: <first>" (or "; the error: <it>") to end a failed
+// run's last line with, or "" when no error was logged.
+[[nodiscard]] std::string FirstErrorSuffix(std::size_t errors, const std::string& firstError);
+
 // The exit code and the last line: a stop signal, then --timeout, then a fault,
 // then a missed scene, then logged errors; a run that logged an error never
 // exits 0, and every line of a failed run names the first error.

@@ -38,8 +38,11 @@ using namespace zarn::client;
 
 namespace {
 
+// The last line of a run that ends before its frames, with the first error
+// logged on the way, if any.
 int Refuse(const std::string& why, int code) {
-  std::fprintf(stderr, "zarn_client: %s\n", why.c_str());
+  const std::string cause = FirstErrorSuffix(Log::ErrorCount(), Log::FirstError());
+  std::fprintf(stderr, "zarn_client: %s%s\n", why.c_str(), cause.c_str());
   return code;
 }
 

@@ -72,6 +72,8 @@ TEST(RunOutcome, TheVerdictPutsTheCauseOnTheLastLine) {
       {end([&](RunEnd& e) { errors(e), e.timedOut = true, e.signal = SIGTERM; }), 143,
        "stopped by SIGTERM " + after + "; waiting for the scene \"MainScene\"" + cause},
       {end([](RunEnd& e) { e.signal = SIGINT; }), 130, "stopped by SIGINT " + after + "; waiting for the scene \"MainScene\""},
+      {end([](RunEnd& e) { e.errors = 1, e.firstError = "x", e.signal = SIGINT; }), 130,
+       "stopped by SIGINT " + after + "; waiting for the scene \"MainScene\"; the error: x"},
   };
   for (const auto& c : cases) {
     const auto verdict = zarn::client::Conclude(c.end);

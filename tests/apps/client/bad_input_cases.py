@@ -303,7 +303,7 @@ def damage_cases():
                 f.truncate(os.path.getsize(path) // 3)
         ctx.replace_tables(content, cut)
         run = ctx.run(ctx.client("--frames", "600", content=content, persistent=os.path.join(os.path.dirname(content), "p")))
-        expect(run, 1, r"the tables did not load; the first of \d+ errors: .*client_battle\.bbb", ctx)
+        expect(run, 1, r"the tables did not load; (?:the error|the first of \d+ errors): .*client_battle\.bbb", ctx)
         if "signed in" in run.text:
             raise Failure("the sign-in went on without tables")
 
@@ -371,7 +371,7 @@ def tables_cases():
             content = ctx.content_copy("tables")
             ctx.replace_tables(content, lambda folder: ctx.build_table(source, edit, folder))
             run = ctx.run(ctx.client("--frames", "600", content=content, persistent=os.path.join(os.path.dirname(content), "p")))
-            expect(run, 1, r"the tables did not load; the first of \d+ errors: .*" + says, ctx)
+            expect(run, 1, r"the tables did not load; (?:the error|the first of \d+ errors): .*" + says, ctx)
         return run_case
 
     hp = r'table \"hero_base\", row 0 \(id 100\), column \"hp\": '
@@ -463,7 +463,7 @@ def network_cases():
         ctx.replace_tables(content, lambda folder: os.remove(os.path.join(folder, "heroes.bbb")))
         run = boot(ctx, content, os.path.join(os.path.dirname(content), "p"), "--until-scene", "MainScene", "--frames",
                    "3000", "--realtime", "--timeout", "60")
-        expect(run, 1, r"none of the player's \d+ heroes could be made from the tables; the first of \d+ errors: hero \d+ not made",
+        expect(run, 1, r"none of the player's \d+ heroes could be made from the tables; (?:the error|the first of \d+ errors): hero \d+ not made",
                ctx)
 
     def file_where_folder_belongs(ctx):
@@ -474,7 +474,7 @@ def network_cases():
             f.write("not a folder")
         run = boot(ctx, ctx.args.content, persistent, "--until-scene", "MainScene", "--frames", "600", "--realtime",
                    "--timeout", "60")
-        expect(run, 1, r"the first of \d+ errors: .*tempExtract", ctx)
+        expect(run, 1, r"(?:the error|the first of \d+ errors): .*tempExtract", ctx)
 
     def full_disk(ctx):
         # The script runs one program: a wrapper puts the file-size limit on the client only.
@@ -485,7 +485,7 @@ def network_cases():
         os.chmod(limited, 0o755)
         run = ctx.run([ctx.args.boot, limited, ctx.args.content, os.path.join(folder, "p"), ctx.args.peer_modules,
                        "--until-scene", "MainScene", "--frames", "300", "--realtime", "--timeout", "60"])
-        expect(run, 1, r"the first of \d+ errors: .*cannot write \".*/Binaries/.*\.bbb\": File too large", ctx)
+        expect(run, 1, r"(?:the error|the first of \d+ errors): .*cannot write \".*/Binaries/.*\.bbb\": File too large", ctx)
 
     def clean_network_boot(ctx):
         folder = ctx.folder("network-clean")
