@@ -6,6 +6,7 @@
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
 #include "startup/ClientComposition.h"
+#include "ui/HostBindLua.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,7 +20,7 @@ namespace {
 
 constexpr std::string_view kGatewayKeys[] = {"gatewayKey", "developerToken", "appId"};
 constexpr std::string_view kLocalKeys[] = {"crashReportAppId", "crashReportAppKey", "gatewayKey", "developerToken",
-                                           "appId"};
+                                           "appId", "scriptPassPhrase", "scriptSalt", "scriptVector"};
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -84,6 +85,9 @@ bool LoadLocalSettings(const std::string& path, std::string& error) {
   if (!CheckFile(path, kLocalKeys, error)) return false;
   ClientBuildingConfigs::LoadLocalOverrides(path);
   GatewaySettings::LoadFromFile(path);
+  auto& host = ZarnGameUI::HostBindLua::GetInstance();
+  ZarnGameUI::ScriptCipherSettings cipher = host.CipherSettings();
+  if (ZarnGameUI::LoadScriptCipherSettings(path, cipher)) host.SetCipherSettings(cipher);
   return true;
 }
 

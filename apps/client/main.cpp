@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
   }
   setup.caFile = options.caFile;
   setup.developerUser = options.developerUser;
+  setup.scriptsFolder = options.scriptsFolder;
   setup.trace = [](const std::string& step) { std::printf("frame %d: %s\n", Time::FrameCount(), step.c_str()); };
   // The first reason the run cannot go on; the loop ends on it.
   std::string fault;

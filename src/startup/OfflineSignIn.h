@@ -3,8 +3,9 @@
 // scene's hand-over, starts the login scene's music, brings the shipped asset
 // mapper into the downloaded bundle folder (the hot update's step),
 // initialises the asset loader and, once that is done, loads the tables the
-// application ships, counts the player as signed in and asks the scene change
-// for "MainScene". The repair's restart runs the same steps again. A step that
+// application ships, starts the scripts, counts the player as signed in and
+// asks the scene change for "MainScene". The repair's restart runs the same
+// steps again. A step that
 // fails (a mapper that cannot be copied, tables that cannot be extracted or
 // loaded, an asset loader that does not start) is told to the run's fail
 // hook, and the player is not signed in.
