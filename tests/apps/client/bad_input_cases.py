@@ -54,7 +54,7 @@ class Context:
         os.makedirs(path)
         return path
 
-    def client(self, *options, persistent, content=None, prefix=(), stdin=None):
+    def client(self, *options, persistent, content=None, prefix=()):
         return list(prefix) + [self.args.client, "--content", content or self.args.content, "--persistent", persistent] + list(options)
 
     def run(self, command, env=None):
@@ -114,13 +114,20 @@ def tree(folder):
     return out
 
 
-def expect(run, code, last, case):
+def expect(run, code, last):
     if run.code < 0 or run.code in (134, 139):
         raise Failure("ended by signal or abort (%d)" % run.code)
     if run.code != code:
         raise Failure("exit code %d, expected %d" % (run.code, code))
     if not re.search(last, run.last):
         raise Failure("the last line does not match %r:\n  %s" % (last, run.last))
+
+
+def expect_quiet(run, what):
+    """A clean run: exit 0, and no warning, error or seam table at the default log level."""
+    expect(run, 0, r"^zarn_client: stopped after")
+    if re.search(r"\[(warning|error)\]|^seam ", run.text, re.M):
+        raise Failure("%s printed a warning, an error or the seam table:\n%s" % (what, run.text))
 
 
 # ---- the groups ----------------------------------------------------------
@@ -133,7 +140,7 @@ def reads_cases():
             folder = ctx.folder("reads-" + option.strip("-"))
             run = ctx.run(ctx.client(option, target_of(folder), "--frames", "5", "--timeout", "20",
                                      persistent=os.path.join(folder, "p")))
-            expect(run, 1, r"^zarn_client: %s: .*%s" % (re.escape(option) if option == "--ca-file" else "settings file", says), ctx)
+            expect(run, 1, r"^zarn_client: %s: .*%s" % (re.escape(option) if option == "--ca-file" else "settings file", says))
         return case
 
     def fifo(folder):
@@ -156,7 +163,7 @@ def reads_cases():
             target = make(folder)
             os.symlink(target, os.path.join(persistent, "config.local.json"))
             run = ctx.run(ctx.client("--frames", "5", "--timeout", "20", persistent=persistent))
-            expect(run, 1, r"^zarn_client: settings file: cannot read .*config\.local\.json.*(character device|FIFO)", ctx)
+            expect(run, 1, r"^zarn_client: settings file: cannot read .*config\.local\.json.*(character device|FIFO)")
         return case
 
     def store_fifo(ctx):
@@ -167,7 +174,7 @@ def reads_cases():
         os.makedirs(os.path.join(persistent, "TemporaryData"))
         os.mkfifo(os.path.join(persistent, "TemporaryData", "TemporaryData.json"))
         run = ctx.run(ctx.client("--frames", "200", "--timeout", "20", persistent=persistent))
-        expect(run, 1, r"the first: cannot read .*TemporaryData\.json\": it is a FIFO", ctx)
+        expect(run, 1, r"the first: cannot read .*TemporaryData\.json\": it is a FIFO")
 
     def shipped_tables_fifo(ctx):
         content = ctx.content_copy("reads-zip")
@@ -176,13 +183,13 @@ def reads_cases():
         os.mkfifo(archive)
         run = ctx.run(ctx.client("--frames", "300", "--timeout", "20", content=content,
                                  persistent=os.path.join(os.path.dirname(content), "p")))
-        expect(run, 1, r"the shipped tables could not be extracted.*StaticConfigs\.zip\" is not a regular file", ctx)
+        expect(run, 1, r"the shipped tables could not be extracted.*StaticConfigs\.zip\" is not a regular file")
 
     def timeout_in_fifo_free_start(ctx):
         # The time-out counts from the start, not from the first frame.
         folder = ctx.folder("reads-timeout")
         run = ctx.run(ctx.client("--realtime", "--timeout", "0.3", persistent=os.path.join(folder, "p")))
-        expect(run, 3, r"^zarn_client: --timeout of 0\.3 s ran out", ctx)
+        expect(run, 3, r"^zarn_client: --timeout of 0\.3 s ran out")
 
     return [
         ("gateway settings /dev/zero", named_file("--gateway-settings", lambda f: "/dev/zero",
@@ -243,7 +250,7 @@ def replies_cases():
                 peer.stop()
             # The request ends with an error the connection handles: its retry dialog.
             expect(run, 1, r"waiting for a button of the open dialog \"ui_reconnect_network\".*"
-                           r"the reply body is larger than the 67108864 bytes allowed", ctx)
+                           r"the reply body is larger than the 67108864 bytes allowed")
         return case
 
     return [("a gateway body without end", endless("endless")),
@@ -259,7 +266,7 @@ def damage_cases():
             command = ctx.client("--until-scene", "MainScene", "--frames", "600", "--timeout", "30", persistent=persistent,
                                  prefix=["sh", "-c", 'ulimit -f %d && exec "$@"' % blocks, "sh"])
             run = ctx.run(command)
-            expect(run, 1, says, ctx)
+            expect(run, 1, says)
             mapper = os.path.join(persistent, "AssetBundles", "Android", "main_map")
             if os.path.exists(mapper) and os.path.getsize(mapper) == 0:
                 raise Failure("a failed write left an empty main_map")
@@ -267,7 +274,7 @@ def damage_cases():
                 also(ctx, persistent)
             # Without the limit the same folder boots cleanly: nothing was damaged.
             again = ctx.run(ctx.client("--until-scene", "MainScene", "--frames", "600", persistent=persistent))
-            expect(again, 0, r"^zarn_client: stopped after", ctx)
+            expect(again, 0, r"^zarn_client: stopped after")
             if re.search(r"\[(warning|error)\]", again.text):
                 raise Failure("the run after the full disk warned:\n" + again.text)
         return case
@@ -284,7 +291,7 @@ def damage_cases():
             with open(path, "w") as f:
                 f.write("half")
         run = ctx.run(ctx.client("--frames", "5", "--log-level", "info", persistent=persistent))
-        expect(run, 0, r"^zarn_client: stopped after", ctx)
+        expect(run, 0, r"^zarn_client: stopped after")
         if not re.search(r"removed 2 temporary files that an earlier run left", run.text):
             raise Failure("the clean-up was not reported:\n" + run.text)
         for path in stale:
@@ -303,7 +310,7 @@ def damage_cases():
                 f.truncate(os.path.getsize(path) // 3)
         ctx.replace_tables(content, cut)
         run = ctx.run(ctx.client("--frames", "600", content=content, persistent=os.path.join(os.path.dirname(content), "p")))
-        expect(run, 1, r"the tables did not load; (?:the error|the first of \d+ errors): .*client_battle\.bbb", ctx)
+        expect(run, 1, r"the tables did not load; (?:the error|the first of \d+ errors): .*client_battle\.bbb")
         if "signed in" in run.text:
             raise Failure("the sign-in went on without tables")
 
@@ -321,14 +328,14 @@ def damage_cases():
             else:
                 raise Failure("the first client did not reach the login scene:\n" + "".join(seen))
             run = ctx.run(ctx.client("--frames", "5", persistent=persistent))
-            expect(run, 1, r"^zarn_client: the persistent folder cannot be used: .* is in use by process %d" % first.pid, ctx)
+            expect(run, 1, r"^zarn_client: the persistent folder cannot be used: .* is in use by process %d" % first.pid)
         finally:
             first.send_signal(signal.SIGTERM)
             rest = first.communicate(timeout=HANG_GUARD)[0].decode("utf-8", "replace")
         if first.returncode != 143:
             raise Failure("the first client ended with %d:\n%s" % (first.returncode, rest))
         # Once the first has gone, the folder is free again.
-        expect(ctx.run(ctx.client("--frames", "5", persistent=persistent)), 0, r"^zarn_client: stopped after", ctx)
+        expect(ctx.run(ctx.client("--frames", "5", persistent=persistent)), 0, r"^zarn_client: stopped after")
 
     def no_mapper_left(ctx, persistent):
         mapper = os.path.join(persistent, "AssetBundles", "Android", "main_map")
@@ -371,7 +378,7 @@ def tables_cases():
             content = ctx.content_copy("tables")
             ctx.replace_tables(content, lambda folder: ctx.build_table(source, edit, folder))
             run = ctx.run(ctx.client("--frames", "600", content=content, persistent=os.path.join(os.path.dirname(content), "p")))
-            expect(run, 1, r"the tables did not load; (?:the error|the first of \d+ errors): .*" + says, ctx)
+            expect(run, 1, r"the tables did not load; (?:the error|the first of \d+ errors): .*" + says)
         return run_case
 
     hp = r'table \"hero_base\", row 0 \(id 100\), column \"hp\": '
@@ -397,7 +404,7 @@ def lastlines_cases():
             f.truncate(40)
         run = ctx.run(ctx.client("--until-scene", "MainScene", "--frames", "2000", content=content,
                                  persistent=os.path.join(os.path.dirname(content), "p")))
-        expect(run, 1, r"the scene \"MainScene\" could not be loaded; .*scenes/mainscene", ctx)
+        expect(run, 1, r"the scene \"MainScene\" could not be loaded; .*scenes/mainscene")
         if run.text.count("scene change failed") != 1:
             raise Failure("the scene change was tried again:\n" + run.text)
         if "loginscene" in run.text:
@@ -408,7 +415,7 @@ def lastlines_cases():
         persistent = os.path.join(folder, "p")
         os.makedirs(os.path.join(persistent, "TemporaryData", "TemporaryData.json"))
         run = ctx.run(ctx.client("--frames", "300", persistent=persistent))
-        expect(run, 1, r"the first: cannot read \".*TemporaryData/TemporaryData\.json\": Is a directory", ctx)
+        expect(run, 1, r"the first: cannot read \".*TemporaryData/TemporaryData\.json\": Is a directory")
 
     def file_where_persistent_belongs(ctx):
         folder = ctx.folder("lastlines-persistent")
@@ -416,7 +423,7 @@ def lastlines_cases():
         with open(persistent, "w") as f:
             f.write("not a folder")
         run = ctx.run(ctx.client("--frames", "5", persistent=persistent))
-        expect(run, 1, r"^zarn_client: cannot create the persistent folder \".*/p\"", ctx)
+        expect(run, 1, r"^zarn_client: cannot create the persistent folder \".*/p\"")
 
     def help_names_the_default(ctx):
         env = dict(os.environ, XDG_DATA_HOME="/somewhere/data")
@@ -426,20 +433,18 @@ def lastlines_cases():
 
     def version(ctx):
         run = ctx.run([ctx.args.client, "--version"])
-        expect(run, 0, r"^zarn_client \d+\.\d+\.\d+ \(build \S+, resource version \d+\)$", ctx)
+        expect(run, 0, r"^zarn_client \d+\.\d+\.\d+ \(build \S+, resource version \d+\)$")
 
     def equals_form(ctx):
         folder = ctx.folder("lastlines-equals")
         run = ctx.run([ctx.args.client, "--content=" + ctx.args.content, "--persistent=" + os.path.join(folder, "p"),
                        "--frames=3"])
-        expect(run, 0, r"^zarn_client: stopped after 3 frames", ctx)
+        expect(run, 0, r"^zarn_client: stopped after 3 frames")
 
     def clean_offline_boot(ctx):
         folder = ctx.folder("lastlines-clean")
         run = ctx.run(ctx.client("--until-scene", "MainScene", "--frames", "600", persistent=os.path.join(folder, "p")))
-        expect(run, 0, r"^zarn_client: stopped after", ctx)
-        if re.search(r"\[(warning|error)\]|^seam ", run.text, re.M):
-            raise Failure("a clean boot printed a warning, an error or the seam table:\n" + run.text)
+        expect_quiet(run, "a clean boot")
 
     return [
         ("a damaged main-scene bundle", damaged_bundle),
@@ -463,8 +468,7 @@ def network_cases():
         ctx.replace_tables(content, lambda folder: os.remove(os.path.join(folder, "heroes.bbb")))
         run = boot(ctx, content, os.path.join(os.path.dirname(content), "p"), "--until-scene", "MainScene", "--frames",
                    "3000", "--realtime", "--timeout", "60")
-        expect(run, 1, r"none of the player's \d+ heroes could be made from the tables; (?:the error|the first of \d+ errors): hero \d+ not made",
-               ctx)
+        expect(run, 1, r"none of the player's \d+ heroes could be made from the tables; (?:the error|the first of \d+ errors): hero \d+ not made")
 
     def file_where_folder_belongs(ctx):
         folder = ctx.folder("network-tempextract")
@@ -474,7 +478,7 @@ def network_cases():
             f.write("not a folder")
         run = boot(ctx, ctx.args.content, persistent, "--until-scene", "MainScene", "--frames", "600", "--realtime",
                    "--timeout", "60")
-        expect(run, 1, r"(?:the error|the first of \d+ errors): .*tempExtract", ctx)
+        expect(run, 1, r"(?:the error|the first of \d+ errors): .*tempExtract")
 
     def full_disk(ctx):
         # The script runs one program: a wrapper puts the file-size limit on the client only.
@@ -485,15 +489,13 @@ def network_cases():
         os.chmod(limited, 0o755)
         run = ctx.run([ctx.args.boot, limited, ctx.args.content, os.path.join(folder, "p"), ctx.args.peer_modules,
                        "--until-scene", "MainScene", "--frames", "300", "--realtime", "--timeout", "60"])
-        expect(run, 1, r"(?:the error|the first of \d+ errors): .*cannot write \".*/Binaries/.*\.bbb\": File too large", ctx)
+        expect(run, 1, r"(?:the error|the first of \d+ errors): .*cannot write \".*/Binaries/.*\.bbb\": File too large")
 
     def clean_network_boot(ctx):
         folder = ctx.folder("network-clean")
         run = boot(ctx, ctx.args.content, os.path.join(folder, "p"), "--until-scene", "MainScene", "--frames", "3000",
                    "--realtime", "--timeout", "60")
-        expect(run, 0, r"^zarn_client: stopped after", ctx)
-        if re.search(r"\[(warning|error)\]|^seam ", run.text, re.M):
-            raise Failure("a clean network boot printed a warning, an error or the seam table:\n" + run.text)
+        expect_quiet(run, "a clean network boot")
 
     return [
         ("no hero table for the player's heroes", no_hero_table),
