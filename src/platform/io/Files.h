@@ -60,6 +60,9 @@ public:
   // Renames a file, replacing the target in one step; across file systems it
   // copies (atomically) and then removes the source.
   static Status Move(const Path& from, const Path& to);
+  // Flushes everything written to the file system that holds path (a batch of
+  // files renamed into place unflushed, see AtomicFileWriter).
+  static Status FlushFileSystem(const Path& path);
 
   // Removes, below folder and at any depth, the temporary files that writers of
   // other processes left behind (a crash or a kill between the temporary file
@@ -92,11 +95,16 @@ public:
   Status Write(ByteView bytes);
   // noReplace: fail (file exists) instead of replacing an existing target.
   Status Commit(bool noReplace = false);
+  // Renames over the target without flushing first, for a batch of files that
+  // the caller flushes at once afterwards (Files::FlushFileSystem); until then
+  // a crash may leave the target empty.
+  Status CommitUnflushed();
   [[nodiscard]] std::uint64_t BytesWritten() const noexcept { return written_; }
 
 private:
   AtomicFileWriter(Path target, Path temporary, int fd) noexcept;
   void Discard() noexcept;
+  Status Finish(bool noReplace, bool flush);
   Path target_;
   Path temporary_;
   int fd_ = -1;
