@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <optional>
 #include <cerrno>
 #include <fcntl.h>
@@ -208,19 +209,20 @@ namespace {
 // The process id in a name of AtomicFileWriter's form, ".<name>.<pid>-<count>.tmp".
 std::optional<long> TemporaryOwner(std::string_view name) noexcept {
   constexpr std::string_view kEnd = ".tmp";
-  if (name.size() < 2 || name.front() != '.' || !name.ends_with(kEnd)) return std::nullopt;
+  if (!name.starts_with('.') || !name.ends_with(kEnd)) return std::nullopt;
   name.remove_suffix(kEnd.size());
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos || dot < 2) return std::nullopt;
   const std::string_view tag = name.substr(dot + 1);
   const auto dash = tag.find('-');
-  if (dash == std::string_view::npos || dash == 0 || dash + 1 == tag.size()) return std::nullopt;
-  const auto digits = [](std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (!digits(tag.substr(0, dash)) || !digits(tag.substr(dash + 1)) || dash > 18) return std::nullopt;
+  if (dash == std::string_view::npos) return std::nullopt;
+  // Digits only on both sides of the dash, the process id within a long.
   long pid = 0;
-  for (char c : tag.substr(0, dash)) pid = pid * 10 + (c - '0');
+  const char* end = tag.data() + dash;
+  if (auto [at, ec] = std::from_chars(tag.data(), end, pid); ec != std::errc() || at != end) return std::nullopt;
+  const std::string_view count = tag.substr(dash + 1);
+  if (count.empty() || !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
   return pid;
 }
 

@@ -155,6 +155,7 @@ TEST_F(FilesTest, TemporaryNamesAreTheAtomicWritersOwn) {
       {".TemporaryData.json.1234-0.tmp", true}, {".a.1-17.tmp", true},   {"TemporaryData.json.1234-0.tmp", false},
       {".a.1234.tmp", false},                    {".a.x1-0.tmp", false}, {".a.1-0.temp", false},
       {"..1-0.tmp", false},                      {"notes.tmp", false},   {".a.1-.tmp", false},
+      {".a.-1-0.tmp", false},                    {".a.99999999999999999999-0.tmp", false},  // no process id
   };
   for (const auto& c : cases) EXPECT_EQ(Files::IsTemporaryName(c.name), c.temporary) << c.name;
   // What the writer makes is such a name.

@@ -315,6 +315,33 @@ TEST_F(HttpPeers, ABodyLargerThanItsBoundEndsTheRequest) {
     }
   }
   EXPECT_EQ(HttpRequest{}.maxBodyBytes, std::uint64_t{64} << 20);
+
+  // Bytes from an offset: the bound is the body's, not the offset's.
+  auto ranged = Get(Http("/bytes/1100"));
+  ranged.rangeStart = 100;
+  ranged.maxBodyBytes = 1000;
+  auto tail = HttpClient::Fetch(ranged);
+  ASSERT_TRUE(tail.ok) << tail.error;
+  EXPECT_EQ(tail.body, Pattern(100, 1100));
+  // A file continued from its part counts whole; a server that ignores the
+  // range sends the whole file, which starts the file again and counts alone.
+  struct Resumed {
+    const char* path;
+    std::uint64_t bound;
+    bool ok;
+  } resumes[] = {{"/bytes/1000", 1000, true}, {"/bytes/1000", 999, false}, {"/whole/1000", 1000, true}};
+  for (const auto& r : resumes) {
+    WriteText(folder_ / "resumed.bin.part", std::string(AsText(Pattern(0, 400))));
+    std::filesystem::remove(folder_ / "resumed.bin");
+    auto resume = Get(Http(r.path));
+    resume.resume = true;
+    resume.maxBodyBytes = r.bound;
+    auto resumed = HttpClient::FetchToFile(resume, folder_ / "resumed.bin");
+    EXPECT_EQ(resumed.ok, r.ok) << r.path << " " << r.bound << ": " << resumed.error;
+    if (r.ok) {
+      EXPECT_EQ(ReadText(folder_ / "resumed.bin"), std::string(AsText(Pattern(0, 1000)))) << r.path;
+    }
+  }
 }
 
 // The asynchronous client hands the failure to its callback like any other.
