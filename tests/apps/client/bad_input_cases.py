@@ -154,7 +154,13 @@ def reads_cases():
             f.write('{"appId": "z", "pad": "' + "x" * (1 << 20) + '"}')
         return path
 
-    def local_settings(make):
+    def loop(folder):
+        # A link back to the config.local.json that links here.
+        path = os.path.join(folder, "loop")
+        os.symlink(os.path.join(folder, "p", "config.local.json"), path)
+        return path
+
+    def local_settings(make, says=r"(character device|FIFO)"):
         """config.local.json of the persistent folder replaced by what make gives."""
         def case(ctx):
             folder = ctx.folder("reads-local")
@@ -163,7 +169,7 @@ def reads_cases():
             target = make(folder)
             os.symlink(target, os.path.join(persistent, "config.local.json"))
             run = ctx.run(ctx.client("--frames", "5", "--timeout", "20", persistent=persistent))
-            expect(run, 1, r"^zarn_client: settings file: cannot read .*config\.local\.json.*(character device|FIFO)")
+            expect(run, 1, r"^zarn_client: settings file: cannot read .*config\.local\.json.*" + says)
         return case
 
     def store_fifo(ctx):
@@ -203,6 +209,7 @@ def reads_cases():
         ("certificate file FIFO without a writer", named_file("--ca-file", fifo, r'fifo": it is a FIFO')),
         ("config.local.json is /dev/urandom", local_settings(lambda f: "/dev/urandom")),
         ("config.local.json is a FIFO", local_settings(fifo)),
+        ("config.local.json is a loop of links", local_settings(loop, r"Too many levels of symbolic links")),
         ("TemporaryData.json is a FIFO", store_fifo),
         ("the shipped tables are a FIFO", shipped_tables_fifo),
         ("--timeout bounds the whole run", timeout_in_fifo_free_start),
