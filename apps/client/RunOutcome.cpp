@@ -39,6 +39,26 @@ std::string NetworkStep() {
   return "";
 }
 
+// A logged error of several lines (a script's search path, say) as one line,
+// so that the run's last line is its whole cause: the lines trimmed and
+// joined with "; ", or a space after a line that ends with a colon.
+std::string OneLine(const std::string& text) {
+  std::string joined;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t first = text.find_first_not_of(" \t", start);
+    if (first != std::string::npos && first < end) {
+      const std::size_t last = text.find_last_not_of(" \t", end - 1);
+      if (!joined.empty()) joined += joined.back() == ':' ? " " : "; ";
+      joined.append(text, first, last + 1 - first);
+    }
+    start = end + 1;
+  }
+  return joined;
+}
+
 }  // namespace
 
 RunSnapshot TakeRunSnapshot(const std::string& untilScene, bool withGateway) {
@@ -63,8 +83,8 @@ std::string WaitingFor(const RunSnapshot& s) {
 
 std::string FirstErrorSuffix(std::size_t errors, const std::string& firstError) {
   if (errors == 0) return {};
-  if (errors == 1) return "; the error: " + firstError;
-  return fmt::format("; the first of {} errors: {}", errors, firstError);
+  if (errors == 1) return "; the error: " + OneLine(firstError);
+  return fmt::format("; the first of {} errors: {}", errors, OneLine(firstError));
 }
 
 RunVerdict Conclude(const RunEnd& e) {
@@ -81,7 +101,7 @@ RunVerdict Conclude(const RunEnd& e) {
   }
   if (e.errors > 0) {
     return {kExitFailed, fmt::format("stopped {}, but the run logged {} error{}; the first: {}", after, e.errors,
-                                     e.errors == 1 ? "" : "s", e.firstError)};
+                                     e.errors == 1 ? "" : "s", OneLine(e.firstError))};
   }
   return {kExitOk, "stopped " + after};
 }

@@ -81,3 +81,17 @@ TEST(RunOutcome, TheVerdictPutsTheCauseOnTheLastLine) {
     EXPECT_EQ(verdict.lastLine, c.line);
   }
 }
+
+// An error of several lines still ends the run's one last line: its lines are
+// trimmed and joined, with a space after a line that ends with a colon.
+TEST(RunOutcome, AnErrorOfSeveralLinesEndsTheLastLineAsOne) {
+  const std::string script = "the entrance script \"E\" is not found:\n\tno file 'a/E.lua'\r\n\n  no file 'b/E.lua'  \n";
+  const std::string joined = "the entrance script \"E\" is not found: no file 'a/E.lua'; no file 'b/E.lua'";
+  EXPECT_EQ(zarn::client::FirstErrorSuffix(1, script), "; the error: " + joined);
+  EXPECT_EQ(zarn::client::FirstErrorSuffix(2, "one\ntwo"), "; the first of 2 errors: one; two");
+  zarn::client::RunEnd end;
+  end.errors = 1;
+  end.firstError = script;
+  EXPECT_EQ(zarn::client::Conclude(end).lastLine,
+            "stopped after 0 frames (0.00 s of game time), but the run logged 1 error; the first: " + joined);
+}

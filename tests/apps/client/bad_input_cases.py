@@ -417,6 +417,21 @@ def lastlines_cases():
         if "loginscene" in run.text:
             raise Failure("the login scene's bundle was blamed:\n" + run.text)
 
+    def entrance_script(damage, says):
+        # The scripts' entrance missing or damaged: its error, whole on one
+        # line, ends the run's last line.
+        def case(ctx):
+            content = ctx.content_copy("lastlines-script")
+            damage(os.path.join(content, "Lua", "LuaEntrance.lua"))
+            run = ctx.run(ctx.client("--until-scene", "MainScene", "--frames", "600", content=content,
+                                     persistent=os.path.join(os.path.dirname(content), "p")))
+            expect(run, 1, r"the first: script error: " + says)
+        return case
+
+    def garbage(path):
+        with open(path, "wb") as f:
+            f.write(bytes(range(1, 60)))
+
     def folder_where_store_belongs(ctx):
         folder = ctx.folder("lastlines-store")
         persistent = os.path.join(folder, "p")
@@ -455,6 +470,9 @@ def lastlines_cases():
 
     return [
         ("a damaged main-scene bundle", damaged_bundle),
+        ("no entrance script", entrance_script(
+            os.remove, r"the entrance script \"LuaEntrance\" is not found: no file '.*/Lua/LuaEntrance\.lua'; no file")),
+        ("a damaged entrance script", entrance_script(garbage, r"cannot load .*/Lua/LuaEntrance\.lua: .*LuaEntrance\.lua:\d+: ")),
         ("a folder where TemporaryData.json belongs", folder_where_store_belongs),
         ("a file where the persistent folder belongs", file_where_persistent_belongs),
         ("--help names the persistent folder's default", help_names_the_default),
