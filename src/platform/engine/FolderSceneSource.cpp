@@ -21,7 +21,13 @@ std::optional<std::string> FolderSceneSource::Read(std::string_view kind, std::s
   }
   std::filesystem::path path = folder_ / kind / (std::string(name) + ".json");
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  const auto type = std::filesystem::status(path, ec).type();
+  if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none) return std::nullopt;
+  if (type != std::filesystem::file_type::regular) {
+    // A FIFO or a device would block or never end: named, never opened.
+    Log::Error("cannot read '{}': it is not a regular file", path.string());
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) {
     Log::Error("cannot read '{}'", path.string());

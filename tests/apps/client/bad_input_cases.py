@@ -432,6 +432,18 @@ def lastlines_cases():
         with open(path, "wb") as f:
             f.write(bytes(range(1, 60)))
 
+    def fifo_for(path):
+        os.remove(path)
+        os.mkfifo(path)
+
+    def login_scene_fifo(ctx):
+        # Read without blocking: the scene file is named, and the run ends.
+        content = ctx.content_copy("lastlines-scene")
+        fifo_for(os.path.join(content, "scenes", "LoginScene.json"))
+        run = ctx.run(ctx.client("--frames", "300", "--timeout", "20", content=content,
+                                 persistent=os.path.join(os.path.dirname(content), "p")))
+        expect(run, 1, r"the first: cannot read '.*/scenes/LoginScene\.json': it is not a regular file")
+
     def folder_where_store_belongs(ctx):
         folder = ctx.folder("lastlines-store")
         persistent = os.path.join(folder, "p")
@@ -473,6 +485,9 @@ def lastlines_cases():
         ("no entrance script", entrance_script(
             os.remove, r"the entrance script \"LuaEntrance\" is not found: no file '.*/Lua/LuaEntrance\.lua'; no file")),
         ("a damaged entrance script", entrance_script(garbage, r"cannot load .*/Lua/LuaEntrance\.lua: .*LuaEntrance\.lua:\d+: ")),
+        ("the entrance script is a FIFO", entrance_script(
+            fifo_for, r"the entrance script \"LuaEntrance\" is not found: '.*/Lua/LuaEntrance\.lua' is not a regular file")),
+        ("the login scene is a FIFO", login_scene_fifo),
         ("a folder where TemporaryData.json belongs", folder_where_store_belongs),
         ("a file where the persistent folder belongs", file_where_persistent_belongs),
         ("--help names the persistent folder's default", help_names_the_default),
