@@ -61,8 +61,15 @@ bool AsyncLoadSceneManager::AsyncLoadScene(int levelId) {
 bool AsyncLoadSceneManager::AsyncLoadScene(const std::string& sceneName) {
   // Refused before anything changes, so the scene in use stays usable.
   if (!SceneIsAvailable(sceneName) || !SceneIsAvailable(LOADING_SCENE)) {
-    Log::Error("no scene change to \"{}\": the bundle of \"{}\" is missing", sceneName,
-               SceneIsAvailable(sceneName) ? LOADING_SCENE : sceneName);
+    const std::string missing = SceneIsAvailable(sceneName) ? LOADING_SCENE : sceneName;
+    // The file at fault by its path: missing, or there but no file to open.
+    const std::string path = AssetBundleManagement::ABManager::BundleFilePath(AssetLoader::SceneBundleName(missing));
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::exists(path, ec))
+      Log::Error("no scene change to \"{}\": the bundle of \"{}\", \"{}\", is not a regular file", sceneName, missing, path);
+    else
+      Log::Error("no scene change to \"{}\": the bundle of \"{}\" is missing{}", sceneName, missing,
+                 path.empty() ? std::string() : " (\"" + path + "\")");
     return false;
   }
   InitData();

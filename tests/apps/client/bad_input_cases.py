@@ -417,6 +417,18 @@ def lastlines_cases():
         if "loginscene" in run.text:
             raise Failure("the login scene's bundle was blamed:\n" + run.text)
 
+    def bundle_not_there(damage, says):
+        # The main scene's bundle gone or no file: the change is refused
+        # with the bundle's path on the last line.
+        def case(ctx):
+            content = ctx.content_copy("lastlines-nobundle")
+            bundle = os.path.join(content, "AssetBundles", "Android", "AssetBundles", "scenes", "mainscene")
+            damage(bundle)
+            run = ctx.run(ctx.client("--until-scene", "MainScene", "--frames", "600", content=content,
+                                     persistent=os.path.join(os.path.dirname(content), "p")))
+            expect(run, 1, r"no scene change to \"MainScene\": the bundle of \"MainScene\"" + says)
+        return case
+
     def entrance_script(damage, says):
         # The scripts' entrance missing or damaged: its error, whole on one
         # line, ends the run's last line.
@@ -482,6 +494,8 @@ def lastlines_cases():
 
     return [
         ("a damaged main-scene bundle", damaged_bundle),
+        ("no main-scene bundle", bundle_not_there(os.remove, r' is missing \(".*/scenes/mainscene"\)$')),
+        ("the main-scene bundle is a FIFO", bundle_not_there(fifo_for, r', ".*/scenes/mainscene", is not a regular file$')),
         ("no entrance script", entrance_script(
             os.remove, r"the entrance script \"LuaEntrance\" is not found: no file '.*/Lua/LuaEntrance\.lua'; no file")),
         ("a damaged entrance script", entrance_script(garbage, r"cannot load .*/Lua/LuaEntrance\.lua: .*LuaEntrance\.lua:\d+: ")),
