@@ -213,5 +213,11 @@ int main(int argc, char** argv) {
   end.firstError = Log::FirstError();
   const RunVerdict verdict = Conclude(end);
   std::fprintf(verdict.code == kExitOk ? stdout : stderr, "zarn_client: %s\n", verdict.lastLine.c_str());
+  // A run whose trace was lost (a full disk, a closed pipe) did not do what
+  // it was asked: never exit 0 then.
+  if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && verdict.code == kExitOk) {
+    std::fprintf(stderr, "zarn_client: %s, but the standard output could not be written whole\n", verdict.lastLine.c_str());
+    return kExitFailed;
+  }
   return verdict.code;
 }

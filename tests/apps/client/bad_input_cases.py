@@ -344,6 +344,13 @@ def damage_cases():
         # Once the first has gone, the folder is free again.
         expect(ctx.run(ctx.client("--frames", "5", persistent=persistent)), 0, r"^zarn_client: stopped after")
 
+    def output_on_full_disk(ctx):
+        # The trace goes to a full disk: the run did not do what it was asked.
+        folder = ctx.folder("damage-output")
+        run = ctx.run(ctx.client("--frames", "30", persistent=os.path.join(folder, "p"),
+                                 prefix=["sh", "-c", 'exec "$@" >/dev/full', "sh"]))
+        expect(run, 1, r"^zarn_client: stopped after 30 frames .*, but the standard output could not be written whole$")
+
     def no_mapper_left(ctx, persistent):
         mapper = os.path.join(persistent, "AssetBundles", "Android", "main_map")
         if os.path.exists(mapper):
@@ -357,6 +364,7 @@ def damage_cases():
         ("temporary files of a killed run", leftovers),
         ("a truncated client_battle.bbb", truncated_table),
         ("two clients on one persistent folder", two_clients),
+        ("the standard output on a full disk", output_on_full_disk),
     ]
 
 
