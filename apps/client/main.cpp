@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const auto parsed = ParseClientOptions(argc, argv);
-  if (!parsed.error.empty()) return Refuse(parsed.error + "\n(see --help)", kExitUsage);
+  if (!parsed.error.empty()) return Refuse(parsed.error + " (see --help)", kExitUsage);
   const auto& options = parsed.options;
   if (options.help) {
     std::fputs(ClientUsage().c_str(), stdout);

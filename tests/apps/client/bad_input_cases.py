@@ -485,6 +485,14 @@ def lastlines_cases():
         if run.code != 0 or "/somewhere/data/zarn-client" not in run.text:
             raise Failure("--help does not name the default persistent folder:\n" + run.text)
 
+    def refused_option(option, says):
+        # A command line refused: exit 2, and the one last line names the option.
+        def case(ctx):
+            folder = ctx.folder("lastlines-options")
+            run = ctx.run(ctx.client(option, persistent=os.path.join(folder, "p")))
+            expect(run, 2, r"^zarn_client: " + says + r".* \(see --help\)$")
+        return case
+
     def version(ctx):
         run = ctx.run([ctx.args.client, "--version"])
         expect(run, 0, r"^zarn_client \d+\.\d+\.\d+ \(build \S+, resource version \d+\)$")
@@ -513,6 +521,12 @@ def lastlines_cases():
         ("a folder where TemporaryData.json belongs", folder_where_store_belongs),
         ("a file where the persistent folder belongs", file_where_persistent_belongs),
         ("--help names the persistent folder's default", help_names_the_default),
+        ("--frames= without a value", refused_option("--frames=", r'option --frames: "" is not a finite number')),
+        ("--frames at the end without a value", refused_option("--frames", r"option --frames needs a value")),
+        ("--frames beyond an int", refused_option("--frames=99999999999", r"option --frames: 99999999999 is out of range")),
+        ("a negative --timeout", refused_option("--timeout=-5", r"option --timeout: -5 is out of range")),
+        ("an unknown --log-level", refused_option("--log-level=loud", r'option --log-level: "loud" is not debug')),
+        ("an unknown option", refused_option("--bogus", r"unknown option --bogus")),
         ("--version", version),
         ("--option=value", equals_form),
         ("a clean offline boot is quiet", clean_offline_boot),
