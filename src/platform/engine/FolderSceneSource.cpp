@@ -14,6 +14,10 @@ std::optional<std::string> FolderSceneSource::TemplateText(std::string_view name
   return Read("templates", name);
 }
 
+std::string FolderSceneSource::SceneFile(std::string_view name) const {
+  return (folder_ / "scenes" / (std::string(name) + ".json")).string();
+}
+
 std::optional<std::string> FolderSceneSource::Read(std::string_view kind, std::string_view name) const {
   if (!detail::IsPlainRelativeName(name)) {
     Log::Error("refused {} name '{}': not a plain relative name", kind, name);

@@ -456,6 +456,14 @@ def lastlines_cases():
         os.remove(path)
         os.mkfifo(path)
 
+    def login_scene_cut(ctx):
+        content = ctx.content_copy("lastlines-scene")
+        scene = os.path.join(content, "scenes", "LoginScene.json")
+        with open(scene, "r+b") as f:
+            f.truncate(os.path.getsize(scene) // 2)
+        run = ctx.run(ctx.client("--frames", "300", content=content, persistent=os.path.join(os.path.dirname(content), "p")))
+        expect(run, 1, r"the first: scene 'LoginScene' cannot be loaded from \".*/scenes/LoginScene\.json\": not valid JSON")
+
     def login_scene_fifo(ctx):
         # Read without blocking: the scene file is named, and the run ends.
         content = ctx.content_copy("lastlines-scene")
@@ -518,6 +526,7 @@ def lastlines_cases():
         ("the entrance script is a FIFO", entrance_script(
             fifo_for, r"the entrance script \"LuaEntrance\" is not found: '.*/Lua/LuaEntrance\.lua' is not a regular file")),
         ("the login scene is a FIFO", login_scene_fifo),
+        ("the login scene cut short", login_scene_cut),
         ("a folder where TemporaryData.json belongs", folder_where_store_belongs),
         ("a file where the persistent folder belongs", file_where_persistent_belongs),
         ("--help names the persistent folder's default", help_names_the_default),
