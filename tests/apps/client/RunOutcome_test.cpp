@@ -95,3 +95,15 @@ TEST(RunOutcome, AnErrorOfSeveralLinesEndsTheLastLineAsOne) {
   EXPECT_EQ(zarn::client::Conclude(end).lastLine,
             "stopped after 0 frames (0.00 s of game time), but the run logged 1 error; the first: " + joined);
 }
+
+// A run can end before the scene manager or the network connection exist (a
+// refusal in the start-up, the watchdog): its snapshot then holds nothing,
+// and there is no sign-in line.
+TEST(RunOutcome, ARunThatEndsBeforeTheClientIsBuiltWaitsForNothing) {
+  const auto snapshot = zarn::client::TakeRunSnapshot("MainScene", true);
+  EXPECT_EQ(snapshot.openDialog, "");
+  EXPECT_EQ(snapshot.loadingScene, "");
+  EXPECT_EQ(snapshot.untilScene, "MainScene");
+  EXPECT_EQ(snapshot.networkStep, "the network start-up to begin (the login scene and the shipped bundles)");
+  EXPECT_EQ(zarn::client::SignedInLine(), "");
+}
