@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,8 +107,10 @@ TEST_F(FilesTest, TreesAreCreatedAndRemoved) {
   EXPECT_TRUE(Files::RemoveTree(folder / "a"));
   EXPECT_FALSE(std::filesystem::exists(folder / "a"));
   EXPECT_TRUE(Files::RemoveTree(folder / "a"));  // missing is fine
+  errno = EACCES;  // a removal that succeeds is a success whatever errno held before
   EXPECT_TRUE(Files::RemoveFile(folder / "file"));
-  EXPECT_TRUE(Files::RemoveFile(folder / "file"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "file"));
+  EXPECT_TRUE(Files::RemoveFile(folder / "file"));  // missing is fine
 }
 
 TEST_F(FilesTest, AtomicWriterDiscardsItsTemporaryWithoutCommit) {
