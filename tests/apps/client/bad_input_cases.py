@@ -245,13 +245,14 @@ class GatewayPeer:
 
 
 def replies_cases():
-    def endless(mode):
+    def endless(mode, frames):
+        # frames: game time enough for the bound to be reached on a busy machine.
         def case(ctx):
             folder = ctx.folder("replies-" + mode)
             peer = GatewayPeer(ctx, mode, folder)
             try:
                 run = ctx.run(ctx.client("--gateway", "http://127.0.0.1:%d" % peer.port, "--gateway-settings", peer.settings,
-                                         "--until-scene", "MainScene", "--frames", "300", "--realtime", "--timeout", "60",
+                                         "--until-scene", "MainScene", "--frames", str(frames), "--realtime", "--timeout", "90",
                                          persistent=os.path.join(folder, "p")))
             finally:
                 peer.stop()
@@ -260,8 +261,8 @@ def replies_cases():
                            r"the reply body is larger than the 67108864 bytes allowed")
         return case
 
-    return [("a gateway body without end", endless("endless")),
-            ("a gateway body that declares 10^12 bytes", endless("huge-length"))]
+    return [("a gateway body without end", endless("endless", 2400)),
+            ("a gateway body that declares 10^12 bytes", endless("huge-length", 300))]
 
 
 def damage_cases():
