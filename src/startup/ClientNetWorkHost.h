@@ -6,18 +6,25 @@
 // to the foreground of the battle flow, and, with a developer user, the
 // headless sign-in that stands in for the update panels and the sign-in
 // screen once the start-up is through; the scripts' functions through the Lua
-// host.
+// host. What leaves the run nothing to go on with (tables that do not load, a
+// client older than the gateway allows, a player none of whose heroes could
+// be made) is told to the run's fail hook.
 #include "net/connection/NetWorkHost.h"
 #include "platform/engine/SceneManager.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace ZarnDaemon {
 
+class CountedHeroInstances;
+
 class ClientNetWorkHost final : public ZarnGamePlay::NetWorkHost {
 public:
-  explicit ClientNetWorkHost(std::string developerUser);
+  using FailHook = std::function<void(const std::string&)>;
+  // heroes: the player data store's hero factory, read once the game is entered.
+  ClientNetWorkHost(std::string developerUser, FailHook fail = {}, std::shared_ptr<const CountedHeroInstances> heroes = {});
   ~ClientNetWorkHost() override;
   ClientNetWorkHost(const ClientNetWorkHost&) = delete;
   ClientNetWorkHost& operator=(const ClientNetWorkHost&) = delete;
@@ -49,7 +56,11 @@ public:
                              const std::string& clientUrl) override;
 
 private:
+  void Fail(const std::string& why) const;
+
   std::string developerUser_;
+  FailHook fail_;
+  std::shared_ptr<const CountedHeroInstances> heroes_;
   std::function<void()> mainSceneLoaded_;
   zarn::engine::SceneLoadedToken token_{};
 };

@@ -7,6 +7,7 @@
 // request anew.
 #include "shell/LoginHandOver.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,7 @@ private:
 
   std::string developerUser_;
   std::string caText_;
+  std::function<void(const std::string&)> fail_;
   std::unique_ptr<zarn::io::NetService> service_;
   bool started_ = false;
 };
