@@ -1,8 +1,11 @@
 #include "apps/client/ClientOptions.h"
 
+#include "config/ClientBuildingConfigs.h"
 #include "net/connection/StartupReply.h"
+#include "platform/engine/Application.h"
 #include "platform/io/Files.h"
 #include "platform/io/HttpClient.h"
+#include "startup/ClientComposition.h"
 
 #include <fmt/core.h>
 
@@ -17,12 +20,13 @@
 namespace zarn::client {
 
 std::string ClientUsage() {
-  return R"(usage: zarn_client [options]
+  return fmt::format(R"(usage: zarn_client [options]
 The headless game client: runs the first scene of the content folder and
 drives frames until the game quits or a stop condition is met.
 
   --content DIR        streaming-assets folder with the built content (default build/sample-content)
-  --persistent DIR     persistent-data folder (default $XDG_DATA_HOME/zarn-client)
+  --persistent DIR     persistent-data folder, used by one client at a time (default
+                       {}, from $XDG_DATA_HOME, else $HOME/.local/share)
   --scripts DIR        the shipped Lua scripts (default: the content folder's Lua folder)
   --scene NAME         first scene (default Startup)
   --dt SECONDS         frame length in game time, above 0 and at most 1 (default 1/60)
@@ -48,18 +52,27 @@ drives frames until the game quits or a stop condition is met.
                        channel once the start-up is through, as the device's account; needs --gateway
                        and trusts --ca-file too
   --help               show this text
+  --version            show the client's version
 
+Every option takes its value as the next argument or after "=" (--frames=10).
 --frames and --seconds count game time: a run without --realtime goes as fast as
 the machine allows, so only --timeout bounds the time it takes.
 
 Exit codes:
   0    the run ended as asked (its frame or time limit, its scene, or the game quit)
-  1    the run failed: content or settings unusable, or --until-scene not reached;
-       the last line says what it was waiting for
+       and logged no error
+  1    the run failed: content, tables, settings or the persistent folder unusable,
+       an error logged, or --until-scene not reached; the last line says why
   2    the command line was refused
   3    --timeout ran out
   130  stopped by SIGINT;  143  stopped by SIGTERM
-)";
+)",
+                     DefaultPersistentFolder());
+}
+
+std::string ClientVersionLine() {
+  return fmt::format("zarn_client {} (build {}, resource version {})", zarn::engine::ApplicationFacts{}.version,
+                     ClientBuildingConfigs::BuildVersion, ClientBuildingConfigs::Resourceversion);
 }
 
 std::string DefaultPersistentFolder() {
@@ -73,8 +86,17 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
   auto& o = parsed.options;
   o.persistentFolder = DefaultPersistentFolder();
   for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+    std::string_view arg = argv[i];
+    // "--name=value": the value travels with the name.
+    const char* inlineValue = nullptr;
+    if (const auto equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
+      inlineValue = argv[i] + equals + 1;
+      arg = arg.substr(0, equals);
+    }
+    bool valueTaken = false;
     auto value = [&]() -> const char* {
+      valueTaken = true;
+      if (inlineValue) return inlineValue;
       if (i + 1 >= argc) throw std::invalid_argument("option " + std::string(arg) + " needs a value");
       return argv[++i];
     };
@@ -91,6 +113,7 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
     };
     try {
       if (arg == "--help" || arg == "-h") o.help = true;
+      else if (arg == "--version") o.version = true;
       else if (arg == "--content") o.contentFolder = value();
       else if (arg == "--persistent") o.persistentFolder = value();
       else if (arg == "--scene") o.firstScene = value();
@@ -123,6 +146,7 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
         o.logLevel = *level;
       }
       else throw std::invalid_argument("unknown option " + std::string(arg));
+      if (inlineValue && !valueTaken) throw std::invalid_argument("option " + std::string(arg) + " takes no value");
     } catch (const std::invalid_argument& e) {
       parsed.error = e.what();
       return parsed;
@@ -185,7 +209,7 @@ std::string CheckNamedFiles(const ClientOptions& options) {
   if (!options.gatewaySettings.empty() && !fs::exists(options.gatewaySettings, ec))
     return "--gateway-settings: \"" + options.gatewaySettings + "\" does not exist";
   if (!options.caFile.empty()) {
-    auto text = zarn::io::Files::ReadText(options.caFile);
+    auto text = zarn::io::Files::ReadText(options.caFile, ZarnDaemon::kMaxSettingsFileBytes);
     if (!text) return "--ca-file: " + text.error().message;
     if (zarn::io::CountPemCertificates(*text) == 0)
       return "--ca-file: \"" + options.caFile + "\" holds no PEM certificate";

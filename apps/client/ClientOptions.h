@@ -33,6 +33,7 @@ struct ClientOptions {
   std::string identity;          // the publisher's identity service: signs in through the channel instead
   std::string scriptsFolder;     // the shipped Lua scripts; empty: the content folder's "Lua"
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedOptions {
@@ -48,8 +49,13 @@ struct GatewayAddress {
   int port = 0;
 };
 
+// Each option takes its value as the next argument or after "=" in the same
+// one ("--frames 10" or "--frames=10").
 [[nodiscard]] ParsedOptions ParseClientOptions(int argc, const char* const* argv);
+// The --help text; it names the persistent folder the client would use.
 [[nodiscard]] std::string ClientUsage();
+// "zarn_client <version> (build <n>, resource version <n>)".
+[[nodiscard]] std::string ClientVersionLine();
 // The default persistent folder: $XDG_DATA_HOME/zarn-client, else
 // $HOME/.local/share/zarn-client, else ./zarn-persistent.
 [[nodiscard]] std::string DefaultPersistentFolder();

@@ -2,6 +2,7 @@
 // How a run of the headless client ends: its exit code, and for a run that
 // ends without meeting its stop condition, what it was waiting for (the open
 // dialog, else the scene load, else the network step), for its last line.
+#include <cstddef>
 #include <string>
 
 namespace zarn::client {
@@ -27,6 +28,34 @@ struct RunSnapshot {
 [[nodiscard]] RunSnapshot TakeRunSnapshot(const std::string& untilScene, bool withGateway);
 // "waiting for ..." in words, the most telling first.
 [[nodiscard]] std::string WaitingFor(const RunSnapshot& snapshot);
+
+// How the run ended, as the frame loop saw it.
+struct RunEnd {
+  int frames = 0;
+  double gameSeconds = 0;
+  int signal = 0;              // the stop signal, 0 for none
+  bool timedOut = false;
+  double timeoutSeconds = 0;
+  std::string fault;           // why the run could not go on (the first error gives the detail), "" for nothing
+  std::string missedScene;     // the --until-scene scene it did not reach, "" for none
+  std::string waiting;         // WaitingFor of the last frame
+  std::size_t errors = 0;      // errors logged
+  std::string firstError;
+};
+
+struct RunVerdict {
+  int code = kExitOk;
+  std::string lastLine;  // without the program's name
+};
+
+// "; the first of N errors: <first>" (or "; the error: <it>") to end a failed
+// run's last line with, or "" when no error was logged.
+[[nodiscard]] std::string FirstErrorSuffix(std::size_t errors, const std::string& firstError);
+
+// The exit code and the last line: a stop signal, then --timeout, then a fault,
+// then a missed scene, then logged errors; a run that logged an error never
+// exits 0, and every line of a failed run names the first error.
+[[nodiscard]] RunVerdict Conclude(const RunEnd& end);
 // "signed in as user U, zone Z, game server host:port" once the connection
 // has entered the game; "" before.
 [[nodiscard]] std::string SignedInLine();

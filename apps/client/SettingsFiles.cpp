@@ -5,6 +5,7 @@
 #include "platform/engine/Log.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
+#include "startup/ClientComposition.h"
 #include "ui/HostBindLua.h"
 
 #include <algorithm>
@@ -49,7 +50,9 @@ bool CheckFile(const std::string& path, std::span<const std::string_view> known,
     error = "settings file \"" + path + "\" is a folder, not a file";
     return false;
   }
-  auto text = zarn::io::Files::ReadText(path);
+  // Bounded and regular files only, checked before a byte is read: /dev/zero
+  // or a FIFO named as a settings file is refused, not read for ever.
+  auto text = zarn::io::Files::ReadText(path, ZarnDaemon::kMaxSettingsFileBytes);
   if (!text) {
     error = "settings file: " + text.error().message;
     return false;
@@ -74,11 +77,20 @@ bool CheckFile(const std::string& path, std::span<const std::string_view> known,
   return true;
 }
 
+// Whether path names something; a path that cannot be looked up (a loop of
+// links, a folder on the way that cannot be searched) is an error, not a
+// missing file, so that a settings file put there is not passed over unsaid.
+bool Present(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) return true;
+  if (ec) error = "settings file: cannot read \"" + path + "\": " + ec.message();
+  return false;
+}
+
 }  // namespace
 
 bool LoadLocalSettings(const std::string& path, std::string& error) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return true;
+  if (!Present(path, error)) return error.empty();
   if (!CheckFile(path, kLocalKeys, error)) return false;
   ClientBuildingConfigs::LoadLocalOverrides(path);
   GatewaySettings::LoadFromFile(path);
@@ -89,9 +101,8 @@ bool LoadLocalSettings(const std::string& path, std::string& error) {
 }
 
 bool LoadGatewaySettings(const std::string& path, std::string& error) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    error = "--gateway-settings: \"" + path + "\" does not exist";
+  if (!Present(path, error)) {
+    if (error.empty()) error = "--gateway-settings: \"" + path + "\" does not exist";
     return false;
   }
   if (!CheckFile(path, kGatewayKeys, error)) return false;

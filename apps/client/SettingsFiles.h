@@ -3,7 +3,9 @@
 // (crash-report credentials, the gateway's values and the script cipher's) and the file named by
 // --gateway-settings. Each is checked before its values are taken: a file that
 // is a folder, cannot be read or is not a JSON object is an error naming it,
-// and a key the client does not know (a misspelt one) is warned about.
+// and a key the client does not know (a misspelt one) is warned about. A
+// settings file is a regular file of at most kMaxSettingsFileBytes; anything
+// else (a device, a FIFO, a larger file) is refused before it is read.
 #include <string>
 
 namespace zarn::client {

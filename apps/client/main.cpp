@@ -2,9 +2,11 @@
 // scene and drives frames until the application quits or a stop condition is
 // met. Scene changes, dialogs and the sign-in are printed to standard output;
 // warnings and errors of the game go to standard error whatever the start-up
-// does with the engine log. Exit codes: RunOutcome.h.
+// does with the engine log. The last line says how the run ended and, when it
+// failed, why. Exit codes: RunOutcome.h.
 #include "apps/client/ClientOptions.h"
 #include "apps/client/RunOutcome.h"
+#include "apps/client/RunWatchdog.h"
 #include "apps/client/SettingsFiles.h"
 #include "apps/client/Signals.h"
 #include "net/gateway/GatewaySettings.h"
@@ -14,6 +16,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
+#include "platform/io/Files.h"
+#include "platform/io/FolderLock.h"
 #include "platform/ui/DialogRecorder.h"
 #include "platform/ui/UIDump.h"
 #include "shell/AssetLoader.h"
@@ -34,8 +38,11 @@ using namespace zarn::client;
 
 namespace {
 
+// The last line of a run that ends before its frames, with the first error
+// logged on the way, if any.
 int Refuse(const std::string& why, int code) {
-  std::fprintf(stderr, "zarn_client: %s\n", why.c_str());
+  const std::string cause = FirstErrorSuffix(Log::ErrorCount(), Log::FirstError());
+  std::fprintf(stderr, "zarn_client: %s%s\n", why.c_str(), cause.c_str());
   return code;
 }
 
@@ -53,17 +60,26 @@ std::string CheckGatewaySecrets(const ClientOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const auto parsed = ParseClientOptions(argc, argv);
-  if (!parsed.error.empty()) return Refuse(parsed.error + "\n(see --help)", kExitUsage);
+  if (!parsed.error.empty()) return Refuse(parsed.error + " (see --help)", kExitUsage);
   const auto& options = parsed.options;
   if (options.help) {
     std::fputs(ClientUsage().c_str(), stdout);
     return kExitOk;
   }
+  if (options.version) {
+    std::puts(ClientVersionLine().c_str());
+    return kExitOk;
+  }
   Log::SetLevel(options.logLevel);
+  // Before anything that could wait: a stop signal or the time-out ends the
+  // start-up as well as the frames.
   InstallStopSignals();
+  RunWatchdog watchdog(started, options.timeoutSeconds);
 
+  watchdog.Doing("checking the files the options name");
   if (auto fault = CheckNamedFiles(options); !fault.empty()) return Refuse(fault, kExitFailed);
   std::error_code ec;
   fs::create_directories(options.persistentFolder, ec);
@@ -71,6 +87,16 @@ int main(int argc, char** argv) {
     return Refuse("cannot create the persistent folder \"" + options.persistentFolder + "\": " +
                       (ec ? ec.message() : "a file stands there"),
                   kExitFailed);
+  // One client at a time in a persistent folder; held until the process ends.
+  watchdog.Doing("locking the persistent folder");
+  auto folderLock = zarn::io::FolderLock::Acquire(options.persistentFolder);
+  if (!folderLock) return Refuse("the persistent folder cannot be used: " + folderLock.error().message, kExitFailed);
+  // What a killed run left half-written goes before anything reads the folder.
+  if (auto removed = zarn::io::Files::RemoveAbandonedTemporaries(options.persistentFolder); !removed)
+    return Refuse("the persistent folder cannot be used: " + removed.error().message, kExitFailed);
+  else if (*removed > 0)
+    Log::Message("removed {} temporary files that an earlier run left in \"{}\"", *removed, options.persistentFolder);
+  watchdog.Doing("reading the settings files");
   std::string error;
   if (!LoadLocalSettings((fs::path(options.persistentFolder) / "config.local.json").string(), error))
     return Refuse(error, kExitFailed);
@@ -78,6 +104,7 @@ int main(int argc, char** argv) {
     return Refuse(error, kExitFailed);
   if (auto missing = CheckGatewaySecrets(options); !missing.empty()) return Refuse(missing, kExitFailed);
 
+  watchdog.Doing("starting the engine on the content");
   EngineConfig config;
   config.application.persistentDataPath = options.persistentFolder;
   config.application.streamingAssetsPath = options.contentFolder;
@@ -99,6 +126,11 @@ int main(int argc, char** argv) {
   setup.identityUrl = options.identity;
   setup.scriptsFolder = options.scriptsFolder;
   setup.trace = [](const std::string& step) { std::printf("frame %d: %s\n", Time::FrameCount(), step.c_str()); };
+  // The first reason the run cannot go on; the loop ends on it.
+  std::string fault;
+  setup.fail = [&fault](const std::string& why) {
+    if (fault.empty()) fault = why;
+  };
   if (!composition.Compose(setup, error)) return Refuse(error, kExitUsage);
   zarn::ui::DialogRecorder::SetListener([](const zarn::ui::ShownDialog& dialog) {
     std::printf("frame %d: %s\n", Time::FrameCount(), zarn::ui::DialogRecorder::Describe(dialog).c_str());
@@ -115,17 +147,17 @@ int main(int argc, char** argv) {
     return Refuse("cannot load the first scene \"" + options.firstScene + "\"", kExitFailed);
 
   using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
-  auto last = start;
+  watchdog.FramesRunning();
+  auto last = Clock::now();
   bool timedOut = false;
   bool signedIn = false;
   for (long frame = 0;; ++frame) {
     if (options.maxFrames >= 0 && frame >= options.maxFrames) break;
     if (options.maxSeconds >= 0 && Time::TimeSinceStartup() >= options.maxSeconds) break;
-    if (Application::IsQuitting() || StopSignal() != 0) break;
+    if (Application::IsQuitting() || StopSignal() != 0 || !fault.empty()) break;
     if (reachedTarget && ++framesAfterTarget > kFramesAfterTargetScene) break;
     if (options.timeoutSeconds >= 0 &&
-        std::chrono::duration<double>(Clock::now() - start).count() >= options.timeoutSeconds) {
+        std::chrono::duration<double>(Clock::now() - started).count() >= options.timeoutSeconds) {
       timedOut = true;
       break;
     }
@@ -157,40 +189,36 @@ int main(int argc, char** argv) {
   }
   SceneManager::UnsubscribeSceneLoaded(token);
   // Read before the network stops: the step it was at.
-  const auto waiting = WaitingFor(TakeRunSnapshot(options.untilScene, !options.gateway.empty()));
+  RunEnd end;
+  end.waiting = WaitingFor(TakeRunSnapshot(options.untilScene, !options.gateway.empty()));
   composition.Stop();
   zarn::ui::DialogRecorder::SetListener(nullptr);
-  // Which seams the run had connected. With a gateway every part is in play,
-  // so a seam whose filler is built but that stayed on its default is an
-  // error of the composition.
-  std::fputs(ZarnDaemon::ClientComposition::SeamReport().c_str(), stdout);
+  // Which seams the run had connected, for those who look at the detail.
+  if (Log::Threshold() <= zarn::engine::LogLevel::Message)
+    std::fputs(ZarnDaemon::ClientComposition::SeamReport().c_str(), stdout);
+  // With a gateway every part is in play, so a seam whose filler is built but
+  // that stayed on its default is an error of the composition.
   const auto open = options.gateway.empty() ? std::vector<ZarnDaemon::SeamRow>{} : ZarnDaemon::SeamRegistry::BuiltButOpen();
-  for (const auto& seam : open) {
-    std::fprintf(stderr, "zarn_client: seam %.*s is still on its default (%.*s fills it)\n",
-                 static_cast<int>(seam.name.size()), seam.name.data(), static_cast<int>(seam.filler.size()),
-                 seam.filler.data());
-  }
+  for (const auto& seam : open) Log::Error("seam {} is still on its default ({} fills it)", seam.name, seam.filler);
 
-  const bool missed = !options.untilScene.empty() && !reachedTarget;
   if (options.dumpUi) std::fputs(zarn::ui::DumpWidgetTree().c_str(), stdout);
   std::fflush(stdout);
-  const int frames = Time::FrameCount();
-  const double gameSeconds = Time::TimeSinceStartup();
-  if (const int signal = StopSignal(); signal != 0) {
-    std::fprintf(stderr, "zarn_client: stopped by %s after %d frames (%.2f s of game time); %s\n", SignalName(signal),
-                 frames, gameSeconds, waiting.c_str());
-    return SignalExitCode(signal);
-  }
-  if (timedOut) {
-    std::fprintf(stderr, "zarn_client: --timeout of %g s ran out after %d frames (%.2f s of game time); %s\n",
-                 options.timeoutSeconds, frames, gameSeconds, waiting.c_str());
-    return kExitTimeout;
-  }
-  if (missed) {
-    std::fprintf(stderr, "zarn_client: scene \"%s\" was not reached within the frame limit (%d frames, %.2f s of game time); %s\n",
-                 options.untilScene.c_str(), frames, gameSeconds, waiting.c_str());
+  end.frames = Time::FrameCount();
+  end.gameSeconds = Time::TimeSinceStartup();
+  end.signal = StopSignal();
+  end.timedOut = timedOut;
+  end.timeoutSeconds = options.timeoutSeconds;
+  end.fault = fault;
+  if (!options.untilScene.empty() && !reachedTarget) end.missedScene = options.untilScene;
+  end.errors = Log::ErrorCount();
+  end.firstError = Log::FirstError();
+  const RunVerdict verdict = Conclude(end);
+  std::fprintf(verdict.code == kExitOk ? stdout : stderr, "zarn_client: %s\n", verdict.lastLine.c_str());
+  // A run whose trace was lost (a full disk, a closed pipe) did not do what
+  // it was asked: never exit 0 then.
+  if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && verdict.code == kExitOk) {
+    std::fprintf(stderr, "zarn_client: %s, but the standard output could not be written whole\n", verdict.lastLine.c_str());
     return kExitFailed;
   }
-  std::printf("zarn_client: stopped after %d frames (%.2f s of game time)\n", frames, gameSeconds);
-  return kExitOk;
+  return verdict.code;
 }

@@ -64,7 +64,7 @@ std::vector<std::string> ListTableFiles(const std::string& folder) {
 std::vector<std::string> TableFilesOf(const std::string& inputDirectory) {
   std::error_code error;
   if (!fs::is_directory(inputDirectory, error)) {
-    Log::Error("input directory is not exsit : \"{}\"", inputDirectory);
+    Log::Error("the table folder \"{}\" does not exist", inputDirectory);
     throw TableLoadError("input directory is not exsit");
   }
   try {

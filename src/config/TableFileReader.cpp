@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 
 using namespace StaticConfigStructures;
 using little_endian::Load;
@@ -31,6 +33,27 @@ constexpr std::array<PoolFormat, static_cast<std::size_t>(PoolKind::Count)> kPoo
 }};
 
 constexpr std::size_t kDescriptorSize = 16;
+constexpr int kNumberCellSize = 6;
+constexpr std::uint16_t kFloatTag = 2;
+// The game multiplies table numbers (a value by a level, a growth, a
+// percentage): a NaN or an infinity has no use in a table, and neither has a
+// float so close to the end of the range (3e38) that every such product
+// overflows. A million times the largest table number still fits.
+constexpr float kLargestNumber = std::numeric_limits<float>::max() / 1e6f;
+
+bool IsUsableNumber(float value) noexcept { return std::isfinite(value) && std::fabs(value) <= kLargestNumber; }
+
+constexpr std::string_view kUsableNumber = "a finite number of at most 3.4e+32 either way";
+
+bool IsNumberKind(CellKind kind) noexcept { return kind == CellKind::Int || kind == CellKind::Float || kind == CellKind::Double; }
+
+// The position of the first descriptor with that meta id, or -1.
+int ColumnOf(const LoadedTable& table, int metaId) noexcept {
+  for (std::size_t c = 0; c < table.columns.size(); ++c) {
+    if (table.columns[c].metaId == metaId) return static_cast<int>(c);
+  }
+  return -1;
+}
 
 // The blocks of one file, read with every length checked.
 class FileParser {
@@ -42,6 +65,10 @@ public:
     while (pos_ < size_) ReadBlock();
     for (std::size_t kind = 0; kind < kPools.size(); ++kind) {
       if (!seen_[kind]) Fail(fmt::format("no \"{}\" pool block: the file is incomplete", kPools[kind].name));
+    }
+    for (std::size_t k = 0; k < pools.floats.size(); ++k) {
+      if (!IsUsableNumber(pools.floats[k]))
+        Fail(fmt::format("entry {} of the \"float\" pool holds {}, not {}", k, pools.floats[k], kUsableNumber));
     }
   }
 
@@ -128,7 +155,40 @@ private:
     }
     table.columns = std::move(columns);
     BuildIdMap(table, blockStart);
+    CheckNumberColumns(table);
     tables.push_back(std::move(table));
+  }
+
+  // The columns that the readers of a known table read as numbers hold number
+  // cells, and their floats are numbers the game can compute with.
+  void CheckNumberColumns(const LoadedTable& table) const {
+    const TableSchema* schema = FindKnownTable(table.name);
+    if (!schema) return;
+    for (const ColumnSchema& column : schema->columns) {
+      if (!IsNumberKind(column.kind) || !IsKindFixed(column)) continue;
+      const int c = ColumnOf(table, schema->MetaId(column));
+      if (c < 0) continue;
+      const FieldOffRetInfo& d = table.columns[static_cast<std::size_t>(c)];
+      if (d.length != kNumberCellSize) {
+        Fail(fmt::format("table \"{}\", column \"{}\": its cells are {} bytes, not {}-byte numbers", table.name,
+                         column.name, d.length, kNumberCellSize));
+      }
+      for (int row = 0; row < table.rowCount; ++row) {
+        const std::byte* cell = table.rows + static_cast<std::ptrdiff_t>(row) * table.rowSize + d.start;
+        if (Load<std::uint16_t>(cell) != kFloatTag) continue;
+        const float value = Load<float>(cell + 2);
+        if (IsUsableNumber(value)) continue;
+        Fail(fmt::format("table \"{}\", row {}{}, column \"{}\": {} is not {}", table.name, row, RowIdText(table, row),
+                         column.name, value, kUsableNumber));
+      }
+    }
+  }
+
+  // " (id N)" for a table keyed by number cells, "" for one keyed by text.
+  static std::string RowIdText(const LoadedTable& table, int row) {
+    const FieldOffRetInfo& id = table.columns.front();
+    if (id.length != kNumberCellSize) return {};
+    return fmt::format(" (id {})", Load<std::int32_t>(table.rows + static_cast<std::ptrdiff_t>(row) * table.rowSize + id.start + 2));
   }
 
   // Every table's id map is built from the int32 at bytes 2 to 5 of each row's
@@ -210,14 +270,6 @@ private:
   int group_;
   std::array<bool, kPools.size()> seen_{};
 };
-
-// The position of the first descriptor with that meta id, or -1.
-int ColumnOf(const LoadedTable& table, int metaId) noexcept {
-  for (std::size_t c = 0; c < table.columns.size(); ++c) {
-    if (table.columns[c].metaId == metaId) return static_cast<int>(c);
-  }
-  return -1;
-}
 
 // The string ids of one table: the text of each row's string cell in its id
 // column, to the row. With `settingValue` (the position of global_setting's

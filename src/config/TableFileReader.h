@@ -9,6 +9,12 @@
 // records, or a kind that the file already carried is skipped by its data size
 // with a warning. A file must carry each of the five pools ("float",
 // "polyvalue", "array1d", "kvpair", "text"); one that lacks any is incomplete.
+//
+// Numbers are checked as well: a column that the readers of a known table read
+// as a number must hold 6-byte number cells, and every float of those cells and
+// of the "float" pool must be finite and leave the game room to multiply it (at
+// most 3.4e+32 either way, a millionth of the float range). A file that breaks
+// this is refused with the table, row and column, or the pool entry, named.
 #include "config/TableStore.h"
 
 #include <cstddef>

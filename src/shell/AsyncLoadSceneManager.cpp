@@ -61,8 +61,15 @@ bool AsyncLoadSceneManager::AsyncLoadScene(int levelId) {
 bool AsyncLoadSceneManager::AsyncLoadScene(const std::string& sceneName) {
   // Refused before anything changes, so the scene in use stays usable.
   if (!SceneIsAvailable(sceneName) || !SceneIsAvailable(LOADING_SCENE)) {
-    Log::Error("no scene change to \"{}\": the bundle of \"{}\" is missing", sceneName,
-               SceneIsAvailable(sceneName) ? LOADING_SCENE : sceneName);
+    const std::string missing = SceneIsAvailable(sceneName) ? LOADING_SCENE : sceneName;
+    // The file at fault by its path: missing, or there but no file to open.
+    const std::string path = AssetBundleManagement::ABManager::BundleFilePath(AssetLoader::SceneBundleName(missing));
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::exists(path, ec))
+      Log::Error("no scene change to \"{}\": the bundle of \"{}\", \"{}\", is not a regular file", sceneName, missing, path);
+    else
+      Log::Error("no scene change to \"{}\": the bundle of \"{}\" is missing{}", sceneName, missing,
+                 path.empty() ? std::string() : " (\"" + path + "\")");
     return false;
   }
   InitData();
@@ -196,6 +203,7 @@ Routine AsyncLoadSceneManager::WaitForCompleteLoading() {
 void AsyncLoadSceneManager::AbandonChange(const std::string& reason) {
   Log::Error("the scene change to \"{}\" failed: {}", CurrentAsyncLoadScene, reason);
   SceneFlowSeams::TraceStep("scene change failed: " + reason);
+  if (SceneFlowSeams::ChangeFailed) SceneFlowSeams::ChangeFailed(CurrentAsyncLoadScene, reason);
   StopAllRoutines();
   isLoadingScene_ = false;
   ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::CLOSE_LOADING_PANEL);
@@ -206,7 +214,10 @@ void AsyncLoadSceneManager::AbandonChange(const std::string& reason) {
   // when the change began in the scene it stalled in).
   const std::string back = previousScene_.empty() ? "LoginScene" : previousScene_;
   CurrentAsyncLoadScene = back;
-  if (back != zarn::engine::SceneManager::ActiveSceneName()) AssetLoader::LoadScene(back);
+  if (back == zarn::engine::SceneManager::ActiveSceneName()) return;
+  // A scene built into the application has no bundle to open.
+  if (IsBuiltInScene(back)) zarn::engine::SceneManager::LoadScene(back);
+  else AssetLoader::LoadScene(back);
 }
 
 void AsyncLoadLevel::OnFirstFrame() {
@@ -225,7 +236,12 @@ Routine AsyncLoadLevel::LoadScene(std::string sceneName) {
   asyn_ = AssetLoader::LoadSceneAsync(sceneName);
   asyn_->SetAllowSceneActivation(false);
   if (asyn_->Failed()) {
-    if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->AbandonChange("\"" + sceneName + "\" could not be loaded");
+    std::string reason = "\"" + sceneName + "\" could not be loaded";
+    // Name the file at fault when it is the scene's bundle.
+    const std::string bundle = AssetLoader::SceneBundleName(sceneName);
+    if (!IsBuiltInScene(sceneName) && !AssetBundleManagement::ABManager::GetLoadedAssetBundle(bundle))
+      reason += ": its bundle \"" + AssetBundleManagement::ABManager::BundleFilePath(bundle) + "\" cannot be opened";
+    if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->AbandonChange(reason);
     co_return;
   }
   int displayProgress = 0;

@@ -133,9 +133,14 @@ std::shared_ptr<Texture2D> LoadPicture(const std::string& path) {
   return std::make_shared<Texture2D>(path, picture.width, picture.height, std::move(picture.rgba));
 }
 
+// A picture or an avatar is a few hundred kilobytes; a larger body is not
+// one, and is refused before it fills the cache folder.
+constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{16} << 20;
+
 zarn::io::HttpRequest Get(const std::string& url) {
   zarn::io::HttpRequest request;
   request.url = url;
+  request.maxBodyBytes = kMaxPictureBytes;
   return request;
 }
 

@@ -130,6 +130,7 @@ void SceneFlowSeams::Reset() {
   S() = Slots{};
   Daemon = {};
   Trace = nullptr;
+  ChangeFailed = nullptr;
 }
 
 }  // namespace ZarnDaemon

@@ -154,6 +154,9 @@ public:
   static void TraceStep(const std::string& step) {
     if (Trace) Trace(step);
   }
+  // Told when a scene change is given up (the scene that did not come, and
+  // why); the running client ends its run on it.
+  static inline std::function<void(const std::string& scene, const std::string& reason)> ChangeFailed;
 
   static void InstallBattle(std::shared_ptr<BattleFlowSeam> seam);
   static void InstallPanels(std::shared_ptr<PanelManagerSeam> seam);

@@ -7,11 +7,16 @@
 // routes, the gateway client gets its addresses and dialogs, and the push
 // handlers their host. The scene flow's own seams are connected by the
 // start-up object when it is created (Daemon::OnCreated).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace ZarnDaemon {
+
+// The largest settings or certificate file the client reads: such a file holds
+// a few keys or certificates, so a larger one is the wrong file.
+inline constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t{1} << 20;
 
 struct ClientSetup {
   // The gateway, as the program took its option apart: an empty host is the
@@ -29,6 +34,9 @@ struct ClientSetup {
   std::string scriptsFolder;  // the shipped scripts; empty: the content's "Lua" folder
   // Told every step of the scene flow in words.
   std::function<void(const std::string&)> trace;
+  // Told, in words, why the run cannot go on: content, tables or a file of the
+  // persistent folder that cannot be used. The program ends the run on it.
+  std::function<void(const std::string&)> fail;
 };
 
 class NetworkStartup;

@@ -10,11 +10,14 @@
 #include "shell/Audio.h"
 #include "shell/SceneFlowSeams.h"
 #include "startup/ChannelSignIn.h"
+#include "startup/CountedHeroInstances.h"
 #include "startup/Daemon.h"
 #include "startup/LuaHostConnection.h"
 #include "startup/ShippedTables.h"
 #include "ui/HostBindLua.h"
 #include "ui/UIManager.h"
+
+#include <fmt/core.h>
 
 #include <charconv>
 #include <utility>
@@ -34,8 +37,9 @@ void ChangeScene(const std::string& scene) {
 
 }  // namespace
 
-ClientNetWorkHost::ClientNetWorkHost(std::string developerUser, bool channelSignIn)
-    : developerUser_(std::move(developerUser)), channelSignIn_(channelSignIn) {
+ClientNetWorkHost::ClientNetWorkHost(std::string developerUser, bool channelSignIn, FailHook fail,
+                                     std::shared_ptr<const CountedHeroInstances> heroes)
+    : developerUser_(std::move(developerUser)), channelSignIn_(channelSignIn), fail_(std::move(fail)), heroes_(std::move(heroes)) {
   token_ = SceneManager::SubscribeSceneLoaded([this](const std::string& scene) {
     if (scene == "MainScene" && mainSceneLoaded_) std::exchange(mainSceneLoaded_, {})();
   });
@@ -45,7 +49,16 @@ ClientNetWorkHost::~ClientNetWorkHost() { SceneManager::UnsubscribeSceneLoaded(t
 
 std::string ClientNetWorkHost::CurrentScene() { return SceneManager::ActiveSceneName(); }
 
+void ClientNetWorkHost::Fail(const std::string& why) const {
+  SceneFlowSeams::TraceStep("network: " + why);
+  if (fail_) fail_(why);
+}
+
 void ClientNetWorkHost::LoadMainScene(std::function<void()> loaded) {
+  // The player's data is in: a player without a single hero made has no team.
+  if (heroes_ && heroes_->OwnAsked() > 0 && heroes_->OwnMade() == 0) {
+    return Fail(fmt::format("none of the player's {} heroes could be made from the tables", heroes_->OwnAsked()));
+  }
   mainSceneLoaded_ = std::move(loaded);
   ChangeScene("MainScene");
 }
@@ -107,7 +120,8 @@ void ClientNetWorkHost::ShowUpdatePanel(const std::string&, const std::string&, 
   auto* net = NetWorkConnection::Instance();
   // The update's last steps, for the tables the start-up extracted: the
   // tables, then the scripts, then the headless sign-in.
-  if (!net || !LoadTables()) return;
+  if (!net) return;
+  if (!LoadTables()) return Fail("the tables did not load");
   net->StaticConfigLoaded = true;
   StartScripts();
   if (developerUser_.empty()) {
@@ -131,6 +145,7 @@ void ClientNetWorkHost::SetCrashReportUser(int uid) { QXCrashReportController::S
 
 void ClientNetWorkHost::ShowVersionCheckPanel(const std::string&, const std::string&, const std::string&) {
   zarn::engine::Log::Error("network: this client is older than the gateway's minimum version");
+  Fail("the gateway asks for a newer client");
 }
 
 }  // namespace ZarnDaemon

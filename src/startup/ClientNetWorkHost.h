@@ -8,18 +8,26 @@
 // and the headless sign-in that stands in for the update panels and the
 // sign-in screen once the start-up is through: with a developer user through
 // the developer route, otherwise, when the channel sign-in is on, through the
-// channel (ChannelSignIn.h).
+// channel (ChannelSignIn.h). What leaves the run nothing to go on with (tables
+// that do not load, a client older than the gateway allows, a player none of
+// whose heroes could be made) is told to the run's fail hook.
 #include "net/connection/NetWorkHost.h"
 #include "platform/engine/SceneManager.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace ZarnDaemon {
 
+class CountedHeroInstances;
+
 class ClientNetWorkHost final : public ZarnGamePlay::NetWorkHost {
 public:
-  ClientNetWorkHost(std::string developerUser, bool channelSignIn);
+  using FailHook = std::function<void(const std::string&)>;
+  // heroes: the player data store's hero factory, read once the game is entered.
+  ClientNetWorkHost(std::string developerUser, bool channelSignIn, FailHook fail = {},
+                    std::shared_ptr<const CountedHeroInstances> heroes = {});
   ~ClientNetWorkHost() override;
   ClientNetWorkHost(const ClientNetWorkHost&) = delete;
   ClientNetWorkHost& operator=(const ClientNetWorkHost&) = delete;
@@ -54,8 +62,12 @@ public:
   void SetCrashReportUser(int uid) override;
 
 private:
+  void Fail(const std::string& why) const;
+
   std::string developerUser_;
   bool channelSignIn_ = false;
+  FailHook fail_;
+  std::shared_ptr<const CountedHeroInstances> heroes_;
   std::function<void()> mainSceneLoaded_;
   zarn::engine::SceneLoadedToken token_{};
 };

@@ -1,11 +1,13 @@
 #include "startup/NetworkStartup.h"
 
+#include "battle/heroes/HeroInstanceFactory.h"
 #include "channel/DeviceStatusMonitor.h"
 #include "channel/GameChannels.h"
 #include "channel/IdentityService.h"
 #include "channel/TRONDALE.h"
 #include "config/GlobalConstants.h"
 #include "net/connection/NetWorkConnection.h"
+#include "net/data/InstanceDataManager.h"
 #include "net/data/Player.h"
 #include "net/gateway/OvixHttpRequest.h"
 #include "net/pomelo/PomeloClient.h"
@@ -14,6 +16,7 @@
 #include "platform/device/HeadlessPublisherSdk.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/io/Files.h"
 #include "platform/io/NetService.h"
 #include "serverbattle/ServerBattleUDPClient.h"
 #include "shell/DoOnMainThread.h"
@@ -22,12 +25,11 @@
 #include "startup/ClientGatewayDialogs.h"
 #include "startup/ClientNetWorkHost.h"
 #include "startup/ClientPushHost.h"
+#include "startup/CountedHeroInstances.h"
 #include "startup/Daemon.h"
 #include "startup/OfflineSignIn.h"
 #include "startup/ServerBattleRoomConnection.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace ZarnDaemon {
 
@@ -40,15 +42,14 @@ std::shared_ptr<NetworkStartup> NetworkStartup::Make(const ClientSetup& setup, s
   if (setup.gatewayScheme == "http") Log::Warning("network: the gateway {} is plain HTTP, without TLS", setup.gatewayHost);
   std::shared_ptr<NetworkStartup> startup(new NetworkStartup());
   startup->developerUser_ = setup.developerUser;
+  startup->fail_ = setup.fail;
   if (!setup.caFile.empty()) {
-    std::ifstream in(setup.caFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in || text.str().empty()) {
-      error = "--ca-file: cannot read \"" + setup.caFile + "\"";
+    auto text = zarn::io::Files::ReadText(setup.caFile, kMaxSettingsFileBytes);
+    if (!text || text->empty()) {
+      error = "--ca-file: " + (text ? "\"" + setup.caFile + "\" is empty" : text.error().message);
       return nullptr;
     }
-    startup->caText_ = text.str();
+    startup->caText_ = std::move(*text);
   }
   if (!setup.identityUrl.empty()) {
     if (!PellumarChannel::IdentityService::IsHttps(setup.identityUrl)) {
@@ -76,12 +77,14 @@ NetworkStartup::~NetworkStartup() { Stop(); }
 void NetworkStartup::ShowSwitchNetworkPanel() {
   if (started_) return;
   std::weak_ptr<NetworkStartup> weak = weak_from_this();
-  OfflineSignIn::StartAssetLoader([weak](bool ok) {
-    auto self = weak.lock();
-    if (!ok || !self || self->started_) return;
-    self->started_ = true;
-    self->StartOnLoginScene();
-  });
+  OfflineSignIn::StartAssetLoader(
+      [weak](bool ok) {
+        auto self = weak.lock();
+        if (!ok || !self || self->started_) return;
+        self->started_ = true;
+        self->StartOnLoginScene();
+      },
+      fail_);
 }
 
 void NetworkStartup::InitGameAgain() {
@@ -108,7 +111,11 @@ void NetworkStartup::StartOnLoginScene() {
   if (!player) player = daemon->AddComponent<ZarnGamePlay::Player>();
   Daemon::Player = zarn::engine::Handle<ZarnGamePlay::Player>(player);
   auto dialogs = std::make_shared<ClientGatewayDialogs>();
-  net->SetHost(std::make_shared<ClientNetWorkHost>(developerUser_, publisherSdk_ != nullptr));
+  // The player's heroes are made through a factory that counts them, so that
+  // a sign-in none of whose heroes could be made ends the run.
+  auto heroes = std::make_shared<CountedHeroInstances>(std::make_shared<ZarnGamePlay::HeroInstanceFactory>());
+  ZarnGamePlay::InstanceDataManager::GetInstance().SetHeroInstances(heroes);
+  net->SetHost(std::make_shared<ClientNetWorkHost>(developerUser_, publisherSdk_ != nullptr, fail_, heroes));
   net->SetDialogs(dialogs);
   net->SetPlayer(player);
   net->SetTimeManager(Daemon::TimeManager.Get());

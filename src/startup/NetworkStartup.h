@@ -8,6 +8,7 @@
 // restart forgets the update-check panel and sends the start-up request anew.
 #include "shell/LoginHandOver.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,7 @@ private:
   std::string developerUser_;
   std::string caText_;
   std::unique_ptr<zarn::device::HeadlessPublisherSdk> publisherSdk_;
+  std::function<void(const std::string&)> fail_;
   std::unique_ptr<zarn::io::NetService> service_;
   bool started_ = false;
 };

@@ -4,6 +4,7 @@
 #include "config/JsonLoader.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/io/Files.h"
 #include "shell/ABUtility.h"
 #include "shell/AssetLoader.h"
 #include "shell/AsyncLoadSceneManager.h"
@@ -26,34 +27,57 @@ using zarn::engine::Log;
 namespace {
 
 // The shipped "main_map" into the downloaded platform folder, unless the
-// folder already has one.
-void BringShippedMapper() {
+// folder already has one. An empty one, which a copy cut off by a full disk
+// left before copies went through a temporary file, counts as none, so the
+// next run repairs it. False (logged) when the copy fails; the old file, if
+// any, is then untouched.
+bool BringShippedMapper() {
   const fs::path folder = AssetBundleManagement::ABUtility::GetWorkspacePlatformDirectory();
   const fs::path shipped = fs::path(zarn::engine::Application::StreamingAssetsPath()) / "AssetBundles/Android/main_map";
+  const fs::path target = folder / "main_map";
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (!fs::exists(folder / "main_map", ec) && fs::exists(shipped, ec)) fs::copy_file(shipped, folder / "main_map", ec);
-  if (ec) Log::Error("the shipped asset mapper could not be copied: {}", ec.message());
+  const auto size = fs::file_size(target, ec);
+  if ((!ec && size > 0) || !zarn::io::Files::IsFile(shipped)) return true;
+  if (!ec) Log::Warning("the asset mapper \"{}\" is empty; the shipped one replaces it", target.string());
+  zarn::io::Status copied = zarn::io::Files::CreateFolders(folder);
+  if (copied) copied = zarn::io::Files::Copy(shipped, target, true);
+  if (copied) return true;
+  Log::Error("the shipped asset mapper could not be copied: {}", copied.error().message);
+  return false;
 }
 
 }  // namespace
 
-void OfflineSignIn::StartAssetLoader(std::function<void(bool)> done) {
+void OfflineSignIn::StartAssetLoader(std::function<void(bool)> done, const FailHook& fail) {
+  const auto failed = [done, fail](const std::string& why) {
+    if (fail) fail(why);
+    done(false);
+  };
   try {
-    BringShippedMapper();
-    AssetLoader::Initialize([done](bool ok) {
-      if (!ok) Log::Error("the asset loader did not start: the player stays in the login scene");
-      // The JSON tables that ship in the bundles are read through the loader from now on.
-      if (ok) {
-        JsonLoader::GetInstance().SetTextAssetSource(std::make_shared<AssetLoaderTextAssets>());
-        SeamRegistry::Connect(Seam::TableTextAssets);
+    if (!BringShippedMapper()) {
+      failed("the shipped asset mapper could not be copied");
+      return;
+    }
+    AssetLoader::Initialize([done, failed](bool ok) {
+      if (!ok) {
+        Log::Error("the asset loader did not start: the player stays in the login scene");
+        failed("the asset loader did not start");
+        return;
       }
-      done(ok);
+      // The JSON tables that ship in the bundles are read through the loader from now on.
+      JsonLoader::GetInstance().SetTextAssetSource(std::make_shared<AssetLoaderTextAssets>());
+      SeamRegistry::Connect(Seam::TableTextAssets);
+      done(true);
     });
   } catch (const std::exception& e) {
     Log::Error("the asset loader did not start: {}", e.what());
-    done(false);
+    failed("the asset loader did not start");
   }
+}
+
+void OfflineSignIn::Fail(const std::string& why) const {
+  SceneFlowSeams::TraceStep("start-up: " + why);
+  if (fail_) fail_(why);
 }
 
 void OfflineSignIn::ShowSwitchNetworkPanel() {
@@ -61,19 +85,19 @@ void OfflineSignIn::ShowSwitchNetworkPanel() {
   SceneFlowSeams::TraceStep("start-up: offline sign-in");
   // The network start-up's first step: the login scene's music.
   if (auto* audio = Daemon::Audio.Get()) audio->PlayBgMusic();
-  StartAssetLoader([this](bool ok) {
-    if (!ok) {
-      SceneFlowSeams::TraceStep("start-up: the asset loader did not start");
-      return;
-    }
-    // The tables as the hot update would leave them.
-    if (ExtractShippedTables()) LoadTables();
-    // The update's last step: the scripts start and run "Main".
-    StartScripts();
-    signedIn_ = true;
-    SceneFlowSeams::TraceStep("start-up: signed in");
-    if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->AsyncLoadScene(std::string(kTargetScene));
-  });
+  StartAssetLoader(
+      [this](bool ok) {
+        if (!ok) return;  // told to the fail hook already
+        // The tables as the hot update would leave them.
+        if (!ExtractShippedTables()) return Fail("the shipped tables could not be extracted");
+        if (!LoadTables()) return Fail("the tables did not load");
+        // The update's last step: the scripts start and run "Main".
+        StartScripts();
+        signedIn_ = true;
+        SceneFlowSeams::TraceStep("start-up: signed in");
+        if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->AsyncLoadScene(std::string(kTargetScene));
+      },
+      [this](const std::string& why) { Fail(why); });
 }
 
 }  // namespace ZarnDaemon

@@ -4,7 +4,11 @@
 // mapper into the downloaded bundle folder (the hot update's step),
 // initialises the asset loader and, once that is done, loads the tables the
 // application ships, starts the scripts, counts the player as signed in and
-// asks the scene change for "MainScene". The repair's restart runs the same steps again.
+// asks the scene change for "MainScene". The repair's restart runs the same
+// steps again. A step that
+// fails (a mapper that cannot be copied, tables that cannot be extracted or
+// loaded, an asset loader that does not start) is told to the run's fail
+// hook, and the player is not signed in.
 #include "shell/LoginHandOver.h"
 
 #include <functional>
@@ -14,7 +18,10 @@ namespace ZarnDaemon {
 
 class OfflineSignIn : public LoginHandOver {
 public:
+  using FailHook = std::function<void(const std::string&)>;
   static constexpr const char* kTargetScene = "MainScene";
+
+  explicit OfflineSignIn(FailHook fail = {}) : fail_(std::move(fail)) {}
 
   void ShowSwitchNetworkPanel() override;
   void InitGameAgain() override { ShowSwitchNetworkPanel(); }
@@ -23,10 +30,14 @@ public:
 
   // The hot update's step for the shipped bundles: brings the shipped asset
   // mapper into the downloaded bundle folder and initialises the asset loader;
-  // done(ok) when it has finished. The network start-up takes it too.
-  static void StartAssetLoader(std::function<void(bool)> done);
+  // done(ok) when it has finished. A failure is told to fail (when given)
+  // first. The network start-up takes it too.
+  static void StartAssetLoader(std::function<void(bool)> done, const FailHook& fail = {});
 
 private:
+  void Fail(const std::string& why) const;
+
+  FailHook fail_;
   bool signedIn_ = false;
 };
 

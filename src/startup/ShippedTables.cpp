@@ -34,7 +34,7 @@ bool ExtractShippedTables() {
     return false;
   }
   if (const auto status = zarn::io::ExtractZip(*archive, DiskManager::GetBinaryPath()); !status) {
-    Log::Error("the shipped tables could not be extracted: {}", status.error().message);
+    Log::Error("the shipped tables \"{}\" could not be extracted: {}", zip, status.error().message);
     return false;
   }
   return true;

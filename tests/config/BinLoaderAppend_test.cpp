@@ -179,9 +179,9 @@ TEST_F(BinLoaderAppend, AFailedAppendKeepsTheStoreAndReportsNothing) {
   const struct {
     const char* why;
     std::function<std::string()> folder;
-    const char* logged;
+    std::string logged;
   } cases[] = {
-      {"missing folder", [&] { return folder.File("absent"); }, "input directory is not exsit"},
+      {"missing folder", [&] { return folder.File("absent"); }, "the table folder \"" + folder.File("absent") + "\" does not exist"},
       {"a file cut short after a good one",
        [&] {
          const std::string path = Folder("cut", {{"a.bbb", TwoTables("a")}});

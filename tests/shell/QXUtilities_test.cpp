@@ -183,6 +183,29 @@ TEST_F(ImageCache, BadDownloadsAreNeitherDecodedNorCached) {
   EXPECT_EQ(Hits("cut.png"), 2);
 }
 
+// A picture is bounded at 16 MiB: a body of exactly that much is taken (and,
+// being no picture, dropped), one byte more or a body without end is refused
+// before it fills the cache folder.
+TEST_F(ImageCache, APictureBodyIsBoundedAt16MiB) {
+  struct Case {
+    std::string path;
+    const char* logged;
+  } cases[] = {
+      {"/bytes/16777216", "is not a whole picture"},
+      {"/bytes/16777217", "larger than the 16777216 bytes allowed"},
+      {"/endless", "larger than the 16777216 bytes allowed"},
+  };
+  for (const auto& c : cases) {
+    zarn::engine::LogCapture log;
+    Received got;
+    QXUtilities::DownloadImage(Https(c.path), 1, got.Action(), "");
+    ASSERT_TRUE(Wait([&] { return !got.textures.empty(); })) << c.path;
+    EXPECT_EQ(got.textures, std::vector<Texture2D*>{nullptr}) << c.path;
+    EXPECT_TRUE(log.Contains(c.logged)) << c.path;
+    EXPECT_TRUE(TempImages().empty()) << c.path;
+  }
+}
+
 TEST_F(ImageCache, AnIncompleteCachedFileIsDownloadedAgain) {
   std::string url = Https("/files/a/same.png");
   Bytes png = Png(4, 4);

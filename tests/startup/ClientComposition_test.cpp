@@ -75,6 +75,22 @@ TEST_F(ClientCompositionTest, TheGatewayChoosesTheHandOverAndAnUnreadableCertifi
   }
 }
 
+// A scene change that is given up leaves the run nothing to go on with: the
+// composition tells the program, until it stops.
+TEST_F(ClientCompositionTest, AGivenUpSceneChangeIsToldToTheFailHook) {
+  std::vector<std::string> faults;
+  ZarnDaemon::ClientComposition composition;
+  ZarnDaemon::ClientSetup setup;
+  setup.fail = [&](const std::string& why) { faults.push_back(why); };
+  std::string error;
+  ASSERT_TRUE(composition.Compose(setup, error)) << error;
+  ASSERT_TRUE(SceneFlowSeams::ChangeFailed);
+  SceneFlowSeams::ChangeFailed("MainScene", "its bundle cannot be opened");
+  EXPECT_EQ(faults, std::vector<std::string>{"the scene \"MainScene\" could not be loaded"});
+  composition.Stop();
+  EXPECT_FALSE(SceneFlowSeams::ChangeFailed);
+}
+
 // A match push that arrives before a scene load has completed is held, and
 // the loading panel closing releases it.
 TEST_F(TraceFixture, AHeldMatchPushIsReleasedWhenTheLoadingPanelCloses) {

@@ -10,6 +10,12 @@
 #include "serverbattle/PomeloUdpClient.h"
 #include "serverbattle/ServerBattleUDPClient.h"
 #include "startup/ServerBattleRoomConnection.h"
+#include "platform/io/Bytes.h"
+#include "platform/ui/DialogRecorder.h"
+#include "shell/DoOnMainThread.h"
+#include "shell/NotificationCenter.h"
+#include "shell/ScriptEventSink.h"
+#include "shell/SeamRegistry.h"
 
 namespace {
 
@@ -40,6 +46,33 @@ TEST_F(ServerBattleRoomConnection, TheGameConnectionsHookClosesAnOpenRoom) {
   ASSERT_NE(Room().UdpClient(), nullptr);
   ZarnDaemon::ServerBattleRoom()->DisConnect();
   EXPECT_EQ(Room().UdpClient(), nullptr);
+}
+
+// The numbered events handed to the scripts, with their first argument.
+struct RecordingScripts : ZarnNotification::ScriptEventSink {
+  std::vector<std::pair<int, std::string>> events;
+  bool IsLuaStartupSuccess() const override { return true; }
+  void DistributeCSEvents(int id, const ZarnNotification::ScriptArgs* param) override {
+    std::string first;
+    if (param && !param->elements.empty())
+      if (const auto* json = std::get_if<zarn::io::Json>(&param->elements.front())) first = json->dump();
+    events.emplace_back(id, first);
+  }
+  void DistributeIGBEvents(int, const ZarnNotification::ScriptArgs&) override {}
+};
+
+TEST_F(ServerBattleRoomConnection, TheRoomsMessagesForTheScriptsReachThemAndItsDialogsAreShown) {
+  auto scripts = std::make_shared<RecordingScripts>();
+  ZarnNotification::NotificationCenter::GetInstance().SetScriptEventSink(scripts);
+  ZarnDaemon::DoOnMainThread::RunQueuedActions();
+  Room().HandleProtocolCallBack(zarn::io::ToBytes(R"({"act":8,"hp":5})"));
+  Room().HandleProtocolCallBack(zarn::io::ToBytes(R"({"act":15})"));
+  ZarnDaemon::DoOnMainThread::RunQueuedActions();
+  ZarnNotification::NotificationCenter::GetInstance().SetScriptEventSink(nullptr);
+  EXPECT_EQ(scripts->events, (std::vector<std::pair<int, std::string>>{{82, R"({"act":8,"hp":5})"}}));
+  ASSERT_TRUE(zarn::ui::DialogRecorder::Open());
+  EXPECT_EQ(zarn::ui::DialogRecorder::Open()->key, "PlayAgainBattleTipPanel");
+  EXPECT_FALSE(ZarnDaemon::SeamRegistry::IsConnected(ZarnDaemon::Seam::BattleRoomServerBattle)) << "the server battle manager is not built";
 }
 
 TEST_F(ServerBattleRoomConnection, ScriptsReadAndWriteTheStage) {

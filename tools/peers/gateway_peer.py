@@ -57,10 +57,15 @@ Control routes (plain JSON, never enciphered):
       reset        half of the body, then a connection reset
       stall        the headers and half of the body, then nothing
       trickle      the normal answer in small pieces with pauses
+      endless      a body without a length that never ends (until the client
+                   closes the connection)
+      huge-length  a body that declares 10^12 bytes and streams without end
   GET  /_peer/last   the last gateway request: {"path", "content_type",
                      "body_b64" (the raw bytes), "plain" (its deciphered text
                      or null), "count" (gateway requests so far),
                      "locale_gets" (locale downloads asked for so far)}
+  --mode m starts in mode m (every request), for a client that is started
+  against the peer with no chance to set one first.
 """
 import argparse
 import base64
@@ -270,6 +275,21 @@ class Handler(http_test_server.Handler):
             raw.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             raw.close()
             return
+        if name in ("endless", "huge-length"):
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            if name == "huge-length":
+                self.send_header("Content-Length", str(10 ** 12))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            chunk = b"A" * 65536
+            try:
+                while True:
+                    self.wfile.write(chunk)
+            except (OSError, ssl.SSLError):
+                pass  # the client gave up, as it should
+            return
         if name == "trickle":
             self.send_response(200)
             self.send_header("Content-Type", "text/plain")
@@ -296,7 +316,9 @@ def main():
     parser.add_argument("--locale-dir", help="folder whose files GET /get_locale/<name> serves")
     parser.add_argument("--loose", action="store_true", help="answer the game routes in looser forms")
     parser.add_argument("--identity-key-file", help="file holding the identity service's key (the platform sign-in)")
+    parser.add_argument("--mode", default="normal", help="the mode of every request until /_peer/mode changes it")
     args = parser.parse_args()
+    State.mode = {"mode": args.mode}
     if bool(args.cert) != bool(args.key):
         parser.error("--cert and --key go together")
     State.loose = args.loose

@@ -8,9 +8,11 @@ it is terminated or its standard input closes. Routes:
                           "Range: bytes=a-" or "bytes=a-b" header with 206, and
                           answers 416 for a range past the end
   GET  /status/<code>     that status with a short text body
+  GET  /whole/<n>         the n bytes of /bytes/<n>, whatever "Range" asks for
   GET  /stall/<n>         headers for n bytes, half of them, then nothing
   GET  /cut/<n>           headers for n bytes, half of them, then the connection closes
   GET  /silent            accepts the request and never answers
+  GET  /endless           200 without a length, then bytes until the client hangs up
   GET  /redirect/<n>      302 to /bytes/<n>
   GET  /to-http/<port>/<n>  302 to http://127.0.0.1:<port>/bytes/<n>
   GET  /files/<path>      the file of that path under --files (404 when missing);
@@ -80,7 +82,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with self.hits_lock:
                 count = self.hits.get(self.path[len("/hits/"):], 0)
             return self.send_plain(200, str(count))
-        m = re.fullmatch(r"/(bytes|stall|cut|redirect|status)/(\d+)", self.path)
+        m = re.fullmatch(r"/(bytes|whole|stall|cut|redirect|status)/(\d+)", self.path)
         to_http = re.fullmatch(r"/to-http/(\d+)/(\d+)", self.path)
         if to_http:
             location = "http://127.0.0.1:%s/bytes/%s" % to_http.groups()
@@ -88,6 +90,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.path == "/silent":
             time.sleep(STALL_SECONDS)
             return
+        if self.path == "/endless":
+            self.send_response(200)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            chunk = pattern(0, 65536)
+            try:
+                while True:
+                    self.wfile.write(chunk)
+            except OSError:
+                return
         if not m:
             return self.send_plain(404, "no such route")
         route, n = m.group(1), int(m.group(2))
@@ -97,6 +110,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send_plain(302, "moved", {"Location": "/bytes/%d" % n})
         if route == "bytes":
             return self.send_range(n)
+        if route == "whole":
+            self.send_response(200)
+            self.send_header("Content-Length", str(n))
+            self.end_headers()
+            self.wfile.write(pattern(0, n))
+            return
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Content-Length", str(n))

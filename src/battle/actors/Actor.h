@@ -418,6 +418,9 @@ public:
   void ChangeParticlesLayer(int layer);
   // The cast bar of a skill with a sing or guide duration.
   void ShowSkillProgress();
+  // Whether a skill released without its casting phases shows its name over
+  // the actor: no actor shows one.
+  [[nodiscard]] bool CanShowSkillName(const Skill&) const noexcept { return false; }
 
   // --- damage, shields and death (ActorDamage.cpp)
   // Takes `damage` (positive hurts, negative heals) from `attacker` (may be

@@ -26,17 +26,18 @@ ActorBehaviourAI::Order ActorBehaviourAI::OrderOf(int mode, int state) noexcept 
     switch (state) {
       case 3: case 21: case 26: case 37: case 42: return Order::Idle;
       case 24: case 25: case 40: case 41: return Order::MoveTowardTarget;
-      // 38, rooted in range with the interval over, attacks as 36 does: a
-      // rooted unit that can reach its target would otherwise stand idle for good.
-      case 36: case 38: return Order::Attack;
+      // 38 (rooted in range with the interval over) gets no order: the unit
+      // waits for its next decision (a death on the field, an abnormal state
+      // removed).
+      case 36: return Order::Attack;
       default: return Order::None;
     }
   }
   if (mode == kModeB) {
     switch (state) {
       case 3: return Order::Idle;
-      // 98, rooted while circling with the interval over, attacks as 34 does.
-      case 32: case 34: case 96: case 98: return Order::Attack;
+      // 98 (rooted while circling with the interval over) gets no order.
+      case 32: case 34: case 96: return Order::Attack;
       case 81: case 97: return Order::MoveAroundTarget;
       case 145: case 161: return Order::StrategyMoving;
       default: return Order::None;

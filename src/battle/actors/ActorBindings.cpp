@@ -76,6 +76,7 @@ void RegisterActorBindings(lua_State* L) {
       .Method("ConfirmDefaultAttackTarget", &A::ConfirmDefaultAttackTarget)
       .Method("ForcetRefreshDefaultAttackTarget", &A::ForcetRefreshDefaultAttackTarget)
       .Method("GetSkillByID", &A::GetSkillByID)
+      .Method("CanShowSkillName", [](const A& a, const Skill& skill) { return a.CanShowSkillName(skill); })
       .Method("ActorRadius", &A::ActorRadius)
       .Method("StoreAvatar", &A::StoreAvatar)
       .Method("SetActorToDead", &A::SetActorToDead)

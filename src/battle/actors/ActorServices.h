@@ -262,8 +262,10 @@ class ActorSkillPerformances {
 public:
   virtual ~ActorSkillPerformances() = default;
   virtual void Bind(zarn::engine::SceneObject& behaviour, Actor& actor);
-  // Starts the performance and its attack job at once (no casting phases).
-  virtual void PerformAtOnce(zarn::engine::SceneObject& behaviour, const std::shared_ptr<Skill>& skill, const ActorList& targets);
+  // Starts the performance and its attack job at once (no casting phases);
+  // `started`, when given, runs between the two (the skill's start effects).
+  virtual void PerformAtOnce(zarn::engine::SceneObject& behaviour, const std::shared_ptr<Skill>& skill, const ActorList& targets,
+                             const std::function<void()>& started = {});
   virtual void Reset(zarn::engine::SceneObject& behaviour);
 };
 

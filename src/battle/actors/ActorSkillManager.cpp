@@ -2,6 +2,7 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/actors/ActorBuffCarrier.h"
+#include "battle/actors/ActorSkillCaster.h"
 #include "battle/actors/FindAttackTargetsAI.h"
 #include "battle/actors/SkillEffectManager.h"
 #include "battle/actors/TriggerSkillAI.h"
@@ -275,12 +276,28 @@ void ActorSkillManager::ReleaseBuffSkill(const std::shared_ptr<Skill>& skill, co
   if (HasActions(*skill) && found != _skillBehaviours.end() && !found->second.empty()) {
     const ActorList chosen = targets ? *targets : FindTargets(*skill);
     skill->ExpediteSpeed = expediteSpeed;
-    if (SceneObject* behaviour = found->second.front().Get())
-      Actor::Services().Performances->PerformAtOnce(*behaviour, skill, chosen);
+    if (SceneObject* behaviour = found->second.front().Get()) {
+      // The start effects go out once the performance has its targets and
+      // before its attack job runs. The callback holds one reference, so
+      // making it takes nothing from the heap.
+      const auto send = [this, &skill, &chosen] { SendStartEffects(*skill, chosen); };
+      Actor::Services().Performances->PerformAtOnce(*behaviour, skill, chosen, [&send] { send(); });
+    }
   } else if (_skillEffectManager) {
     _skillEffectManager->SendSkillBuff(skill, _actor, 0, nullptr, SkillEffectiveTimeTypes::Common, 0);
   }
-  if (!skill->Item->Icon.empty()) Actor::Services().Hud->ShowPerformingSkillName(*_actor, *skill);
+  if (_actor->CanShowSkillName(*skill) && !skill->Item->Icon.empty()) Actor::Services().Hud->ShowPerformingSkillName(*_actor, *skill);
+}
+
+void ActorSkillManager::SendStartEffects(Skill& skill, const ActorList& targets) {
+  if (skill.StartEffect.empty()) return;
+  // Taken out of the member while in use, so a release started from inside gets storage of its own.
+  std::vector<std::shared_ptr<SkillCaster>> casters = std::move(_startEffectTargets);
+  casters.clear();
+  for (Actor* target : targets) casters.push_back(ActorSkillCaster::Of(target));
+  skill.SendStartSkillEffect(casters);
+  casters.clear();
+  _startEffectTargets = std::move(casters);
 }
 
 void ActorSkillManager::ActivateBuffSkills(SkillTriggerCondition triggerCondition) {

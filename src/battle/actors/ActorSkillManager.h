@@ -30,6 +30,7 @@ class SceneObject;
 namespace ZarnGamePlay {
 
 class Skill;
+class SkillCaster;
 class SkillEffectManager;
 
 class ActorSkillManager final : public zarn::engine::Component {
@@ -90,6 +91,8 @@ private:
   void LoadBehaviours(const std::shared_ptr<Skill>& skill, std::function<void()> loaded);
   [[nodiscard]] const ActorList& FindTargets(const Skill& skill);
   [[nodiscard]] bool HasActions(const Skill& skill) const;
+  // The skill's start effects on each target (nothing when it has none).
+  void SendStartEffects(Skill& skill, const ActorList& targets);
   void OnSkillTriggered(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
 
   Actor* _actor = nullptr;
@@ -105,6 +108,7 @@ private:
   SkillTable _skills;
   SkillTable _buffSkills;
   SkillTable _allSkills;
+  std::vector<std::shared_ptr<SkillCaster>> _startEffectTargets;
   // Raised by every set-up, so that behaviours of an earlier one are not taken.
   std::uint64_t _loadGeneration = 0;
 };

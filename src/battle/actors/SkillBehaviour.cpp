@@ -60,13 +60,15 @@ void ActorSkillPerformances::Bind(SceneObject& behaviour, Actor& actor) {
   if (SkillBehaviour* b = behaviour.GetComponent<SkillBehaviour>()) b->InitAttackerData(actor.Object());
 }
 
-void ActorSkillPerformances::PerformAtOnce(SceneObject& behaviour, const std::shared_ptr<Skill>& skill, const ActorList& targets) {
+void ActorSkillPerformances::PerformAtOnce(SceneObject& behaviour, const std::shared_ptr<Skill>& skill, const ActorList& targets,
+                                           const std::function<void()>& started) {
   SkillBehaviour* b = behaviour.GetComponent<SkillBehaviour>();
   if (!b) {
     zarn::engine::Log::Error("skill {}: its action template has no skill behaviour", skill ? skill->Item->ItemID : 0);
     return;
   }
   b->StartPerforming(skill, targets);
+  if (started) started();
   b->StartSkillAttack();
 }
 

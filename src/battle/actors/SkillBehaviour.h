@@ -75,6 +75,9 @@ public:
   // Template dummy targets of a showcase; the first is the showcase model.
   std::vector<zarn::engine::SceneObject*> AttackTargets;
 
+  // A template's timelines: the time points below its children "SingTimeLine"
+  // and "SkillTimeLine", by time, unless the lists were filled already.
+  void CollectTimeLines();
   // Binds to the actor object `attacker` (its actor, avatar animator, launch
   // points and the events' reference nodes).
   void InitAttackerData(zarn::engine::SceneObject& attacker);
@@ -139,9 +142,6 @@ protected:
   zarn::engine::SceneObject* _avatar = nullptr;
 
 private:
-  // A template's timelines: the time points below its children "SingTimeLine"
-  // and "SkillTimeLine", by time, unless the lists were filled already.
-  void CollectTimeLines();
   void FindLaunchTrans();
   void ShowTargetWarning();
   void ShowSkillWarning();

@@ -374,7 +374,6 @@ void SkillEffectManager::HandleCommonBuffs(SingleSkillEffect& effect, const std:
   items.clear();
   for (const int buffId : buffs)
     if (std::optional<BuffItem> buff = ReadBuffItem(buffId, effect.EffectId())) items.push_back(std::move(*buff));
-  bool served = false;
   for (Actor* receiver : receivers) {
     if (effect.IsStop()) break;
     if (!receiver || IsSkillEffectImmuned(*receiver, effectType)) continue;
@@ -384,12 +383,16 @@ void SkillEffectManager::HandleCommonBuffs(SingleSkillEffect& effect, const std:
       if ((side == 1 && sameSide) || (side == 2 && !sameSide)) continue;
       OfferBuff(*receiver, buff, effect, count);
     }
-    served = true;
+    // Every served receiver of a repeated delivery counts; the one that
+    // reaches CanEffectTimes ends the effect before the next is served.
+    if (isEffectBuff && effect.CountEffectiveTime()) {
+      effect.DoDestroyJob();
+      break;
+    }
   }
   items.clear();
   _buffItems = std::move(items);
   StoreActorList(std::move(receivers));
-  if (isEffectBuff && served && effect.CountEffectiveTime()) effect.DoDestroyJob();
 }
 
 // --- auras

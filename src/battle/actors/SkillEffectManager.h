@@ -64,8 +64,8 @@ public:
 
   // --- delivery
   // Each receiver not immune to the effect type gets each buff its side rule
-  // allows; a repeated delivery counts toward CanEffectTimes once, after all
-  // its receivers are served.
+  // allows; in a repeated delivery each served receiver counts toward
+  // CanEffectTimes, and reaching it ends the effect before the next receiver.
   void HandleCommonBuffs(SingleSkillEffect& effect, const std::vector<int>& buffs, bool isEffectBuff);
   // The receiver takes one buff of the effect (its buff manager's admission).
   virtual void OfferBuff(Actor& receiver, const BuffItem& buff, SingleSkillEffect& effect, int targetCount);

@@ -20,7 +20,8 @@ void Unconnected(const char* what) {
   // Looked up before inserting: a call already told of allocates nothing.
   if (told.contains(std::string_view(what))) return;
   told.emplace(what);
-  Log::Warning("end of battle: {} is not connected; the call does nothing", what);
+  // What is not built yet reports once, as an open seam does.
+  Log::Message("end of battle: {} is not connected; the call does nothing", what);
 }
 
 }  // namespace

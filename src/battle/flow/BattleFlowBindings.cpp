@@ -1,6 +1,7 @@
 #include "battle/flow/BattleFlowBindings.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/actors/SkillBehaviour.h"
 #include "battle/flow/ActorLanding.h"
 #include "battle/flow/ActorShadows.h"
 #include "battle/flow/BattleManager.h"
@@ -12,6 +13,7 @@
 #include "platform/script/EngineHandlePolicy.h"
 #include "platform/script/Enum.h"
 #include "platform/script/ScriptJson.h"
+#include "records/skills/SkillItem.h"
 
 namespace ZarnGamePlay {
 
@@ -73,6 +75,15 @@ void BindEnums(lua_State* L) {
         {"PVP_Chaos", 45}});
 }
 
+void BindPreloadTemplateData(lua_State* L) {
+  using D = BattleManager::PreloadTemplateData;
+  zarn::script::Class<D>(L, "ZarnGamePlay", "PreloadTemplateData")
+      .Constructor<>()
+      .Property("Count", &D::Count)
+      .Property("UnloadMode", &D::UnloadMode)
+      .Property("SkinId", &D::SkinId);
+}
+
 void BindStarState(lua_State* L) {
   using S = BattleManager::BattleStarLevelState;
   zarn::script::Class<S>(L, "ZarnGamePlay", "BattleStarLevelState")
@@ -96,6 +107,8 @@ void BindManager(lua_State* L) {
       .Property("CurrentBattleModule", &M::CurrentBattleModule, &M::SetCurrentBattleModule)
       .Property("CurrentFunGameType", &M::CurrentFunGameType, &M::SetCurrentFunGameType)
       .Property("CurrentMapLevelItemID", [](M& m) { return m.CurrentMapLevelItem()->ItemID; })
+      .Property("CurrentMapLevelItem", [](M& m) { return m.CurrentMapLevelItem(); },
+                [](M& m, const MapLevelItem& item) { m.SetCurrentMapLevelItem(item); })
       .Method("IsClientBattle", &M::IsClientBattle)
       .Method("IsPVPBattle", &M::IsPVPBattle)
       // per-battle data
@@ -104,6 +117,13 @@ void BindManager(lua_State* L) {
       .Method("ConfigTeamLocator", &M::ConfigTeamLocator)
       .Method("SetHeroBattleAttributes",
               [](M& m, const zarn::io::Json& data) { m.SetHeroBattleAttributes(zarn::io::JsonNode::FromJson(data)); })
+      // Missing reads as nil.
+      .Property(
+          "BattleHeroAttributes",
+          [](M& m) { return m.BattleHeroAttributes ? m.BattleHeroAttributes.ToJson() : zarn::io::Json(); },
+          [](M& m, const zarn::io::Json& data) {
+            m.BattleHeroAttributes = data.is_null() ? zarn::io::JsonNode::Missing() : zarn::io::JsonNode::FromJson(data);
+          })
       .Property("CurrentBossActor", &M::CurrentBossActor, &M::SetCurrentBossActor)
       // settings
       .Method("GetBattleSettingFromDisk", &M::GetBattleSettingFromDisk)
@@ -130,6 +150,14 @@ void BindManager(lua_State* L) {
               [](M& m, std::function<void()> callBack) { m.AdjustTimeScaleForEndBattle(std::move(callBack)); })
       .Method("SetAllActorsBattleState", &M::SetAllActorsBattleState)
       .Method("PreloadBattleUI", &M::PreloadBattleUI)
+      // resource preloading and the hero show screens' behaviour copies
+      .Method("PreloadBattleStoryResources", &M::PreloadBattleStoryResources)
+      .Method("PreloadBehaviourDependency", &M::PreloadBehaviourDependency)
+      .Method("InstantiateSkillBehaviourByPath", &M::InstantiateSkillBehaviourByPath)
+      .Method("UnloadSkillBehaviour", &M::UnloadSkillBehaviour)
+      .Method("RegisterAvatarLoadedCallBack", &M::RegisterAvatarLoadedCallBack)
+      .Method("DeRegisterAvatarLoadedCallBack", &M::DeRegisterAvatarLoadedCallBack)
+      .Method("RefreshAvatarLoadedState", &M::RefreshAvatarLoadedState)
       .Method("OnRequestEnterRaceChallengeCallBack", &M::OnRequestEnterRaceChallengeCallBack)
       .Method("ResetBattleUI", &M::ResetBattleUI)
       .Method("EndBattle", &M::EndBattle)
@@ -223,6 +251,9 @@ void BindManager(lua_State* L) {
       .Property("AutoBattleOnDisk", &M::AutoBattleOnDisk)
       .Property("TimeScaleBattleOnDisk", &M::TimeScaleBattleOnDisk)
       .Property("AirWallBlockFlag", &M::AirWallBlockFlag)
+      .Property("TeamCenterLocator", &M::TeamCenterLocator)
+      .Property("PreloadAvatarData", &M::PreloadAvatarData)
+      .Property("PreloadSkillData", &M::PreloadSkillData)
       .Property("PlayerTeam", &M::PlayerTeam)
       .Property("AllianceTeam", &M::AllianceTeam)
       .Property("AllActors", &M::AllActors)
@@ -250,6 +281,7 @@ void BindManager(lua_State* L) {
 void RegisterBattleFlowBindings(lua_State* L) {
   BindEnums(L);
   BindStarState(L);
+  BindPreloadTemplateData(L);
   BindManager(L);
   BindClientBattleManager(L);
 }

@@ -113,7 +113,7 @@ std::shared_ptr<BattleMainUI> BattleManager::BattleUI() {
   return panel;
 }
 
-void BattleManager::InitBattleData() {
+void BattleManager::MakeCampLists() {
   auto makeCamps = [] {
     auto camps = std::make_unique<CampMap>();
     (*camps)[BattleSide::Player].reserve(10);
@@ -123,6 +123,10 @@ void BattleManager::InitBattleData() {
   };
   if (!playerBattleCampTargets_) playerBattleCampTargets_ = makeCamps();
   if (!enemyBattleCampTargets_) enemyBattleCampTargets_ = makeCamps();
+}
+
+void BattleManager::InitBattleData() {
+  MakeCampLists();
   FillFloatingConfig();
   ClearBattleData(false);
 }
@@ -158,6 +162,7 @@ void BattleManager::ClearBattleData(bool isRePlay) {
   TeamCenterLocator = nullptr;
   ReviveCount = 0;
   battleMainUI_.reset();
+  heldBattleUI_.reset();
   canBeChoosedActors_.clear();
   for (CampMap* camps : {playerBattleCampTargets_.get(), enemyBattleCampTargets_.get()}) {
     if (!camps) continue;

@@ -54,6 +54,8 @@ class BattleMainUI;
 class BattlePreloader;
 class BattleSceneFlow;
 class Skill;
+class SkillBehaviour;
+class SkillItem;
 class SkillTargetRays;
 class TeamCircling;
 
@@ -102,7 +104,11 @@ public:
   // The battle panel: the cached one while it lives, else the one the panel
   // manager holds (null when none is instantiated).
   [[nodiscard]] std::shared_ptr<BattleMainUI> BattleUI();
-  void SetBattleUI(std::shared_ptr<BattleMainUI> panel) { battleMainUI_ = panel; }
+  // The panel cache, held until the next reset (null: the panel manager's again).
+  void SetBattleUI(std::shared_ptr<BattleMainUI> panel) {
+    heldBattleUI_ = panel;
+    battleMainUI_ = panel;
+  }
 
   // --- per-battle data
   void InitBattleData();
@@ -214,6 +220,14 @@ public:
   void PrepareBattleResources();
   void HandlePrepareResourcesCallBack();
   void SetupBattleField();
+  // The story of every entry of the map level's story line, prepared.
+  void PreloadBattleStoryResources();
+  // The dependencies of a loaded behaviour copy of the skill; projectiles
+  // only when `needLoadBullet`.
+  void PreloadBehaviourDependency(const SkillItem& item, SkillBehaviour& behaviour, bool needLoadBullet);
+  // The hero show screens' behaviour copies (BattlePreloader).
+  void InstantiateSkillBehaviourByPath(const std::string& path, std::function<void(SkillBehaviour*)> callBack);
+  void UnloadSkillBehaviour(SkillBehaviour& behaviour);
   [[nodiscard]] BattlePreloader& Preloader() noexcept { return *preloader_; }
   // Tests and the start-up library install their own assets and clock.
   void SetPreloader(std::unique_ptr<BattlePreloader> preloader);
@@ -324,6 +338,8 @@ private:
 
   zarn::engine::Routine EndBattleSlowMotion(std::function<void()> callBack);
   void RunAvatarLoadedCallBackWhenDone();
+  // Both camp maps, made once with their three empty lists.
+  void MakeCampLists();
   void InstallPreloaderHooks();
   void OnPreloadFailed(const std::string& waitingFor);
   void StopAllBattleRoutines();
@@ -336,6 +352,7 @@ private:
   std::shared_ptr<BattleSceneFlow> sceneFlow_;
   MapLevelItem currentMapLevelItem_;
   std::weak_ptr<BattleMainUI> battleMainUI_;
+  std::shared_ptr<BattleMainUI> heldBattleUI_;
   Actor* skillCaster_ = nullptr;
   std::shared_ptr<Skill> castingSkill_;
   float choosingSkillTimer_ = 0;

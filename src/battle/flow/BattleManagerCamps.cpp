@@ -37,7 +37,9 @@ const std::vector<Actor*>& BattleManager::EnemyTeam() const {
 }
 
 void BattleManager::ConfigBattleCampTargetsBySide() {
-  if (!playerBattleCampTargets_ || !enemyBattleCampTargets_) InitBattleData();
+  // Before the first battle the lists are made empty; the battle's data is
+  // left as it is.
+  MakeCampLists();
   CampMap& player = *playerBattleCampTargets_;
   CampMap& enemy = *enemyBattleCampTargets_;
   for (CampMap* camps : {&player, &enemy}) {
@@ -66,7 +68,7 @@ void BattleManager::ConfigBattleCampTargetsBySide() {
 }
 
 void BattleManager::InsertTargetToBattleCamp(Actor& actor) {
-  if (!playerBattleCampTargets_ || !enemyBattleCampTargets_) InitBattleData();
+  MakeCampLists();
   CampMap& player = *playerBattleCampTargets_;
   CampMap& enemy = *enemyBattleCampTargets_;
   if (actor.Side == BattleSide::Enemy) {

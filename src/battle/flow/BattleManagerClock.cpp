@@ -196,7 +196,14 @@ void BattleManager::PreloadBattleUI() {
 }
 
 void BattleManager::OnRequestEnterRaceChallengeCallBack(bool resultState, const zarn::io::Json& data) {
-  if (!resultState) return;
+  if (!resultState) {
+    // The loading would wait for an answer that is not coming: the player
+    // is told and the battle left, as for resources that do not load.
+    zarn::engine::Log::Error("the race challenge could not be started; the battle ends");
+    services_.Environment->ShowBattleErrorDialog("The race challenge could not be started.");
+    EndBattle();
+    return;
+  }
   services_.Environment->EndingResourcesLoaded();
   const auto endTime = data.find("endTime");
   if (endTime != data.end() && endTime->is_number_integer()) {
@@ -272,6 +279,7 @@ void BattleManager::RestartBattle() {
   }
   ClearBattleData(true);
   env.PlayBgMusic();
+  preloader_->ReinstantiateBattleEditor();
   if (!IsClientBattle()) {
     services_.Server->ResetBattleData();
     return;

@@ -1,9 +1,11 @@
 // The coordinator's side of battle preloading: it drives the preloader from
 // the battle start, hands the join to the battle's manager and counts the
 // avatars as the manager instantiates them.
+#include "battle/actors/SkillBehaviour.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/BattlePreloader.h"
 #include "platform/engine/Log.h"
+#include "records/skills/SkillItem.h"
 
 namespace ZarnGamePlay {
 
@@ -26,17 +28,29 @@ void BattleManager::InstallPreloaderHooks() {
 void BattleManager::PrepareBattleResources() {
   preloader_->Begin();
   preloader_->PreloadSpecialBattleResources(CurrentBattleModule());
-  if (!IsClientBattle()) {
-    // The server battle's own preparation waits for its room; until it is
-    // built its panel opens at once.
-    PreloadBattleUI();
-    return;
-  }
+  PreloadBattleStoryResources();
   zarn::engine::Handle<BattleManager> self(this);
-  services_.Client->PreparePreloadResources([self] {
+  auto prepared = [self] {
     if (BattleManager* manager = self.Get()) manager->HandlePrepareResourcesCallBack();
-  });
+  };
+  // A server battle's preparation waits for its data (the room's, or the recorded report).
+  if (IsClientBattle()) services_.Client->PreparePreloadResources(prepared);
+  else services_.Server->PreparePreloadResources(prepared);
 }
+
+void BattleManager::PreloadBattleStoryResources() {
+  for (const auto& [name, storyId] : currentMapLevelItem_->StoryLine) services_.Environment->PrepareStory(storyId);
+}
+
+void BattleManager::PreloadBehaviourDependency(const SkillItem& item, SkillBehaviour& behaviour, bool needLoadBullet) {
+  preloader_->Assets().PreloadBehaviourDependency(item->ItemID, behaviour.Object(), needLoadBullet);
+}
+
+void BattleManager::InstantiateSkillBehaviourByPath(const std::string& path, std::function<void(SkillBehaviour*)> callBack) {
+  preloader_->InstantiateSkillBehaviourByPath(path, std::move(callBack));
+}
+
+void BattleManager::UnloadSkillBehaviour(SkillBehaviour& behaviour) { preloader_->UnloadSkillBehaviour(behaviour); }
 
 void BattleManager::HandlePrepareResourcesCallBack() {
   BattleHeroAttributes = zarn::io::JsonNode::Missing();  // the heroes are built by now
@@ -45,9 +59,11 @@ void BattleManager::HandlePrepareResourcesCallBack() {
 
 void BattleManager::SetupBattleField() {
   zarn::engine::Handle<BattleManager> self(this);
-  services_.Client->SetupBattleField([self] {
+  auto avatarsLoaded = [self] {
     if (BattleManager* manager = self.Get()) manager->PreloadBattleUI();
-  });
+  };
+  if (IsClientBattle()) services_.Client->SetupBattleField(avatarsLoaded);
+  else services_.Server->SetupBattleField(avatarsLoaded);
 }
 
 void BattleManager::OnPreloadFailed(const std::string& waitingFor) {

@@ -1,5 +1,10 @@
 #include "battle/flow/BattlePreloadAssets.h"
 
+#include "battle/actors/SkillBehaviour.h"
+#include "battle/actors/SkillTimePoint.h"
+#include "battle/actors/warheads/AttackBehaviour.h"
+#include "battle/actors/warheads/AttackEvent.h"
+
 #include "platform/engine/Asset.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Quaternion.h"
@@ -69,13 +74,62 @@ void BattlePreloadAssets::InstantiateTemplate(const std::string& path, Loaded do
   }, UnloadMode::Normal);
 }
 
-void BattlePreloadAssets::PreloadBehaviourDependency(int skillId, SceneObject&, bool) {
-  static bool told = false;
-  if (!told) {
-    told = true;
-    Log::Warning("battle preload: skill behaviours carry no time lines yet; the dependencies of skill {} are not preloaded",
-                 skillId);
+std::vector<std::string> BattlePreloadAssets::TimelineParticles(SkillBehaviour& behaviour) {
+  behaviour.CollectTimeLines();
+  std::vector<std::string> paths;
+  for (const std::vector<SkillTimePoint*>* line : {&behaviour.SingTimeLine, &behaviour.SkillTimeLine}) {
+    for (const SkillTimePoint* point : *line) {
+      if (point && point->Event && !point->Event->ParticleFXTemplate.empty()) paths.push_back(point->Event->ParticleFXTemplate);
+    }
   }
+  return paths;
+}
+
+void BattlePreloadAssets::PreloadBehaviourDependency(int skillId, SceneObject& object, bool needLoadBullet) {
+  SkillBehaviour* behaviour = object.GetComponent<SkillBehaviour>();
+  if (!behaviour) {
+    Log::Error("battle preload: a behaviour template of skill {} carries no skill behaviour", skillId);
+    return;
+  }
+  for (const std::string& path : TimelineParticles(*behaviour)) PreloadTemplate(path, 1, nullptr, UnloadMode::Normal);
+  int count = 1;
+  try {
+    count = StaticConfigManager::GetInstance().GetSkillItemByItemID(skillId)->TargetCount;
+  } catch (const std::exception& e) {
+    Log::Error("battle preload: no skill record {} for its projectiles: {}", skillId, e.what());
+  }
+  if (needLoadBullet) {
+    const std::weak_ptr<BattlePreloadAssets> self = weak_from_this();
+    for (const std::string& path : behaviour->WarHeadTemplates) {
+      PreloadTemplate(path, count, [self, count](SceneObject* first) {
+        auto assets = self.lock();
+        if (assets && first) assets->PreloadBulletResource(*first, count);
+      }, UnloadMode::Normal);
+    }
+  }
+  if (!behaviour->WarningTemplate.empty()) PreloadTemplate(behaviour->WarningTemplate, count, nullptr, UnloadMode::Normal);
+}
+
+void BattlePreloadAssets::PreloadBulletResource(SceneObject& bullet, int count) {
+  auto* launcher = bullet.GetComponent<AttackBehaviour>();
+  if (!launcher) return;
+  const std::vector<AttackEvent*> events =
+      launcher->AttackEventList.empty() ? bullet.GetComponentsInChildren<AttackEvent>(true) : launcher->AttackEventList;
+  for (const AttackEvent* e : events) {
+    if (!e) continue;
+    for (const std::string* path : {&e->ParticleFXTemplate, &e->ExplosionFXTemplate}) {
+      if (!path->empty()) PreloadTemplate(*path, count, nullptr, UnloadMode::Normal);
+    }
+  }
+}
+
+bool BattlePreloadAssets::HasTemplatePool(const std::string& path) const {
+  const PoolManager* pool = PoolManager::Instance.Get();
+  return pool && pool->TemplatePools.contains(PoolManager::TemplateKey(path));
+}
+
+void BattlePreloadAssets::RemoveTemplatePool(const std::string& path) {
+  if (PoolManager* pool = PoolManager::Instance.Get()) pool->TemplatePools.erase(PoolManager::TemplateKey(path));
 }
 
 std::optional<AvatarPreloadPaths> BattlePreloadAssets::AvatarPaths(int characterId, int skinId) {

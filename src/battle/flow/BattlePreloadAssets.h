@@ -8,6 +8,7 @@
 #include "shell/ABManager.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +19,8 @@ class SceneObject;
 }
 
 namespace ZarnGamePlay {
+
+class SkillBehaviour;
 
 // The templates and sounds of one avatar in one skin: the skin's template, the
 // birth and death particles and the evolution templates, empty paths left out.
@@ -37,7 +40,7 @@ struct SkillPreloadPaths {
   std::vector<int> Audio;
 };
 
-class BattlePreloadAssets {
+class BattlePreloadAssets : public std::enable_shared_from_this<BattlePreloadAssets> {
 public:
   using UnloadMode = AssetBundleManagement::AssetUnloadMode;
   // The first pooled copy, or null when the template could not be loaded.
@@ -54,9 +57,21 @@ public:
   // Loads the template (unload mode Normal) and instantiates one copy; `done`
   // runs exactly once, with null on failure.
   virtual void InstantiateTemplate(const std::string& path, Loaded done);
-  // The particles, projectiles and warning template of a loaded behaviour
-  // copy; projectiles only when `needLoadBullet`. Not waited for.
+  // The particles of a loaded behaviour copy's two timelines (one copy each),
+  // its projectiles (only when `needLoadBullet`) and its warning template
+  // (the skill's target count of copies each), and the particle and
+  // explosion templates of each projectile's attack events. Not waited for.
   virtual void PreloadBehaviourDependency(int skillId, zarn::engine::SceneObject& behaviour, bool needLoadBullet);
+  // The particle and explosion templates of every attack event of a
+  // projectile copy, `count` copies each.
+  void PreloadBulletResource(zarn::engine::SceneObject& bullet, int count);
+  // The particle templates of the events of a behaviour's two timelines, in
+  // line order (the lines collected first).
+  [[nodiscard]] static std::vector<std::string> TimelineParticles(SkillBehaviour& behaviour);
+  // Whether the object pool has an entry for the template at `path`, and
+  // taking that entry out of its table.
+  [[nodiscard]] virtual bool HasTemplatePool(const std::string& path) const;
+  virtual void RemoveTemplatePool(const std::string& path);
 
   // Nothing (error logged) for an id without a record.
   [[nodiscard]] virtual std::optional<AvatarPreloadPaths> AvatarPaths(int characterId, int skinId);

@@ -1,11 +1,14 @@
 #include "battle/flow/BattlePreloader.h"
 
+#include "battle/actors/SkillBehaviour.h"
+
 #include "config/GlobalConstants.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 
 #include <array>
+#include <set>
 #include <string_view>
 
 namespace ZarnGamePlay {
@@ -50,6 +53,8 @@ struct BattlePreloader::Run {
   bool fieldSetUp = false;
   bool failed = false;
   zarn::engine::Handle<SceneObject> battleEditorGameObj;
+  // The template's path once it has loaded (empty before, or when it failed).
+  std::string battleEditorPath;
 };
 
 BattlePreloader::BattlePreloader(std::shared_ptr<BattlePreloadAssets> assets, std::function<double()> steadyNow)
@@ -198,14 +203,49 @@ void BattlePreloader::PreloadSkillResourcesByConfig(const SkillPreloadPaths& pat
 
 void BattlePreloader::PreloadBattleEditor(const std::string& battleEditorId) {
   std::weak_ptr<Run> weak = run_;
-  assets_->InstantiateTemplate(BattleLevelFolder + battleEditorId, [this, weak](SceneObject* copy) {
+  std::string path = BattleLevelFolder + battleEditorId;
+  assets_->InstantiateTemplate(path, [this, weak, path](SceneObject* copy) {
     auto run = weak.lock();
     if (!run) return;
     // A level whose template cannot be loaded is fought without it.
     run->battleEditorGameObj = zarn::engine::Handle<SceneObject>(copy);
+    if (copy) run->battleEditorPath = path;
     run->battleEditorLoaded = true;
     CheckPreloadState();
   });
+}
+
+void BattlePreloader::ReinstantiateBattleEditor() {
+  if (!run_ || run_->battleEditorPath.empty()) return;
+  if (SceneObject* old = run_->battleEditorGameObj.Get()) {
+    old->SetActive(false);
+    SceneObject::Destroy(old);
+  }
+  run_->battleEditorGameObj.Reset();
+  std::weak_ptr<Run> weak = run_;
+  assets_->InstantiateTemplate(run_->battleEditorPath, [weak](SceneObject* copy) {
+    if (auto run = weak.lock()) run->battleEditorGameObj = zarn::engine::Handle<SceneObject>(copy);
+  });
+}
+
+void BattlePreloader::InstantiateSkillBehaviourByPath(const std::string& path, std::function<void(SkillBehaviour*)> callBack) {
+  std::shared_ptr<BattlePreloadAssets> assets = assets_;
+  assets->InstantiateTemplate(path, [assets, path, callBack = std::move(callBack)](SceneObject* copy) {
+    SkillBehaviour* behaviour = copy ? copy->GetComponent<SkillBehaviour>() : nullptr;
+    if (copy && !behaviour) Log::Error("skill show: the template \"{}\" carries no skill behaviour", path);
+    if (behaviour) {
+      std::set<std::string> asked;
+      for (const std::string& particle : BattlePreloadAssets::TimelineParticles(*behaviour)) {
+        if (assets->HasTemplatePool(particle) || !asked.insert(particle).second) continue;
+        assets->PreloadTemplate(particle, 1, nullptr, UnloadMode::Normal);
+      }
+    }
+    if (callBack) callBack(behaviour);
+  });
+}
+
+void BattlePreloader::UnloadSkillBehaviour(SkillBehaviour& behaviour) {
+  for (const std::string& particle : BattlePreloadAssets::TimelineParticles(behaviour)) assets_->RemoveTemplatePool(particle);
 }
 
 void BattlePreloader::CheckPreloadState() {

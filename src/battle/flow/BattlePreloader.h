@@ -30,6 +30,8 @@ class SceneObject;
 
 namespace ZarnGamePlay {
 
+class SkillBehaviour;
+
 class BattlePreloader {
 public:
   using PreloadMap = std::map<int, BattleManager::PreloadTemplateData>;
@@ -72,8 +74,20 @@ public:
   // `callBack` exactly once, when the resources and the summons are in.
   void PreloadSkillResourcesByConfig(const SkillPreloadPaths& paths, int count, std::function<void()> callBack,
                                      UnloadMode mode);
+  // The hero show screens: the behaviour template at `path` (unload mode
+  // Normal) and one copy of it; each particle template of its two timelines
+  // that the pool does not hold yet gets a pool with one copy; then
+  // `callBack` with the copy's behaviour (null, after an error line, when the
+  // template cannot be loaded or carries none).
+  void InstantiateSkillBehaviourByPath(const std::string& path, std::function<void(SkillBehaviour*)> callBack);
+  // Forgets the pools of the behaviour's timeline particles.
+  void UnloadSkillBehaviour(SkillBehaviour& behaviour);
   // The join: SetupBattleField once all three flags hold (once per run).
   void CheckPreloadState();
+  // A replay in place: the run's battle-editor copy is deactivated and
+  // destroyed and the template instantiated again; nothing when the run has
+  // no loaded template.
+  void ReinstantiateBattleEditor();
   // Ends a run past its deadline (see above).
   void Tick();
 

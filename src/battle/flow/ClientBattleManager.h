@@ -339,6 +339,9 @@ public:
   void SetupBattlePaths();
   void CalculateTotalAvatarCount();
   void InstantiateHeros();
+  // The team soul's actor, made last with the next actor id and counted with
+  // the avatars; nothing without a team-soul hero.
+  void InstantiateTeamSoulHero();
   // Member i of the player's team on slot i at the first way point of the path.
   void SetPlayerMembersPosition(int pathIndex);
   // Hostage i on slot (team size + i); -1 is the current path.
@@ -350,6 +353,13 @@ public:
   void OnPlotActorInstantiated(Actor* actor);
   [[nodiscard]] BattleAnimatorManager* SceneBattleAnimator() const { return _battleAnimatorManger.Get(); }
   [[nodiscard]] std::vector<ZarnAux::WayPointsBehaviour*> BattlePaths() const;
+  // Way point `index` of the current path (past the last section, way point 0
+  // of path 0); null when there is none.
+  [[nodiscard]] const ZarnAux::WayPoint* GetWayPointByIndex(int index) const;
+  // The formation slots of the player's team, by path and way point.
+  [[nodiscard]] const std::vector<std::vector<zarn::engine::Handle<zarn::engine::SceneObject>>>& GetPatrollingPaths() const noexcept {
+    return _playerPositions;
+  }
   [[nodiscard]] std::vector<ZarnAux::WayPointsBehaviour*> CrusadeBattlePaths() const;
   // The stratagem unit's path; null (logged) without one.
   [[nodiscard]] ZarnAux::StratagemWayPointsBehaviour* GetBattleStratagemPath() const;

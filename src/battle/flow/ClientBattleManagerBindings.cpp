@@ -4,6 +4,7 @@
 #include "battle/actors/Actor.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/heroes/Hero.h"
+#include "battle/skills/Skill.h"
 #include "platform/io/Json.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/script/Class.h"
@@ -49,6 +50,7 @@ void BindClientBattleManager(lua_State* L) {
       .Method("OnStratagemActorInstantiated", &M::OnStratagemActorInstantiated)
       .Method("OnTeachNpcActorInstantiated", &M::OnTeachNpcActorInstantiated)
       .Method("InstantiateProfessionBattleHeros", &M::InstantiateProfessionBattleHeros)
+      .Method("InstantiateTeamSoulHero", &M::InstantiateTeamSoulHero)
       // The guide's scene object (the group, or its slot).
       .Method("GetPlayerPositionGuide",
               [](M& m, int pathIndex, int startIndex, int posIndex, BattleSide side) -> zarn::engine::SceneObject* {
@@ -96,6 +98,39 @@ void BindClientBattleManager(lua_State* L) {
       .Method("AllActorsStartCheckPointBattle", &M::AllActorsStartCheckPointBattle)
       .Method("IsLastSection", &M::IsLastSection)
       .Method("GetCurrentBattleSection", &M::GetCurrentBattleSection)
+      // The scene markers' paths reach the scripts as their scene objects:
+      // the stratagem and thief paths' objects, a way point's object, and the
+      // team's formation slots by path and way point.
+      .Method("GetWayPointByIndex",
+              [](M& m, int index) -> zarn::engine::SceneObject* {
+                const ZarnAux::WayPoint* point = m.GetWayPointByIndex(index);
+                return point ? point->WPGo.Get() : nullptr;
+              })
+      .Method("GetPatrollingPaths",
+              [](M& m) {
+                std::vector<std::vector<zarn::engine::SceneObject*>> paths;
+                for (const auto& path : m.GetPatrollingPaths()) {
+                  auto& slots = paths.emplace_back();
+                  for (const auto& slot : path) slots.push_back(slot.Get());
+                }
+                return paths;
+              })
+      .Method("GetBattleStratagemPath",
+              [](M& m) -> zarn::engine::SceneObject* {
+                ZarnAux::StratagemWayPointsBehaviour* path = m.GetBattleStratagemPath();
+                return path ? &path->Object() : nullptr;
+              })
+      .Method("GetBattleThiefPath",
+              [](M& m, int pathNumber) -> zarn::engine::SceneObject* {
+                ZarnAux::ThiefWayPointsBehaviour* path = m.GetBattleThiefPath(pathNumber);
+                return path ? &path->Object() : nullptr;
+              })
+      // Map tasks.
+      .Method("ResetTask", &M::ResetTask)
+      .Method("AddInterruptCount", &M::AddInterruptCount)
+      .Method("AddStartSkillCount", &M::AddStartSkillCount)
+      .Method("CheckHPSatisfy", &M::CheckHPSatisfy)
+      .Method("CheckEnemyDeadTask", &M::CheckEnemyDeadTask)
       // Summons, traps, thieves and escorted units.
       .Method("InstantiateSummonTeam", &M::InstantiateSummonTeam)
       .Method("InstantiateSummonTrap", &M::InstantiateSummonTrap)

@@ -234,13 +234,24 @@ void ClientBattleManager::InstantiateHeros() {
     unitFactory_->Birth(BattleUnitKind::Stratagem, *actor, BattleSide::Enemy, id, hero, false,
                         counted(&ClientBattleManager::OnStratagemActorInstantiated));
   }
-  if (_teamSoulHero) {
-    auto [actor, id] = make("TeamSoulActor_", nullptr, {}, Quaternion::Identity(), &_teamSoulActorBaseaAsset);
-    TeamSoulActor = actor;
-    actor->IsMyActor = true;
-    unitFactory_->Birth(BattleUnitKind::TeamSoul, *actor, BattleSide::Player, id, _teamSoulHero, false, counted(nullptr));
-    unitFactory_->AwakenSoul(*actor, heroSource_->PlayerUID());
-  }
+  InstantiateTeamSoulHero();
+}
+
+void ClientBattleManager::InstantiateTeamSoulHero() {
+  BattleManager* manager = Coordinator();
+  if (!manager || !_teamSoulHero) return;
+  const int id = GenerateActorId();
+  Actor* actor = MakeUnit(_teamSoulActorBaseaAsset, "TeamSoulActor_" + std::to_string(id), nullptr, {}, Quaternion::Identity());
+  manager->AllActors[id] = actor;
+  TeamSoulActor = actor;
+  actor->IsMyActor = true;
+  ++countedBirths_;
+  const Handle<ClientBattleManager> self(this);
+  unitFactory_->Birth(BattleUnitKind::TeamSoul, *actor, BattleSide::Player, id, _teamSoulHero, false, [self](Actor*) {
+    ClientBattleManager* owner = self.Get();
+    if (BattleManager* coordinator = owner ? owner->Coordinator() : nullptr) coordinator->RefreshAvatarLoadedState();
+  });
+  unitFactory_->AwakenSoul(*actor, heroSource_->PlayerUID());
 }
 
 void ClientBattleManager::PlaceAroundBoss(Actor& actor, float angle, float distance) const {

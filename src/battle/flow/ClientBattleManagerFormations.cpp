@@ -156,6 +156,16 @@ zarn::engine::Transform* ClientBattleManager::GetPlayerPositionGuide(int pathInd
   return &found->GetTransform();
 }
 
+const ZarnAux::WayPoint* ClientBattleManager::GetWayPointByIndex(int index) const {
+  const std::vector<ZarnAux::WayPointsBehaviour*> paths = BattlePaths();
+  const bool past = IsLastSection();
+  const int pathIndex = past ? 0 : _currentBattlePathIndex;
+  if (past) index = 0;
+  if (pathIndex < 0 || pathIndex >= static_cast<int>(paths.size()) || !paths[static_cast<std::size_t>(pathIndex)]) return nullptr;
+  const auto& points = paths[static_cast<std::size_t>(pathIndex)]->WayPointsList;
+  return index >= 0 && index < static_cast<int>(points.size()) ? &points[static_cast<std::size_t>(index)] : nullptr;
+}
+
 int ClientBattleManager::GetTeamShortActorNumber(BattleSide side) const {
   const std::vector<Actor*>& actors = side == BattleSide::Player || side == BattleSide::Enemy ? FormationSide(side) : _emptyList;
   return static_cast<int>(std::count_if(actors.begin(), actors.end(), [](const Actor* actor) {

@@ -134,7 +134,11 @@ void RegisterBattleHudBindings(lua_State* L) {
 
   // The coordinator hands the scripts its panel.
   zarn::script::Class<ZarnGamePlay::BattleManager>(L, "ZarnGamePlay", "BattleManager")
-      .Property("BattleUI", [](ZarnGamePlay::BattleManager& manager) -> M* { return BattlePanelLink::PanelOf(manager); });
+      .Property(
+          "BattleUI", [](ZarnGamePlay::BattleManager& manager) -> M* { return BattlePanelLink::PanelOf(manager); },
+          [](ZarnGamePlay::BattleManager& manager, M* panel) {
+            manager.SetBattleUI(panel ? std::make_shared<BattlePanelLink>(panel) : nullptr);
+          });
 
   using B = SkillButton;
   auto skillButton = zarn::script::Class<B>(L, "ZarnGameUI", "SkillButton");

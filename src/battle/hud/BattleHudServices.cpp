@@ -76,12 +76,12 @@ void BattleHudServices::CallGuideFunction(const std::string& name, const std::ve
 void BattleHudServices::IntoFirstBattleGuideMode(BattleMainUI&) { CallGuideFunction("IntoFirstBattleGuideModeFunc", {}); }
 
 int BattleHudServices::CurrentBattleSection() const {
-  Unconnected("the client battle's sections");
-  return 1;
+  const ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
+  return client ? client->GetCurrentBattleSection() : 0;
 }
 int BattleHudServices::BattleSectionsCount() const {
-  Unconnected("the client battle's sections");
-  return 1;
+  const ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
+  return client ? client->GetBattleSectionsCount() : 0;
 }
 int BattleHudServices::StratagemHeroesCount() const {
   const ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get();

@@ -76,6 +76,7 @@ public:
   virtual void IntoFirstBattleGuideMode(BattleMainUI& panel);
 
   // --- the client battle
+  // The client battle's 1-based section and its number of sections; 0 without a client battle.
   [[nodiscard]] virtual int CurrentBattleSection() const;
   [[nodiscard]] virtual int BattleSectionsCount() const;
   [[nodiscard]] virtual int StratagemHeroesCount() const;

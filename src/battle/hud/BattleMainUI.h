@@ -161,6 +161,9 @@ public:
   [[nodiscard]] zarn::ui::UIGrid* GetSkillBarGrid() const noexcept { return _skillBarGrid; }
   // A skill's icon flies from its button to the icon slot of a boss cast bar.
   void ShowBeCastingSkillIcon(int skillId, SkillProgresBar& progressBar);
+  // Two skills in the order of their kind (the record's release type),
+  // smaller first: -1, 0 or 1.
+  [[nodiscard]] static int SortBySmallToLarge(const ZarnGamePlay::Skill& a, const ZarnGamePlay::Skill& b);
 
   // --- progress (BattleMainUIProgress.cpp)
   void RefreshBattleStar();

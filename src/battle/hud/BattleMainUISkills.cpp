@@ -152,6 +152,11 @@ void BattleMainUI::HideSkillButtons() {
   for (auto& [id, button] : _skillButtons) button->Object().SetActive(false);
 }
 
+int BattleMainUI::SortBySmallToLarge(const ZarnGamePlay::Skill& a, const ZarnGamePlay::Skill& b) {
+  const auto x = a.Item->ReleaseType, y = b.Item->ReleaseType;
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
 void BattleMainUI::ShowBeCastingSkillIcon(int skillId, SkillProgresBar& progressBar) {
   const SkillButton* button = GetSkillButtonById(skillId);
   if (!button) {

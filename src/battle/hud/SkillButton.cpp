@@ -4,10 +4,12 @@
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/heroes/Hero.h"
 #include "battle/hud/BattleMainUIHelpers.h"
+#include "battle/hud/HudServices.h"
 #include "battle/hud/PooledEffect.h"
 #include "battle/skills/Skill.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Time.h"
+#include "platform/io/Json.h"
 #include "platform/ui/UIGrid.h"
 #include "platform/ui/UISprite.h"
 #include "platform/ui/UITweener.h"
@@ -35,6 +37,7 @@ constexpr float kWaitingToCDSeconds = 2;
 constexpr float kChargeLockSeconds = 0.5f;
 constexpr float kBanSeconds = 0.5f;
 constexpr const char* kTextTips = "TextTipsPanel";
+constexpr int kCancelSkillAct = 14;
 constexpr float kReadyEffectSeconds = 2;
 
 const int* IntArg(const ZarnEventArgs* e, ZarnNotification::ArgKey<int> key) { return e ? e->Data().Get(key) : nullptr; }
@@ -219,9 +222,9 @@ void SkillButton::DisableSkillButton() {
 
 void SkillButton::OnClick() {
   if (Mode() == BattleModules::PVP_Chaos && _isChaosBattleForceAuto) {
-    // The server plays this battle automatically: a tap only explains why.
+    // The server plays this battle automatically: the tap explains that, and
+    // is then handled as any other (a ready skill is still released).
     Services().ShowTipPanel(kTextTips, {Text("ui_skillButton_notReleaseSkillTip")});
-    return;
   }
   if (_pressTime > kLongPress) return;
   RunGuideHooks();
@@ -298,7 +301,18 @@ void SkillButton::ReleaseJob() {
 
 void SkillButton::Cancel() {
   Actor* owner = Owner.Get();
-  if (!owner || !_skill || owner->CurrentSkill != _skill) return;
+  if (!owner || !_skill) return;
+  const BattleManager* manager = Manager();
+  if (manager && !manager->IsClientBattle()) {
+    // The room decides a server battle's cancel: act 14 with the caster and the skill.
+    zarn::io::Json message = zarn::io::Json::object();
+    message["act"] = kCancelSkillAct;
+    message["cid"] = owner->ActorId;
+    message["skillId"] = SkillId;
+    Hud::Services().Server->SendAct(message);
+    return;
+  }
+  if (owner->CurrentSkill != _skill) return;
   _skill->AddInterruptCount(-1);
   owner->GetSkillInterrupted();
 }

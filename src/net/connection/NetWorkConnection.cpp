@@ -15,6 +15,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/LogRedaction.h"
+#include "platform/io/Files.h"
 #include "platform/io/JsonLoose.h"
 #include "platform/io/ZipExtraction.h"
 #include "platform/io/ZipReader.h"
@@ -94,12 +95,17 @@ bool TempFlag(const std::string& key) {
   return value && value->is_boolean() && value->get<bool>();
 }
 
+// Through a temporary file and a rename: a failed copy (a full disk) leaves no
+// cut-off file behind that a later start would take for whole.
 bool CopyFile(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(to).parent_path(), ec);
-  const bool copied = std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-  if (!copied) Log::Warning("network start-up: cannot copy \"{}\": {}", from, ec.message());
-  return copied;
+  if (!zarn::io::Files::IsFile(from)) {
+    Log::Warning("network start-up: \"{}\" is not in the application", from);
+    return false;
+  }
+  auto copied = zarn::io::Files::CreateFolders(std::filesystem::path(to).parent_path());
+  if (copied) copied = zarn::io::Files::Copy(from, to, true);
+  if (!copied) Log::Error("network start-up: cannot copy \"{}\": {}", from, copied.error().message);
+  return bool(copied);
 }
 
 std::string Streaming(const std::string& relative) {
@@ -264,8 +270,8 @@ void NetWorkConnection::CopyLanguageToPersistentPath() {
   if (!DiskManager::IsFileExists(textPath) || !TempFlag("isLanguageDownLoaded")) {
     DiskManager::WriteTempDataToDisk("isLanguageDownLoaded", false);
     if (DiskManager::IsFileExists(textPath)) DiskManager::DeleteFile(textPath);
-    CopyFile(Streaming("Configs/" + name), textPath);
-    DiskManager::WriteTempDataToDisk("isLanguageDownLoaded", true);
+    // Only a whole copy counts as the locale text; otherwise CheckLocale downloads it.
+    if (CopyFile(Streaming("Configs/" + name), textPath)) DiskManager::WriteTempDataToDisk("isLanguageDownLoaded", true);
   }
   localFileCopied_ = true;
   OnLocalFileReady();
@@ -625,6 +631,15 @@ void NetWorkConnection::OnHandshake(const Json& reply, bool isRelogin, std::uint
 void NetWorkConnection::ShowWaitingCircle() {
   if (dialogs_) dialogs_->ShowPanelLoadingCircle(true);
   circle_.Show(true);
+}
+
+void NetWorkConnection::SetPanelLoadingCircle(bool shown) {
+  if (!shown) {
+    HideWaitingCircle();
+    return;
+  }
+  if (dialogs_) dialogs_->ShowPanelLoadingCircle(false);
+  circle_.Show(false);
 }
 
 void NetWorkConnection::HideWaitingCircle() {

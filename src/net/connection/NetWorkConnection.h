@@ -206,6 +206,9 @@ public:
   // The seconds the waits have counted since the component started.
   [[nodiscard]] double GameTime() const noexcept { return now_; }
   [[nodiscard]] const ZarnGameUI::PanelLoadingCircle& WaitingCircle() const noexcept { return circle_; }
+  // The waiting circle for a wait of another part (the battle room's
+  // connect): shown untimed, or hidden.
+  void SetPanelLoadingCircle(bool shown);
 
 protected:
   void OnFrame() override;

@@ -5,7 +5,8 @@
 namespace ZarnGamePlay {
 
 void NetWorkHost::Unfilled(const char* step) {
-  if (unfilled_.insert(step).second) zarn::engine::Log::Warning("network: nothing takes the step {} yet", step);
+  // A step whose taker is not built yet reports once, as an open seam does.
+  if (unfilled_.insert(step).second) zarn::engine::Log::Message("network: nothing takes the step {} yet", step);
 }
 
 }  // namespace ZarnGamePlay

@@ -14,6 +14,10 @@ std::optional<std::string> FolderSceneSource::TemplateText(std::string_view name
   return Read("templates", name);
 }
 
+std::string FolderSceneSource::SceneFile(std::string_view name) const {
+  return (folder_ / "scenes" / (std::string(name) + ".json")).string();
+}
+
 std::optional<std::string> FolderSceneSource::Read(std::string_view kind, std::string_view name) const {
   if (!detail::IsPlainRelativeName(name)) {
     Log::Error("refused {} name '{}': not a plain relative name", kind, name);
@@ -21,7 +25,13 @@ std::optional<std::string> FolderSceneSource::Read(std::string_view kind, std::s
   }
   std::filesystem::path path = folder_ / kind / (std::string(name) + ".json");
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  const auto type = std::filesystem::status(path, ec).type();
+  if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none) return std::nullopt;
+  if (type != std::filesystem::file_type::regular) {
+    // A FIFO or a device would block or never end: named, never opened.
+    Log::Error("cannot read '{}': it is not a regular file", path.string());
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) {
     Log::Error("cannot read '{}'", path.string());

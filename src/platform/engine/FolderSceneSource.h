@@ -15,6 +15,7 @@ public:
 
   [[nodiscard]] std::optional<std::string> SceneText(std::string_view name) const override;
   [[nodiscard]] std::optional<std::string> TemplateText(std::string_view name) const override;
+  [[nodiscard]] std::string SceneFile(std::string_view name) const override;
   [[nodiscard]] const std::filesystem::path& Folder() const noexcept { return folder_; }
 
 private:

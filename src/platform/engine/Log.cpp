@@ -22,6 +22,8 @@ std::atomic<int> g_captures{0};
 struct Sinks {
   std::mutex mutex;
   std::vector<LogCapture*> captures;
+  std::size_t errors = 0;  // guarded by mutex, as is firstError
+  std::string firstError;
   std::shared_ptr<spdlog::logger> logger;
 
   Sinks() {
@@ -56,10 +58,26 @@ void Log::Write(LogLevel level, std::string_view raw) {
       case LogLevel::Error: sinks.logger->error("{}", text); break;
     }
   }
+  if (level == LogLevel::Error) {
+    std::lock_guard lock(sinks.mutex);
+    if (sinks.errors++ == 0) sinks.firstError = text;
+  }
   if (g_captures.load(std::memory_order_acquire) > 0) {
     std::lock_guard lock(sinks.mutex);
     for (auto* capture : sinks.captures) capture->Add(level, text);
   }
+}
+
+std::size_t Log::ErrorCount() noexcept {
+  auto& sinks = GetSinks();
+  std::lock_guard lock(sinks.mutex);
+  return sinks.errors;
+}
+
+std::string Log::FirstError() {
+  auto& sinks = GetSinks();
+  std::lock_guard lock(sinks.mutex);
+  return sinks.firstError;
 }
 
 void Log::SetEnabled(bool on) noexcept { g_enabled.store(on, std::memory_order_relaxed); }

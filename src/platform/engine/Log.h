@@ -8,6 +8,7 @@
 // Every line is first cleared of secrets (LogRedaction.h).
 #include <fmt/core.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,10 @@ public:
   [[nodiscard]] static LogLevel Threshold() noexcept;
   // Whether a line of the level is written or captured (worth formatting).
   [[nodiscard]] static bool Wants(LogLevel level) noexcept;
+  // The errors written so far by the process, and the text of the first of
+  // them ("" while there is none): what a run's summary names as its cause.
+  [[nodiscard]] static std::size_t ErrorCount() noexcept;
+  [[nodiscard]] static std::string FirstError();
   // "debug", "message" (or "info"), "warning", "error"; nothing for another text.
   [[nodiscard]] static std::optional<LogLevel> ParseLevel(std::string_view name) noexcept;
 };

@@ -15,6 +15,9 @@ public:
   // does not hold it.
   [[nodiscard]] virtual std::optional<std::string> SceneText(std::string_view name) const = 0;
   [[nodiscard]] virtual std::optional<std::string> TemplateText(std::string_view name) const = 0;
+  // The file that holds the named scene, for a message about it; "" when the
+  // source has no file to name.
+  [[nodiscard]] virtual std::string SceneFile(std::string_view name) const { return {}; }
 };
 
 }  // namespace zarn::engine

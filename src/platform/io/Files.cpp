@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <optional>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,12 +72,47 @@ Result<std::vector<Path>> List(const Path& folder, bool folders) {
 
 }  // namespace
 
-Result<Bytes> Files::ReadBytes(const Path& path) {
-  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+namespace {
+
+std::string_view KindOf(mode_t mode) noexcept {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+Error TooLarge(const Path& path, std::uint64_t maxBytes) {
+  return Error{fmt::format("cannot read \"{}\": it holds more than the {} bytes allowed", path.string(), maxBytes),
+               std::make_error_code(std::errc::file_too_large)};
+}
+
+// A regular file opened for reading, and its size. Without blocking: a FIFO
+// that has no writer would otherwise hold open() until one comes; it is
+// refused like any other special file.
+Result<std::uint64_t> OpenRegular(const Path& path, Descriptor& file) {
+  file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (file.fd < 0) return ErrnoError("cannot open", path);
-  Bytes out;
   struct stat info {};
-  if (::fstat(file.fd, &info) == 0 && info.st_size > 0) out.reserve(static_cast<std::size_t>(info.st_size));
+  if (::fstat(file.fd, &info) != 0) return ErrnoError("cannot read", path);
+  if (S_ISDIR(info.st_mode)) return SystemError("cannot read", path, std::make_error_code(std::errc::is_a_directory));
+  if (!S_ISREG(info.st_mode)) {
+    return Error{fmt::format("cannot read \"{}\": it is {}, not a regular file", path.string(), KindOf(info.st_mode)),
+                 std::make_error_code(std::errc::invalid_argument)};
+  }
+  return static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+}
+
+}  // namespace
+
+Result<Bytes> Files::ReadBytes(const Path& path, std::uint64_t maxBytes) {
+  Descriptor file{-1};
+  auto opened = OpenRegular(path, file);
+  if (!opened) return opened.error();
+  const std::uint64_t size = *opened;
+  if (size > maxBytes) return TooLarge(path, maxBytes);
+  Bytes out;
+  out.reserve(static_cast<std::size_t>(size));
   std::uint8_t chunk[64 * 1024];
   for (;;) {
     ssize_t n = ::read(file.fd, chunk, sizeof chunk);
@@ -84,13 +121,15 @@ Result<Bytes> Files::ReadBytes(const Path& path) {
       return ErrnoError("cannot read", path);
     }
     if (n == 0) break;
+    // A file that grows while it is read stays within the bound too.
+    if (static_cast<std::uint64_t>(n) > maxBytes - out.size()) return TooLarge(path, maxBytes);
     out.insert(out.end(), chunk, chunk + n);
   }
   return out;
 }
 
-Result<std::string> Files::ReadText(const Path& path) {
-  auto bytes = ReadBytes(path);
+Result<std::string> Files::ReadText(const Path& path, std::uint64_t maxBytes) {
+  auto bytes = ReadBytes(path, maxBytes);
   if (!bytes) return bytes.error();
   return std::string(AsText(*bytes));
 }
@@ -136,8 +175,8 @@ Status Files::RemoveFile(const Path& path) {
 }
 
 Status Files::Copy(const Path& from, const Path& to, bool overwrite) {
-  Descriptor source{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (source.fd < 0) return ErrnoError("cannot open", from);
+  Descriptor source{-1};
+  if (auto opened = OpenRegular(from, source); !opened) return opened.error();
   if (!overwrite && fs::exists(fs::symlink_status(to)))
     return SystemError("cannot copy to", to, std::make_error_code(std::errc::file_exists));
   auto writer = AtomicFileWriter::Create(to);
@@ -163,6 +202,50 @@ Status Files::Move(const Path& from, const Path& to) {
   if (errno != EXDEV) return ErrnoError(fmt::format("cannot move \"{}\" to", from.string()), to);
   if (auto copied = Copy(from, to, true); !copied) return copied;
   return RemoveFile(from);
+}
+
+namespace {
+
+// The process id in a name of AtomicFileWriter's form, ".<name>.<pid>-<count>.tmp".
+std::optional<long> TemporaryOwner(std::string_view name) noexcept {
+  constexpr std::string_view kEnd = ".tmp";
+  if (!name.starts_with('.') || !name.ends_with(kEnd)) return std::nullopt;
+  name.remove_suffix(kEnd.size());
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot < 2) return std::nullopt;
+  const std::string_view tag = name.substr(dot + 1);
+  const auto dash = tag.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  // Digits only on both sides of the dash, the process id within a long.
+  long pid = 0;
+  const char* end = tag.data() + dash;
+  if (auto [at, ec] = std::from_chars(tag.data(), end, pid); ec != std::errc() || at != end) return std::nullopt;
+  const std::string_view count = tag.substr(dash + 1);
+  if (count.empty() || !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return pid;
+}
+
+}  // namespace
+
+bool Files::IsTemporaryName(std::string_view fileName) noexcept { return TemporaryOwner(fileName).has_value(); }
+
+Result<int> Files::RemoveAbandonedTemporaries(const Path& folder) {
+  std::error_code ec;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  if (ec) return SystemError("cannot list folder", folder, ec);
+  int removed = 0;
+  for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) return SystemError("cannot list folder", folder, ec);
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+    const auto owner = TemporaryOwner(it->path().filename().native());
+    if (!owner || *owner == ::getpid()) continue;
+    if (auto gone = RemoveFile(it->path()); !gone) return gone.error();
+    ++removed;
+  }
+  if (ec) return SystemError("cannot list folder", folder, ec);
+  return removed;
 }
 
 Status Files::FlushFileSystem(const Path& path) {
@@ -222,7 +305,7 @@ void AtomicFileWriter::Discard() noexcept {
 
 Status AtomicFileWriter::Write(ByteView bytes) {
   if (fd_ < 0) return SystemError("cannot write", target_, std::make_error_code(std::errc::bad_file_descriptor));
-  if (!WriteAll(fd_, bytes)) return ErrnoError("cannot write", temporary_);
+  if (!WriteAll(fd_, bytes)) return ErrnoError("cannot write", target_);
   written_ += bytes.size();
   return {};
 }
@@ -233,9 +316,9 @@ Status AtomicFileWriter::CommitUnflushed() { return Finish(false, false); }
 
 Status AtomicFileWriter::Finish(bool noReplace, bool flush) {
   if (fd_ < 0) return SystemError("cannot write", target_, std::make_error_code(std::errc::bad_file_descriptor));
-  if (flush && ::fsync(fd_) != 0) return ErrnoError("cannot flush", temporary_);
+  if (flush && ::fsync(fd_) != 0) return ErrnoError("cannot write", target_);
   int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0) return ErrnoError("cannot close", temporary_);
+  if (::close(fd) != 0) return ErrnoError("cannot write", target_);
   if (beforeRenameHook && !beforeRenameHook(temporary_, target_)) {
     temporary_.clear();  // left behind, as a crash would leave it
     return SystemError("write interrupted before the rename of", target_,

@@ -6,12 +6,19 @@
 // Listings are sorted by ordinal (byte-wise) name, so whatever walks a folder
 // sees the same order on every device. Failures come back as errors with the
 // system's code; Error::NotFound() tells a missing path from other failures.
+//
+// Reads take regular files only: a FIFO, a device or a socket is refused by
+// name before a byte is read (it is opened without blocking, so a FIFO with no
+// writer cannot hold the caller), and a read can be bounded, so that /dev/zero
+// named as a settings file is an error instead of an endless read.
 #include "platform/io/Bytes.h"
 #include "platform/io/Result.h"
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zarn::io {
@@ -20,8 +27,13 @@ using Path = std::filesystem::path;
 
 class Files {
 public:
-  [[nodiscard]] static Result<Bytes> ReadBytes(const Path& path);
-  [[nodiscard]] static Result<std::string> ReadText(const Path& path);
+  static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
+
+  // The whole regular file. A file larger than maxBytes is refused (file too
+  // large) without being read; anything but a regular file is refused (not a
+  // regular file, or is a directory for a folder).
+  [[nodiscard]] static Result<Bytes> ReadBytes(const Path& path, std::uint64_t maxBytes = kNoLimit);
+  [[nodiscard]] static Result<std::string> ReadText(const Path& path, std::uint64_t maxBytes = kNoLimit);
 
   // Writes through a temporary file in the same folder, flushed to the disk and
   // renamed over path: a crash at any moment leaves the old content or the new,
@@ -52,6 +64,14 @@ public:
   // files renamed into place unflushed, see AtomicFileWriter).
   static Status FlushFileSystem(const Path& path);
 
+  // Removes, below folder and at any depth, the temporary files that writers of
+  // other processes left behind (a crash or a kill between the temporary file
+  // and its rename; see AtomicFileWriter). Those of this process stay. The
+  // number removed, or the first failure.
+  static Result<int> RemoveAbandonedTemporaries(const Path& folder);
+  // Whether the name is one that AtomicFileWriter gives its temporary files.
+  [[nodiscard]] static bool IsTemporaryName(std::string_view fileName) noexcept;
+
   // Test seam: called on this thread after a temporary file is complete and
   // before it is renamed over its target. Returning false stops there, as a
   // crash would: the temporary file stays, the target is untouched and the
@@ -63,6 +83,8 @@ public:
 // Writes one file through a temporary file beside it: nothing at the target
 // changes until Commit, which flushes the data to the disk and renames it over
 // the target. Destroyed without a successful Commit, it removes the temporary.
+// This is the one way the client writes a file; the temporary is named
+// ".<target name>.<process id>-<count>.tmp" in the target's folder.
 class AtomicFileWriter {
 public:
   [[nodiscard]] static Result<AtomicFileWriter> Create(const Path& target);

@@ -28,9 +28,10 @@ struct HttpClient::Impl {
   // result that arrives later is dropped instead of calling into a dead owner.
   std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
   CURLM* multi = nullptr;
-  std::mutex lock;                 // guards incoming and stopping
+  std::mutex lock;                 // guards incoming, stopping and broken
   std::vector<Job> incoming;
   bool stopping = false;
+  std::string broken;              // why the worker stopped on its own; requests then fail at once
   std::thread worker;
 
   void Post(std::function<void()> action) {
@@ -48,12 +49,24 @@ struct HttpClient::Impl {
     auto transfer = std::make_unique<HttpTransfer>(std::move(request), std::move(target), settings);
     {
       std::lock_guard guard(lock);
-      incoming.push_back({std::move(transfer), std::move(done)});
+      if (broken.empty()) {
+        incoming.push_back({std::move(transfer), std::move(done)});
+        curl_multi_wakeup(multi);
+        return;
+      }
     }
-    curl_multi_wakeup(multi);
+    Fail(done, transfer->Request(), broken);
+  }
+
+  void Fail(Callback& done, const HttpRequest& request, const std::string& why) {
+    HttpResult result;
+    result.failure = HttpFailure::Transfer;
+    result.error = request.url + " failed: the HTTP worker stopped (" + why + ")";
+    Deliver(done, std::move(result));
   }
 
   void Run();
+  void Loop(std::map<CURL*, Job>& running);
   void Start(Job& job, std::map<CURL*, Job>& running);
 };
 
@@ -74,41 +87,56 @@ void HttpClient::Impl::Start(Job& job, std::map<CURL*, Job>& running) {
   running.emplace(handle, std::move(job));
 }
 
+void HttpClient::Impl::Loop(std::map<CURL*, Job>& running) {
+  for (;;) {
+    std::vector<Job> fresh;
+    {
+      std::lock_guard guard(lock);
+      if (stopping) return;
+      fresh.swap(incoming);
+    }
+    for (auto& job : fresh) Start(job, running);
+    int active = 0;
+    curl_multi_perform(multi, &active);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      auto it = running.find(message->easy_handle);
+      if (it == running.end()) continue;
+      HttpResult result = it->second.transfer->Finish(message->data.result);
+      curl_multi_remove_handle(multi, message->easy_handle);
+      Deliver(it->second.done, std::move(result));
+      running.erase(it);
+    }
+    curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+  }
+}
+
 void HttpClient::Impl::Run() {
   std::map<CURL*, Job> running;
+  std::string failure;
   try {
-    for (;;) {
-      std::vector<Job> fresh;
-      {
-        std::lock_guard guard(lock);
-        if (stopping) break;
-        fresh.swap(incoming);
-      }
-      for (auto& job : fresh) Start(job, running);
-      int active = 0;
-      curl_multi_perform(multi, &active);
-      int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        auto it = running.find(message->easy_handle);
-        if (it == running.end()) continue;
-        HttpResult result = it->second.transfer->Finish(message->data.result);
-        curl_multi_remove_handle(multi, message->easy_handle);
-        Deliver(it->second.done, std::move(result));
-        running.erase(it);
-      }
-      curl_multi_poll(multi, nullptr, 0, 50, nullptr);
-    }
+    Loop(running);
   } catch (const std::exception& e) {
-    engine::Log::Error("HTTP worker stopped: {}", e.what());
+    failure = e.what();
   } catch (...) {
-    engine::Log::Error("HTTP worker stopped by an unknown exception");
+    failure = "an unknown exception";
+  }
+  std::vector<Job> waiting;
+  if (!failure.empty()) {
+    engine::Log::Error("HTTP worker stopped: {}", failure);
+    std::lock_guard guard(lock);
+    broken = failure;
+    waiting.swap(incoming);
   }
   for (auto& [handle, job] : running) {
     job.transfer->Cancel();
     curl_multi_remove_handle(multi, handle);
     (void)job.transfer->Finish(CURLE_ABORTED_BY_CALLBACK);  // removes an abandoned ".part"
+    // Nobody waits for ever on a worker that stopped by itself.
+    if (!failure.empty()) Fail(job.done, job.transfer->Request(), failure);
   }
+  for (auto& job : waiting) Fail(job.done, job.transfer->Request(), failure);
 }
 
 HttpClient::HttpClient(Executor deliver, HttpSettings settings) : impl_(std::make_unique<Impl>()) {

@@ -11,7 +11,10 @@
 // certificate authorities (tests add their own), nothing turns verification
 // off. A status of 400 or above is a failure, and a download to a file never
 // produces the file then: the body goes to target + ".part", which is renamed
-// over the target only when the whole body has arrived. A read time-out ends a
+// over the target only when the whole body has arrived. Every body is bounded
+// (HttpRequest::maxBodyBytes): a reply that declares or sends more ends as
+// TooLarge, so an endless body costs neither the memory nor the disk. A read
+// time-out ends a
 // transfer that receives nothing for that long (checked from the progress
 // callback, since libcurl's own low-speed limit only samples once a second); a
 // total time-out, when set, ends any transfer that has not finished by then.
@@ -32,6 +35,10 @@ namespace zarn::io {
 
 enum class HttpMethod { Get, Post };
 
+// The default bound of a reply body. A download that expects a larger file
+// (a content package) sets its own.
+inline constexpr std::uint64_t kDefaultMaxBodyBytes = std::uint64_t{64} << 20;
+
 enum class HttpFailure {
   None,
   Connect,     // no connection (refused, unreachable, name not found, connect time-out)
@@ -40,6 +47,7 @@ enum class HttpFailure {
   Status,      // the server answered 400 or above
   Transfer,    // the connection broke or the response was malformed
   File,        // the downloaded file could not be written
+  TooLarge,    // the body was larger than the request allows
   Cancelled,
 };
 
@@ -53,6 +61,7 @@ struct HttpRequest {
   std::chrono::milliseconds connectTimeout{10'000};
   std::chrono::milliseconds readTimeout{30'000};
   std::chrono::milliseconds totalTimeout{0};   // the whole transfer, connect included; 0: no limit
+  std::uint64_t maxBodyBytes = kDefaultMaxBodyBytes;  // of a 2xx body (a file continued from its part counts whole)
   // received and expected bytes (0 while unknown); on the executor for an
   // HttpClient, on the calling thread for Fetch.
   std::function<void(std::uint64_t received, std::uint64_t total)> onProgress;

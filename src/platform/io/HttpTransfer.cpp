@@ -8,8 +8,11 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <strings.h>
 #include <fcntl.h>
 #include <mutex>
@@ -78,6 +81,8 @@ HttpFailure FailureOf(CURLcode code) {
       return HttpFailure::Tls;
     case CURLE_WRITE_ERROR:
       return HttpFailure::File;
+    case CURLE_FILESIZE_EXCEEDED:
+      return HttpFailure::TooLarge;
     default:
       return HttpFailure::Transfer;
   }
@@ -142,6 +147,10 @@ std::optional<HttpResult> HttpTransfer::Prepare(ProgressSink progress) {
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request_.connectTimeout.count()));
   if (request_.totalTimeout.count() > 0)
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.totalTimeout.count()));
+  // A declared length above the bound ends the transfer before its body; the
+  // body callback counts what actually arrives.
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::uint64_t>(
+                                                     request_.maxBodyBytes, std::numeric_limits<curl_off_t>::max())));
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText_);
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
@@ -225,7 +234,8 @@ bool HttpTransfer::StartBody() {
   }
   if (!target_) return true;
   // A server that ignores the range sends the whole body: start the file again.
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (resumeFrom_ > 0 && partial ? O_APPEND : O_TRUNC);
+  appending_ = resumeFrom_ > 0 && partial;
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (appending_ ? O_APPEND : O_TRUNC);
   fd_ = ::open(part_.c_str(), flags, 0644);
   if (fd_ < 0) {
     fileError_ = fmt::format("cannot write \"{}\": {}", part_.string(), std::strerror(errno));
@@ -244,8 +254,21 @@ std::size_t HttpTransfer::OnBody(char* data, std::size_t size, std::size_t count
     t->body_.insert(t->body_.end(), data, data + keep);
     return n;
   }
+  // A file continued from an earlier part counts whole.
+  const std::uint64_t before = (t->appending_ ? t->resumeFrom_ : 0) + t->received_;
+  if (n > t->request_.maxBodyBytes - std::min(t->request_.maxBodyBytes, before)) {
+    t->tooLarge_ = true;
+    return 0;
+  }
+  t->received_ += n;
   if (t->fd_ < 0) {
-    t->body_.insert(t->body_.end(), data, data + n);
+    try {
+      t->body_.insert(t->body_.end(), data, data + n);
+    } catch (const std::bad_alloc&) {
+      // Nothing may leave a libcurl callback; the transfer fails instead.
+      t->fileError_ = "out of memory for the reply body";
+      return 0;
+    }
     return n;
   }
   std::size_t done = 0;
@@ -315,6 +338,9 @@ HttpResult HttpTransfer::Finish(int curlCode) {
   } else if (code == CURLE_OPERATION_TIMEDOUT && ConnectionWasUp()) {
     result.failure = HttpFailure::TimedOut;
     result.error = fmt::format("{} did not finish within {} ms", request_.url, request_.totalTimeout.count());
+  } else if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
+    result.failure = HttpFailure::TooLarge;
+    result.error = fmt::format("{}: the reply body is larger than the {} bytes allowed", request_.url, request_.maxBodyBytes);
   } else if (cancelled_) {
     result.failure = HttpFailure::Cancelled;
     result.error = fmt::format("transfer of {} cancelled", request_.url);

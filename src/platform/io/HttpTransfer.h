@@ -61,6 +61,9 @@ private:
   int fd_ = -1;
   std::uint64_t resumeFrom_ = 0;       // bytes of an earlier ".part" asked to be skipped
   std::optional<std::uint64_t> contentRangeStart_;
+  std::uint64_t received_ = 0;  // body bytes of a 2xx reply so far
+  bool appending_ = false;      // the file continues an earlier part
+  bool tooLarge_ = false;
   bool bodyStarted_ = false;
   bool errorStatus_ = false;
   std::string fileError_;

@@ -90,6 +90,12 @@ Error ZipError(std::string_view what, zip_error_t* error) {
 
 Error ArchiveError(std::string_view what, zip_t* archive) { return ZipError(what, zip_get_error(archive)); }
 
+// "entry 2 ("heroes.bbb")": the entry by its index and, where it can be read, its name.
+std::string EntryLabel(zip_t* archive, std::uint64_t index) {
+  const char* name = zip_get_name(archive, index, 0);
+  return name ? fmt::format("entry {} (\"{}\")", index, name) : fmt::format("entry {}", index);
+}
+
 }  // namespace
 
 ZipReader::ZipReader(std::unique_ptr<Impl> impl) noexcept : impl_(std::move(impl)) {}
@@ -98,6 +104,12 @@ ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
 ZipReader::~ZipReader() = default;
 
 Result<ZipReader> ZipReader::OpenFile(const Path& path, std::string_view password) {
+  // Only a regular file: libzip's open of a FIFO would wait for a writer.
+  std::error_code typeError;
+  const auto status = std::filesystem::status(path, typeError);
+  if (!typeError && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    return Error{fmt::format("archive \"{}\" is not a regular file", path.string()),
+                 std::make_error_code(std::errc::invalid_argument)};
   // libzip takes an empty file for an empty archive; for us it is a download
   // that never arrived.
   std::error_code sizeError;
@@ -186,13 +198,13 @@ Result<ZipEntryInfo> ZipReader::Entry(std::uint64_t index) const {
 Status ZipReader::Read(std::uint64_t index, const std::function<bool(ByteView)>& chunk,
                        std::size_t chunkSize) const {
   zip_file_t* file = zip_fopen_index(impl_->archive, index, 0);
-  if (!file) return ArchiveError(fmt::format("cannot open entry {}", index), impl_->archive);
+  if (!file) return ArchiveError("cannot open " + EntryLabel(impl_->archive, index), impl_->archive);
   std::vector<std::uint8_t> buffer(chunkSize == 0 ? 1 : chunkSize);
   Status status;
   for (;;) {
     zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
     if (n < 0) {
-      status = ZipError(fmt::format("cannot read entry {}", index), zip_file_get_error(file));
+      status = ZipError("cannot read " + EntryLabel(impl_->archive, index), zip_file_get_error(file));
       break;
     }
     if (n == 0) break;  // the end: libzip has checked the checksum

@@ -55,8 +55,13 @@ std::optional<ModuleSearcher::Module> ModuleSearcher::Find(std::string_view name
   for (const auto& folder : folders_) {
     std::filesystem::path path = folder / *relative;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-      error += fmt::format("\n\tno file '{}'", path.string());
+    const auto type = std::filesystem::status(path, ec).type();
+    if (type != std::filesystem::file_type::regular) {
+      // Something that is there but no file (a folder, a FIFO, a device) is
+      // named as such, not passed over as missing, and never opened.
+      const bool missing = type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none;
+      error += missing ? fmt::format("\n\tno file '{}'", path.string())
+                       : fmt::format("\n\t'{}' is not a regular file", path.string());
       continue;
     }
     auto bytes = loader_(path);

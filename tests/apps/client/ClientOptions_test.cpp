@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+
 using zarn::client::ParseClientOptions;
 using zarn::engine::LogLevel;
 
@@ -97,8 +99,31 @@ TEST(ClientOptions, TakesAnHttpsIdentityServiceBesideTheGateway) {
 
 TEST(ClientOptions, UsageListsTheExitCodesAndSaysLimitsCountGameTime) {
   const auto usage = zarn::client::ClientUsage();
-  for (const char* part : {"--timeout", "--log-level", "count game time", "Exit codes", "130", "143"})
+  for (const char* part : {"--timeout", "--log-level", "count game time", "Exit codes", "130", "143", "--version"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
+  // The persistent folder the client would take, as it is on this machine.
+  EXPECT_NE(usage.find("(default\n                       " + zarn::client::DefaultPersistentFolder() + ","), std::string::npos)
+      << usage;
+}
+
+// "--name=value" is the same option as "--name value"; a switch takes no value.
+TEST(ClientOptions, AValueMayFollowTheNameAfterAnEqualsSign) {
+  const auto p = Parse({"--frames=12", "--persistent=p=q", "--log-level=error", "--until-scene", "MainScene", "--version"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.maxFrames, 12);
+  EXPECT_EQ(p.options.persistentFolder, "p=q");
+  EXPECT_EQ(p.options.logLevel, LogLevel::Error);
+  EXPECT_EQ(p.options.untilScene, "MainScene");
+  EXPECT_TRUE(p.options.version);
+  struct Case {
+    std::vector<const char*> args;
+    const char* says;
+  } cases[] = {
+      {{"--realtime=1"}, "option --realtime takes no value"},
+      {{"--frames="}, "--frames: \"\" is not a finite number"},
+      {{"--what=1"}, "unknown option --what"},
+  };
+  for (const auto& c : cases) EXPECT_NE(Parse(c.args).error.find(c.says), std::string::npos) << Parse(c.args).error;
 }
 
 TEST(GatewayAddress, TakesAHostOrAnAddressWithSchemeAndPort) {
@@ -142,6 +167,8 @@ TEST(NamedFiles, EachFaultNamesTheFileAndWhatIsWrong) {
   zarn::io::testing::TempFolder folder;
   zarn::io::testing::WriteText(folder / "file", "text");
   zarn::io::testing::WriteText(folder / "no-cert.pem", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n");
+  zarn::io::testing::WriteText(folder / "large.pem", std::string((1 << 20) + 1, 'x'));
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
   std::filesystem::create_directories(folder / "content");
   const auto content = (folder / "content").string();
   struct Case {
@@ -163,6 +190,10 @@ TEST(NamedFiles, EachFaultNamesTheFileAndWhatIsWrong) {
       {with([&](auto& o) { o.caFile = (folder / "file").string(); }), "file\" holds no PEM certificate"},
       {with([&](auto& o) { o.caFile = (folder / "no-cert.pem").string(); }), "holds no PEM certificate"},
       {with([&](auto& o) { o.caFile = content; }), "--ca-file: cannot read"},
+      // Refused by kind or size before it is read, so neither waits nor runs out of memory.
+      {with([&](auto& o) { o.caFile = "/dev/zero"; }), "\"/dev/zero\": it is a character device, not a regular file"},
+      {with([&](auto& o) { o.caFile = (folder / "fifo").string(); }), "fifo\": it is a FIFO"},
+      {with([&](auto& o) { o.caFile = (folder / "large.pem").string(); }), "more than the 1048576 bytes allowed"},
   };
   for (const auto& c : cases) {
     const auto fault = zarn::client::CheckNamedFiles(c.options);

@@ -317,16 +317,6 @@ TEST_F(ActorDamageTest, TheHitReactionPlaysOnlyInTheAttackIntervalAloneAndWhenTh
   EXPECT_FALSE(unit->IsBeHitting()) << "0.7 s of the interval left is too short";
 }
 
-// The skills' battle side as the battle gives it: a skill's caster is its actor.
-struct SkillsOfActors : SkillBattleServices {
-  std::map<int, Actor*> actors;
-  bool IsClientBattle() const override { return true; }
-  std::shared_ptr<SkillCaster> GetActorByActorId(int id) const override {
-    const auto found = actors.find(id);
-    return found == actors.end() ? nullptr : ActorSkillCaster::Of(found->second);
-  }
-};
-
 TEST_F(ActorDamageTest, ASkillsDamageBuffBreaksTheTargetsShieldAndKillsItByItsDeathMode) {
   Actor* caster = Unit(BattleSide::Player, 10, "Player");
   Actor* target = Unit(BattleSide::Enemy);

@@ -4,10 +4,12 @@
 // random stream and an avatar source that makes avatars on request.
 #include "RecordTables.h"
 #include "battle/actors/Actor.h"
+#include "battle/actors/ActorSkillCaster.h"
 #include "battle/actors/FindAttackTargetsAI.h"
 #include "battle/actors/LocatingActor.h"
 #include "battle/heroes/Hero.h"
 #include "battle/heroes/buffs/BuffBattleServices.h"
+#include "battle/skills/SkillBattleServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 
@@ -166,6 +168,16 @@ struct FakeAvatars : ActorAvatarSource {
       if (parent) avatar->SetParent(parent.Get());
       ready(avatar);
     }
+  }
+};
+
+// The skills' battle side as the battle gives it: a skill's caster is its actor.
+struct SkillsOfActors : SkillBattleServices {
+  std::map<int, Actor*> actors;
+  bool IsClientBattle() const override { return true; }
+  std::shared_ptr<SkillCaster> GetActorByActorId(int id) const override {
+    const auto found = actors.find(id);
+    return found == actors.end() ? nullptr : ActorSkillCaster::Of(found->second);
   }
 };
 

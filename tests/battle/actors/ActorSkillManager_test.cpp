@@ -4,10 +4,14 @@
 #include "SkillFixture.h"
 
 #include "battle/actors/ActorBuffCarrier.h"
+#include "battle/actors/SingleSkillEffect.h"
+#include "battle/actors/SkillBehaviour.h"
 #include "battle/heroes/BattleAttributeManager.h"
 #include "battle/heroes/buffs/BuffManager.h"
 #include "battle/heroes/HeroAttributes.h"
 #include "platform/engine/SceneObject.h"
+#include "shell/Events.h"
+#include "shell/NotificationCenter.h"
 
 namespace {
 
@@ -234,6 +238,37 @@ TEST_F(SkillManagerTest, BuffSkillsFireOnTheTimedCheckOrOnTheirOwnTrigger) {
   EXPECT_TRUE(Effects(*other).TotalSkillEffects().empty()) << "another actor's trigger";
 }
 
+TEST_F(SkillManagerTest, AReleaseWithActionsSendsItsStartEffectsToEachTargetBeforeItsAttack) {
+  // Skill 5 performs an action: start effect 20 on each target, then its
+  // attack job's common effect 10. Skill 6 has no action: only its common
+  // effect, on the caster.
+  const Json start = IntRows({{20}});
+  Load(Json::array({SkillRow(5, 5, {{"skillAction", Texts({"ZarnTemplates/Skill/A"})}, {"startEffect", start}}),
+                    SkillRow(6, 5, {{"startEffect", start}})}),
+       EffectRows());
+  avatars->decorate = [](const std::string&, SceneObject& copy) { copy.AddComponent<SkillBehaviour>(); };
+  auto skillBattle = std::make_shared<SkillsOfActors>();
+  skillBattle->actors[me->ActorId] = me;
+  Skill::SetBattleServices(skillBattle);
+  auto performed = GiveSkill(*me, 5);
+  auto plain = GiveSkill(*me, 6);
+  ASSERT_TRUE(Init());
+  Actor* a = Caster(BattleSide::Enemy, 2);
+  Actor* b = Caster(BattleSide::Enemy, 3);
+  auto started = [this] {
+    std::vector<std::pair<int, int>> r;  // effect id, its locked target
+    for (const auto& effect : Effects(*me).TotalSkillEffects()) r.emplace_back(effect->EffectId(), effect->LockedTarget()->ActorId);
+    return r;
+  };
+  const ActorList targets{a, b};
+  Skills(*me).ReleaseBuffSkill(performed, &targets, 1);
+  EXPECT_EQ(started(), (std::vector<std::pair<int, int>>{{20, a->ActorId}, {20, b->ActorId}, {10, a->ActorId}, {10, b->ActorId}}));
+  ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::CLEAR_ALL_BATTLE_EFFECT);
+  Skills(*me).ReleaseBuffSkill(plain, &targets, 1);
+  EXPECT_EQ(started(), (std::vector<std::pair<int, int>>{{10, me->ActorId}})) << "no action: the common effects on the caster alone";
+  Skill::SetBattleServices(nullptr);
+}
+
 TEST_F(SkillManagerTest, SwapKeepingTheCoolDownGoesOnWithTheOldSkillsTimeLeft) {
   Load(Json::array({SkillRow(3, 2, {{"cdTime", 10}, {"initTime", 10}}), SkillRow(4, 2, {{"cdTime", 20}})}), EffectRows());
   auto old = GiveSkill(*me, 3);
@@ -283,13 +318,15 @@ TEST_F(SkillManagerTest, HudShowsBossTimersSkillNamesAndSwappedButtons) {
   fire->SetToCDState(false);
   Skills(*boss).RefreshBossSkillTimer(fire);  // the running cool-down
   Skills(*me).RefreshBossSkillTimer(nullptr);  // not a boss
+  // A release without the casting phases never names its skill, with an icon or without.
   Skills(*boss).ReleaseBuffSkill(fire, nullptr, 1);
-  Skills(*boss).ReleaseBuffSkill(buffSkill, nullptr, 1);  // no icon: no name
+  Skills(*boss).ReleaseBuffSkill(buffSkill, nullptr, 1);
 
   GiveSkill(*me, 2);
   Init();
   Skills(*me).ChangeActorSkill(2, 3, false, -1, false, nullptr);
-  EXPECT_EQ(hud->calls, (std::vector<std::string>{"boss fire 8", "boss fire 20", "name 1", "button 2 3"}));
+  EXPECT_EQ(hud->calls, (std::vector<std::string>{"boss fire 8", "boss fire 20", "button 2 3"}));
+  EXPECT_FALSE(boss->CanShowSkillName(*fire));
 }
 
 }  // namespace

@@ -26,13 +26,13 @@ TEST(BehaviourOrders, EveryListedSituationHasItsOrderAndTheOthersNone) {
       {1, 3, Order::Idle}, {1, 21, Order::Idle}, {1, 26, Order::Idle}, {1, 37, Order::Idle}, {1, 42, Order::Idle},
       {1, 24, Order::MoveTowardTarget}, {1, 25, Order::MoveTowardTarget}, {1, 40, Order::MoveTowardTarget},
       {1, 41, Order::MoveTowardTarget}, {1, 36, Order::Attack},
-      // A rooted unit in range with its interval over attacks as an unrooted one does.
-      {1, 38, Order::Attack},
+      // A rooted unit in range with its interval over gets no order.
+      {1, 38, Order::None},
       {1, 20, Order::None}, {1, 22, Order::None}, {1, 0, Order::None}, {1, 32, Order::None},
       // Mode B.
       {2, 3, Order::Idle}, {2, 32, Order::Attack}, {2, 34, Order::Attack}, {2, 96, Order::Attack},
-      // Rooted while circling with the interval over: as 34.
-      {2, 98, Order::Attack},
+      // Nor one rooted while circling with its interval over.
+      {2, 98, Order::None},
       {2, 81, Order::MoveAroundTarget}, {2, 97, Order::MoveAroundTarget},
       {2, 145, Order::StrategyMoving}, {2, 161, Order::StrategyMoving},
       {2, 144, Order::None}, {2, 160, Order::None}, {2, 16, Order::None}, {2, 36, Order::None},

@@ -167,12 +167,28 @@ TEST_F(AreaDeliveryTest, SideRuleSkipsABuffForEveryReceiverAndTheOthersStillAppl
   EXPECT_EQ(Effects(*caster).offers, expected);
 }
 
-TEST_F(AreaDeliveryTest, EffectTimesCountDeliveriesAfterEveryReceiverIsServed) {
-  LoadArea({{"specialArgs", records_test::FloatRows({{1, 1}})}});
-  Fire(*caster);
-  EXPECT_EQ(Effects(*caster).Receivers(), (std::vector<int>{e1->ActorId, e2->ActorId}));
-  Run(*caster, 1, 0.1f);
-  EXPECT_TRUE(Effects(*caster).TotalSkillEffects().empty()) << "ended after its first repeated delivery";
+TEST_F(AreaDeliveryTest, EffectTimesCountEachServedReceiverAndTheOneThatReachesThemEndsTheEffect) {
+  // Three deliveries a second apart, to e1 then e2 each time.
+  const int a = e1->ActorId, b = e2->ActorId;
+  struct Case {
+    int times;
+    std::vector<int> receivers;
+  };
+  const Case cases[] = {
+      {1, {a}},                 // the first receiver of the first delivery reaches the limit
+      {2, {a, b}},
+      {3, {a, b, a}},           // the second delivery stops after its first receiver
+      {0, {a, b, a, b, a, b}},  // no limit: every delivery to everyone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.times);
+    LoadArea({{"specialArgs", records_test::FloatRows({{1, static_cast<float>(c.times)}})}});
+    Effects(*caster).offers.clear();
+    Fire(*caster);
+    Run(*caster, 40, 0.1f);
+    EXPECT_EQ(Effects(*caster).Receivers(), c.receivers);
+    EXPECT_TRUE(Effects(*caster).TotalSkillEffects().empty());
+  }
 }
 
 TEST_F(AreaDeliveryTest, ImmuneReceiversGetNothingAndADeliveryToNoneOtherDoesNotCount) {

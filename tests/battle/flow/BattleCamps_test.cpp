@@ -81,6 +81,38 @@ TEST_F(BattleCampsTest, JoiningAndLeavingActorsReachTheListsOfTheirSide) {
     for (BattleSide side : {P, E, A}) EXPECT_TRUE(Camp(view, side).empty());
 }
 
+using CampsBeforeTheFirstBattleTest = FlowTest;
+
+TEST_F(CampsBeforeTheFirstBattleTest, ACampCallMakesTheListsAndLeavesTheBattlesDataAlone) {
+  manager->SetCurrentBattleType(BattleTypes::PVE);
+  Actor* hero = MakeActor("Player", P);
+  Actor* enemy = MakeActor("Enemy", E);
+  Actor* summon = MakeActor("Enemy", E);
+  manager->PlayerTeam = {hero};
+  manager->AllActors = {{1, hero}, {2, enemy}};
+  manager->BattleUsedTime = 7;
+  client->sectionEnemies = {enemy};
+  manager->ConfigBattleCampTargetsBySide();
+  EXPECT_EQ(manager->PlayerTeam, (List{hero}));
+  EXPECT_EQ(manager->AllActors.size(), 2u);
+  EXPECT_FLOAT_EQ(manager->BattleUsedTime, 7);
+  EXPECT_EQ(manager->GetBattleCampTargetsBySide(P, E), (List{enemy}));
+  manager->InsertTargetToBattleCamp(*summon);
+  EXPECT_EQ(manager->GetBattleCampTargetsBySide(P, E), (List{enemy, summon}));
+  EXPECT_EQ(manager->PlayerTeam, (List{hero}));
+}
+
+TEST_F(CampsBeforeTheFirstBattleTest, AJoiningActorIsTheFirstCallAndKeepsTheBattlesData) {
+  manager->SetCurrentBattleType(BattleTypes::PVE);
+  Actor* hero = MakeActor("Player", P);
+  manager->PlayerTeam = {hero};
+  manager->IsChoosingTarget = true;
+  manager->InsertTargetToBattleCamp(*hero);
+  EXPECT_EQ(manager->GetBattleCampTargetsBySide(P, P), (List{hero}));
+  EXPECT_EQ(manager->PlayerTeam, (List{hero}));
+  EXPECT_TRUE(manager->IsChoosingTarget);
+}
+
 TEST_F(BattleCampsTest, PrecedenceQueriesByAttackerAndAttackSide) {
   Actor* marked = MakeActor("Enemy", E);
   manager->AddPrecedenceCampTargets(*hero);

@@ -147,6 +147,27 @@ TEST_F(FieldTest, UnitsTheSceneCannotPlaceAreLeftOutAndTheBattleStillLoads) {
   }
 }
 
+TEST_F(FieldTest, AWayPointIsTheCurrentPathsAndPastTheLastSectionTheFirstOfTheFirstPath) {
+  LoadLevel(ThreeSections());
+  Team({kShort});
+  Place(PathList({2, 2, 2}));
+  Place(EnemyLocationsScene(3, 3));
+  SetUpField(BattleModules::PVE_Normal);
+  auto at = [this](int index) -> std::optional<Vector3> {
+    const ZarnAux::WayPoint* point = cbm->GetWayPointByIndex(index);
+    if (!point || !point->WPGo) return std::nullopt;
+    return point->WPGo->GetTransform().Position();
+  };
+  EXPECT_EQ(at(1), Vector3(0, 0, 5));
+  EXPECT_EQ(at(2), std::nullopt) << "past the path's way points";
+  cbm->SetPlayerToNextBattle();
+  EXPECT_EQ(at(1), Vector3(10, 0, 5)) << "way point 1 of path 1";
+  cbm->SetPlayerToNextBattle();
+  cbm->SetPlayerToNextBattle();
+  ASSERT_TRUE(cbm->IsLastSection());
+  EXPECT_EQ(at(1), Vector3(0, 0, 0)) << "past the last section: way point 0 of path 0";
+}
+
 TEST_F(FieldTest, WavesAreNumberedAcrossTheSections) {
   LoadLevel(ThreeSections());
   manager->SetCurrentBattleModule(BattleModules::PVE_Normal);

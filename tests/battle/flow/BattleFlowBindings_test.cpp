@@ -4,6 +4,9 @@
 
 #include "battle/flow/BattleFlowBindings.h"
 #include "battle/flow/ClientBattleManager.h"
+#include "records/RecordScriptAccess.h"
+#include "shell/bindings/ShellBindings.h"
+#include "platform/script/EngineHandlePolicy.h"
 #include "platform/script/Stack.h"
 #include "platform/script/State.h"
 
@@ -16,6 +19,8 @@ class BattleFlowBindingsTest : public FlowTest {
 protected:
   void SetUp() override {
     FlowTest::SetUp();
+    RegisterShellBindings(state.L());
+    RegisterRecordScriptAccess(state.L());
     RegisterBattleFlowBindings(state.L());
     env->starRules = {{1, {BattleStarRuleTypes::MissionComplete, 1}}, {2, {BattleStarRuleTypes::Time_Limited, 30}}};
     LoadLevels({{1, 1, 100, {1, 2}}});
@@ -70,6 +75,46 @@ TEST_F(BattleFlowBindingsTest, ScriptsSetUpABattleAndReadItsStars) {
   EXPECT_EQ(manager->BattleSeed, 12345u);
   EXPECT_EQ(Global<int>("seed"), 12345);
   EXPECT_TRUE(Global<bool>("auto"));
+}
+
+TEST_F(BattleFlowBindingsTest, ScriptsReadAndWriteTheLevelThePreloadDataAndTheAvatarCount) {
+  manager->SetCurrentMapLevelItem(StaticConfigManager::GetInstance().GetMapLevelItemByItemID(1));
+  zarn::engine::SceneObject& centre = zarn::engine::SceneObject::Create("centre");
+  zarn::script::Stack<zarn::engine::SceneObject*>::Push(state.L(), &centre);
+  lua_setglobal(state.L(), "centre");
+  ASSERT_TRUE(Run(R"(
+    local bm = ZarnGamePlay.BattleManager.Instance
+    level = bm.CurrentMapLevelItem.ItemID
+    bm.TeamCenterLocator = centre
+    local data = ZarnGamePlay.PreloadTemplateData.New()
+    data.Count = 2
+    data.SkinId = 4
+    bm.PreloadAvatarData = {[10] = data}
+    bm.PreloadSkillData = {[20] = data}
+    bm.BattleHeroAttributes = {hp = 5}
+    hp = bm.BattleHeroAttributes.hp
+    calls = 0
+    bm.Preload_Avatar_Count = 2
+    bm:RegisterAvatarLoadedCallBack(function() calls = calls + 1 end)
+    bm:RefreshAvatarLoadedState()
+    early = calls
+    bm:RefreshAvatarLoadedState()
+    bm:RefreshAvatarLoadedState()
+    bm:RegisterAvatarLoadedCallBack(function() calls = calls + 10 end)
+    bm:DeRegisterAvatarLoadedCallBack()
+    bm:RefreshAvatarLoadedState()
+    bm:RefreshAvatarLoadedState()
+  )"));
+  EXPECT_EQ(Global<int>("level"), 1);
+  EXPECT_EQ(manager->TeamCenterLocator, &centre);
+  ASSERT_EQ(manager->PreloadAvatarData.count(10), 1u);
+  EXPECT_EQ(manager->PreloadAvatarData[10].Count, 2);
+  EXPECT_EQ(manager->PreloadAvatarData[10].SkinId, 4);
+  EXPECT_EQ(manager->PreloadSkillData.count(20), 1u);
+  EXPECT_EQ(Global<int>("hp"), 5);
+  EXPECT_EQ(manager->BattleHeroAttributes.Get("hp").AsInt(), std::optional<int>(5));
+  EXPECT_EQ(Global<int>("early"), 0);
+  EXPECT_EQ(Global<int>("calls"), 1) << "once at the count, none after a deregistration";
 }
 
 TEST_F(BattleFlowBindingsTest, ScriptsReachTheCampsLinksAndTeamSpeeds) {
@@ -163,6 +208,28 @@ TEST_F(BattleFlowBindingsTest, ScriptsMoveTheTeamAroundTheBossAndBendTheClientBa
   EXPECT_FALSE(Global<bool>("moving"));
   EXPECT_EQ(client->CurrentState, BattleStates::StandBy);
   EXPECT_EQ(Global<int>("heroes"), 0);
+}
+
+TEST_F(BattleFlowBindingsTest, ScriptsReachThePathsTheMapTasksAndTheTeamSoulOfAnEmptyField) {
+  auto* client = zarn::engine::SceneObject::Find("daemon")->AddComponent<ClientBattleManager>();
+  client->SetBattleManager(manager);
+  ASSERT_TRUE(Run(R"(
+    local cbm = ZarnGamePlay.ClientBattleManager.Instance
+    noWayPoint = cbm:GetWayPointByIndex(0) == nil
+    paths = #cbm:GetPatrollingPaths()
+    noStratagemPath = cbm:GetBattleStratagemPath() == nil
+    noThiefPath = cbm:GetBattleThiefPath(1) == nil
+    cbm:ResetTask()
+    hp = cbm:CheckHPSatisfy()
+    dead = cbm:CheckEnemyDeadTask()
+    cbm:InstantiateTeamSoulHero()
+    noSoul = cbm.TeamSoulActor == nil
+  )"));
+  EXPECT_TRUE(Global<bool>("noWayPoint"));
+  EXPECT_EQ(Global<int>("paths"), 0);
+  EXPECT_TRUE(Global<bool>("noStratagemPath"));
+  EXPECT_TRUE(Global<bool>("noThiefPath"));
+  EXPECT_TRUE(Global<bool>("noSoul")) << "no team-soul hero, no team soul";
 }
 
 TEST_F(BattleFlowBindingsTest, ScriptsCountEscapedThievesAndReadTheEscort) {

@@ -3,6 +3,8 @@
 // render tier, the end and the in-place replay.
 #include "FlowFixture.h"
 
+#include "platform/ui/DialogRecorder.h"
+
 #include <gtest/gtest.h>
 
 namespace flow_test {
@@ -67,9 +69,6 @@ TEST_F(BattleClockTest, RaceChallengeLeftTimeComesFromTheServerEndTime) {
   Start(BattleTypes::PVE, BattleModules::PVE_RaceChallenge, kLevel);
   EXPECT_EQ(CallsOf("env.Request"), Calls{"env.Request connector.raceChallengeHandler.startRaceChallengeBattle"});
   EXPECT_TRUE(CallsOf("env.EndingResourcesLoaded").empty()) << "the loading waits for the server";
-  manager->OnRequestEnterRaceChallengeCallBack(false, Json::object());
-  EXPECT_TRUE(CallsOf("env.EndingResourcesLoaded").empty()) << "a failed request ends nothing";
-
   manager->OnRequestEnterRaceChallengeCallBack(true, Json{{"endTime", env->serverTime + 30}});
   EXPECT_EQ(CallsOf("env.EndingResourcesLoaded").size(), 1u);
   manager->BattleUsedTime = 12;  // whatever time passed before
@@ -79,6 +78,17 @@ TEST_F(BattleClockTest, RaceChallengeLeftTimeComesFromTheServerEndTime) {
   env->serverTime += 10;
   Run(0.5);
   EXPECT_FLOAT_EQ(manager->BattleLeftTime(), 20);
+}
+
+TEST_F(BattleClockTest, AFailedRaceChallengeStartTellsThePlayerAndLeavesTheBattle) {
+  Start(BattleTypes::PVE, BattleModules::PVE_RaceChallenge, kLevel);
+  calls.clear();
+  manager->OnRequestEnterRaceChallengeCallBack(false, Json::object());
+  EXPECT_TRUE(CallsOf("env.EndingResourcesLoaded").empty()) << "the loading is not ended as if it had started";
+  ASSERT_TRUE(zarn::ui::DialogRecorder::Open());
+  EXPECT_EQ(zarn::ui::DialogRecorder::Open()->text, "The race challenge could not be started.");
+  EXPECT_EQ(CallsOf("env.LoadScene"), Calls{"env.LoadScene MainScene"});
+  EXPECT_EQ(manager->CurrentBattleType(), BattleTypes::None);
 }
 
 TEST_F(BattleClockTest, AllianceBossRunsUntilTenAtNight) {
@@ -208,6 +218,7 @@ TEST_F(BattleClockTest, EndBattleResetsAndLoadsTheMainScene) {
 TEST_F(BattleClockTest, RestartReplaysInPlaceAndStopsTheSlowMotion) {
   Listen(Events::BATTLE_MODE_QUIT);
   Listen(Events::PLAY_AGAIN);
+  assets->freshCopies = true;
   Start(BattleTypes::PVE, BattleModules::PVE_Normal, kLevel);
   int ended = 0;
   manager->AdjustTimeScaleForEndBattle([&] { ++ended; });
@@ -216,8 +227,10 @@ TEST_F(BattleClockTest, RestartReplaysInPlaceAndStopsTheSlowMotion) {
   Run(2.0);
   EXPECT_EQ(ended, 0) << "the replay stops the coordinator's routines";
   EXPECT_EQ(calls, (Calls{"event battle_mode_quit", "event play_again", "env.DestroyBattlePanel",
-                          "env.CallScript CloseGuidePanel", "env.StopStory", "client.ClearBattleData replay",
-                          "client.ResetBattleField", "env.ShowBattlePanel", "client.ReadyToBattle"}));
+                          "env.CallScript CloseGuidePanel", "assets.Instantiate ZarnTemplates/BattleLevel/",
+                          "env.StopStory", "client.ClearBattleData replay", "client.ResetBattleField", "env.ShowBattlePanel",
+                          "client.ReadyToBattle"}))
+      << "the battle-editor copy is made again";
 
   calls.clear();
   manager->SetCurrentBattleType(BattleTypes::MPVE);

@@ -3,9 +3,15 @@
 // common templates and the avatars' instantiation count.
 #include "FlowFixture.h"
 
+#include "battle/actors/SkillBehaviour.h"
+#include "battle/actors/SkillTimePoint.h"
+#include "battle/actors/warheads/AttackBehaviour.h"
+#include "battle/actors/warheads/AttackEvent.h"
 #include "battle/flow/BattlePreloader.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace flow_test {
 namespace {
@@ -49,7 +55,8 @@ struct FakeAssets : BattlePreloadAssets {
   void PreloadAudio(int id) override { audio.push_back(id); }
   void InstantiateTemplate(const std::string& path, Loaded done) override {
     templates.push_back(path);
-    Answer([this, done] { done(copy); });
+    const bool fails = failing.contains(path);
+    Answer([this, done, fails] { done(fails ? nullptr : copy); });
   }
   void PreloadBehaviourDependency(int skillId, zarn::engine::SceneObject&, bool bullets) override {
     dependencies.push_back(std::to_string(skillId) + (bullets ? " with projectiles" : " without"));
@@ -109,6 +116,27 @@ TEST_F(BattlePreloaderTest, TheFieldIsSetUpOnceWhetherThePoolAnswersAtOnceOrLate
   EXPECT_EQ(assets->dependencies, (Calls{"10 with projectiles", "10 without", "10 with projectiles", "10 without"}))
       << "only the first behaviour template loads the projectiles";
   EXPECT_EQ(assets->audio, (std::vector<int>{501, 501})) << "audio ids of 0 are not loaded";
+}
+
+TEST_F(BattlePreloaderTest, AReplayMakesTheBattleEditorCopyAgainAndALevelWithoutOneMakesNone) {
+  const std::string level = "ZarnTemplates/BattleLevel/level_7";
+  Preload();
+  zarn::engine::Handle<zarn::engine::SceneObject> first(preloader.BattleEditorGameObj());
+  ASSERT_TRUE(first.Get());
+  assets->copy = &zarn::engine::SceneObject::Create("second copy");
+  preloader.ReinstantiateBattleEditor();
+  EXPECT_FALSE(first->ActiveSelf()) << "the old copy is deactivated and destroyed";
+  EXPECT_EQ(preloader.BattleEditorGameObj(), assets->copy);
+  EXPECT_EQ(std::count(assets->templates.begin(), assets->templates.end(), level), 2);
+  engine->Frame(kDt);
+  EXPECT_EQ(first.Get(), nullptr);
+
+  assets->failing = {level};
+  preloader.Begin(60);
+  Preload();
+  preloader.ReinstantiateBattleEditor();
+  EXPECT_EQ(std::count(assets->templates.begin(), assets->templates.end(), level), 3) << "no template, nothing made again";
+  EXPECT_EQ(preloader.BattleEditorGameObj(), nullptr);
 }
 
 TEST_F(BattlePreloaderTest, EmptyGroupsFailuresAndRecordlessEntriesCompleteTheirGroup) {
@@ -227,6 +255,100 @@ TEST_F(BattlePreloaderTest, TheAvatarCallbackRunsOnceWhenTheCountIsReached) {
   manager->RefreshAvatarLoadedState();
   manager->RefreshAvatarLoadedState();
   EXPECT_EQ(runs, 1);
+}
+
+}  // namespace
+}  // namespace flow_test
+
+namespace flow_test {
+namespace {
+
+// The coordinator's hero-show and dependency preloads, through the flow
+// fixture's assets (which record every pool they fill).
+class BehaviourPreloadTest : public FlowTest {
+protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    records_test::LoadTables({{"skill_base", Json::array({Json{{"id", 5}, {"targetCount", 3}}})}, {"skill_effect", Json::array()},
+                              {"buff_base", Json::array()}});
+    StaticConfigManager::GetInstance().InitConfigData();
+    assets->recordPools = true;
+  }
+  // A skill action template: particle "fx/sing" on its sing line, "fx/hit" on
+  // its skill line, projectile "bullet" and warning "warn".
+  static ZarnGamePlay::SkillBehaviour& Behaviour() {
+    using zarn::engine::SceneObject;
+    SceneObject& root = SceneObject::Create("action");
+    auto* behaviour = root.AddComponent<ZarnGamePlay::SkillBehaviour>();
+    behaviour->WarHeadTemplates = {"bullet"};
+    behaviour->WarningTemplate = "warn";
+    for (auto [line, particle] : {std::pair{"SingTimeLine", "fx/sing"}, std::pair{"SkillTimeLine", "fx/hit"}}) {
+      SceneObject& point = SceneObject::Create("point", &SceneObject::Create(line, &root));
+      point.AddComponent<ZarnGamePlay::SkillEvent>()->ParticleFXTemplate = particle;
+      point.AddComponent<ZarnGamePlay::SkillTimePoint>();
+    }
+    return *behaviour;
+  }
+};
+
+TEST_F(BehaviourPreloadTest, ABehavioursDependenciesFillTheirPoolsWithProjectilesOnlyWhenAsked) {
+  ZarnGamePlay::SkillBehaviour& behaviour = Behaviour();
+  const SkillItem item = StaticConfigManager::GetInstance().GetSkillItemByItemID(5);
+  manager->PreloadBehaviourDependency(item, behaviour, true);
+  EXPECT_EQ(calls, (Calls{"assets.Preload fx/sing x1", "assets.Preload fx/hit x1", "assets.Preload bullet x3",
+                          "assets.Preload warn x3"}))
+      << "one copy per particle, the skill's target count of projectiles and warnings";
+  calls.clear();
+  manager->PreloadBehaviourDependency(item, behaviour, false);
+  EXPECT_EQ(calls, (Calls{"assets.Preload fx/sing x1", "assets.Preload fx/hit x1", "assets.Preload warn x3"}));
+
+  // A projectile's attack events: their flying particle and explosion.
+  zarn::engine::SceneObject& bullet = zarn::engine::SceneObject::Create("bullet copy");
+  bullet.AddComponent<AttackBehaviour>();
+  auto* event = zarn::engine::SceneObject::Create("event", &bullet).AddComponent<AttackEvent>();
+  event->ParticleFXTemplate = "fx/fly";
+  event->ExplosionFXTemplate = "fx/boom";
+  calls.clear();
+  assets->PreloadBulletResource(bullet, 3);
+  EXPECT_EQ(calls, (Calls{"assets.Preload fx/fly x3", "assets.Preload fx/boom x3"}));
+}
+
+TEST_F(BehaviourPreloadTest, AShowCopyGetsPoolsForItsNewParticlesAndUnloadingForgetsThemAll) {
+  ZarnGamePlay::SkillBehaviour& behaviour = Behaviour();
+  assets->instantiated = &behaviour.Object();
+  assets->pools = {"fx/hit"};
+  ZarnGamePlay::SkillBehaviour* shown = nullptr;
+  manager->InstantiateSkillBehaviourByPath("ZarnTemplates/Skill/show", [&](ZarnGamePlay::SkillBehaviour* b) { shown = b; });
+  EXPECT_EQ(shown, &behaviour);
+  EXPECT_EQ(calls, (Calls{"assets.Instantiate ZarnTemplates/Skill/show", "assets.Preload fx/sing x1"}))
+      << "a particle that has a pool already is not loaded again";
+  calls.clear();
+  manager->UnloadSkillBehaviour(behaviour);
+  EXPECT_EQ(calls, (Calls{"assets.RemovePool fx/sing", "assets.RemovePool fx/hit"}));
+
+  // A copy without a behaviour, and a template that does not load.
+  for (zarn::engine::SceneObject* copy : {&zarn::engine::SceneObject::Create("plain"), static_cast<zarn::engine::SceneObject*>(nullptr)}) {
+    assets->instantiated = copy;
+    bool called = false;
+    shown = &behaviour;
+    manager->InstantiateSkillBehaviourByPath("ZarnTemplates/Skill/other", [&](ZarnGamePlay::SkillBehaviour* b) {
+      called = true;
+      shown = b;
+    });
+    EXPECT_TRUE(called);
+    EXPECT_EQ(shown, nullptr);
+  }
+}
+
+TEST_F(BehaviourPreloadTest, TheStoriesOfTheLevelsStoryLineArePreparedAtTheBattleStart) {
+  records_test::LoadTables({{"map_base", Json::array({Json{{"id", 1}, {"type", 1}, {"storyLine", Json{{"battle_before", 7}, {"battle_end", 9}}}}})},
+                            {"map_general", Json::array({Json{{"id", 1}}})}});
+  StaticConfigManager::GetInstance().InitConfigData();
+  Start(BattleTypes::PVE, BattleModules::PVE_Normal, 1);
+  EXPECT_EQ(CallsOf("env.PrepareStory"), (Calls{"env.PrepareStory 7", "env.PrepareStory 9"}));
+  calls.clear();
+  manager->PreloadBattleStoryResources();
+  EXPECT_EQ(CallsOf("env.PrepareStory"), (Calls{"env.PrepareStory 7", "env.PrepareStory 9"}));
 }
 
 }  // namespace

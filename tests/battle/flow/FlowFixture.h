@@ -147,6 +147,7 @@ struct FakeEnvironment : BattleFlowEnvironment {
   }
   void PlayOneShotAudio(int id) override { calls->push_back("env.Audio " + std::to_string(id)); }
   void StopStory() override { calls->push_back("env.StopStory"); }
+  void PrepareStory(int id) override { calls->push_back("env.PrepareStory " + std::to_string(id)); }
   void CallScript(const std::string& f) override { calls->push_back("env.CallScript " + f); }
   void PauseMusic(bool paused) override { calls->push_back(std::string("env.Music ") + (paused ? "paused" : "on")); }
   void PauseSoundEffects(bool paused) override { calls->push_back(std::string("env.Sounds ") + (paused ? "paused" : "on")); }
@@ -190,12 +191,15 @@ struct FakeEnvironment : BattleFlowEnvironment {
   void LoadLevelScene(int id) override { calls->push_back("env.LoadLevelScene " + std::to_string(id)); }
 };
 
-// The pool and the loader of the preloads: every load answers with no copy, at
-// once, or when `Flush` is called while `held`; the battle-editor template is
-// written into `calls`.
+// The pool and the loader of the preloads: every load answers with no copy
+// (an instantiation with `instantiated`), at once, or when `Flush` is called
+// while `held`; each instantiation and each pool filled are written into
+// `calls`.
 struct FakePreloadAssets : BattlePreloadAssets {
   Calls* calls = nullptr;
   bool held = false;
+  zarn::engine::SceneObject* instantiated = nullptr;  // the copy every instantiation hands out
+  bool freshCopies = false;                           // or, when set, a new copy each time
   std::vector<std::function<void()>> pending;
 
   void Answer(std::function<void()> answer) {
@@ -207,14 +211,19 @@ struct FakePreloadAssets : BattlePreloadAssets {
     pending.clear();
     for (auto& answer : now) answer();
   }
-  void PreloadTemplate(const std::string&, int, Loaded done, UnloadMode) override {
-    Answer([done] { done(nullptr); });
+  std::set<std::string> pools;  // templates the pool holds
+  void PreloadTemplate(const std::string& path, int count, Loaded done, UnloadMode) override {
+    if (recordPools) calls->push_back("assets.Preload " + path + " x" + std::to_string(count));
+    Answer([done] { if (done) done(nullptr); });
   }
+  bool recordPools = false;
+  bool HasTemplatePool(const std::string& path) const override { return pools.contains(path); }
+  void RemoveTemplatePool(const std::string& path) override { calls->push_back("assets.RemovePool " + path); }
   void PreloadSpecialTemplate(const std::string&, UnloadMode, int) override {}
   void PreloadAudio(int) override {}
   void InstantiateTemplate(const std::string& path, Loaded done) override {
     calls->push_back("assets.Instantiate " + path);
-    Answer([done] { done(nullptr); });
+    Answer([this, done, path] { done(freshCopies ? &zarn::engine::SceneObject::Create(path) : instantiated); });
   }
   std::optional<AvatarPreloadPaths> AvatarPaths(int, int) override { return AvatarPreloadPaths{{"avatar"}}; }
   std::optional<SkillPreloadPaths> SkillPaths(int, int) override { return SkillPreloadPaths{}; }

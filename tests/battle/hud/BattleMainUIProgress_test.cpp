@@ -10,6 +10,19 @@ using M = BattleModules;
 
 class ProgressTest : public HudTest {};
 
+TEST_F(ProgressTest, TheDefaultServicesReadTheSectionsOfTheClientBattle) {
+  records_test::LoadTables({{"map_base", Json::array({Json{{"id", 1}, {"type", 1}}})},
+                            {"map_general", Json::array({Json{{"id", 1}, {"sections", records_test::FloatRows({{1, 1, 0}, {2, 1, 0}})}}})}});
+  StaticConfigManager::GetInstance().InitConfigData();
+  manager->SetCurrentMapLevelItem(StaticConfigManager::GetInstance().GetMapLevelItemByItemID(1));
+  const ZarnGameUI::BattleHudServices defaults;
+  EXPECT_EQ(defaults.BattleSectionsCount(), 2);
+  EXPECT_EQ(defaults.CurrentBattleSection(), 1) << "the first section, counted from 1";
+  ZarnGamePlay::ClientBattleManager::Instance = nullptr;
+  EXPECT_EQ(defaults.BattleSectionsCount(), 0) << "no client battle, no sections";
+  EXPECT_EQ(defaults.CurrentBattleSection(), 0);
+}
+
 TEST_F(ProgressTest, TimeLeftText) {
   BattleMainUI& ui = Open(BattleTypes::PVE, M::PVE_Normal);
   ui.RefreshContainerState();

@@ -48,6 +48,19 @@ protected:
   std::size_t GridButtons() const { return At("SkillContainer/Skill_Grid").Children().size(); }
 };
 
+TEST_F(SkillBarTest, SkillsCompareByTheirKindSmallerFirst) {
+  // Skills 21 and 31 are small skills (kind 2), 22 a big one (kind 3).
+  const auto small = InstanceDataObject::Create<Skill>(21), otherSmall = InstanceDataObject::Create<Skill>(31),
+             big = InstanceDataObject::Create<Skill>(22);
+  struct Case {
+    const Skill& a;
+    const Skill& b;
+    int order;
+  };
+  for (const Case& c : {Case{*small, *big, -1}, Case{*big, *small, 1}, Case{*small, *otherSmall, 0}})
+    EXPECT_EQ(BattleMainUI::SortBySmallToLarge(c.a, c.b), c.order) << c.a.ItemID() << " " << c.b.ItemID();
+}
+
 TEST_F(SkillBarTest, AButtonPerSkillRecycledOnTheNextShow) {
   BattleMainUI& ui = Open(BattleTypes::PVE, BattleModules::PVE_Normal);
   ASSERT_EQ(GridButtons(), 4u);

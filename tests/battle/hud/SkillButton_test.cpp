@@ -5,6 +5,7 @@
 #include "HudFixture.h"
 
 #include "battle/hud/CountDownLabel.h"
+#include "battle/hud/HudServices.h"
 #include "battle/hud/SkillButton.h"
 #include "battle/skills/Skill.h"
 #include "platform/ui/UISprite.h"
@@ -24,7 +25,7 @@ using ZarnNotification::ArgKeys;
 using ZarnNotification::Events;
 using S = SkillButton::SkillStatus;
 
-constexpr int kSmall = 10, kBig = 11, kCharged = 12, kTrigger = 13, kChooser = 14, kInterrupter = 15;
+constexpr int kSmall = 10, kBig = 11, kCharged = 12, kTrigger = 13, kChooser = 14, kInterrupter = 15, kCanceller = 16;
 
 class SkillButtonTest : public HudTest {
 protected:
@@ -36,7 +37,8 @@ protected:
                                      Json{{"id", kCharged}, {"releaseType", 2}, {"releaseCount", 3}},
                                      Json{{"id", kTrigger}, {"releaseType", 2}, {"operateTypes", Ints({2})}},
                                      Json{{"id", kChooser}, {"releaseType", 2}, {"operateTypes", Ints({1})}},
-                                     Json{{"id", kInterrupter}, {"releaseType", 2}, {"strategy", Ints({4, 1})}}})},
+                                     Json{{"id", kInterrupter}, {"releaseType", 2}, {"strategy", Ints({4, 1})}},
+                                     Json{{"id", kCanceller}, {"releaseType", 2}, {"operateTypes", Ints({3})}}})},
          {"skill_effect", Json::array()},
          {"buff_base", Json::array()},
          {"map_base", Json::array({Json{{"id", 1}, {"type", 1}, {"revivePrice", Ints({10, 5, 30, 20, 10, 50})}},
@@ -194,15 +196,64 @@ TEST_F(SkillButtonTest, LongPressOpensTheTipsAndTheLiftingTapReleasesNothing) {
   EXPECT_EQ(CallsOf("hud.CloseTip"), Calls{"hud.CloseTip SkillTipsPanel"});
 }
 
-TEST_F(SkillButtonTest, ChaosMatchPlayedByTheServerOnlyExplains) {
-  hud->settings["chaosMatchAuto"] = 1;
-  manager->SetCurrentBattleType(BattleTypes::RPVP);
-  manager->SetCurrentBattleModule(BattleModules::PVP_Chaos);
-  SkillButton& b = Button(kSmall);
-  Post(Events::SKILL_IS_READY);
-  Tap(b);
-  EXPECT_EQ(CallsOf("hud.ShowTip"), Calls{"hud.ShowTip TextTipsPanel ui_skillButton_notReleaseSkillTip()"});
-  EXPECT_EQ(CallsOf("released"), Calls{});
+TEST_F(SkillButtonTest, ChaosMatchPlayedByTheServerExplainsAndStillReleasesAReadySkill) {
+  const Calls tip{"hud.ShowTip TextTipsPanel ui_skillButton_notReleaseSkillTip()"};
+  struct Case {
+    int chaosMatchAuto;
+    BattleModules module;
+    bool ready;
+    Calls tips, released;
+  };
+  const Case cases[] = {
+      {1, BattleModules::PVP_Chaos, true, tip, {"released 10"}},  // the tip, and the tap goes on
+      {1, BattleModules::PVP_Chaos, false, tip, {}},              // a skill in cool-down: only the tip
+      {0, BattleModules::PVP_Chaos, true, {}, {"released 10"}},
+      {1, BattleModules::PVP_Alliance, true, {}, {"released 10"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chaosMatchAuto * 100 + static_cast<int>(c.module) * 10 + c.ready);
+    calls.clear();
+    hud->settings["chaosMatchAuto"] = c.chaosMatchAuto;
+    manager->SetCurrentBattleType(BattleTypes::RPVP);
+    manager->SetCurrentBattleModule(c.module);
+    SkillButton& b = Button(kSmall);
+    if (c.ready) Post(Events::SKILL_IS_READY);
+    else Post(Events::SKILL_IS_CD, 6.0f);
+    Tap(b);
+    EXPECT_EQ(CallsOf("hud.ShowTip"), c.tips);
+    EXPECT_EQ(CallsOf("released"), c.released);
+    zarn::engine::SceneObject::Destroy(&b.Object());
+  }
+}
+
+// The room messages the HUD sends, as text.
+struct RecordingRoom : ZarnGameUI::HudServerBattle {
+  std::vector<std::string> sent;
+  void SendAct(const Json& message) override { sent.push_back(message.dump()); }
+};
+
+TEST_F(SkillButtonTest, ACancelTapAsksTheRoomInAServerBattleAndInterruptsTheSkillInAClientBattle) {
+  auto room = std::make_shared<RecordingRoom>();
+  ZarnGameUI::HudServices services;
+  services.Server = room;
+  ZarnGameUI::Hud::SetServices(services);
+  struct Case {
+    BattleTypes type;
+    std::vector<std::string> sent;
+  };
+  const std::string cancel = R"({"act":14,"cid":)" + std::to_string(owner->ActorId) + R"(,"skillId":16})";
+  for (const Case& c : {Case{BattleTypes::MPVE, {cancel}}, Case{BattleTypes::RPVP, {cancel}}, Case{BattleTypes::PVE, {}}}) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    room->sent.clear();
+    manager->SetCurrentBattleType(c.type);
+    SkillButton& b = Button(kCanceller);
+    owner->CurrentSkill = skill;
+    Post(Events::SKILL_IS_CD, 6.0f);
+    ASSERT_EQ(b.Status(), S::InCancel);
+    Tap(b);
+    EXPECT_EQ(room->sent, c.sent);
+  }
+  ZarnGameUI::Hud::SetServices({});
 }
 
 TEST_F(SkillButtonTest, TheSkillsOwnTargetChoiceStartsAndASecondTapReleasesWithoutATarget) {

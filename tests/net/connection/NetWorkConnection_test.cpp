@@ -390,6 +390,19 @@ TEST_F(NetWorkStartUpFilesTest, TheShippedFilesAreCopiedOnceAndTheLocaleTextAgai
   EXPECT_TRUE(dialogs->dialogs.empty()) << Shown();
 }
 
+// A copy that fails (here a folder stands where the text belongs) leaves the
+// text marked as not downloaded: the start-up goes on to the download, whose
+// failure asks for the retry dialog, instead of loading a text that is not there.
+TEST_F(NetWorkStartUpFilesTest, ALocaleTextThatCannotBeCopiedIsNotMarkedDownloaded) {
+  Ship("shipped");
+  std::filesystem::create_directories(persistent / "Locales/kr.bbb/inside");
+  net->InitGameNetWork();
+  ASSERT_TRUE(RunUntil([&] { return !dialogs->dialogs.empty(); })) << Shown();
+  EXPECT_EQ(Downloaded(), false);
+  EXPECT_TRUE(log.Contains("network start-up: cannot copy")) << Shown();
+  EXPECT_TRUE(host->updatePanels.empty());
+}
+
 TEST_F(NetWorkStartUpFilesTest, AMissingLocaleTextIsDownloadedAndAFailedDownloadRetriedFromItsDialog) {
   const int downloads = LocaleDownloads();
   Ship("shipped", false);
@@ -897,6 +910,19 @@ TEST_F(NetWorkConnectionClock, AStalledFrameCountsAsOneSecond) {
   EXPECT_NEAR(net->GameTime(), 1.25, 1e-6);
   EXPECT_EQ(net->WaitingCircle().CountDownText(), "Waiting for ( 29s )");
   net->ClearRequestQueue();
+}
+
+TEST_F(NetWorkConnectionClock, AnotherPartsWaitShowsTheCircleWithoutTimingItUntilItIsHidden) {
+  net->SetCurrentGameServerState(State::Connected);
+  net->IsInGame = true;
+  net->SetPanelLoadingCircle(true);
+  EXPECT_TRUE(net->WaitingCircle().IsActive());
+  Frames(31.0);
+  EXPECT_TRUE(net->WaitingCircle().IsCircleVisible());
+  EXPECT_FALSE(net->WaitingCircle().IsCountDownVisible()) << "no request is timed";
+  EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
+  net->SetPanelLoadingCircle(false);
+  EXPECT_FALSE(net->WaitingCircle().IsActive());
 }
 
 TEST_F(NetWorkConnectionClock, AReplyArrivingSlowlyIsWaitedForFromItsLastByte) {

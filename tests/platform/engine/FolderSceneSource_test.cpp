@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace zarn::engine;
 
 namespace {
@@ -42,6 +44,26 @@ TEST_F(Folder, RefusesNamesThatLeaveTheFolder) {
     EXPECT_FALSE(source.SceneText(name)) << name;
     EXPECT_TRUE(log.Contains(LogLevel::Error, "not a plain relative name")) << name;
   }
+}
+
+// A scene file that is no file (a FIFO would block the load, a device never
+// end) is named in the log and not opened; a missing one is only missing,
+// for another source may have it.
+TEST_F(Folder, ASceneThatIsNoFileIsNamedAndNotOpened) {
+  FolderSceneSource source(root);
+  const std::filesystem::path scenes = root / "scenes";
+  std::filesystem::create_directories(scenes / "Folder.json");
+  ASSERT_EQ(::mkfifo((scenes / "Fifo.json").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", scenes / "Device.json");
+  for (const char* name : {"Folder", "Fifo", "Device"}) {
+    LogCapture log;
+    EXPECT_FALSE(source.SceneText(name)) << name;
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "'" + (scenes / (std::string(name) + ".json")).string() +
+                                                  "': it is not a regular file")) << name;
+  }
+  LogCapture log;
+  EXPECT_FALSE(source.SceneText("Missing"));
+  EXPECT_TRUE(log.Lines().empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 
 using namespace zarn::io;
 using namespace zarn::io::testing;
@@ -276,4 +277,85 @@ TEST_F(HttpPeers, NoCallbackRunsAfterTheClientIsGone) {
   }
   queue.RunPending();
   EXPECT_FALSE(called);
+}
+
+// Every body has a bound: a reply that declares more, or sends more without
+// declaring a length, ends as TooLarge, in memory and into a file alike, and
+// the file's target never appears. A body of exactly the bound is taken.
+TEST_F(HttpPeers, ABodyLargerThanItsBoundEndsTheRequest) {
+  struct Case {
+    std::string path;
+    std::uint64_t bound;
+    bool ok;
+  } cases[] = {
+      {"/bytes/1000", 999, false},  // the declared length is beyond the bound
+      {"/bytes/1000", 1000, true},
+      {"/endless", 1 << 20, false},  // no length, and the bytes never stop
+  };
+  for (const auto& c : cases) {
+    auto request = Get(Http(c.path));
+    request.maxBodyBytes = c.bound;
+    auto bytes = HttpClient::Fetch(request);
+    EXPECT_EQ(bytes.ok, c.ok) << c.path << " " << c.bound << ": " << bytes.error;
+    auto target = folder_ / "file.bin";
+    std::filesystem::remove(target);
+    auto file = HttpClient::FetchToFile(request, target);
+    EXPECT_EQ(file.ok, c.ok) << c.path << " " << c.bound << ": " << file.error;
+    EXPECT_EQ(std::filesystem::exists(target), c.ok);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "file.bin.part"));
+    if (c.ok) {
+      EXPECT_EQ(bytes.body, Pattern(0, 1000));
+      continue;
+    }
+    for (const HttpResult* result : {&bytes, &file}) {
+      EXPECT_EQ(result->failure, HttpFailure::TooLarge) << result->error;
+      EXPECT_NE(result->error.find(fmt::format("larger than the {} bytes allowed", c.bound)), std::string::npos)
+          << result->error;
+      EXPECT_LE(result->body.size(), c.bound);
+    }
+  }
+  EXPECT_EQ(HttpRequest{}.maxBodyBytes, std::uint64_t{64} << 20);
+
+  // Bytes from an offset: the bound is the body's, not the offset's.
+  auto ranged = Get(Http("/bytes/1100"));
+  ranged.rangeStart = 100;
+  ranged.maxBodyBytes = 1000;
+  auto tail = HttpClient::Fetch(ranged);
+  ASSERT_TRUE(tail.ok) << tail.error;
+  EXPECT_EQ(tail.body, Pattern(100, 1100));
+  // A file continued from its part counts whole; a server that ignores the
+  // range sends the whole file, which starts the file again and counts alone.
+  struct Resumed {
+    const char* path;
+    std::uint64_t bound;
+    bool ok;
+  } resumes[] = {{"/bytes/1000", 1000, true}, {"/bytes/1000", 999, false}, {"/whole/1000", 1000, true}};
+  for (const auto& r : resumes) {
+    WriteText(folder_ / "resumed.bin.part", std::string(AsText(Pattern(0, 400))));
+    std::filesystem::remove(folder_ / "resumed.bin");
+    auto resume = Get(Http(r.path));
+    resume.resume = true;
+    resume.maxBodyBytes = r.bound;
+    auto resumed = HttpClient::FetchToFile(resume, folder_ / "resumed.bin");
+    EXPECT_EQ(resumed.ok, r.ok) << r.path << " " << r.bound << ": " << resumed.error;
+    if (r.ok) {
+      EXPECT_EQ(ReadText(folder_ / "resumed.bin"), std::string(AsText(Pattern(0, 1000)))) << r.path;
+    }
+  }
+}
+
+// The asynchronous client hands the failure to its callback like any other.
+TEST_F(HttpPeers, AnEndlessBodyFailsTheClientsRequestInsteadOfItsWorker) {
+  Executor inline_ = [](std::function<void()> action) { action(); };
+  HttpClient client(inline_);
+  std::promise<HttpResult> endless, after;
+  auto request = Get(Http("/endless"));
+  request.maxBodyBytes = 1 << 20;
+  client.Send(request, [&](HttpResult r) { endless.set_value(std::move(r)); });
+  auto first = endless.get_future().get();
+  EXPECT_EQ(first.failure, HttpFailure::TooLarge) << first.error;
+  // The worker lives on for the next request.
+  client.Send(Get(Http("/bytes/10")), [&](HttpResult r) { after.set_value(std::move(r)); });
+  auto second = after.get_future().get();
+  EXPECT_TRUE(second.ok) << second.error;
 }

@@ -182,7 +182,10 @@ TEST_F(ZipTest, CorruptEntryFailsItsChecksumAndLeavesNoHalfFile) {
 
   auto reader = ZipReader::OpenFile(path);
   ASSERT_TRUE(reader);
-  EXPECT_FALSE(ExtractZip(*reader, target));
+  const auto extracted = ExtractZip(*reader, target);
+  ASSERT_FALSE(extracted);
+  // The damaged entry by its name, not only its index.
+  EXPECT_NE(extracted.error().message.find("entry 0 (\"data.txt\")"), std::string::npos) << extracted.error().message;
   EXPECT_EQ(ReadText(target / "data.txt"), "old data");
   EXPECT_EQ(Tree(target), (std::vector<std::string>{"data.txt", "keep.txt"}));
 }

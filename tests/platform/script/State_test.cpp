@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace zarn::script::test {
 namespace {
@@ -91,6 +94,36 @@ TEST_F(ScriptStateTest, AMissingOrBrokenModuleIsALoggedFailure) {
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no file '" + (root / "first" / "absent.lua").string() + "'")) << LogText();
   EXPECT_FALSE(state.Require("broken"));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "error loading module 'broken'")) << LogText();
+}
+
+// What stands where a module belongs but is no file is named and never
+// opened (a FIFO would block, a device never end); the search goes on.
+TEST_F(ScriptStateTest, AModuleThatIsNoFileIsNamedAndPassedOver) {
+  state.Searcher().AddFolder(root / "first");
+  state.Searcher().AddFolder(root / "second");
+  Write("second/later.lua", "return 'second'");
+  const struct {
+    const char* kind;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"folder", [](const fs::path& p) { fs::create_directories(p); }},
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+  };
+  for (const auto& c : cases) {
+    const fs::path odd = root / "first" / "odd.lua";
+    const fs::path later = root / "first" / "later.lua";
+    fs::remove_all(odd);
+    fs::remove_all(later);
+    c.make(odd);
+    c.make(later);
+    log.Clear();
+    EXPECT_FALSE(state.Require("odd")) << c.kind;
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "'" + odd.string() + "' is not a regular file")) << c.kind << LogText();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no file '" + (root / "second" / "odd.lua").string() + "'")) << c.kind;
+    Run("later = require('later'); package.loaded.later = nil");
+    EXPECT_EQ(Global<std::string>("later"), "second") << c.kind;
+  }
 }
 
 TEST_F(ScriptStateTest, TheHostsFileLoaderReadsTheModules) {

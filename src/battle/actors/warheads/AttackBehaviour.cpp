@@ -134,6 +134,16 @@ bool AttackBehaviour::IsServerControlled(DamageJudgeTypes type, bool canBeBlocke
   }
 }
 
+bool AttackBehaviour::TakesDestroyWarHeadTimePoint(DamageJudgeTypes type) noexcept {
+  switch (type) {
+    case DamageJudgeTypes::BaseOnCollider_Distance:
+    case DamageJudgeTypes::BaseOnCollider_Eject:
+    case DamageJudgeTypes::BaseOnPosition:
+    case DamageJudgeTypes::BaseOnSpread: return false;
+    default: return type >= DamageJudgeTypes::BaseOnCollider && type <= DamageJudgeTypes::WarHeadBaseOnChainBind;
+  }
+}
+
 void AttackBehaviour::ConfigWarHeadInfo() {
   if (!_warHead) return;
   WarHead& w = *_warHead;
@@ -148,9 +158,7 @@ void AttackBehaviour::ConfigWarHeadInfo() {
   w.IsNeedShakeCamera = IsNeedShakeCamera;
   w.ShakeRange = ShakeRange;
   w.ShakeDuration = ShakeDuration;
-  // Every kind ends at the latest this long after its flight began (the
-  // contact kind reads it as the delay of its return instead).
-  w.DestroyWarHeadTimePoint = DestroyWarHeadTimePoint;
+  if (TakesDestroyWarHeadTimePoint(DamageJudgeType)) w.DestroyWarHeadTimePoint = DestroyWarHeadTimePoint;
   if (_gs) {
     _gs->OldTargetPostion = OldTargetPos;
     _gs->IsGuidance = IsGuidance;

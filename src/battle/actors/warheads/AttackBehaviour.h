@@ -112,6 +112,9 @@ public:
   // Whether kind `type` is steered by the server in server-driven battles
   // (the distance kind only when blockable).
   [[nodiscard]] static bool IsServerControlled(DamageJudgeTypes type, bool canBeBlocked) noexcept;
+  // Whether kind `type` is given DestroyWarHeadTimePoint (not the distance,
+  // eject, position and spread kinds, nor an unknown kind).
+  [[nodiscard]] static bool TakesDestroyWarHeadTimePoint(DamageJudgeTypes type) noexcept;
 
   void Deserialize(const zarn::io::Json& fields) override;
 

@@ -95,12 +95,14 @@ void WarHead::DoGSLaunchJob() {
   if (_guidanceSystem) _guidanceSystem->Launch(LaunchPointTrans(), Target.Get(), _bodyPartFlag);
 }
 
-void WarHead::OnFrame() {
-  if (!_launched || _ended || !_hadTarget || IsWaitingForTarget()) return;
+bool WarHead::TargetHasLeftTheField() const {
   const Actor* target = Target.Get();
-  if (target && !target->IsDead()) return;
-  // The target is gone: a kind with a next target flies on to it from here,
-  // others end.
+  return !target || (target->IsDead() && !target->Avatar());
+}
+
+void WarHead::OnFrame() {
+  if (!_launched || _ended || !_hadTarget || !NeedsTargetsBody() || !TargetHasLeftTheField()) return;
+  // A kind with a next target flies on to it from here; others end.
   if (Actor* next = NextTarget()) {
     Target = next;
     if (_guidanceSystem) _guidanceSystem->Launch(nullptr, next, _bodyPartFlag);

@@ -9,13 +9,10 @@
 // warning marker and the warhead itself back to the pool, the HUD told.
 //
 // Ending is idempotent: a warhead ends once per launch, however many paths
-// ask (a touch, an event, a timer during the delayed return). Every warhead
-// also ends, with its disappear effects, when its target dies and no next
-// target exists, and at the latest DestroyWarHeadTimePoint seconds after its
-// flight began (the contact kind, whose value delays its return, has a limit
-// of its own). While the object is active it hears the detonate, play-again,
-// clear and skill-stop events (through the actors' WarHeadEventRelay). Main
-// thread only.
+// ask (a touch, an event, a timer during the delayed return). Each kind ends
+// by its own rules; what DestroyWarHeadTimePoint means is the kind's. While
+// the object is active it hears the detonate, play-again, clear and
+// skill-stop events (through the actors' WarHeadEventRelay). Main thread only.
 #include "battle/actors/warheads/WarHeadTypes.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ContactVolume.h"
@@ -132,12 +129,18 @@ protected:
   void SpawnHitMark(zarn::engine::Handle<zarn::engine::SceneObject>& slot);
   static void StoreObject(zarn::engine::SceneObject* object, float delay);
   // Seconds after the flight starts by which the warhead must have ended;
-  // none (negative) when DestroyWarHeadTimePoint is not positive.
-  [[nodiscard]] virtual float LifeLimit() const { return DestroyWarHeadTimePoint; }
-  // The next target once the target has died; none in the base.
+  // none (negative) in the base.
+  [[nodiscard]] virtual float LifeLimit() const { return -1; }
+  // The kinds that end only by touching their target (contact, bouncing)
+  // answer true while they fly to it. Once that target has died and its body
+  // has left the field (its avatar back in the pool, or the actor gone) there
+  // is nothing left to touch, and the warhead would fly on for ever: it then
+  // ends with its disappear effects, or flies on to NextTarget. A dying
+  // target whose body is still there is still touched as usual.
+  [[nodiscard]] virtual bool NeedsTargetsBody() const { return false; }
+  // The next target once the target's body has left; none in the base.
   [[nodiscard]] virtual Actor* NextTarget() { return nullptr; }
-  // The warhead stands waiting for a target on purpose (the server's next one).
-  [[nodiscard]] virtual bool IsWaitingForTarget() const { return false; }
+  [[nodiscard]] bool TargetHasLeftTheField() const;
   // Returns what the kind spawned itself (marks, links), on every end path.
   virtual void ReturnSpawned() {}
   // Whether STOP_SKILL_ATTACK of the owner's skill names this warhead's skill.

@@ -40,8 +40,6 @@ public:
   [[nodiscard]] zarn::engine::SceneObject* Link(std::size_t i) const { return i < _warheads.size() ? _warheads[i].Get() : nullptr; }
 
 protected:
-  [[nodiscard]] float LifeLimit() const override { return -1; }  // its links' schedule ends it
-  [[nodiscard]] bool IsWaitingForTarget() const override { return true; }  // it follows its entries itself
   // Appends a new link, visible or not.
   void NewLink(bool visible);
   // Gives link i the two points.

@@ -2,10 +2,12 @@
 // The contact warhead: it flies through every actor but its locked target;
 // touching the target sends the skill's common effect and ends it at the
 // touched body part, its return to the pool delayed by
-// DestroyWarHeadTimePoint. A homing one ends on its target (or with its
-// death); one aimed at a fixed point that touches nobody ends, with its
-// disappear effects, DestroyWarHeadTimePoint after it would have reached
-// that point, instead of flying on for ever.
+// DestroyWarHeadTimePoint. Nothing else ends it but the base events, so two
+// flights that could never touch their target end on their own instead of
+// flying on for ever: one aimed at a fixed point that touches nobody ends,
+// with its disappear effects, DestroyWarHeadTimePoint after it would have
+// reached that point; one whose target's body has left the field ends at
+// once (WarHead::NeedsTargetsBody).
 #include "battle/actors/warheads/WarHead.h"
 
 namespace ZarnGamePlay {
@@ -16,6 +18,7 @@ public:
 
 protected:
   [[nodiscard]] float LifeLimit() const override;
+  [[nodiscard]] bool NeedsTargetsBody() const override { return true; }
 };
 
 }  // namespace ZarnGamePlay

@@ -29,9 +29,9 @@ public:
 
 protected:
   void OnPhysicsStep() override;
-  [[nodiscard]] float LifeLimit() const override { return -1; }  // it ends by its hits
+  // While it flies to a target (not while it waits on the one it hit for the server).
+  [[nodiscard]] bool NeedsTargetsBody() const override { return _isEjecting; }
   [[nodiscard]] Actor* NextTarget() override;
-  [[nodiscard]] bool IsWaitingForTarget() const override { return !_isEjecting; }
   void ExcuteWarHeadEffect();
   virtual void HandleEffectInClientBattle();
   void HandleEffectInServerBattle();
@@ -62,7 +62,7 @@ protected:
   [[nodiscard]] Actor* NextTarget() override;
   // Its end animation at the owner runs out whatever its target does (a
   // server-driven one has none by then).
-  [[nodiscard]] bool IsWaitingForTarget() const override { return WarHeadBaseOnEject::IsWaitingForTarget() || _isPlayingEnd; }
+  [[nodiscard]] bool NeedsTargetsBody() const override { return WarHeadBaseOnEject::NeedsTargetsBody() && !_isPlayingEnd; }
   void HandleEffectInClientBattle() override;
   [[nodiscard]] bool MayContinue() const override { return _ejectCount <= TotalEjectCount; }
   void EndWhileWaiting() override;

@@ -30,7 +30,6 @@ public:
 protected:
   void OnFrame() override;
   void ReturnSpawned() override;
-  [[nodiscard]] float LifeLimit() const override { return -1; }  // its own timer, maybe expedited
 
 private:
   void RefreshWarHeadLinkLength();
@@ -55,7 +54,6 @@ public:
 protected:
   void OnFrame() override;
   void ReturnSpawned() override;
-  [[nodiscard]] float LifeLimit() const override { return -1; }  // counted from the end of the delay
 
 private:
   void RefreshWarheadPosition();

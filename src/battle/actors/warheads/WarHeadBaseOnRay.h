@@ -35,8 +35,6 @@ protected:
   void OnDeactivated() override;
   void OnFrame() override;
   void ReturnSpawned() override;
-  [[nodiscard]] float LifeLimit() const override { return -1; }  // its own life routine
-  [[nodiscard]] bool IsWaitingForTarget() const override { return true; }  // it finds its targets in the beam
 
 private:
   void InitData();

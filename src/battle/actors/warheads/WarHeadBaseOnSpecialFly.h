@@ -40,7 +40,6 @@ public:
 
 protected:
   void OnPhysicsStep() override;
-  [[nodiscard]] float LifeLimit() const override { return -1; }  // its own life routine
 
 private:
   void StartDropDown(bool isEffect);

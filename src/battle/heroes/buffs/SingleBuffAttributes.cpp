@@ -63,15 +63,21 @@ void SingleBuff::HandleChangeAtrributesByHeroNum(const EffectRow& row, bool isAd
   if (!given || !_actor) return;
   BuffManager& manager = *_buffManager;
   // Every application first takes back what the last one gave.
-  if (float* before = given->Find(k)) {
+  float* before = given->Find(k);
+  const bool first = before == nullptr;
+  if (before) {
     manager.SetBattleAttributes(k, -*before);
     *before = 0;
   }
   if (!isAdd) return;
   const float a = AttributeCalculation::GetBuffEffectValueByType(SkillLevel(), row, nullptr, nullptr, 1);
   const int n = LivingHeroes(Services().GetBattleCampTargetsBySide(*_actor, side == 2));
-  // The carrier's own camp counts the carrier too: it adds only the others.
-  const float amount = side == 2 ? a * static_cast<float>(n) : a * static_cast<float>(std::max(0, n - 1));
+  float amount = a * static_cast<float>(n);
+  if (side == 1) {
+    // The carrier's own camp counts the carrier too: a reapplication adds one
+    // amount per other ally, the first application a single amount.
+    amount = first ? a : a * static_cast<float>(std::max(0, n - 1));
+  }
   (*given)[k] = amount;
   manager.SetBattleAttributes(k, amount);
 }
@@ -151,7 +157,10 @@ void SingleBuff::HandleTriggerNewEffectByHPOrCKLChange(const EffectRow& row, boo
   const double b = _aggregateAttrChangeValue + change / scale;
   _aggregateAttrChangeValue = b;
   if (std::abs(b) <= std::abs(t)) return;
-  // Once for every threshold crossed, and the crossed ones are spent.
+  // Once for every threshold crossed, and every crossed one is spent: keeping
+  // all but one of them would fire them again at the next check (a loss of a
+  // quarter of the HP at threshold 0.1 would fire twice now and again on the
+  // next small loss), so large changes would fire ever more effects.
   const double k = std::trunc(b / t);
   _aggregateAttrChangeValue = b - k * t;
   if (!_attacker) return;

@@ -42,4 +42,13 @@ std::optional<std::string> OpenBundleScenes::SceneText(std::string_view name) co
   return std::nullopt;
 }
 
+std::string OpenBundleScenes::SceneFile(std::string_view name) const {
+  World* world = World::TryGet();
+  if (!world) return {};
+  for (AssetBundle* bundle : world->assets->open) {
+    if (bundle->SceneText(name)) return bundle->Path();
+  }
+  return {};
+}
+
 }  // namespace zarn::engine::detail

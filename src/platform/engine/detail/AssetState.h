@@ -46,6 +46,8 @@ class OpenBundleScenes final : public SceneSource {
 public:
   [[nodiscard]] std::optional<std::string> SceneText(std::string_view name) const override;
   [[nodiscard]] std::optional<std::string> TemplateText(std::string_view) const override { return std::nullopt; }
+  // The path of the open bundle that holds the scene.
+  [[nodiscard]] std::string SceneFile(std::string_view name) const override;
 };
 
 }  // namespace zarn::engine::detail

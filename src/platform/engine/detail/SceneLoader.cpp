@@ -33,7 +33,12 @@ std::shared_ptr<const SceneDescription> SceneLoader::Describe(std::string_view n
     if (!text) continue;
     std::string error;
     auto scene = ParseScene(*text, std::string(name), error);
-    if (!scene) Log::Error("scene '{}' cannot be loaded: {}", name, error);
+    if (!scene) {
+      // The file at fault by its path, where the source has one.
+      const std::string file = source->SceneFile(name);
+      if (file.empty()) Log::Error("scene '{}' cannot be loaded: {}", name, error);
+      else Log::Error("scene '{}' cannot be loaded from \"{}\": {}", name, file, error);
+    }
     return scene;
   }
   Log::Error("scene '{}' cannot be loaded: no scene source has it", name);

@@ -1,5 +1,5 @@
 // The bouncing and rotating warheads, in client and server-driven battles,
-// and the end of every kind when its target dies in flight.
+// and what every kind does when its target dies in flight.
 #include "WarheadFixture.h"
 
 #include "battle/actors/warheads/WarHeadBaseOnChain.h"
@@ -14,6 +14,8 @@
 #include "battle/actors/warheads/WarHeadBaseOnSpecialFly.h"
 #include "battle/actors/warheads/WarHeadBaseOnSpread.h"
 #include "battle/actors/warheads/WarHeadBaseOnTime.h"
+#include "shell/Events.h"
+#include "shell/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,9 @@
 
 namespace actors_test {
 namespace {
+
+using ZarnNotification::Events;
+using ZarnNotification::NotificationCenter;
 
 class BouncingTest : public WarheadTest {
 protected:
@@ -220,15 +225,21 @@ TEST_F(BouncingTest, ARevolvingWarheadWhoseTargetIsGoneStopsAndEnds) {
   EXPECT_EQ(pool->Live(), 0u);
 }
 
-TEST_F(BouncingTest, EveryKindEndsWhenItsTargetDiesInFlightAndThePoolIsBackToItsBaseline) {
-  // The flying kinds and the bind chain end with their target (within two
-  // steps; the encircling one on its owner, which it has not left yet). The lightning chain, the source chains, the ray and the swing do
-  // not follow one target: they end by their own schedule or life (1 s here),
-  // and never hit the dead one again.
+TEST_F(BouncingTest, EachKindEndsByItsOwnRulesWhenItsTargetDiesInFlightAndThePoolIsBackToItsBaseline) {
+  // The victim has no avatar, so its body leaves the field as it dies. The
+  // kinds that end only by touching it end at once (the contact kind with its
+  // disappear effects, the bouncing ones with no next target near; the
+  // encircling one on its owner, which it has not left yet). The link and
+  // the bind chain end by their own death rule, the link passage without
+  // disappear effects. Every other kind keeps its own end: the timed and the
+  // rotating ones their life, the distance one its flight, the position one
+  // its travel time, the chains, the ray and the swing their schedule or
+  // life, and the spread one only the battle events. Nobody hits the dead.
   struct Case {
     const char* name;
     std::function<void()> make;
-    float endsWithin;  // seconds after the death
+    float from, to;     // the end, in seconds after the death
+    int disappear = -1;  // disappear effects sent at the end; -1: not counted
   };
   auto slow = [](AttackBehaviour& b) {
     b.DestroyWarHeadTimePoint = 20;
@@ -237,6 +248,14 @@ TEST_F(BouncingTest, EveryKindEndsWhenItsTargetDiesInFlightAndThePoolIsBackToIts
     b.EjectCount = 3;
     b.EjectRange = 5;
     b.CastTime = 0;
+  };
+  auto ownLife = [slow](AttackBehaviour& b) {
+    slow(b);
+    b.DestroyWarHeadTimePoint = 1.5f;
+  };
+  auto shortFlight = [slow](AttackBehaviour& b) {
+    slow(b);
+    b.MoveDistance = 15;  // 1.5 s at 10 a second
   };
   auto lived = [slow](AttackBehaviour& b) {
     slow(b);
@@ -254,25 +273,38 @@ TEST_F(BouncingTest, EveryKindEndsWhenItsTargetDiesInFlightAndThePoolIsBackToIts
     b.DestroyWarHeadTimePoint = 0;  // no end animation at its owner
   };
   const auto none = BallisticCurveType::None;
-  const float atOnce = 0.04f, byItsLife = 0.9f;  // the life less the 0.2 s before the death, and a few steps
+  const auto linear = BallisticCurveType::Linear;
+  const float never = 1e9f;
+  // The death comes 0.2 s after the launch; a life of 1.5 s ends 1.3 s after it.
   const Case cases[] = {
-      {"contact", [&] { Template<WarHeadBaseOnCollider>("contact", DamageJudgeTypes::BaseOnCollider, slow, BallisticCurveType::Linear, 1); }, atOnce},
-      {"timed", [&] { Template<WarHeadBaseOnTime>("timed", DamageJudgeTypes::BaseOnTime, slow, BallisticCurveType::Linear, 1); }, atOnce},
-      {"distance", [&] { Template<WarHeadBaseOnDistance>("distance", DamageJudgeTypes::BaseOnCollider_Distance, slow, BallisticCurveType::Linear, 1); }, atOnce},
-      {"eject", [&] { Template<WarHeadBaseOnEject>("eject", DamageJudgeTypes::BaseOnCollider_Eject, slow, BallisticCurveType::Linear, 1); }, atOnce},
-      {"rotation", [&] { Template<WarHeadBaseOnRotation>("rotation", DamageJudgeTypes::BaseOnRotation, slow, BallisticCurveType::Linear, 1); }, atOnce},
-      {"link", [&] { Template<WarHeadBaseOnLink>("link", DamageJudgeTypes::BaseOnLink, slow, none); }, atOnce},
-      {"position", [&] { Template<WarHeadBaseOnPosition>("position", DamageJudgeTypes::BaseOnPosition, slow, BallisticCurveType::Linear, 1); }, atOnce},
-      {"chain", [&] { Template<WarHeadBaseOnChain>("chain", DamageJudgeTypes::BaseOnChain, lived, none); }, byItsLife},
-      {"spread", [&] { Template<WarHeadBaseOnSpread>("spread", DamageJudgeTypes::BaseOnSpread, slow, BallisticCurveType::Linear, 1); }, atOnce},
-      {"source chain", [&] { Template<WarHeadBaseOnSourceChain>("source chain", DamageJudgeTypes::BaseOnSourcesChain, lived, none); }, byItsLife},
-      {"ray", [&] { Template<WarHeadBaseOnRay>("ray", DamageJudgeTypes::BaseOnRay, lived, none); }, byItsLife},
-      {"encircle", [&] { Template<WarHeadBaseOnEjectEncircle>("encircle", DamageJudgeTypes::BaseOnCollider_EjectEncircle, returning, BallisticCurveType::Linear, 1); }, atOnce},
+      {"contact", [&] { Template<WarHeadBaseOnCollider>("contact", DamageJudgeTypes::BaseOnCollider, slow, linear, 1); }, 0, 0.04f, 1},
+      {"timed", [&] { Template<WarHeadBaseOnTime>("timed", DamageJudgeTypes::BaseOnTime, ownLife, linear, 1); }, 1.27f, 1.33f, 1},
+      {"distance",
+       [&] { Template<WarHeadBaseOnDistance>("distance", DamageJudgeTypes::BaseOnCollider_Distance, shortFlight, linear, 10); }, 1.27f,
+       1.33f, 1},
+      {"eject", [&] { Template<WarHeadBaseOnEject>("eject", DamageJudgeTypes::BaseOnCollider_Eject, slow, linear, 1); }, 0, 0.04f, 1},
+      {"rotation", [&] { Template<WarHeadBaseOnRotation>("rotation", DamageJudgeTypes::BaseOnRotation, ownLife, linear, 1); }, 1.27f,
+       1.33f, 1},
+      {"link", [&] { Template<WarHeadBaseOnLink>("link", DamageJudgeTypes::BaseOnLink, slow, none); }, 0, 0.04f, 1},
+      // Ten units at 10 a second.
+      {"position", [&] { Template<WarHeadBaseOnPosition>("position", DamageJudgeTypes::BaseOnPosition, slow, linear, 10); }, 0.77f,
+       0.83f, 1},
+      {"chain", [&] { Template<WarHeadBaseOnChain>("chain", DamageJudgeTypes::BaseOnChain, lived, none); }, 0, 0.9f},
+      {"spread", [&] { Template<WarHeadBaseOnSpread>("spread", DamageJudgeTypes::BaseOnSpread, slow, linear, 1); }, never, never, 0},
+      {"source chain", [&] { Template<WarHeadBaseOnSourceChain>("source chain", DamageJudgeTypes::BaseOnSourcesChain, lived, none); }, 0,
+       0.9f},
+      {"ray", [&] { Template<WarHeadBaseOnRay>("ray", DamageJudgeTypes::BaseOnRay, lived, none); }, 0, 0.9f},
+      {"encircle",
+       [&] { Template<WarHeadBaseOnEjectEncircle>("encircle", DamageJudgeTypes::BaseOnCollider_EjectEncircle, returning, linear, 1); },
+       0, 0.04f, 1},
       {"scatter chain",
-       [&] { Template<WarHeadBaseOnSourceScatterChain>("scatter chain", DamageJudgeTypes::BaseOnSourceScatterChain, lived, none); }, byItsLife},
-      {"swing", [&] { Template<WarHeadBaseOnSpecialFly>("swing", DamageJudgeTypes::WarHeadBaseOnSpecialFly, lived, none); }, byItsLife},
-      {"link passage", [&] { Template<WarHeadBaseOnLinkPassage>("link passage", DamageJudgeTypes::WarHeadBaseOnLinkPassage, slow, none); }, atOnce},
-      {"bind chain", [&] { Template<WarHeadBaseOnChainBind>("bind chain", DamageJudgeTypes::WarHeadBaseOnChainBind, lived, none); }, atOnce},
+       [&] { Template<WarHeadBaseOnSourceScatterChain>("scatter chain", DamageJudgeTypes::BaseOnSourceScatterChain, lived, none); }, 0,
+       0.9f},
+      {"swing", [&] { Template<WarHeadBaseOnSpecialFly>("swing", DamageJudgeTypes::WarHeadBaseOnSpecialFly, lived, none); }, 0, 0.9f},
+      {"link passage",
+       [&] { Template<WarHeadBaseOnLinkPassage>("link passage", DamageJudgeTypes::WarHeadBaseOnLinkPassage, slow, none); }, 0, 0.04f, 0},
+      {"bind chain", [&] { Template<WarHeadBaseOnChainBind>("bind chain", DamageJudgeTypes::WarHeadBaseOnChainBind, lived, none); }, 0,
+       0.04f},
   };
   target->GetTransform().SetPosition({40, 0, 40});  // no next target near the victims
   Body(*attacker);
@@ -290,12 +322,58 @@ TEST_F(BouncingTest, EveryKindEndsWhenItsTargetDiesInFlightAndThePoolIsBackToIts
       return std::count(hits.begin(), hits.end(), victim->ActorId);
     };
     const auto hitsBefore = hitsOnVictim();
+    const std::size_t disappearBefore = Offers(101).size();
     const double died = zarn::engine::Time::Now();
-    for (int i = 0; i < 100 && !w.IsEnded(); ++i) Frames(1);
+    for (int i = 0; i < 150 && !w.IsEnded(); ++i) Frames(1);
+    if (c.from == never) {
+      EXPECT_FALSE(w.IsEnded()) << "it has no end of its own";
+      NotificationCenter::GetInstance().PostNotification(Events::PLAY_AGAIN);
+    }
     EXPECT_TRUE(w.IsEnded());
-    EXPECT_LE(zarn::engine::Time::Now() - died, c.endsWithin + 1e-3);
+    if (c.from != never) {
+      const double after = zarn::engine::Time::Now() - died;
+      EXPECT_GE(after, c.from);
+      EXPECT_LE(after, c.to);
+    }
+    if (c.disappear >= 0) {
+      EXPECT_EQ(Offers(101).size() - disappearBefore, static_cast<std::size_t>(c.disappear));
+    }
     EXPECT_EQ(hitsOnVictim(), hitsBefore);
     EXPECT_EQ(pool->Live(), 0u);
+  }
+}
+
+TEST_F(BouncingTest, AContactOrEjectWarheadFliesOnToADyingTargetWhoseBodyIsStillThereAndHitsIt) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  };
+  auto once = [](AttackBehaviour& b) {
+    b.EjectCount = 1;
+    b.EjectRange = 5;
+  };
+  const Case cases[] = {
+      {"contact", [&] { Template<WarHeadBaseOnCollider>("contact", DamageJudgeTypes::BaseOnCollider, once, BallisticCurveType::Linear, 10); }},
+      {"eject", [&] { Template<WarHeadBaseOnEject>("eject", DamageJudgeTypes::BaseOnCollider_Eject, once, BallisticCurveType::Linear, 10); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // An enemy unit (not a player hero, whose body goes at once) with a body
+    // that stays while it dies.
+    Actor* victim = Caster(BattleSide::Enemy, 0, 10);
+    victim->BindOwnAvatar();
+    Body(*victim);
+    target = victim;
+    c.make();
+    WarHead& w = Launch(c.name);
+    Frames(10);
+    victim->SetActorToDead();
+    const std::size_t disappearBefore = Offers(101).size();
+    const float flown = UntilEnded(w);
+    EXPECT_TRUE(w.IsEnded());
+    EXPECT_GT(flown, 0.6f) << "it ends on reaching the body, 8 units away";
+    EXPECT_LT(flown, 1.0f);
+    EXPECT_EQ(Offers(101).size() - disappearBefore, 1u);
   }
 }
 

@@ -6,6 +6,8 @@
 #include "battle/actors/LongRangeSkill.h"
 #include "battle/actors/warheads/WarHeadBaseOnCollider.h"
 #include "battle/actors/warheads/WarHeadBaseOnDistance.h"
+#include "battle/actors/warheads/WarHeadBaseOnEject.h"
+#include "battle/actors/warheads/WarHeadBaseOnLink.h"
 #include "battle/actors/warheads/WarHeadBaseOnPosition.h"
 #include "battle/actors/warheads/WarHeadBaseOnSpread.h"
 #include "battle/actors/warheads/WarHeadBaseOnTime.h"
@@ -173,7 +175,7 @@ TEST_F(WarHeadKindsTest, APositionWarheadLandsAfterTheTravelTimeMeasuredAtItsLau
   EXPECT_EQ(w.GetTransform().Position(), Vector3(0, 0, 10));
 }
 
-TEST_F(WarHeadKindsTest, ASpreadWarheadSendsAtOnceFreezesItsVisualAndEndsOnlyByTheBaseEventsOrItsLife) {
+TEST_F(WarHeadKindsTest, ASpreadWarheadSendsAtOnceFreezesItsVisualAndEndsOnlyByTheBaseEvents) {
   pool->builders["fx"] = [](SceneObject& o) { o.AddComponent<zarn::engine::Animator>(); };
   Template<WarHeadBaseOnSpread>("spread", DamageJudgeTypes::BaseOnSpread);
   WarHead& w = Launch("spread");
@@ -188,11 +190,46 @@ TEST_F(WarHeadKindsTest, ASpreadWarheadSendsAtOnceFreezesItsVisualAndEndsOnlyByT
   EXPECT_TRUE(w.IsEnded());
   EXPECT_TRUE(Offers(101).empty());  // no disappear effect on a replay
 
-  // With a life it ends then, at the latest, with its disappear effects.
-  Template<WarHeadBaseOnSpread>("spread for a while", DamageJudgeTypes::BaseOnSpread, [](AttackBehaviour& b) { b.DestroyWarHeadTimePoint = 1; });
-  WarHead& timed = Launch("spread for a while");
-  EXPECT_NEAR(GameSecondsUntilEnded(timed), 1.0f, 0.021f);
-  EXPECT_EQ(Offers(101), std::vector<int>{attacker->ActorId});
+  // A DestroyWarHeadTimePoint on its template is no life of this kind.
+  Template<WarHeadBaseOnSpread>("spread with a value", DamageJudgeTypes::BaseOnSpread, [](AttackBehaviour& b) { b.DestroyWarHeadTimePoint = 1; });
+  WarHead& other = Launch("spread with a value");
+  Frames(100);
+  EXPECT_FALSE(other.IsEnded());
+  NotificationCenter::GetInstance().PostNotification(Events::CLEAR_ALL_BATTLE_EFFECT);
+  EXPECT_TRUE(other.IsEnded());
+  EXPECT_TRUE(Offers(101).empty());
+}
+
+TEST_F(WarHeadKindsTest, OnlyTheKindsThatUseDestroyWarHeadTimePointAreGivenIt) {
+  const auto thirty = [](AttackBehaviour& b) { b.DestroyWarHeadTimePoint = 30; };
+  const auto linear = BallisticCurveType::Linear;
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    bool given;
+  };
+  const Case cases[] = {
+      {"contact", [&] { Template<WarHeadBaseOnCollider>("contact", DamageJudgeTypes::BaseOnCollider, thirty, linear, 1); }, true},
+      {"timed", [&] { Template<WarHeadBaseOnTime>("timed", DamageJudgeTypes::BaseOnTime, thirty, linear, 1); }, true},
+      {"link passage",
+       [&] { Template<WarHeadBaseOnLinkPassage>("link passage", DamageJudgeTypes::WarHeadBaseOnLinkPassage, thirty, linear, 1); }, true},
+      {"distance", [&] { Template<WarHeadBaseOnDistance>("distance", DamageJudgeTypes::BaseOnCollider_Distance, thirty, linear, 1); }, false},
+      {"eject", [&] { Template<WarHeadBaseOnEject>("eject", DamageJudgeTypes::BaseOnCollider_Eject, thirty, linear, 1); }, false},
+      {"position", [&] { Template<WarHeadBaseOnPosition>("position", DamageJudgeTypes::BaseOnPosition, thirty, linear, 1); }, false},
+      {"spread", [&] { Template<WarHeadBaseOnSpread>("spread", DamageJudgeTypes::BaseOnSpread, thirty, linear, 1); }, false},
+      {"no kind", [&] { Template<WarHeadBaseOnSpread>("no kind", DamageJudgeTypes::None, thirty, linear, 1); }, false},
+      {"the last kind",
+       [&] { Template<WarHeadBaseOnSpread>("the last kind", DamageJudgeTypes::WarHeadBaseOnChainBind, thirty, linear, 1); }, true},
+      {"an unknown kind",
+       [&] { Template<WarHeadBaseOnSpread>("an unknown kind", static_cast<DamageJudgeTypes>(17), thirty, linear, 1); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    WarHead& w = Launch(c.name);
+    EXPECT_FLOAT_EQ(w.DestroyWarHeadTimePoint, c.given ? 30.0f : 0.0f);
+    w.DestoryWarHead(w.GetTransform().Position(), false, 0);
+  }
 }
 
 class WarHeadBaseTest : public WarHeadKindsTest {};
@@ -295,7 +332,7 @@ TEST_F(WarHeadBaseTest, EndingAgainDoesNothingAndEveryEndReturnsWhatTheLaunchSpa
   EXPECT_EQ(pool->made, (std::vector<std::string>{"two visuals", "fx", "fx2", "fx3", "fx3 boom"}));
 }
 
-TEST_F(WarHeadBaseTest, AWarheadEndsWithItsDisappearEffectsWhenItsTargetDies) {
+TEST_F(WarHeadBaseTest, AContactWarheadEndsWithItsDisappearEffectsWhenItsTargetDiesAndItsBodyLeavesTheField) {
   Template<WarHeadBaseOnCollider>("bolt", DamageJudgeTypes::BaseOnCollider, {}, BallisticCurveType::Linear, 2);
   WarHead& w = Launch("bolt");
   Frames(10);

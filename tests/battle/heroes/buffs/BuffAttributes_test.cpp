@@ -75,9 +75,9 @@ TEST_F(BuffAttributesTest, AHeadCountRowFollowsTheLivingHeroesOfItsSide) {
 
   camp[0]->dead = false;
   Offer(*carrier, *giver, 21);
-  EXPECT_FLOAT_EQ(Attack(), 20) << "5 for each of the 4 others, from the first application";
+  EXPECT_FLOAT_EQ(Attack(), 5) << "the first application gives one amount";
   Reapply(21);
-  EXPECT_FLOAT_EQ(Attack(), 20);
+  EXPECT_FLOAT_EQ(Attack(), 20) << "5 for each of the 4 others";
   camp[1]->dead = true;
   Reapply(21);
   EXPECT_FLOAT_EQ(Attack(), 15);
@@ -119,6 +119,7 @@ TEST_F(BuffAttributesTest, AnHpChangeRowFiresOncePerThresholdCrossed) {
   const std::vector<Case> cases = {
       {-0.1, {750}, 2},
       {-0.1, {750, 690}, 3},  // 0.05 left over, then 0.06 more
+      {-0.1, {750, 490}, 5},  // two large losses fire once per threshold of the whole 0.51
       {-0.1, {950, 900, 850}, 1},
       {0.1, {750}, 0},  // the change goes the other way
       {-0.1, {750, 1000}, 2},

@@ -1,0 +1,74 @@
+// The offline sign-in on the sample content with its persistent folder damaged
+// in one place: a step that cannot be done is told to the run's fail hook and
+// the player is not signed in; an empty asset mapper (what a full disk left
+// before copies went through a temporary file) is repaired instead.
+#include "SceneFlowFixture.h"
+#include "shell/ABUtility.h"
+
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zarn::test::SceneFlowFixture;
+
+struct Damage {
+  const char* name;
+  std::function<void(const fs::path& persistent, const fs::path& platform)> apply;
+  const char* fault;  // "" when the player signs in
+};
+
+class OfflineSignInFaults : public SceneFlowFixture, public testing::WithParamInterface<Damage> {
+protected:
+  void SetUp() override {
+    SceneFlowFixture::SetUp();
+    signIn = std::make_shared<ZarnDaemon::OfflineSignIn>([this](const std::string& why) { faults.push_back(why); });
+    ZarnDaemon::LoginHandOver::Install(signIn);
+  }
+  std::vector<std::string> faults;
+};
+
+const Damage kDamages[] = {
+    {"Nothing", [](const fs::path&, const fs::path&) {}, ""},
+    {"AnEmptyMapper",
+     [](const fs::path&, const fs::path& platform) {
+       fs::create_directories(platform);
+       std::ofstream(platform / "main_map").flush();
+     },
+     ""},
+    {"AFolderWhereTheMapperBelongs",
+     [](const fs::path&, const fs::path& platform) { fs::create_directories(platform / "main_map" / "x"); },
+     "the shipped asset mapper could not be copied"},
+    {"AFolderWhereATableFileBelongs",
+     [](const fs::path& persistent, const fs::path&) { fs::create_directories(persistent / "Binaries" / "heroes.bbb" / "x"); },
+     "the shipped tables could not be extracted"},
+    {"ADamagedTableFileBesideTheShippedOnes",
+     [](const fs::path& persistent, const fs::path&) {
+       fs::create_directories(persistent / "Binaries");
+       std::ofstream(persistent / "Binaries" / "zz_damaged.bbb") << "not a table file";
+     },
+     "the tables did not load"},
+};
+
+}  // namespace
+
+TEST_P(OfflineSignInFaults, AStepThatFailsIsToldAndThePlayerIsNotSignedIn) {
+  const Damage& damage = GetParam();
+  const fs::path persistent = folder.Path() / "persistent";
+  const fs::path platform = AssetBundleManagement::ABUtility::GetWorkspacePlatformDirectory();
+  damage.apply(persistent, platform);
+  StartClient();
+  RunUntil([&] { return signIn->SignedIn() || !faults.empty(); }, 600);
+  if (*damage.fault == '\0') {
+    EXPECT_TRUE(signIn->SignedIn());
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    // The shipped mapper's assets are known: an empty one was replaced.
+    EXPECT_FALSE(AssetBundleManagement::AssetLoader::BundleAssetMapper.empty());
+  } else {
+    EXPECT_FALSE(signIn->SignedIn());
+    EXPECT_EQ(faults, std::vector<std::string>{damage.fault});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, OfflineSignInFaults, testing::ValuesIn(kDamages),
+                         [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
