@@ -20,6 +20,7 @@
 #include "shell/bindings/ShellBindings.h"
 #include "startup/DaemonBindings.h"
 #include "ui/UiBindings.h"
+#include "update/UpdateBindings.h"
 
 namespace ZarnDaemon {
 
@@ -44,6 +45,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGameUI::RegisterHudBindings(L);
   ZarnServerBattle::RegisterServerBattleBindings(L);
   ZarnGameUI::RegisterUiBindings(L);
+  ZarnAux::RegisterUpdateBindings(L);
   RegisterDaemonBindings(L);
 }
 

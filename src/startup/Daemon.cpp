@@ -42,6 +42,7 @@
 #include "startup/LuaHostConnection.h"
 #include "startup/SceneFlowConnections.h"
 #include "startup/ServerBattleRoomConnection.h"
+#include "startup/UpdateConnection.h"
 
 namespace ZarnDaemon {
 
@@ -107,6 +108,8 @@ void Daemon::OnCreated() {
   ConnectSceneFlowSeams();
   // The scripts' host; the scripts themselves start once the content is up to date.
   ConnectLuaHost();
+  // The hot update's manager, reached by the update step and the scripts.
+  ConnectUpdate(Object());
 
   // The UI root, with the resident panels and the loading panel, lives through
   // every scene change like the start-up object.
@@ -286,6 +289,7 @@ void Daemon::ResetRegistry() {
   DisconnectBattle();
   DisconnectServerBattleRoom();
   DisconnectLuaHost();
+  DisconnectUpdate();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
   ZarnGamePlay::Audio::Situation = nullptr;
   ZarnGamePlay::Audio::GameLanguageType = nullptr;

@@ -8,6 +8,7 @@
 #include "startup/AllBindings.h"
 #include "startup/Daemon.h"
 #include "ui/HostBindLua.h"
+#include "update/UpdateManager.h"
 
 #include <memory>
 
@@ -19,6 +20,8 @@ void ClientLuaHostServices::RegisterBindings(lua_State* L) { RegisterAllBindings
 bool ClientLuaHostServices::IsClientFixing() { return Daemon::IsClientFixing; }
 void ClientLuaHostServices::ClearClientFixing() { Daemon::IsClientFixing = false; }
 bool ClientLuaHostServices::CanFixClient() { return Daemon::CanFixClient; }
+
+void ClientLuaHostServices::ClearReImportLuaFiles() { ZarnAux::UpdateManager::ReImportLuaFiles.clear(); }
 
 void ClientLuaHostServices::DisableClientFix() {
   Daemon::CanFixClient = false;
@@ -37,6 +40,7 @@ void ConnectLuaHost() {
   ZarnNotification::NotificationCenter::GetInstance().SetScriptEventSink(host->EventSink());
   SeamRegistry::Connect(Seam::SceneFlowScriptHost);
   SeamRegistry::Connect(Seam::LuaHostServices);
+  SeamRegistry::Connect(Seam::LuaReImportList);
 }
 
 void DisconnectLuaHost() {

@@ -17,6 +17,7 @@ public:
   void ClearClientFixing() override;
   [[nodiscard]] bool CanFixClient() override;
   void DisableClientFix() override;
+  void ClearReImportLuaFiles() override;
 };
 
 // The folder of the scripts the content ships: the content's "Lua" folder.
