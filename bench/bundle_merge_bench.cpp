@@ -5,8 +5,9 @@
 // rename).
 //
 // Goal: 20,000 bundles merged and written in under 100 ms an archive. The
-// same path at 2,000 bundles gives the cost per bundle at both sizes: a list
-// search per bundle would make the larger one about ten times dearer a bundle.
+// merge without the record, at 2,000 and 20,000 bundles, gives the cost per
+// bundle at both sizes: a list search per bundle would make the larger one
+// about ten times dearer a bundle.
 #include "update/BundleVersionTable.h"
 #include "update/VersionFiles.h"
 
@@ -90,6 +91,27 @@ void BM_MergeAndRecordOneArchive(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeAndRecordOneArchive)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The same without the record, whose file-system flush costs the same at any
+// size: the cost that grows with the bundles.
+void BM_MergeOneArchive(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Tables tables = Make(n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    BundleVersionTable workspace = tables.workspace;
+    std::vector<std::string> moves;
+    state.ResumeTiming();
+    auto archive = BundleVersionTable::Load(tables.archive);
+    if (!archive) {
+      state.SkipWithError(archive.error().message.c_str());
+      return;
+    }
+    workspace.MergeNewer(*archive, [&](const std::string& name) { moves.push_back(name); });
+    benchmark::DoNotOptimize(workspace.Dump());
+  }
+}
+BENCHMARK(BM_MergeOneArchive)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,11 +121,14 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto ms = [&](int n) { return reporter.Time(fmt::format("BM_MergeAndRecordOneArchive/{}/iterations:20", n)); };
   const double large = ms(kLarge);
-  const double small = ms(kSmall);
+  const auto unrecorded = [&](int n) { return reporter.Time(fmt::format("BM_MergeOneArchive/{}/iterations:20", n)); };
+  const double mergeLarge = unrecorded(kLarge);
+  const double mergeSmall = unrecorded(kSmall);
   std::printf("\n%d bundles merged and recorded: %.2f ms an archive (goal under %.0f ms: %s)\n", kLarge, large, kGoalMs,
               zarn::bench::AtMost(large, kGoalMs));
-  std::printf("cost a bundle, %d against %d bundles: %.2fx (a list search a bundle would give about 10x)\n", kLarge, kSmall,
-              (large / kLarge) / (small / kSmall));
+  std::printf("without the record: %.2f ms at %d bundles, %.2f ms at %d; cost a bundle %.2fx at the larger size "
+              "(a list search a bundle would give about 10x)\n",
+              mergeLarge, kLarge, mergeSmall, kSmall, (mergeLarge / kLarge) / (mergeSmall / kSmall));
   benchmark::Shutdown();
   return 0;
 }
