@@ -5,8 +5,11 @@
 #include "platform/io/JsonLoose.h"
 
 #include <fmt/core.h>
+#include <simdjson.h>
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 
 namespace ZarnAux {
 
@@ -33,7 +36,67 @@ void AppendEscaped(std::string& out, std::string_view text) {
   }
 }
 
+// A version as the general reader takes it, for the common forms: a JSON
+// integer or the text of its decimal digits. Anything else is left to it.
+std::optional<std::int64_t> PlainVersion(simdjson::dom::element value) {
+  switch (value.type()) {
+    case simdjson::dom::element_type::INT64: return value.get_int64().value_unsafe();
+    case simdjson::dom::element_type::UINT64: {
+      const std::uint64_t n = value.get_uint64().value_unsafe();
+      if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+      return static_cast<std::int64_t>(n);
+    }
+    case simdjson::dom::element_type::STRING: {
+      const std::string_view text = value.get_string().value_unsafe();
+      std::int64_t n = 0;
+      if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+      if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+      return n;
+    }
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
+
+// The table read straight from simdjson's document, without building a JSON
+// value: a table of tens of thousands of bundles is read once per archive.
+// Nothing when the text is not an array of plain, well-formed entries (not
+// JSON, a loose form, a refused name, a repeated name): the general reader
+// then decides, so the result and its errors never depend on which ran.
+std::optional<BundleVersionTable> BundleVersionTable::ParseDirect(std::string_view text) {
+  thread_local simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(simdjson::padded_string(text)).get(root) != simdjson::SUCCESS) return std::nullopt;
+  simdjson::dom::array array;
+  if (root.get_array().get(array) != simdjson::SUCCESS) return std::nullopt;
+  BundleVersionTable table;
+  table.entries_.reserve(array.size());
+  table.index_.reserve(array.size());
+  for (simdjson::dom::element element : array) {
+    simdjson::dom::object entry;
+    if (element.get_object().get(entry) != simdjson::SUCCESS) return std::nullopt;
+    std::optional<std::string_view> name;
+    std::optional<std::int64_t> version;
+    bool loose = false;
+    for (const auto field : entry) {  // a repeated key: its last value, as the general reader keeps it
+      if (field.key == "BundleName") {
+        name.reset();
+        std::string_view value;
+        if (field.value.get_string().get(value) == simdjson::SUCCESS) name = value;
+        else loose = true;
+      } else if (field.key == "Version") {
+        version = PlainVersion(field.value);
+        loose = !version;
+      }
+    }
+    if (loose || !name || !version || !IsSafeName(*name) || table.index_.contains(*name)) return std::nullopt;
+    table.index_.emplace(std::string(*name), table.entries_.size());
+    table.entries_.push_back({std::string(*name), *version});
+  }
+  return table;
+}
 
 bool BundleVersionTable::IsSafeName(std::string_view name) noexcept {
   if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return false;
@@ -49,6 +112,7 @@ io::Result<BundleVersionTable> BundleVersionTable::Parse(std::string_view text) 
   BundleVersionTable table;
   if (std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }))
     return table;
+  if (auto direct = ParseDirect(text)) return std::move(*direct);
   std::string error;
   auto json = io::ParseJsonFast(text, &error);
   if (!json) return Refused("not JSON: " + error);

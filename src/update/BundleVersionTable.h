@@ -52,6 +52,8 @@ public:
   [[nodiscard]] std::size_t Size() const noexcept { return entries_.size(); }
 
 private:
+  [[nodiscard]] static std::optional<BundleVersionTable> ParseDirect(std::string_view text);
+
   struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }

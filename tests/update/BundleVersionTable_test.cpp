@@ -2,7 +2,10 @@
 
 #include "update/BundleVersionTable.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
+
+#include <cstdint>
 
 namespace zarn::update::testing {
 namespace {
@@ -31,6 +34,21 @@ TEST(BundleVersionTable, QuotedAndBareVersionsReadTheSameAndAreWrittenQuoted) {
   BundleVersionTable odd;
   odd.Set("say \"hi\"\\\n\x01", 3);
   EXPECT_THAT(Pairs(Table(odd.Dump())), ElementsAre(std::pair<std::string, std::int64_t>{"say \"hi\"\\\n\x01", 3}));
+}
+
+TEST(BundleVersionTable, VersionsWrittenLooselyByOtherWritersReadAsTheirInteger) {
+  const struct {
+    const char* version;
+    std::int64_t read;
+  } cases[] = {{"\"0012\"", 12}, {"\" 12 \"", 12}, {"12.0", 12}, {"-3", -3}, {"\"-3\"", -3}, {"9223372036854775807", INT64_MAX}};
+  for (const auto& c : cases) {
+    const auto table = Table(fmt::format(R"([{{"BundleName":"ui/a","Version":{}}},{{"BundleName":"ui/b","Version":"1"}}])", c.version));
+    EXPECT_THAT(Pairs(table), ElementsAre(std::pair<std::string, std::int64_t>{"ui/a", c.read}, std::pair<std::string, std::int64_t>{"ui/b", 1}))
+        << c.version;
+  }
+  // A key given twice in one entry: its last value.
+  EXPECT_THAT(Pairs(Table(R"([{"BundleName":"ui/x","Version":"1","BundleName":"ui/a","Version":"4"}])")),
+              ElementsAre(std::pair<std::string, std::int64_t>{"ui/a", 4}));
 }
 
 TEST(BundleVersionTable, AMissingOrEmptyFileIsAnEmptyTable) {
