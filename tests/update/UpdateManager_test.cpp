@@ -342,6 +342,26 @@ TEST_F(RefusedPatchTest, ABuiltInAddOnIsCopiedBesideTheDownloadsAndAMissingOneFa
   EXPECT_THAT(ReadText(Workspace() / "PackageManifest.json"), HasSubstr(R"("name_":"addon_android_gone.jpg","flag_":0,"hasDownloaded_":false)"));
 }
 
+TEST_F(UpdateRunTest, EachAddOnsMergeReadsTheTableItsOwnArchiveCarried) {
+  ShipManifest(R"([{"name_":"addon_android_a.jpg","flag_":0,"hasDownloaded_":false,"location_":1},)"
+               R"({"name_":"addon_android_b.jpg","flag_":0,"hasDownloaded_":false,"location_":1}])");
+  Serve("addon", "addon_android_a.jpg",
+        {{"AssetBundles/android/bundle_version", Table({{"ui/a", 2}})}, {"AssetBundles/android/AssetBundles/ui/a", "a-v2"}});
+  // The second archive carries no table: it raises nothing.
+  Serve("addon", "addon_android_b.jpg", {{"AssetBundles/android/AssetBundles/ui/b", "b-v1"}});
+  LeaveStaleStaging();
+  WriteText(Workspace() / "bundle_version", Table({{"ui/a", 1}}));
+  StartEngine();
+  PanelFlow flow(*manager_, {});
+  RunFlow(flow);
+  ASSERT_TRUE(flow.done) << flow.failed << flow.downloadError;
+  EXPECT_EQ(ReadText(Workspace() / "bundle_version"), Table({{"ui/a", 2}}));
+  EXPECT_THAT(manager_->CurrentPatchBundles(), ElementsAre("ui/a"));
+  EXPECT_EQ(ReadText(Workspace() / "AssetBundles/ui/a"), "a-v2");
+  EXPECT_EQ(ReadText(Workspace() / "AssetBundles/ui/b"), "b-v1");
+  EXPECT_FALSE(fs::exists(Workspace() / "AssetBundles/ui/z"));  // what the staging folder held is never installed
+}
+
 TEST_F(ManagerTest, TheResourceVersionIsTheRecordedOneOrTheBuildsAndEveryChangeIsAnnounced) {
   int announced = 0;
   auto listener = std::make_shared<int>(0);
