@@ -159,12 +159,6 @@ void BundleVersionTable::Set(std::string_view name, std::int64_t version) {
   entries_.push_back({std::string(name), version});
 }
 
-std::optional<std::int64_t> BundleVersionTable::VersionOf(std::string_view name) const {
-  const auto found = index_.find(name);
-  if (found == index_.end()) return std::nullopt;
-  return entries_[found->second].version;
-}
-
 std::size_t BundleVersionTable::MergeNewer(const BundleVersionTable& newer,
                                            const std::function<void(const std::string&)>& raised) {
   std::size_t count = 0;

@@ -40,7 +40,6 @@ public:
 
   // Adds the bundle or changes its version.
   void Set(std::string_view name, std::int64_t version);
-  [[nodiscard]] std::optional<std::int64_t> VersionOf(std::string_view name) const;
   // Every bundle of newer that this table lacks or holds at a lower version
   // takes newer's version, and raised is told its name (in newer's order).
   // Equal or higher versions here are left alone. Returns how many were raised.

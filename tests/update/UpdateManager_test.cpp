@@ -2,6 +2,7 @@
 
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
+#include "ui/HostBindLua.h"
 
 #include <gmock/gmock.h>
 
@@ -242,7 +243,10 @@ TEST_F(RefusedPatchTest, ACorruptOrUntrustedPatchLeavesTheVersionsAsTheyWere) {
     c.prepare();
     const auto before = FilesIn(Snapshot(Workspace()));
     engine::LogCapture log;
-    StartEngine();
+    auto settings = Settings();
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+    settings.clock = [now] { return *now; };
+    StartEngine(settings);
     PanelFlow flow(*manager_, {"patch_android_1003.jpg"});
     std::string url = PatchUrl();
     if (c.ends == Ends::DownloadError) url.replace(0, 5, "http");
@@ -261,6 +265,11 @@ TEST_F(RefusedPatchTest, ACorruptOrUntrustedPatchLeavesTheVersionsAsTheyWere) {
       EXPECT_THAT(c.ends == Ends::ExtractError ? flow.failed : flow.downloadError, HasSubstr(c.why));
     }
     Frames(5);
+    // A failed run's timers are stopped: no progress comes after the failure.
+    const auto ticks = flow.extractProgress.size();
+    *now += std::chrono::seconds(2);
+    Frames(2);
+    EXPECT_EQ(flow.extractProgress.size(), ticks);
     EXPECT_FALSE(flow.done);
     EXPECT_EQ(FilesIn(Snapshot(Workspace())), before);
     EXPECT_EQ(services_->version, 1002);
@@ -311,6 +320,29 @@ TEST_F(RefusedPatchTest, APatchWithoutBundleChangesStillBringsItsMapsAndScripts)
   EXPECT_EQ(ReadText(Workspace() / "clientAssetVersion"), "1005");
 }
 
+TEST_F(RefusedPatchTest, RunningScriptsAreReloadedOnlyAfterAPatchThatBroughtScripts) {
+  SeedInstalled();
+  Serve("patch", "patch_android_1003.jpg", {{"AssetBundles/android/maps/m1003", "map-1003"}, {"Lua/Lua/lib.lua", "library only"}});
+  Serve("patch", "patch_android_1004.jpg", {{"Lua/LuaScripts64/Battle.lua", "battle-v4"}});
+  StartEngine();
+  ZarnGameUI::HostBindLua::ResetInstance();
+  auto& host = ZarnGameUI::HostBindLua::GetInstance();
+  WriteText(folder_ / "shipped/LuaEntrance.lua", "function Main() end");
+  WriteText(folder_ / "shipped/CSGuideAssistant.lua", "return {}");
+  host.SetShippedScriptsFolder(folder_ / "shipped");
+  engine::LogCapture log;
+  ASSERT_TRUE(host.StartUpLua());
+  for (const auto& [patch, reload] : {std::pair{"patch_android_1003.jpg", false}, std::pair{"patch_android_1004.jpg", true}}) {
+    SCOPED_TRACE(patch);
+    host.NeedDisposeLuaState = false;
+    PanelFlow flow(*manager_, {patch});
+    RunFlow(flow);
+    ASSERT_TRUE(flow.done) << flow.failed << flow.downloadError;
+    EXPECT_EQ(host.NeedDisposeLuaState, reload);
+  }
+  ZarnGameUI::HostBindLua::ResetInstance();
+}
+
 TEST_F(RefusedPatchTest, ABuiltInAddOnIsCopiedBesideTheDownloadsAndAMissingOneFailsTheRun) {
   // Built-in packages ship inside the application: extracted from a copy, unchecked.
   fs::create_directories(Streaming());
@@ -327,6 +359,8 @@ TEST_F(RefusedPatchTest, ABuiltInAddOnIsCopiedBesideTheDownloadsAndAMissingOneFa
   manager_->extractErrorHandle = [&](const std::string& why) { failed = why; };
   manager_->writeExtractionCompleteHandle = [&] { written = true; };
   manager_->isExtractLocalZip = true;
+  // An interrupted run's copy is replaced.
+  WriteText(Persistent() / "AssetBundles/_temp/addon_android_base.jpg", "half a copy");
   manager_->DoExtractFiles({(Streaming() / "addon_android_base.jpg").string()}, Mode::Addon);
   ASSERT_TRUE(FramesUntil([&] { return written || !failed.empty(); }));
   ASSERT_TRUE(written) << failed;
@@ -439,6 +473,27 @@ TEST_F(ManagerTest, InitialisingCopiesTheApplicationsManifestAndReplacesADamaged
       EXPECT_EQ(ReadText(Workspace() / "PackageManifest.json.corrupt"), workspace);
     }
     EXPECT_TRUE(manager_->CheckAddon());
+  }
+}
+
+TEST_F(ManagerTest, AnAddOnNamedForANewerApplicationAsksForItsFlagsToBeReplaced) {
+  StartEngine();  // the application's version is 1.0.0
+  const struct {
+    std::vector<std::string> names;
+    bool replace;
+  } cases[] = {
+      {{"addon_android_1.0.1.jpg"}, true},
+      {{"addon_android_1.0.0.jpg"}, false},
+      {{"addon_android_0.9.jpg"}, false},
+      {{"addon_android.jpg"}, false},
+      {{"addon_android.jpg", "addon_android_2_extra.jpg"}, true},
+  };
+  for (const auto& c : cases) {
+    Json manifest = Json::array();
+    for (const auto& name : c.names) manifest.push_back({{"name_", name}, {"flag_", 0}, {"hasDownloaded_", true}, {"location_", 1}});
+    WriteText(Workspace() / "PackageManifest.json", manifest.dump());
+    manager_->Initialize();
+    EXPECT_EQ(manager_->CheckNeedReplaceAddonFlag(), c.replace) << manifest.dump();
   }
 }
 
