@@ -10,8 +10,19 @@
 // one after the other on one downloader (one handle, one connection) in
 // under 5 ms a file. The inputs are made at run time in a temporary folder;
 // a benchmark whose tool (unzip, curl) is missing is skipped with a message.
+//
+// And the bundle-version merge of one extracted archive: the archive's
+// "bundle_version" read from disk, merged into the workspace table held in
+// memory (every bundle it raises listed once for the move), and the merged
+// table recorded (flushed, temporary file, rename). Goal: 20,000 bundles
+// merged and written in under 100 ms an archive. The merge without the
+// record, at 2,000 and 20,000 bundles, gives the cost per bundle at both
+// sizes: a list search per bundle would make the larger one about ten times
+// dearer a bundle.
+#include "update/BundleVersionTable.h"
 #include "update/Extraction.h"
 #include "update/HttpDownload.h"
+#include "update/VersionFiles.h"
 
 #include "platform/engine/Log.h"
 #include "platform/io/ZipWriter.h"
@@ -49,6 +60,9 @@ constexpr std::size_t kBig = 200u << 20;
 constexpr int kSmallEntries = 5000;
 constexpr std::size_t kSmallEntryBytes = (50u << 20) / kSmallEntries;
 constexpr int kSmallFiles = 150;
+constexpr double kMergeGoalMs = 100;  // at most, an archive of kLargeTable bundles
+constexpr int kLargeTable = 20000;
+constexpr int kSmallTable = 2000;
 
 fs::path Scratch() {
   static const fs::path folder = [] {
@@ -280,6 +294,55 @@ void BM_SmallFilesOnOneDownloader(benchmark::State& state) {
 }
 BENCHMARK(BM_SmallFilesOnOneDownloader)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A workspace table of n bundles, and an archive's table of n bundles of
+// which half are raised, a quarter are new and a quarter are unchanged.
+struct Tables {
+  ZarnAux::BundleVersionTable workspace;
+  fs::path archive;
+};
+
+Tables MakeTables(int n) {
+  Tables out;
+  for (int i = 0; i < n; ++i) out.workspace.Set(fmt::format("ui/panels/bundle_{:05}.ab", i), 3);
+  ZarnAux::BundleVersionTable archive;
+  for (int i = 0; i < n; ++i) {
+    if (i % 4 == 3) archive.Set(fmt::format("scenes/new_{:05}.ab", i), 4);
+    else archive.Set(fmt::format("ui/panels/bundle_{:05}.ab", i), i % 4 == 2 ? 3 : 4);
+  }
+  out.archive = Scratch() / fmt::format("bundle_version_archive_{}", n);
+  std::ofstream(out.archive) << archive.Dump();
+  return out;
+}
+
+// range(0) bundles; range(1) 1 to record the merged table, 0 to only dump it
+// (the record's file-system flush costs the same at any size).
+void BM_MergeBundleVersions(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool record = state.range(1) != 0;
+  const Tables tables = MakeTables(n);
+  const fs::path recorded = Scratch() / fmt::format("bundle_version_{}", n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ZarnAux::BundleVersionTable workspace = tables.workspace;
+    std::vector<std::string> moves;
+    state.ResumeTiming();
+    auto archive = ZarnAux::BundleVersionTable::Load(tables.archive);
+    if (!archive) return state.SkipWithError(archive.error().message.c_str());
+    workspace.MergeNewer(*archive, [&](const std::string& name) { moves.push_back(name); });
+    if (!record) {
+      benchmark::DoNotOptimize(workspace.Dump());
+    } else if (auto written = ZarnAux::VersionFiles::Record(recorded, workspace.Dump()); !written) {
+      return state.SkipWithError(written.error().message.c_str());
+    }
+  }
+}
+BENCHMARK(BM_MergeBundleVersions)
+    ->Args({kLargeTable, 1})
+    ->Args({kSmallTable, 0})
+    ->Args({kLargeTable, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,6 +370,17 @@ int main(int argc, char** argv) {
               kDownloadGoal * 100, download >= kDownloadGoal ? "met" : "missed");
   std::printf("%d small files on one downloader: %.2f ms a file (goal under %.0f ms: %s)\n", kSmallFiles, perFile,
               kSmallFileGoalMs, zarn::bench::AtMost(perFile, kSmallFileGoalMs));
+  const auto merge = [&](int n, int record) {
+    return reporter.Time(fmt::format("BM_MergeBundleVersions/{}/{}/iterations:20", n, record));
+  };
+  const double merged = merge(kLargeTable, 1);
+  const double mergeLarge = merge(kLargeTable, 0);
+  const double mergeSmall = merge(kSmallTable, 0);
+  std::printf("%d bundles merged and recorded: %.2f ms an archive (goal under %.0f ms: %s)\n", kLargeTable, merged,
+              kMergeGoalMs, zarn::bench::AtMost(merged, kMergeGoalMs));
+  std::printf("without the record: %.2f ms at %d bundles, %.2f ms at %d; cost a bundle %.2fx at the larger size "
+              "(a list search a bundle would give about 10x)\n",
+              mergeLarge, kLargeTable, mergeSmall, kSmallTable, (mergeLarge / kLargeTable) / (mergeSmall / kSmallTable));
   benchmark::Shutdown();
   return 0;
 }

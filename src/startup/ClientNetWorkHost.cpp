@@ -6,6 +6,7 @@
 #include "net/connection/NetWorkConnection.h"
 #include "platform/io/JsonNode.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/Audio.h"
 #include "shell/SceneFlowSeams.h"
@@ -16,6 +17,7 @@
 #include "startup/ShippedTables.h"
 #include "ui/HostBindLua.h"
 #include "ui/UIManager.h"
+#include "update/UpdateManager.h"
 
 #include <fmt/core.h>
 
@@ -115,9 +117,14 @@ void ClientNetWorkHost::ConfigFixClientButton(bool canFixClient) {
   SceneFlowSeams::TraceStep(canFixClient ? "repair button shown" : "repair button hidden");
 }
 
-void ClientNetWorkHost::ShowUpdatePanel(const std::string&, const std::string&, const std::string&, const std::string&,
+void ClientNetWorkHost::ShowUpdatePanel(const std::string&, const std::string&, const std::string& patchUrl, const std::string&,
                                         const zarn::io::Json&, const zarn::io::Json&) {
   auto* net = NetWorkConnection::Instance();
+  // The update's address and the digests its downloads are checked against.
+  if (auto* update = zarn::engine::SceneObject::FindObjectOfType<ZarnAux::UpdateManager>()) {
+    update->SetPatchUrl(patchUrl);
+    if (net) update->SetFileDigests(net->FileDigests);
+  }
   // The update's last steps, for the tables the start-up extracted: the
   // tables, then the scripts, then the headless sign-in.
   if (!net) return;

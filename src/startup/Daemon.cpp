@@ -44,6 +44,7 @@
 #include "startup/SceneFlowConnections.h"
 #include "startup/ServerBattleConnection.h"
 #include "startup/ServerBattleRoomConnection.h"
+#include "startup/UpdateConnection.h"
 
 namespace ZarnDaemon {
 
@@ -109,6 +110,8 @@ void Daemon::OnCreated() {
   ConnectSceneFlowSeams();
   // The scripts' host; the scripts themselves start once the content is up to date.
   ConnectLuaHost();
+  // The hot update's manager, reached by the update step and the scripts.
+  ConnectUpdate(Object());
 
   // The UI root, with the resident panels and the loading panel, lives through
   // every scene change like the start-up object.
@@ -292,6 +295,7 @@ void Daemon::ResetRegistry() {
   DisconnectServerBattleRoom();
   DisconnectChannel();
   DisconnectLuaHost();
+  DisconnectUpdate();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
   ZarnGamePlay::Audio::Situation = nullptr;
   ZarnGamePlay::Audio::GameLanguageType = nullptr;

@@ -9,6 +9,7 @@
 #include "startup/AllBindings.h"
 #include "startup/Daemon.h"
 #include "ui/HostBindLua.h"
+#include "update/UpdateManager.h"
 
 #include <memory>
 #include <utility>
@@ -21,6 +22,8 @@ void ClientLuaHostServices::RegisterBindings(lua_State* L) { RegisterAllBindings
 bool ClientLuaHostServices::IsClientFixing() { return Daemon::IsClientFixing; }
 void ClientLuaHostServices::ClearClientFixing() { Daemon::IsClientFixing = false; }
 bool ClientLuaHostServices::CanFixClient() { return Daemon::CanFixClient; }
+
+void ClientLuaHostServices::ClearReImportLuaFiles() { ZarnAux::UpdateManager::ReImportLuaFiles.clear(); }
 
 void ClientLuaHostServices::DisableClientFix() {
   Daemon::CanFixClient = false;
@@ -44,6 +47,7 @@ void ConnectLuaHost() {
   SeamRegistry::Connect(Seam::SceneFlowScriptHost);
   SeamRegistry::Connect(Seam::LuaHostServices);
   SeamRegistry::Connect(Seam::LuaChannelInit);
+  SeamRegistry::Connect(Seam::LuaReImportList);
 }
 
 void DisconnectLuaHost() {

@@ -20,6 +20,7 @@ public:
   void DisableClientFix() override;
   // The channel manager's initialisation; `done` runs once it is set up.
   void InitChannel(std::function<void()> done) override;
+  void ClearReImportLuaFiles() override;
 };
 
 // The folder of the scripts the content ships: the content's "Lua" folder.

@@ -19,7 +19,13 @@ Gateway routes (any POST path not under /_peer/):
   request is read and its "sig" checked (without it they echo like the rest):
     /api/init_game         the start-up reply: versions, update lists, the
                            server's time zone and three server zones
-                           (--min-client-version sets "client_version")
+                           (--min-client-version sets "client_version"),
+                           and "file_digests", the size and SHA-256 of every
+                           file the update may download: with --update-files
+                           DIR, of each file of DIR/addon, DIR/patch,
+                           DIR/configures and DIR/locale (by kind and name),
+                           "assets_list" then being the names of DIR/patch in
+                           name order; --patch-url sets "patch_url"
     /api/enter_game_debug  the developer sign-in: {"uid", "authToken",
                            "connector": {"host": "127.0.0.1", "port":
                            --game-port}}; the request's "token" must be the
@@ -119,6 +125,8 @@ class State:
     locale_gets = 0
     locale_dir = None
     loose = False
+    update_files = None
+    patch_url = "https://127.0.0.1/patch/"
 
 
 def startup_reply():
@@ -130,12 +138,37 @@ def startup_reply():
             "zones": [{"_id": str(z["_id"]), "region": float(z["region"]), "name": z["name"]} for z in zones],
         }
     return {
-        "addon_list": [], "assets_list": [], "patch_url": "https://127.0.0.1/patch/",
+        "addon_list": [], "assets_list": update_assets(), "patch_url": State.patch_url,
         "video_link": "", "client_version": State.min_client_version,
         "qq_group": {"id": "0", "key": ""}, "announcement": {"title": "test peer", "content": ""},
         "locale_ver": "1", "configure_version": "1.0.1", "configures": {}, "configure_sizes": {},
         "time_zone": {"gmtOffset": "28800"}, "zones": zones, "isSDKTest": False,
+        "file_digests": update_digests(),
     }
+
+
+def update_digests():
+    """{kind: {name: {"size", "sha256"}}} of the files under --update-files."""
+    out = {}
+    for kind in ("addon", "patch", "configures", "locale"):
+        folder = os.path.join(State.update_files, kind) if State.update_files else None
+        files = {}
+        if folder and os.path.isdir(folder):
+            for name in sorted(os.listdir(folder)):
+                path = os.path.join(folder, name)
+                if os.path.isfile(path):
+                    with open(path, "rb") as f:
+                        data = f.read()
+                    files[name] = {"size": len(data), "sha256": hashlib.sha256(data).hexdigest()}
+        out[kind] = files
+    return out
+
+
+def update_assets():
+    folder = os.path.join(State.update_files, "patch") if State.update_files else None
+    if not folder or not os.path.isdir(folder):
+        return []
+    return sorted(name for name in os.listdir(folder) if os.path.isfile(os.path.join(folder, name)))
 
 
 def envelope(code, data):
@@ -317,12 +350,17 @@ def main():
     parser.add_argument("--loose", action="store_true", help="answer the game routes in looser forms")
     parser.add_argument("--identity-key-file", help="file holding the identity service's key (the platform sign-in)")
     parser.add_argument("--mode", default="normal", help="the mode of every request until /_peer/mode changes it")
+    parser.add_argument("--update-files", help="folder of the update's files, listed in the start-up reply")
+    parser.add_argument("--patch-url", help="the start-up reply's \"patch_url\"")
     args = parser.parse_args()
     State.mode = {"mode": args.mode}
     if bool(args.cert) != bool(args.key):
         parser.error("--cert and --key go together")
     State.loose = args.loose
     State.locale_dir = args.locale_dir
+    State.update_files = args.update_files
+    if args.patch_url:
+        State.patch_url = args.patch_url
     State.game_port = args.game_port
     State.identity_key = None
     if args.identity_key_file:

@@ -453,6 +453,7 @@ void NetWorkConnection::InitGameCallBack(bool ok, const Json& data) {
     clientUpdateURL_ = MemberOrNull(data, "client_url");
   }
   Announcement = MemberOrNull(data, "announcement");
+  FileDigests = MemberOrNull(data, "file_digests");
   localeVersion_ = *VersionTextOf(data["locale_ver"]);
   configVersion_ = *VersionTextOf(data["configure_version"]);
   configures_ = MemberOrNull(data, "configures");

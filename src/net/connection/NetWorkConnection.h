@@ -136,6 +136,10 @@ public:
   bool IsZoneLocked = false;
   bool StaticConfigLoaded = false;
   zarn::io::Json Announcement;
+  // The start-up reply's "file_digests": the size and SHA-256 of each file the
+  // update may download (null when the reply has none); the update checks
+  // every download against it.
+  zarn::io::Json FileDigests;
   std::int32_t GameOnLineTime = 0;
   float GameInBackendDuration = 0;
 

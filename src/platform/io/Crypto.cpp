@@ -71,15 +71,19 @@ std::string Md5Hex(ByteView bytes) {
   return HexLower(digest);
 }
 
-Result<std::string> Md5HexOfFile(const Path& path) {
+namespace {
+
+// Digests a file read in chunks; the bytes read go to size when asked.
+Status DigestFile(const EVP_MD* kind, const Path& path, std::uint8_t* out, std::uint64_t* size) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     std::error_code code(errno, std::generic_category());
     return Error{fmt::format("cannot open \"{}\": {}", path.string(), code.message()), code};
   }
   DigestContext context(EVP_MD_CTX_new());
-  EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr);
+  EVP_DigestInit_ex(context.get(), kind, nullptr);
   std::uint8_t chunk[64 * 1024];
+  std::uint64_t read = 0;
   for (;;) {
     ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
@@ -89,13 +93,28 @@ Result<std::string> Md5HexOfFile(const Path& path) {
       return Error{fmt::format("cannot read \"{}\": {}", path.string(), code.message()), code};
     }
     if (n == 0) break;
+    read += static_cast<std::uint64_t>(n);
     EVP_DigestUpdate(context.get(), chunk, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(context.get(), out, &length);
+  if (size) *size = read;
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> Md5HexOfFile(const Path& path) {
   std::array<std::uint8_t, 16> digest{};
-  unsigned int size = 0;
-  EVP_DigestFinal_ex(context.get(), digest.data(), &size);
+  if (auto status = DigestFile(EVP_md5(), path, digest.data(), nullptr); !status) return status.error();
   return HexLower(digest);
+}
+
+Result<FileSha256> Sha256OfFile(const Path& path) {
+  FileSha256 out;
+  if (auto status = DigestFile(EVP_sha256(), path, out.digest.data(), &out.size); !status) return status.error();
+  return out;
 }
 
 std::string HexLower(ByteView bytes) {

@@ -26,8 +26,13 @@ using Sha256Digest = std::array<std::uint8_t, 32>;
 
 [[nodiscard]] Sha256Digest Sha256(ByteView bytes);
 [[nodiscard]] std::string Md5Hex(ByteView bytes);
-// Reads the file in chunks.
+// Read the file in chunks.
 [[nodiscard]] Result<std::string> Md5HexOfFile(const Path& path);
+struct FileSha256 {
+  Sha256Digest digest{};
+  std::uint64_t size = 0;  // the bytes digested
+};
+[[nodiscard]] Result<FileSha256> Sha256OfFile(const Path& path);
 
 // Two lower-case hexadecimal digits per byte, the high half first.
 [[nodiscard]] std::string HexLower(ByteView bytes);

@@ -237,6 +237,8 @@ TEST_F(NetWorkConnectionTest, TheStartUpReplyArrangesZonesAndOpensTheUpdatePanel
   ASSERT_EQ(net->RecommendZones.size(), 1u);
   EXPECT_EQ(net->RecommendZones.begin()->first, 1002);
   EXPECT_EQ(net->Zones.size(), 2u);
+  // The digests of the update's files are kept for the update (the peer lists none).
+  for (const char* kind : {"addon", "patch", "configures", "locale"}) EXPECT_EQ(net->FileDigests[kind], Json::object()) << kind;
 
   // An application older than the gateway's minimum goes to the version check.
   net->ClientVersion = "1.2.3";

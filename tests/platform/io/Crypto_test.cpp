@@ -111,3 +111,26 @@ TEST(Md5, MatchesMd5sumOnBytesAndFiles) {
 TEST(Sha256, KnownAnswer) {
   EXPECT_EQ(HexLower(Sha256(AsBytes("abc"))), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
+
+TEST(Sha256, OfAFileMatchesSha256sumAndCountsItsBytes) {
+  auto folder = std::filesystem::temp_directory_path() / ("zarn-sha256-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  // Sizes around the read chunk of 64 KiB.
+  for (std::size_t size : {std::size_t{0}, std::size_t{3}, std::size_t{65536}, std::size_t{65537}, std::size_t{300'001}}) {
+    auto path = folder / std::to_string(size);
+    std::string content(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i * 7 % 256);
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(content.data(), 1, content.size(), f);
+    fclose(f);
+    auto ofFile = Sha256OfFile(path);
+    ASSERT_TRUE(ofFile) << size;
+    EXPECT_EQ(HexLower(ofFile->digest), Command("sha256sum '" + path.string() + "'").substr(0, 64)) << size;
+    EXPECT_EQ(ofFile->digest, Sha256(AsBytes(content))) << size;
+    EXPECT_EQ(ofFile->size, size);
+  }
+  auto missing = Sha256OfFile(folder / "missing");
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().NotFound());
+  std::filesystem::remove_all(folder);
+}
