@@ -33,11 +33,7 @@ enum class Scene { Normal, Blurred, SafeMode };
 void RunFrames(benchmark::State& state, Scene scene) {
   Engine engine;
   GraphicsDevice& device = GraphicsDevice::Current();
-  using Names = ZarnRender::PipelineShaderNames;
-  for (std::string_view name : {Names::blurShaderName, Names::postEffectHDRBloomShaderName, Names::TAAShaderName,
-                                Names::finalComposeShaderName, Names::depthMapShaderName}) {
-    device.AddShader(std::string(name));
-  }
+  for (const std::string& name : ZarnRender::AllPipelineShaderNames()) device.AddShader(name);
   SceneObject& ui = SceneObject::Create("camera_ui");
   SceneObject::Create("Camera", &ui).AddComponent<Camera>()->cullingMask = 256;
   SceneObject& main = SceneObject::Create("camera_main");

@@ -159,45 +159,24 @@ void PellumarL6RenderMasterControl::LoadDefaultGraphicsPipelineConfigBlocks() {
 }
 
 void PellumarL6RenderMasterControl::LookUpShaders() {
-  using Names = PipelineShaderNames;
-  using S = PipelineShaders;
-  using P = PipelineState;
-  struct Lookup {
-    std::string_view name;
-    S::ShaderRef S::*shader;
-    Gfx_FeatureCondition P::*condition;  // the feature the shader is for, if it has one
-    const char* off;                     // what that means
-  };
-  static constexpr Lookup kLookups[] = {
-      {Names::blurShaderName, &S::blur, nullptr, "blurring is off"},
-      {Names::postEffectHDRBloomShaderName, &S::postEffectHDRBloom, &P::hdrBloom, "bloom is off"},
-      {Names::postEffectHDRBloomExtraShaderName, &S::postEffectHDRBloomExtra, nullptr, "the bloom's extra pass is off"},
-      {Names::TAAShaderName, &S::TAA, &P::hdrBloom, "bloom is off"},
-      {Names::finalComposeShaderName, &S::finalCompose, nullptr,
-       "the scene renders straight to the screen, without a target of its own"},
-      {Names::softSilhouetteShaderName, &S::softSilhouette, nullptr, "soft silhouettes are off"},
-      {Names::softSilhouetteCombineShaderName, &S::softSilhouetteCombine, nullptr, "soft silhouettes are off"},
-      {Names::occludeeShaderName, &S::occludee, nullptr, "occludees are off"},
-      {Names::planarShadowShaderName, &S::planarShadow, &P::dynamicSilhouetteShadow, "silhouette shadows are off"},
-      {Names::blobShadowShaderName, &S::blobShadow, nullptr, "blob shadows are off"},
-      {Names::depthMapShaderName, &S::depthMap, &P::depthMap, "the depth map is off"},
-      {Names::depthMapForSoftSilhouetteShaderName, &S::depthMapForSoftSilhouette, nullptr, "soft silhouettes are off"},
-      {Names::stencilBufferPainterShaderName, &S::stencilBufferPainter, nullptr, "stencil-test areas are off"},
-  };
   shaders_ = PipelineShaders{};
-  for (const Lookup& lookup : kLookups) {
+  for (const PipelineShaderLookup& lookup : PipelineShaderLookups()) {
     shaders_.*lookup.shader = Shader::Find(lookup.name);
     if (shaders_.*lookup.shader) continue;
-    Log::Warning("render pipeline: shader \"{}\" not found; {}", lookup.name, lookup.off);
+    Log::Warning("render pipeline: shader \"{}\" not found; {}", lookup.name, lookup.withoutIt);
     if (lookup.condition) (state_.*lookup.condition).isSupportedByHardware = false;
   }
+  using Names = PipelineShaderNames;
   for (int area = 0; area < kStencilTestAreaMaxCapacity; ++area) {
-    for (auto [family, variants] : {std::pair{Names::transparentUnlitCommonShaderName, &S::transparentUnlitCommonST},
-                                    std::pair{Names::spritesDefaultShaderName, &S::spritesDefaultST}}) {
-      const std::string name = std::string(family) + "_ST" + std::to_string(area);
+    for (auto [family, variants] : {std::pair{Names::transparentUnlitCommonShaderName, &PipelineShaders::transparentUnlitCommonST},
+                                    std::pair{Names::spritesDefaultShaderName, &PipelineShaders::spritesDefaultST}}) {
+      const std::string name = StencilTestShaderName(family, area);
       auto& slot = (shaders_.*variants)[static_cast<std::size_t>(area)];
       slot = Shader::Find(name);
-      if (!slot) Log::Warning("render pipeline: shader \"{}\" not found; stencil-test area {} keeps such objects unclipped", name, area);
+      if (!slot) {
+        Log::Warning("render pipeline: shader \"{}\" not found; stencil-test area {} leaves such objects unclipped",
+                     name, area);
+      }
     }
   }
 }
@@ -312,6 +291,10 @@ zarn::io::Json PellumarL6RenderMasterControl::ApplyDeviceSpecificGraphicsConfig(
     state_.recommendedGraphicsQualityTier = *recommended;
   }
   state_.inSafeMode = false;
+  const bool manual = gfxFeatureInfo_.value("Manually Override", false);
+  Log::Message("render pipeline: device graphics configured ({}), tier {} recommended; safe mode ended",
+               manual ? "the server's override" : "rating id " + gfxFeatureInfo_.value("ratingID", zarn::io::Json(0)).dump(),
+               static_cast<int>(state_.recommendedGraphicsQualityTier));
   return gfxFeatureInfo_;
 }
 

@@ -2,9 +2,14 @@
 // The shaders the pipeline finds by name when it is set up. A shader the
 // device does not know is left null; the pipeline then switches off the
 // feature that needs it (with a warning) instead of using it.
+#include "render/PipelineState.h"
+
 #include <array>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarn::engine {
 class Shader;
@@ -55,5 +60,20 @@ struct PipelineShaders {
   std::array<ShaderRef, kStencilTestAreaMaxCapacity> transparentUnlitCommonST;
   std::array<ShaderRef, kStencilTestAreaMaxCapacity> spritesDefaultST;
 };
+
+// One shader the pipeline finds at set-up: its name, where it is kept, the
+// feature condition its absence clears (if any) and what its absence means.
+struct PipelineShaderLookup {
+  std::string_view name;
+  PipelineShaders::ShaderRef PipelineShaders::*shader;
+  Gfx_FeatureCondition PipelineState::*condition;
+  const char* withoutIt;
+};
+[[nodiscard]] std::span<const PipelineShaderLookup> PipelineShaderLookups();
+
+// A stencil-test variant's name: the family's name followed by "_ST" and the area.
+[[nodiscard]] std::string StencilTestShaderName(std::string_view family, int area);
+// Every shader name the pipeline looks up, the variants last.
+[[nodiscard]] std::vector<std::string> AllPipelineShaderNames();
 
 }  // namespace ZarnRender

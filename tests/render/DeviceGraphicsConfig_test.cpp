@@ -242,7 +242,7 @@ TEST_F(DeviceConfigTest, AnOverrideOfAnyOtherLengthMeansTheAutomaticConfiguratio
   }
 }
 
-TEST_F(DeviceConfigTest, WithoutTablesTheDefaultsRemainAndNothingIsLogged) {
+TEST_F(DeviceConfigTest, WithoutTablesTheDefaultsRemainWithoutAWarning) {
   LogCapture capture;
   const Json info = Configure();
   EXPECT_EQ(info["gpuDetectedInConfig"], false);
@@ -251,7 +251,7 @@ TEST_F(DeviceConfigTest, WithoutTablesTheDefaultsRemainAndNothingIsLogged) {
   EXPECT_EQ(info["perfRatingFoundInConfig"], false);
   EXPECT_EQ(info["gfxConfigOverrideItemIndexInConfig"], Json::array());
   EXPECT_EQ(pipeline->GraphicsPipelineConfigBlocks(), ZarnRender::DefaultConfigBlocks(1920, 1080));
-  EXPECT_TRUE(capture.Lines().empty());
+  for (const auto& line : capture.Lines()) EXPECT_LT(line.level, LogLevel::Warning) << line.text;
 }
 
 TEST_F(DeviceConfigTest, TheFeatureInformationDescribesTheDeviceTheCheckAndTheConfiguration) {

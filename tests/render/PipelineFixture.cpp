@@ -35,28 +35,8 @@ zarn::engine::GraphicsCapabilities& PipelineTest::Capabilities() {
 void PipelineTest::WithoutShader(std::string_view name) { missingShaders.emplace_back(name); }
 
 ZarnRender::PellumarL6RenderMasterControl& PipelineTest::MakePipeline() {
-  using Names = ZarnRender::PipelineShaderNames;
-  std::vector<std::string> shaders{
-      std::string(Names::blurShaderName),
-      std::string(Names::postEffectHDRBloomShaderName),
-      std::string(Names::postEffectHDRBloomExtraShaderName),
-      std::string(Names::TAAShaderName),
-      std::string(Names::finalComposeShaderName),
-      std::string(Names::softSilhouetteShaderName),
-      std::string(Names::softSilhouetteCombineShaderName),
-      std::string(Names::occludeeShaderName),
-      std::string(Names::planarShadowShaderName),
-      std::string(Names::blobShadowShaderName),
-      std::string(Names::depthMapShaderName),
-      std::string(Names::depthMapForSoftSilhouetteShaderName),
-      std::string(Names::stencilBufferPainterShaderName),
-  };
-  for (int area = 0; area < ZarnRender::kStencilTestAreaMaxCapacity; ++area) {
-    shaders.push_back(std::string(Names::transparentUnlitCommonShaderName) + "_ST" + std::to_string(area));
-    shaders.push_back(std::string(Names::spritesDefaultShaderName) + "_ST" + std::to_string(area));
-  }
   auto& device = zarn::engine::GraphicsDevice::Current();
-  for (const std::string& name : shaders) {
+  for (const std::string& name : ZarnRender::AllPipelineShaderNames()) {
     if (std::find(missingShaders.begin(), missingShaders.end(), name) == missingShaders.end()) device.AddShader(name);
   }
 
