@@ -4,6 +4,7 @@
 
 #include "render/OvixPropertyHashID.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GraphicsDevice.h"
 #include "platform/engine/Light.h"
@@ -162,6 +163,11 @@ TEST_F(PipelineSetUpTest, SetUpStartsWithNoLayersAndHiddenDisabledCamerasAndTheU
   }
   EXPECT_FALSE(s.inSafeMode);
   EXPECT_EQ(pipeline->GraphicsQualitySettingRecommend(), OvixGraphicsQualityTiers::Tier2);
+  using zarn::engine::Vector2;
+  using zarn::engine::Vector3;
+  EXPECT_THAT(s.fullScreenQuad->Vertices(),
+              ::testing::ElementsAre(Vector3{-1, -1, 0}, Vector3{1, -1, 0}, Vector3{-1, 1, 0}, Vector3{1, 1, 0}));
+  EXPECT_THAT(s.fullScreenQuad->UVs(), ::testing::ElementsAre(Vector2{0, 0}, Vector2{1, 0}, Vector2{0, 1}, Vector2{1, 1}));
   EXPECT_THAT(s.fullScreenQuad->Triangles(), ::testing::ElementsAre(0, 2, 1, 2, 3, 1));
 
   // Activating again sets up again with the same hidden cameras.
@@ -174,6 +180,42 @@ TEST_F(PipelineSetUpTest, SetUpStartsWithNoLayersAndHiddenDisabledCamerasAndTheU
   EXPECT_EQ(pipeline->State().mainCameraCullingMaskToBeApplied, 0);
   EXPECT_EQ(pipeline->State().customMainRT, nullptr);
   EXPECT_EQ(pipeline->Object().Children().size(), 2u);
+}
+
+TEST_F(PipelineSetUpTest, SetUpTakesTheScreenInFullHalfAndQuarterAndTheMainCamerasViewport) {
+  zarn::engine::Application::SetFacts({.screenWidth = 2340, .screenHeight = 1080});
+  auto& main = zarn::engine::SceneObject::Create("camera_main");
+  main.AddComponent<zarn::engine::Camera>()->rect = {0, 0.0625f, 1, 0.875f};
+  const auto& s = main.AddComponent<PellumarL6RenderMasterControl>()->State();
+  EXPECT_EQ(s.fullScreenWidth, 2340);
+  EXPECT_EQ(s.fullScreenHeight, 1080);
+  EXPECT_EQ(s.halfScreenWidth, 1170);
+  EXPECT_EQ(s.halfScreenHeight, 540);
+  EXPECT_EQ(s.quarterScreenWidth, 585);
+  EXPECT_EQ(s.quarterScreenHeight, 270);
+  EXPECT_EQ(s.fullScreenPixelRect, (zarn::engine::Rect{0, 0, 2340, 1080}));
+  EXPECT_FLOAT_EQ(s.fullScreenHWRatio, 1080.0f / 2340.0f);
+  EXPECT_EQ(s.customMainRTWidth, 2340);
+  EXPECT_EQ(s.customMainRTHeight, 1080);
+  // The viewport is the camera's; its pixels and ratio start as the full screen's.
+  EXPECT_EQ(s.actuallyRenderRect, (zarn::engine::Rect{0, 0.0625f, 1, 0.875f}));
+  EXPECT_EQ(s.actuallyRenderPixelRect, s.fullScreenPixelRect);
+  EXPECT_FLOAT_EQ(s.actuallyRenderRectHWRatio, s.fullScreenHWRatio);
+}
+
+TEST(PipelineEnumerations, CarryTheNumbersTheTablesAndScriptsUse) {
+  using namespace ZarnRender;
+  const std::pair<int, int> numbers[] = {
+      {static_cast<int>(OvixGraphicsQualityTiers::TierBest), 0}, {static_cast<int>(OvixGraphicsQualityTiers::Tier2), 3},
+      {static_cast<int>(OvixShadingTiers::Tier0), 1},            {static_cast<int>(ShaderIOMode::GammaInputGammaOutput), 3},
+      {static_cast<int>(ShaderIOMode::ShadingDebug), 4},         {static_cast<int>(LightsConfig::PrimaryDirSpecSecondaryDirSpec), 2},
+      {static_cast<int>(PlanarShadowMode::Off), 0},              {static_cast<int>(PlanarShadowMode::Auto), 1},
+      {static_cast<int>(PlanarShadowMode::ForceBlob), 2},        {static_cast<int>(PlanarShadowMode::ForceSilhouette), 3},
+      {static_cast<int>(PlanarShadowQuality::None), 0},          {static_cast<int>(PlanarShadowQuality::Blob), 1},
+      {static_cast<int>(PlanarShadowQuality::Silhouette), 2},    {static_cast<int>(CameraSpaceLightingSetupFlags::UICamera), 3},
+      {static_cast<int>(Aux1LayerMaskEffect::None), 999},        {static_cast<int>(ShaderProcessingChannel::A), 6},
+  };
+  for (const auto& [value, number] : numbers) EXPECT_EQ(value, number);
 }
 
 TEST_F(PipelineSetUpTest, PrepareRenderTextureMakesATargetOnlyWhenItIsMissingOrDiffers) {

@@ -13,8 +13,10 @@
 #include "platform/engine/MeshRenderer.h"
 #include "platform/engine/RenderTexture.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/RenderSettings.h"
 #include "platform/engine/Shader.h"
 #include "platform/engine/SystemInfo.h"
+#include "platform/engine/Texture.h"
 
 #include <gmock/gmock.h>
 
@@ -65,6 +67,7 @@ TEST_F(RenderDeviceTest, TargetsAreCountedWhenCreatedAndRefusedWhenTheDeviceCann
     const char* why;
   };
   const Case refused[] = {
+      {{}, "size 0x0"},  // a descriptor that describes nothing
       {{0, 32, RenderTextureFormat::ARGB32, 0}, "size 0x32"},
       {{64, 32, RenderTextureFormat::ARGB32, 8}, "8 depth bits"},
       {{64, 32, RenderTextureFormat::ARGBHalf, 0}, "cannot render into ARGBHalf"},
@@ -248,6 +251,51 @@ TEST_F(RenderDeviceTest, CopyFromTakesTheSettingsAndThePoseButNotTheBuffers) {
   EXPECT_THAT(aux->CommandBuffers(CameraEvent::AfterForwardAlpha), IsEmpty());
 }
 
+TEST_F(RenderDeviceTest, MaterialsKeepTheirValuesByIdAndTheLogShowsEachChange) {
+  Device().AddShader("Hidden/Compose");
+  Material material(Shader::Find("Hidden/Compose"));
+  const int tint = Shader::PropertyToID("_TintColor");
+  const int main = Shader::PropertyToID("_MainTex");
+  const int exposure = Shader::PropertyToID("_GFinalExposure");
+  material.SetColor(tint, {0.5f, 0.25f, 1, 0.75f});
+  material.SetTexture(main, Texture::Black());
+  material.SetFloat(exposure, 2);
+  material.EnableKeyword("_GApplyBloom");
+  material.EnableKeyword("_GApplyBloom");
+  material.DisableKeyword("_GFinalLerpColor");
+  EXPECT_EQ(material.GetVector(tint), (Vector4{0.5f, 0.25f, 1, 0.75f}));
+  EXPECT_EQ(material.GetTexture(main), Texture::Black());
+  EXPECT_EQ(material.GetFloat(exposure), 2);
+  EXPECT_EQ(material.GetVector(Shader::PropertyToID("_ClearColor")), Vector4{});  // never set
+  EXPECT_EQ(material.GetTexture(tint), nullptr);
+  EXPECT_TRUE(material.IsKeywordEnabled("_GApplyBloom"));
+  material.DisableKeyword("_GApplyBloom");
+  EXPECT_FALSE(material.IsKeywordEnabled("_GApplyBloom"));
+  EXPECT_THAT(Log(), ElementsAre("material Hidden/Compose _TintColor = (0.5, 0.25, 1, 0.75)",
+                                 "material Hidden/Compose _MainTex = black", "material Hidden/Compose _GFinalExposure = 2",
+                                 "material Hidden/Compose keyword _GApplyBloom on",
+                                 "material Hidden/Compose keyword _GApplyBloom on",
+                                 "material Hidden/Compose keyword _GFinalLerpColor off",
+                                 "material Hidden/Compose keyword _GApplyBloom off"));
+}
+
+TEST_F(RenderDeviceTest, FogAndQualitySettingsAreKeptAndLogged) {
+  FogSettings fog;
+  fog.enabled = true;
+  fog.color = {0.25f, 0.5f, 1, 0.5f};
+  fog.mode = FogMode::Linear;
+  fog.startDistance = 10;
+  fog.endDistance = 80;
+  RenderSettings::SetFog(fog);
+  QualitySettings::SetShadows(ShadowQuality::HardOnly);
+  QualitySettings::SetMasterTextureLimit(1);
+  EXPECT_TRUE(RenderSettings::Fog().enabled);
+  EXPECT_EQ(QualitySettings::Shadows(), ShadowQuality::HardOnly);
+  EXPECT_EQ(QualitySettings::MasterTextureLimit(), 1);
+  EXPECT_THAT(Log(), ElementsAre("fog on, colour (0.25, 0.5, 1, 0.5), linear from 10 to 80", "quality shadows HardOnly",
+                                 "quality texture limit 1"));
+}
+
 TEST_F(RenderDeviceTest, MeshesRefuseTrianglesOutsideTheirVertices) {
   Mesh mesh("blob");
   const Vector3 corners[] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}};
@@ -262,6 +310,12 @@ TEST_F(RenderDeviceTest, MeshesRefuseTrianglesOutsideTheirVertices) {
   mesh.SetTriangles(good, 1);  // one sub-mesh only
   EXPECT_THAT(mesh.Triangles(), ElementsAre(0, 1, 2));
   EXPECT_EQ(capture.Lines().size(), 3u);
+  // Clearing leaves one empty sub-mesh.
+  mesh.SetSubMeshCount(3);
+  mesh.Clear();
+  EXPECT_EQ(mesh.SubMeshCount(), 1);
+  EXPECT_THAT(mesh.Triangles(), IsEmpty());
+  EXPECT_THAT(mesh.Vertices(), IsEmpty());
 }
 
 }  // namespace
