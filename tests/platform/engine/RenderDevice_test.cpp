@@ -309,6 +309,8 @@ TEST_F(RenderDeviceTest, MeshesRefuseTrianglesOutsideTheirVertices) {
   mesh.SetTriangles(partial);
   mesh.SetTriangles(good, 1);  // one sub-mesh only
   EXPECT_THAT(mesh.Triangles(), ElementsAre(0, 1, 2));
+  EXPECT_THAT(mesh.Triangles(1), IsEmpty());  // no such sub-mesh
+  EXPECT_THAT(mesh.Triangles(-1), IsEmpty());
   EXPECT_EQ(capture.Lines().size(), 3u);
   // Clearing leaves one empty sub-mesh.
   mesh.SetSubMeshCount(3);
