@@ -83,6 +83,9 @@ public:
   [[nodiscard]] bool InFrame() const noexcept;
 
   [[nodiscard]] detail::World& GetWorld() noexcept { return *world_; }
+  // Null while the engine is taken down: what goes with the world then finds
+  // no engine to report to.
+  [[nodiscard]] detail::World* TryGetWorld() noexcept { return world_.get(); }
 
 private:
   std::unique_ptr<detail::World> world_;

@@ -73,7 +73,7 @@ World& World::Get() {
 
 World* World::TryGet() noexcept {
   Engine* engine = Engine::Current();
-  return engine ? &engine->GetWorld() : nullptr;
+  return engine ? engine->TryGetWorld() : nullptr;
 }
 
 // ---------------------------------------------------------------- the frame
