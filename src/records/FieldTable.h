@@ -101,4 +101,13 @@ template <class Data, class Fields>
   return ReadRecord<Data>(table, id, fields, [](const RecordRow&, Data&) {});
 }
 
+// The same from the row at an index, for the tables read in row order.
+template <class Data, class Fields>
+[[nodiscard]] std::shared_ptr<const Data> ReadRecordAt(int table, int index, const Fields& fields) {
+  const RecordRow row = RecordRow::AtIndex(table, index);
+  auto data = std::make_shared<Data>();
+  ReadFields(row, *data, fields);
+  return data;
+}
+
 }  // namespace ZarnGamePlay

@@ -17,7 +17,17 @@ RecordRow::RecordRow(int table, std::string_view textId)
     : loader_(BinLoader::Instance()), table_(table), index_(loader_.StringIdToIndex(textId, table)), id_(0),
       textId_(textId) {}
 
+RecordRow::RecordRow(int table, int index, ByIndex)
+    : loader_(BinLoader::Instance()), table_(table), index_(index), id_(0), byIndex_(true) {
+  const int rows = loader_.GetObjectCount(table);
+  if (index < 0 || index >= rows)
+    throw TableOutOfRange(fmt::format("table {} has no row {} (it has {})", loader_.GetTableName(table), index, rows));
+}
+
+RecordRow RecordRow::AtIndex(int table, int index) { return RecordRow(table, index, ByIndex{}); }
+
 std::string RecordRow::Name() const {
+  if (byIndex_) return fmt::format("{} row {}", loader_.GetTableName(table_), index_);
   if (!textId_.empty()) return fmt::format("{} \"{}\"", loader_.GetTableName(table_), textId_);
   return fmt::format("{} {}", loader_.GetTableName(table_), id_);
 }

@@ -35,6 +35,10 @@ public:
   // text-id lookup throws TableKeyNotFound when the table lacks the name. Id()
   // is then 0.
   RecordRow(int table, std::string_view textId);
+  // The row at an index of the table (the tables read in row order); throws
+  // TableOutOfRange for an index outside the rows. Id() is then 0: the id is
+  // read as a cell.
+  [[nodiscard]] static RecordRow AtIndex(int table, int index);
 
   [[nodiscard]] int Id() const noexcept { return id_; }
   // The row's index in its table.
@@ -63,6 +67,9 @@ public:
   template <class T> [[nodiscard]] T Read(int column) const;
 
 private:
+  struct ByIndex {};
+  RecordRow(int table, int index, ByIndex);
+
   template <class T> struct IsVector : std::false_type {};
   template <class X> struct IsVector<std::vector<X>> : std::true_type { using Element = X; };
   template <class T> struct IsObject : std::false_type {};
@@ -78,6 +85,7 @@ private:
   int index_;
   int id_;
   std::string textId_;  // empty for a row found by number
+  bool byIndex_ = false;
 };
 
 template <class X> std::vector<X> RecordRow::ListOf(BinLoader::QXPolyArray cell) const {

@@ -9,7 +9,6 @@
 #include "config/GlobalSetting.h"
 #include "net/data/DataCenterManager.h"
 #include "net/data/InstanceDataManager.h"
-#include "net/connection/ConnectionPlayerDataServices.h"
 #include "net/connection/NetWorkConnection.h"
 #include "net/data/Player.h"
 #include "platform/device/CrashReporter.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/UIEvents.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIRoot.h"
+#include "render/PellumarL6RenderMasterControl.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/Audio.h"
 #include "shell/DiskManager.h"
@@ -41,6 +41,7 @@
 #include "startup/ClientBuffBattleServices.h"
 #include "startup/LowerFloorConnections.h"
 #include "startup/LuaHostConnection.h"
+#include "startup/RenderConnections.h"
 #include "startup/SceneFlowConnections.h"
 #include "startup/ServerBattleConnection.h"
 #include "startup/ServerBattleRoomConnection.h"
@@ -113,16 +114,19 @@ void Daemon::OnCreated() {
   // The hot update's manager, reached by the update step and the scripts.
   ConnectUpdate(Object());
 
-  // The UI root, with the resident panels and the loading panel, lives through
-  // every scene change like the start-up object.
+  // The UI root, with the resident panels and the loading panel, and the main
+  // camera with the render pipeline live through every scene change like the
+  // start-up object.
   if (SceneObject* ui = UiCamera.Get()) SceneObject::DontDestroyOnLoad(*ui);
+  if (SceneObject* main = MainCamera.Get(); main && !main->Parent()) SceneObject::DontDestroyOnLoad(*main);
   // The player data store's caches make their heroes through the hero core,
   // and its team-attribute calls reach the team attribute manager.
   ZarnGamePlay::InstallHeroSkillSets();  // every hero made from here on owns its skill set
   ZarnGamePlay::InstanceDataManager::GetInstance().SetHeroInstances(std::make_shared<ZarnGamePlay::HeroInstanceFactory>());
-  // The store's notifies go through the connection's request queue.
-  ZarnGamePlay::DataCenterManager::GetInstance().SetServices(std::make_shared<ZarnGamePlay::HeroTeamAttributeServices>(
-      std::make_shared<ZarnGamePlay::ConnectionPlayerDataServices>()));
+  // The store's notifies go through the connection's request queue; its device
+  // graphics configuration through the main camera's render pipeline.
+  ZarnGamePlay::DataCenterManager::GetInstance().SetServices(
+      std::make_shared<ZarnGamePlay::HeroTeamAttributeServices>(std::make_shared<DeviceGraphicsPlayerDataServices>()));
   // Buff instances and their effect objects come from the object pool, their
   // sounds from the audio component; buff conditions are the actors' skill
   // conditions.
@@ -163,6 +167,9 @@ void Daemon::OnFirstFrame() {
   zarn::engine::SceneManager::LoadScene("LoginScene");
   // The load completes on a later frame: the dispatcher then finds the name set.
   if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->CurrentAsyncLoadScene = "LoginScene";
+  // Until the player's device configuration is applied (after entering the
+  // game) the pipeline draws straight to the screen.
+  if (auto* pipeline = MainRenderPipeline()) pipeline->ToggleGraphicsPipelineSafeMode(true);
 }
 
 void Daemon::OnQuit() {

@@ -3,8 +3,11 @@
 // When created it makes its object persistent, starts the crash reporter,
 // fills the static registry through which every part reaches the scene
 // managers, cameras and UI containers, classifies the device's memory and sets
-// the frame pacing; on its first frame it quiets the engine, stops automatic
-// physics, keeps the screen awake and loads "LoginScene".
+// the frame pacing; the main camera, which carries the render pipeline, lives
+// through every scene change like it. On its first frame it quiets the engine,
+// stops automatic physics, keeps the screen awake, loads "LoginScene" and puts
+// the render pipeline into safe mode, which the device graphics configuration
+// ends once the player is in the game.
 //
 // The start-up library stands above every module, so only it and the programs
 // include this header; a lower module that needs a manager of another takes it
@@ -14,9 +17,7 @@
 // added with their module:
 //   BattleManagerServer                      serverbattle
 //   MainCameraController, RenderControlPanel,
-//   RenderMasterControlAgent, CameraViewManager   render (also the pipeline's
-//                                            safe mode on the first frame and
-//                                            ResetCameraState)
+//   RenderMasterControlAgent, CameraViewManager   render (also ResetCameraState)
 //   PlotManager                              world
 // The battle coordinator is a component of the start-up object, reached as
 // BattleManager::Instance (Daemon.BattleManager for the scripts); its start-up
@@ -27,6 +28,7 @@
 // hand-over and the repair's restart through shell/LoginHandOver.h.
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "render/RenderEnums.h"
 
 #include <functional>
 #include <string>
@@ -65,9 +67,6 @@ enum class CameraType : int { None = 0, Main = 1, CutScenes = 2, UI = 4 };
   return (static_cast<int>(set) & static_cast<int>(bits)) != 0;
 }
 
-// Graphics quality tier in use; chosen by the scripts.
-enum class OvixGraphicsQualityTiers : int { TierBest = 0, Tier0 = 1, Tier1 = 2, Tier2 = 3 };
-
 }  // namespace ZarnRender
 
 namespace ZarnDaemon {
@@ -91,6 +90,7 @@ public:
   static inline SceneObjectRef UICanBeDestroyedContainer;
   static inline SceneObjectRef MainScene;  // set by the main scene's UI when it is created
   static inline zarn::engine::Handle<ZarnGamePlay::TimingActionManager> TimingActionManager;
+  // Graphics quality tier in use; chosen by the scripts.
   static inline ZarnRender::OvixGraphicsQualityTiers GraphicsQualityTiers = ZarnRender::OvixGraphicsQualityTiers::TierBest;
   static inline bool IsLowMemoryDevice = false;
   static inline float ScreenWidth = 0.0f;   // set from the screen at start-up

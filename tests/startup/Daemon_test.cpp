@@ -61,7 +61,8 @@ constexpr const char* kStartup = R"({"objects": [
     {"name": "Camera", "components": [{"type": "Camera", "fields": {"orthographic": true, "depth": 1}}]},
     {"name": "FixClientPanel", "children": [{"name": "FixClientButton", "children": [{"name": "FixLabel"}]}]},
     {"name": "DoNotDestroyed"}, {"name": "CanBeDestroyed"}]},
-  {"name": "audio", "components": [{"type": "Audio"}]}]})";
+  {"name": "audio", "components": [{"type": "Audio"}]},
+  {"name": "scenery"}]})";
 
 struct DaemonFixture : testing::Test {
   explicit DaemonFixture(int memoryMB = 4096) {
@@ -145,9 +146,11 @@ TEST_F(DaemonFixture, StartUpFillsTheRegistryAndLoadsTheLoginScene) {
   EXPECT_FALSE(Application::AutoSimulation3D());
   EXPECT_FALSE(Application::AutoSimulation2D());
   EXPECT_EQ(Application::ScreenSleepTimeout(), kSleepTimeoutNeverSleep);
-  // The start-up object survives the scene change; the scene's other objects do not.
+  // The start-up object survives the scene change, and so does the main
+  // camera, which carries the render pipeline; the scene's other objects do not.
   EXPECT_NE(SceneObject::Find("daemon"), nullptr);
-  EXPECT_EQ(SceneObject::Find("camera_main"), nullptr);
+  EXPECT_EQ(SceneObject::Find("camera_main"), Daemon::MainCamera.Get());
+  EXPECT_EQ(SceneObject::Find("scenery"), nullptr);
   // So does the UI root, with the widgets under it.
   EXPECT_EQ(SceneObject::Find("camera_ui"), Daemon::UiCamera.Get());
   EXPECT_NE(SceneObject::FindByPath("camera_ui/Camera"), nullptr);

@@ -9,9 +9,10 @@
 //   ".unity"  scene (scene description)
 //   ".png", ".jpg", ".jpeg"  texture (decoded to RGBA)
 //   ".wav"    audio clip (length from the RIFF header)
-//   ".mat"    material (JSON: {"shader": "...", "properties": {...}})
+//   ".mat"    material (JSON: {"shader": "...", "properties": {...}}, Material.h)
 //   anything else: text asset (its bytes as text)
 #include "platform/engine/Template.h"
+#include "platform/engine/Texture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -77,12 +78,13 @@ private:
   std::string description_;
 };
 
-class Texture2D final : public Asset {
+class Texture2D final : public Asset, public Texture {
 public:
   Texture2D(std::string name, int width, int height, std::vector<std::uint8_t> rgba)
       : Asset(std::move(name), AssetKind::Texture), width_(width), height_(height), rgba_(std::move(rgba)) {}
-  [[nodiscard]] int Width() const noexcept { return width_; }
-  [[nodiscard]] int Height() const noexcept { return height_; }
+  [[nodiscard]] int Width() const noexcept override { return width_; }
+  [[nodiscard]] int Height() const noexcept override { return height_; }
+  [[nodiscard]] const std::string& TextureName() const noexcept override { return Name(); }
   // Width x height x 4 bytes, rows top to bottom.
   [[nodiscard]] const std::vector<std::uint8_t>& Pixels() const noexcept { return rgba_; }
 
@@ -113,17 +115,7 @@ private:
   std::string text_;
 };
 
-class Material final : public Asset {
-public:
-  Material(std::string name, std::string shader, nlohmann::json properties)
-      : Asset(std::move(name), AssetKind::Material), shader_(std::move(shader)), properties_(std::move(properties)) {}
-  [[nodiscard]] const std::string& Shader() const noexcept { return shader_; }
-  [[nodiscard]] const nlohmann::json& Properties() const noexcept { return properties_; }
-
-private:
-  void Release() noexcept override { properties_ = nlohmann::json::object(); }
-  std::string shader_;
-  nlohmann::json properties_;
-};
-
 }  // namespace zarn::engine
+
+// The material asset has a header of its own; either brings in both.
+#include "platform/engine/Material.h"

@@ -2,14 +2,20 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/GraphicsDevice.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Mathf.h"
 #include "platform/engine/Quaternion.h"
+#include "platform/engine/RenderTexture.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Shader.h"
 #include "platform/engine/Transform.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace zarn::engine {
 
@@ -20,6 +26,31 @@ namespace {
 // The screen in pixels, never empty.
 float ScreenWidth() noexcept { return static_cast<float>(std::max(Application::ScreenWidth(), 1)); }
 float ScreenHeight() noexcept { return static_cast<float>(std::max(Application::ScreenHeight(), 1)); }
+
+// Calls one hook on the object's active and enabled components that take part
+// in its renders; a hook that throws is logged and the others still run.
+void CallHooks(Camera& camera, void (CameraRenderHooks::*hook)(Camera&), const char* what) {
+  const auto& components = camera.Object().Components();
+  // By index: a hook may add components.
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    Component* c = components[i].get();
+    auto* hooks = dynamic_cast<CameraRenderHooks*>(c);
+    if (!hooks || !c->IsActiveAndEnabled()) continue;
+    try {
+      (hooks->*hook)(camera);
+    } catch (const std::exception& e) {
+      Log::Error("{}.{} on '{}' threw: {}", c->TypeName(), what, camera.Object().Name(), e.what());
+    }
+  }
+}
+
+void PathOf(const SceneObject& object, std::string& out) {
+  if (const SceneObject* parent = object.Parent()) {
+    PathOf(*parent, out);
+    out += '/';
+  }
+  out += object.Name();
+}
 
 }  // namespace
 
@@ -66,6 +97,96 @@ Ray Camera::ScreenPointToRay(const Vector3& screen) const noexcept {
   return {t.Position() + rotation * onNearPlane, (rotation * direction).Normalized()};
 }
 
+void Camera::AddCommandBuffer(CameraEvent event, std::shared_ptr<CommandBuffer> buffer) {
+  if (buffer) buffers_[static_cast<std::size_t>(event)].push_back(std::move(buffer));
+}
+
+void Camera::RemoveCommandBuffer(CameraEvent event, const std::shared_ptr<CommandBuffer>& buffer) {
+  std::erase(buffers_[static_cast<std::size_t>(event)], buffer);
+}
+
+const std::vector<std::shared_ptr<CommandBuffer>>& Camera::CommandBuffers(CameraEvent event) const noexcept {
+  return buffers_[static_cast<std::size_t>(event)];
+}
+
+void Camera::Render() { RenderNow(nullptr, {}); }
+
+void Camera::RenderWithShader(const std::shared_ptr<Shader>& shader, std::string_view replacementTag) {
+  if (!shader) {
+    Log::Error("camera '{}': render with no replacement shader refused", Object().Name());
+    return;
+  }
+  RenderNow(shader.get(), replacementTag);
+}
+
+void Camera::RenderNow(const Shader* replacement, std::string_view replacementTag) {
+  if (rendering_) {
+    Log::Error("camera '{}' asked to render while it renders; refused", Object().Name());
+    return;
+  }
+  rendering_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{rendering_};
+
+  CallHooks(*this, &CameraRenderHooks::OnBeforeCull, "OnBeforeCull");
+  CallHooks(*this, &CameraRenderHooks::OnBeforeRender, "OnBeforeRender");
+  if (GraphicsDevice* device = GraphicsDevice::TryCurrent()) {
+    device->MutableCounters().cameraRenders += 1;
+    path_.clear();
+    PathOf(Object(), path_);
+    GraphicsLogEntry entry{GraphicsCall::RenderCamera};
+    entry.names[0] = device->Name(path_);
+    entry.names[1] = device->TextureName(targetTexture.get());
+    if (replacement) {
+      entry.names[2] = device->Name(replacement->Name());
+      entry.names[3] = device->Name(replacementTag);
+      entry.ints[3] = !replacementTag.empty();
+    }
+    entry.ints[0] = static_cast<int>(clearFlags);
+    entry.ints[1] = cullingMask;
+    entry.ints[2] = depthTextureMode != DepthTextureMode::None;
+    const float values[8] = {rect.x, rect.y, rect.width, rect.height,
+                             backgroundColor.r, backgroundColor.g, backgroundColor.b, backgroundColor.a};
+    std::copy(std::begin(values), std::end(values), entry.floats);
+    device->Record(entry);
+    for (int event = 0; event < kCameraEventCount; ++event) {
+      // Running a buffer only records; nothing changes the list meanwhile.
+      const auto& buffers = buffers_[static_cast<std::size_t>(event)];
+      for (std::size_t i = 0; i < buffers.size(); ++i) buffers[i]->Execute(static_cast<CameraEvent>(event));
+    }
+  }
+  CallHooks(*this, &CameraRenderHooks::OnAfterRender, "OnAfterRender");
+}
+
+void Camera::CopyFrom(const Camera& other) {
+  fieldOfView = other.fieldOfView;
+  orthographic = other.orthographic;
+  orthographicSize = other.orthographicSize;
+  nearClipPlane = other.nearClipPlane;
+  farClipPlane = other.farClipPlane;
+  depth = other.depth;
+  cullingMask = other.cullingMask;
+  rect = other.rect;
+  clearFlags = other.clearFlags;
+  backgroundColor = other.backgroundColor;
+  targetTexture = other.targetTexture;
+  depthTextureMode = other.depthTextureMode;
+  allowMSAA = other.allowMSAA;
+  allowHDR = other.allowHDR;
+  useOcclusionCulling = other.useOcclusionCulling;
+  GetTransform().SetPositionAndRotation(other.GetTransform().Position(), other.GetTransform().Rotation());
+}
+
+void Camera::OnActivated() {
+  if (GraphicsDevice* device = GraphicsDevice::TryCurrent()) device->AddCamera(*this);
+}
+
+void Camera::OnDeactivated() {
+  if (GraphicsDevice* device = GraphicsDevice::TryCurrent()) device->RemoveCamera(*this);
+}
+
 void Camera::Deserialize(const zarn::io::Json& fields) {
   fieldOfView = fields.value("fieldOfView", fieldOfView);
   orthographic = fields.value("orthographic", orthographic);
@@ -74,6 +195,10 @@ void Camera::Deserialize(const zarn::io::Json& fields) {
   farClipPlane = fields.value("farClipPlane", farClipPlane);
   depth = fields.value("depth", depth);
   cullingMask = fields.value("cullingMask", cullingMask);
+  clearFlags = static_cast<CameraClearFlags>(fields.value("clearFlags", static_cast<int>(clearFlags)));
+  if (const auto c = fields.find("backgroundColor"); c != fields.end() && c->is_array() && c->size() == 4) {
+    backgroundColor = {c->at(0).get<float>(), c->at(1).get<float>(), c->at(2).get<float>(), c->at(3).get<float>()};
+  }
 }
 
 }  // namespace zarn::engine

@@ -9,13 +9,48 @@
 // Scene fields: "fieldOfView" (vertical, degrees), "orthographic",
 // "orthographicSize" (half the view's height, world units), "nearClipPlane",
 // "farClipPlane", "depth" (drawing order: lower first), "cullingMask" (bit set
-// of the layers it draws).
+// of the layers it draws), "clearFlags" (the CameraClearFlags number),
+// "backgroundColor" ([r, g, b, a]).
+//
+// Rendering: an enabled camera on an active object renders once a frame, after
+// the late-frame callbacks, cameras in depth order (GraphicsDevice.h); a
+// disabled one renders only when asked (Render). The device draws nothing: a
+// render records what the camera would draw in the frame log.
+#include "platform/engine/Color.h"
+#include "platform/engine/CommandBuffer.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ray.h"
+#include "platform/engine/Rect.h"
 #include "platform/engine/Vector3.h"
 #include "platform/io/JsonFwd.h"
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace zarn::engine {
+
+class Camera;
+class RenderTexture;
+class Shader;
+
+// The engine's clear codes.
+enum class CameraClearFlags : std::uint8_t { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+enum class DepthTextureMode : std::uint8_t { None = 0, Depth = 1 };
+
+// A component on a camera's object that takes part in the camera's renders
+// implements these; each render calls them on the object's active and enabled
+// components in creation order.
+class CameraRenderHooks {
+public:
+  virtual ~CameraRenderHooks() = default;
+  virtual void OnBeforeCull(Camera& camera) {}
+  virtual void OnBeforeRender(Camera& camera) {}
+  virtual void OnAfterRender(Camera& camera) {}
+};
 
 class Camera : public Component {
 public:
@@ -26,6 +61,16 @@ public:
   float farClipPlane = 1000.0f;
   float depth = 0.0f;
   int cullingMask = -1;  // every layer
+
+  // What a render draws into and how.
+  Rect rect{0, 0, 1, 1};  // the viewport, in fractions of the target
+  CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+  Color backgroundColor = Color::Black();
+  std::shared_ptr<RenderTexture> targetTexture;  // null: the screen
+  DepthTextureMode depthTextureMode = DepthTextureMode::None;
+  bool allowMSAA = true;
+  bool allowHDR = true;
+  bool useOcclusionCulling = true;
 
   // Width over height of the screen.
   [[nodiscard]] float Aspect() const noexcept;
@@ -43,14 +88,44 @@ public:
   // orthographic. Its direction has unit length.
   [[nodiscard]] Ray ScreenPointToRay(const Vector3& screen) const noexcept;
 
+  // Buffers run at their point of every render, in the order attached; a
+  // buffer attached twice at one point runs twice.
+  void AddCommandBuffer(CameraEvent event, std::shared_ptr<CommandBuffer> buffer);
+  // Detaches every attachment of the buffer at that point.
+  void RemoveCommandBuffer(CameraEvent event, const std::shared_ptr<CommandBuffer>& buffer);
+  [[nodiscard]] const std::vector<std::shared_ptr<CommandBuffer>>& CommandBuffers(CameraEvent event) const noexcept;
+
+  // Renders now, enabled or not: the hooks before culling and before
+  // rendering, the render with the attached buffers at their points, then the
+  // hooks after rendering. A camera asked to render while it renders refuses
+  // (an error in the log).
+  void Render();
+  // The same, every object drawn with the replacement shader (its sub-shader
+  // of the tag's value, or the shader itself for an empty tag).
+  void RenderWithShader(const std::shared_ptr<Shader>& shader, std::string_view replacementTag);
+  // Takes over the other camera's settings (not its command buffers) and the
+  // world pose of its object.
+  void CopyFrom(const Camera& other);
+  [[nodiscard]] bool IsRendering() const noexcept { return rendering_; }
+
   void Deserialize(const zarn::io::Json& fields) override;
 
+protected:
+  void OnActivated() override;
+  void OnDeactivated() override;
+
 private:
+  void RenderNow(const Shader* replacement, std::string_view replacementTag);
+
   // Half the view's extent at distance 1 (perspective) or in world units
   // (orthographic).
   [[nodiscard]] float HalfHeight() const noexcept;
   // The camera-space offset of a screen point at distance z.
   [[nodiscard]] Vector3 ViewPoint(const Vector3& screen, float z) const noexcept;
+
+  std::array<std::vector<std::shared_ptr<CommandBuffer>>, kCameraEventCount> buffers_;
+  bool rendering_ = false;
+  std::string path_;  // the object's path, as the frame log names the camera
 };
 
 }  // namespace zarn::engine

@@ -25,6 +25,9 @@
 //   7. animators advance, in the order they became active, and send their
 //      animation events (Animator.h);
 //   8. OnLateFrame;
+//   8b. enabled cameras render, lower depth first (GraphicsDevice.h): each
+//      render calls its object's camera hooks (CameraRenderHooks) and is
+//      recorded in the frame log, which the frame's start emptied;
 //   9. pending scene loads advance (and complete, with their notifications);
 //      work that waits on a load or a request (such as a pool's hand-over of
 //      a loaded template) resumes as a routine in a later frame's step 6;
@@ -35,6 +38,7 @@
 // every list walked here is in creation, start or queue order, never address
 // order. The random source (Random.h) is seeded per battle.
 #include "platform/engine/Application.h"
+#include "platform/engine/GraphicsCapabilities.h"
 
 #include <memory>
 #include <string>
@@ -58,6 +62,8 @@ struct EngineConfig {
   // Folder of the resources packed inside the application (see Resources.h);
   // empty for none.
   std::string resourcesFolder;
+  // What the render device answers about the device's graphics.
+  GraphicsCapabilities graphics;
 };
 
 class Engine {
@@ -77,6 +83,9 @@ public:
   [[nodiscard]] bool InFrame() const noexcept;
 
   [[nodiscard]] detail::World& GetWorld() noexcept { return *world_; }
+  // Null while the engine is taken down: what goes with the world then finds
+  // no engine to report to.
+  [[nodiscard]] detail::World* TryGetWorld() noexcept { return world_.get(); }
 
 private:
   std::unique_ptr<detail::World> world_;

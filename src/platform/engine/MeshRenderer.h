@@ -1,17 +1,31 @@
 #pragma once
-// Mesh renderer stand-ins: they draw nothing; a model's renderers are the
-// objects that carry one. A skinned mesh follows the model's bones, a plain
-// mesh renderer draws a rigid part (weapons, accessories).
+// Mesh renderers: a model's renderers are the objects that carry one. A
+// skinned mesh follows the model's bones, a plain mesh renderer draws a rigid
+// part (weapons, accessories). The render device draws a renderer only when a
+// command buffer asks it to (CommandBuffer::DrawRenderer), with the material
+// given there; its own shared material and mesh say what it is (its shader's
+// render queue, its sub-mesh count).
 #include "platform/engine/Component.h"
+
+#include <memory>
 
 namespace zarn::engine {
 
-class SkinnedMeshRenderer final : public Component {
+class Material;
+class Mesh;
+
+class Renderer : public Component {
+public:
+  std::shared_ptr<Material> sharedMaterial;
+  std::shared_ptr<Mesh> sharedMesh;
+};
+
+class SkinnedMeshRenderer final : public Renderer {
 public:
   ~SkinnedMeshRenderer() override;  // defined with the type's registration
 };
 
-class MeshRenderer final : public Component {
+class MeshRenderer final : public Renderer {
 public:
   ~MeshRenderer() override;  // defined with the type's registration
 };

@@ -71,7 +71,7 @@ TEST_F(AssetBundleTest, AssetsAreReadByTheKindOfTheirExtension) {
 
   auto material = AssetAs<Material>(bundle->LoadAsset("assets/aboriginalresources/ui/plain"));  // extension left out
   ASSERT_TRUE(material);
-  EXPECT_EQ(material->Shader(), "UI/Default");
+  EXPECT_EQ(material->ShaderName(), "UI/Default");
   EXPECT_EQ(material->Properties()["_Alpha"], 0.5);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/engine/detail/World.h"
 
 #include "platform/engine/Component.h"
+#include "platform/engine/GraphicsDevice.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PhysicsWorld.h"
@@ -52,7 +53,8 @@ World::World(const EngineConfig& config)
       physics(std::make_unique<PhysicsWorld>()),
       animators(std::make_unique<AnimatorSystem>()),
       presentation(std::make_unique<PresentationRecorders>()),
-      assets(std::make_unique<AssetState>(config)) {
+      assets(std::make_unique<AssetState>(config)),
+      graphics(std::make_unique<GraphicsDevice>(config.graphics)) {
   app.facts = config.application;
   changed_.reserve(256);  // a unit's whole hierarchy, so that its first change allocates nothing
   scenes->AddSource(std::make_shared<OpenBundleScenes>());
@@ -71,7 +73,7 @@ World& World::Get() {
 
 World* World::TryGet() noexcept {
   Engine* engine = Engine::Current();
-  return engine ? &engine->GetWorld() : nullptr;
+  return engine ? engine->TryGetWorld() : nullptr;
 }
 
 // ---------------------------------------------------------------- the frame
@@ -97,6 +99,7 @@ void World::Frame(double dt) {
   time.unscaledNow += dt;
   time.now += time.delta;
 
+  graphics->BeginFrame();
   input->BeginFrame();
   RunPhysicsSteps();
   RunFirstFrames();
@@ -105,6 +108,7 @@ void World::Frame(double dt) {
   routines.ResumeDue();
   animators->Advance(time.delta, time.frameCount);
   ForEach(lateFrameComponents_, true, "OnLateFrame", [](Component& c) { c.OnLateFrame(); });
+  graphics->RenderCameras();
   scenes->Advance();
   DeliverQuit();
   DestroyRequested();

@@ -28,6 +28,7 @@
 
 namespace zarn::engine {
 class Component;
+class GraphicsDevice;
 class PhysicsWorld;
 class SceneObject;
 struct PresentationRecorders;
@@ -113,6 +114,7 @@ public:
   std::unique_ptr<PresentationRecorders> presentation;
   RandomStreams random;
   std::unique_ptr<AssetState> assets;
+  std::unique_ptr<GraphicsDevice> graphics;
 
 private:
   void Refresh(Component& c);

@@ -1,0 +1,123 @@
+#include "platform/engine/Material.h"
+
+#include "platform/engine/GraphicsDevice.h"
+#include "platform/engine/Shader.h"
+#include "platform/engine/Texture.h"
+
+#include <algorithm>
+
+namespace zarn::engine {
+namespace {
+
+void Record(GraphicsCall call, const Material& material, int property, const Vector4& value, const Texture* texture) {
+  GraphicsDevice* device = GraphicsDevice::TryCurrent();
+  if (!device) return;
+  GraphicsLogEntry entry{call};
+  entry.names[0] = device->Name(material.Name());
+  entry.names[1] = device->PropertyName(property);
+  entry.names[2] = device->TextureName(texture);
+  entry.floats[0] = value.x;
+  entry.floats[1] = value.y;
+  entry.floats[2] = value.z;
+  entry.floats[3] = value.w;
+  device->Record(entry);
+}
+
+void RecordKeyword(const Material& material, std::string_view keyword, bool on) {
+  GraphicsDevice* device = GraphicsDevice::TryCurrent();
+  if (!device) return;
+  GraphicsLogEntry entry{GraphicsCall::MaterialKeyword};
+  entry.names[0] = device->Name(material.Name());
+  entry.names[1] = device->Name(keyword);
+  entry.ints[0] = on;
+  device->Record(entry);
+}
+
+}  // namespace
+
+Material::Material(std::string name, std::string shaderName, nlohmann::json properties)
+    : Asset(std::move(name), AssetKind::Material), shaderName_(std::move(shaderName)), properties_(std::move(properties)) {}
+
+Material::Material(std::shared_ptr<zarn::engine::Shader> shader, std::string name)
+    : Asset(name.empty() && shader ? shader->Name() : std::move(name), AssetKind::Material),
+      shaderName_(shader ? shader->Name() : std::string()),
+      properties_(nlohmann::json::object()),
+      shader_(std::move(shader)),
+      shaderLookedUp_(true) {}
+
+const std::shared_ptr<Shader>& Material::GetShader() const {
+  if (!shaderLookedUp_) {
+    shaderLookedUp_ = true;
+    shader_ = Shader::Find(shaderName_);
+  }
+  return shader_;
+}
+
+int Material::RenderQueue() const {
+  const auto& shader = GetShader();
+  return shader ? shader->RenderQueue() : Shader::kGeometryQueue;
+}
+
+Material::Value& Material::Slot(int id) {
+  for (Value& value : values_) {
+    if (value.id == id) return value;
+  }
+  return values_.emplace_back(Value{id, {}, nullptr});
+}
+
+const Material::Value* Material::Find(int id) const {
+  for (const Value& value : values_) {
+    if (value.id == id) return &value;
+  }
+  return nullptr;
+}
+
+void Material::SetFloat(int id, float value) {
+  Slot(id).vector = {value, 0, 0, 0};
+  Record(GraphicsCall::MaterialFloat, *this, id, {value, 0, 0, 0}, nullptr);
+}
+
+void Material::SetVector(int id, const Vector4& value) {
+  Slot(id).vector = value;
+  Record(GraphicsCall::MaterialVector, *this, id, value, nullptr);
+}
+
+void Material::SetColor(int id, const Color& value) { SetVector(id, {value.r, value.g, value.b, value.a}); }
+
+void Material::SetTexture(int id, std::shared_ptr<Texture> texture) {
+  Record(GraphicsCall::MaterialTexture, *this, id, {}, texture.get());
+  Slot(id).texture = std::move(texture);
+}
+
+float Material::GetFloat(int id) const { return GetVector(id).x; }
+
+Vector4 Material::GetVector(int id) const {
+  const Value* value = Find(id);
+  return value ? value->vector : Vector4{};
+}
+
+std::shared_ptr<Texture> Material::GetTexture(int id) const {
+  const Value* value = Find(id);
+  return value ? value->texture : nullptr;
+}
+
+void Material::EnableKeyword(std::string_view keyword) {
+  if (!IsKeywordEnabled(keyword)) keywords_.emplace_back(keyword);
+  RecordKeyword(*this, keyword, true);
+}
+
+void Material::DisableKeyword(std::string_view keyword) {
+  std::erase_if(keywords_, [&](const std::string& k) { return k == keyword; });
+  RecordKeyword(*this, keyword, false);
+}
+
+bool Material::IsKeywordEnabled(std::string_view keyword) const {
+  return std::find(keywords_.begin(), keywords_.end(), keyword) != keywords_.end();
+}
+
+void Material::Release() noexcept {
+  properties_ = nlohmann::json::object();
+  values_.clear();
+}
+
+}  // namespace zarn::engine

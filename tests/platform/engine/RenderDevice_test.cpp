@@ -1,0 +1,323 @@
+// The recording render device: scripted capabilities, counted target
+// creations, the temporary pool, shaders by name, camera renders in depth
+// order with their hooks and command buffers, and the per-frame log.
+#include "EngineFixture.h"
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/CommandBuffer.h"
+#include "platform/engine/Graphics.h"
+#include "platform/engine/GraphicsDevice.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/Mesh.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/RenderTexture.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/RenderSettings.h"
+#include "platform/engine/Shader.h"
+#include "platform/engine/SystemInfo.h"
+#include "platform/engine/Texture.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace zarn::engine;
+using namespace zarn::engine::testing;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+class RenderDeviceTest : public EngineTest {
+protected:
+  static GraphicsDevice& Device() { return GraphicsDevice::Current(); }
+  static std::vector<std::string> Log() { return Device().FrameLog(); }
+};
+
+TEST_F(RenderDeviceTest, CapabilitiesAreAnsweredFromTheScript) {
+  GraphicsCapabilities& caps = Device().Capabilities();
+  caps.graphicsDeviceName = "Adreno (TM) 640";
+  caps.graphicsDeviceType = static_cast<int>(GraphicsDeviceType::OpenGLES3);
+  caps.framebufferFetch = true;
+  caps.renderable = RenderTextureFormatSet::All().Without(RenderTextureFormat::RGB111110Float);
+  caps.blendable = RenderTextureFormatSet().With(RenderTextureFormat::R8);
+  EXPECT_EQ(SystemInfo::GraphicsDeviceName(), "Adreno (TM) 640");
+  EXPECT_EQ(SystemInfo::GraphicsDeviceType(), 11);
+  EXPECT_TRUE(SystemInfo::SupportsFramebufferFetch());
+  EXPECT_FALSE(SystemInfo::SupportsRenderTextureFormat(RenderTextureFormat::RGB111110Float));
+  EXPECT_TRUE(SystemInfo::SupportsRenderTextureFormat(RenderTextureFormat::ARGBHalf));
+  EXPECT_TRUE(SystemInfo::SupportsBlendingOnRenderTextureFormat(RenderTextureFormat::R8));
+  EXPECT_FALSE(SystemInfo::SupportsBlendingOnRenderTextureFormat(RenderTextureFormat::ARGBHalf));
+}
+
+TEST_F(RenderDeviceTest, TargetsAreCountedWhenCreatedAndRefusedWhenTheDeviceCannotHoldThem) {
+  Device().Capabilities().renderable = RenderTextureFormatSet::All().Without(RenderTextureFormat::ARGBHalf);
+  RenderTexture target({64, 32, RenderTextureFormat::ARGB32, 24, RenderTextureMemoryless::Depth, false}, "scene");
+  EXPECT_FALSE(target.IsCreated());
+  EXPECT_TRUE(target.Create());
+  EXPECT_TRUE(target.Create());  // already there: no second creation
+  target.Release();
+  EXPECT_EQ(Device().Counters().targetCreations, 1u);
+
+  LogCapture capture;
+  struct Case {
+    RenderTextureDescriptor descriptor;
+    const char* why;
+  };
+  const Case refused[] = {
+      {{}, "size 0x0"},  // a descriptor that describes nothing
+      {{0, 32, RenderTextureFormat::ARGB32, 0}, "size 0x32"},
+      {{64, 32, RenderTextureFormat::ARGB32, 8}, "8 depth bits"},
+      {{64, 32, RenderTextureFormat::ARGBHalf, 0}, "cannot render into ARGBHalf"},
+  };
+  for (const Case& c : refused) {
+    RenderTexture bad(c.descriptor, "bad");
+    EXPECT_FALSE(bad.Create()) << c.why;
+    EXPECT_FALSE(bad.IsCreated()) << c.why;
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, c.why)) << c.why;
+  }
+  EXPECT_EQ(Device().Counters().targetCreations, 1u);
+  EXPECT_THAT(Log(), ElementsAre("create target scene 64x32, depth 24, ARGB32, memoryless Depth",
+                                 "release target scene"));
+}
+
+TEST_F(RenderDeviceTest, TheTemporaryPoolLendsReturnedTargetsOfTheSameDescriptionAgain) {
+  const RenderTextureDescriptor quarter{480, 270, RenderTextureFormat::R8, 0};
+  auto first = RenderTexture::GetTemporary(quarter);
+  auto second = RenderTexture::GetTemporary(quarter);  // the first is still lent
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first, second);
+  RenderTexture::ReleaseTemporary(first);
+  EXPECT_EQ(RenderTexture::GetTemporary(quarter), first);
+  EXPECT_NE(RenderTexture::GetTemporary({480, 270, RenderTextureFormat::R8, 16}), first);  // other depth
+  EXPECT_EQ(Device().Counters().targetCreations, 3u);
+  EXPECT_EQ(Device().Counters().temporaryCreations, 3u);
+
+  LogCapture capture;
+  RenderTexture::ReleaseTemporary(std::make_shared<RenderTexture>(quarter, "own"));
+  EXPECT_TRUE(capture.Contains(LogLevel::Warning, "did not lend"));
+}
+
+TEST_F(RenderDeviceTest, ShadersAreFoundByNameAmongTheKnownOnes) {
+  EXPECT_EQ(Shader::Find("PELLUMAR/Sprites/Default"), nullptr);
+  Device().AddShader("PELLUMAR/Sprites/Default", 3000);
+  const auto shader = Shader::Find("PELLUMAR/Sprites/Default");
+  ASSERT_NE(shader, nullptr);
+  EXPECT_EQ(shader->RenderQueue(), 3000);
+  EXPECT_EQ(Material(shader).RenderQueue(), 3000);
+}
+
+TEST(RenderDeviceResources, TheBuiltInShaderListIsReadFromTheResourcesAndBadEntriesAreSkipped) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "zarn_render_device_shaders";
+  fs::create_directories(folder);
+  std::ofstream(folder / "Shaders.json") << R"({"shaders": [{"name": "Hidden/Blur"},
+      {"name": "Transparent", "renderQueue": 3000}, {"renderQueue": 1}, {"name": "Bad", "renderQueue": "x"}]})";
+  EngineConfig config;
+  config.resourcesFolder = folder.string();
+  Engine engine(config);
+  LogCapture capture;
+  ASSERT_NE(Shader::Find("Hidden/Blur"), nullptr);
+  EXPECT_EQ(Shader::Find("Hidden/Blur")->RenderQueue(), Shader::kGeometryQueue);
+  EXPECT_EQ(Shader::Find("Transparent")->RenderQueue(), 3000);
+  EXPECT_EQ(Shader::Find("Bad"), nullptr);
+  EXPECT_EQ(capture.Lines().size(), 2u);  // one error per bad entry
+  fs::remove_all(folder);
+}
+
+TEST(RenderDeviceResources, ABuiltInShaderListOfTheWrongShapeIsAnError) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "zarn_render_device_bad_shaders";
+  fs::create_directories(folder);
+  std::ofstream(folder / "Shaders.json") << R"(["Hidden/Blur"])";
+  EngineConfig config;
+  config.resourcesFolder = folder.string();
+  Engine engine(config);
+  LogCapture capture;
+  EXPECT_EQ(Shader::Find("Hidden/Blur"), nullptr);
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "no built-in shader is known"));
+  fs::remove_all(folder);
+}
+
+TEST(RenderDeviceProperties, PropertyIdsAreTheSameForEveryEngineOfTheProcess) {
+  const int id = Shader::PropertyToID("_GToneMappingParams");
+  {
+    Engine engine;
+    EXPECT_EQ(Shader::PropertyToID("_GToneMappingParams"), id);
+  }
+  EXPECT_NE(Shader::PropertyToID("_GRenderTargetParams"), id);
+  EXPECT_EQ(Shader::PropertyName(id), "_GToneMappingParams");
+  EXPECT_EQ(Shader::PropertyName(-1), "");
+}
+
+// Notes its hooks, and renders another camera after its own render when asked.
+class HookRecorder : public Recorder, public CameraRenderHooks {
+public:
+  Camera* renderAfter = nullptr;
+  void OnBeforeCull(Camera&) override { Note("OnBeforeCull"); }
+  void OnBeforeRender(Camera& camera) override {
+    Note("OnBeforeRender");
+    camera.cullingMask = 1;  // what the render line shows is the state after this hook
+  }
+  void OnAfterRender(Camera& camera) override {
+    Note("OnAfterRender");
+    if (renderAfter) renderAfter->Render();
+    camera.Render();  // a camera cannot render inside its own render
+  }
+};
+
+TEST_F(RenderDeviceTest, EnabledCamerasRenderEachFrameByDepthWithTheirHooksAroundTheRender) {
+  SceneObject& main = SceneObject::Create("main");
+  SceneObject& ui = SceneObject::Create("ui");
+  SceneObject& off = SceneObject::Create("off");
+  auto* mainCamera = main.AddComponent<Camera>();
+  auto* uiCamera = SceneObject::Create("Camera", &ui).AddComponent<Camera>();
+  off.AddComponent<Camera>()->SetEnabled(false);
+  uiCamera->depth = 1;
+  mainCamera->depth = 0;
+  auto* hooks = main.AddComponent<HookRecorder>();
+  hooks->label = "pipeline";
+  uiCamera->SetEnabled(false);
+  hooks->renderAfter = uiCamera;
+  Trace().clear();
+  LogCapture capture;
+  Frames(1);
+  std::vector<std::string> hookCalls;
+  for (const std::string& entry : Trace()) {
+    if (entry.find(".OnBefore") != std::string::npos || entry.find(".OnAfter") != std::string::npos)
+      hookCalls.push_back(entry);
+  }
+  EXPECT_THAT(hookCalls, ElementsAre("pipeline.OnBeforeCull", "pipeline.OnBeforeRender", "pipeline.OnAfterRender"));
+  EXPECT_THAT(Log(), ElementsAre("render camera main into screen, viewport (0, 0, 1, 1), clear skybox, background (0, "
+                                 "0, 0, 1), mask 1, depth texture off",
+                                 "render camera ui/Camera into screen, viewport (0, 0, 1, 1), clear skybox, background "
+                                 "(0, 0, 0, 1), mask -1, depth texture off"));
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "asked to render while it renders"));
+  Frames(1);
+  EXPECT_EQ(Log().size(), 2u);  // each frame's log starts empty
+  EXPECT_EQ(Device().Counters().cameraRenders, 4u);
+}
+
+TEST_F(RenderDeviceTest, AttachedBuffersRunAtTheirPointsInOrder) {
+  auto* camera = SceneObject::Create("cam").AddComponent<Camera>();
+  camera->SetEnabled(false);
+  Device().AddShader("Quad");
+  auto material = std::make_shared<Material>(Shader::Find("Quad"), "quadMaterial");
+  auto mesh = std::make_shared<Mesh>("quad");
+  SceneObject& body = SceneObject::Create("body");
+  auto* renderer = body.AddComponent<SkinnedMeshRenderer>();
+  auto after = std::make_shared<CommandBuffer>("After");
+  after->DrawRenderer(renderer, material, 1, 0);
+  auto before = std::make_shared<CommandBuffer>("Before");
+  before->DrawMesh(mesh, material, 0, 2);
+  auto alpha = std::make_shared<CommandBuffer>("Alpha");
+  camera->AddCommandBuffer(CameraEvent::AfterForwardAlpha, alpha);
+  camera->AddCommandBuffer(CameraEvent::AfterForwardOpaque, after);
+  camera->AddCommandBuffer(CameraEvent::BeforeForwardOpaque, before);
+  camera->Render();
+  camera->RemoveCommandBuffer(CameraEvent::AfterForwardOpaque, after);
+  camera->RenderWithShader(Shader::Find("Quad"), "RenderType");
+  EXPECT_THAT(Log(), ElementsAre("render camera cam into screen, viewport (0, 0, 1, 1), clear skybox, background (0, 0, "
+                                 "0, 1), mask -1, depth texture off",
+                                 "run buffer \"Before\" before opaque objects",
+                                 "  draw quad with quadMaterial sub-mesh 0 pass 2",
+                                 "run buffer \"After\" after opaque objects",
+                                 "  draw renderer body with quadMaterial sub-mesh 1 pass 0",
+                                 "run buffer \"Alpha\" after transparent objects",
+                                 "render camera cam into screen, viewport (0, 0, 1, 1), clear skybox, background (0, 0, "
+                                 "0, 1), mask -1, depth texture off, replacement Quad tag \"RenderType\"",
+                                 "run buffer \"Before\" before opaque objects",
+                                 "  draw quad with quadMaterial sub-mesh 0 pass 2",
+                                 "run buffer \"Alpha\" after transparent objects"));
+  EXPECT_EQ(Device().Counters().draws, 3u);
+}
+
+TEST_F(RenderDeviceTest, CopyFromTakesTheSettingsAndThePoseButNotTheBuffers) {
+  SceneObject& mainObject = SceneObject::Create("main");
+  mainObject.GetTransform().SetPosition({1, 2, 3});
+  auto* main = mainObject.AddComponent<Camera>();
+  main->fieldOfView = 30;
+  main->rect = {0, 0.1f, 1, 0.8f};
+  main->targetTexture = std::make_shared<RenderTexture>(RenderTextureDescriptor{8, 8}, "t");
+  main->AddCommandBuffer(CameraEvent::AfterForwardAlpha, std::make_shared<CommandBuffer>("b"));
+  auto* aux = SceneObject::Create("aux").AddComponent<Camera>();
+  aux->CopyFrom(*main);
+  EXPECT_EQ(aux->fieldOfView, 30);
+  EXPECT_EQ(aux->rect, main->rect);
+  EXPECT_EQ(aux->targetTexture, main->targetTexture);
+  EXPECT_EQ(aux->GetTransform().Position(), (Vector3{1, 2, 3}));
+  EXPECT_THAT(aux->CommandBuffers(CameraEvent::AfterForwardAlpha), IsEmpty());
+}
+
+TEST_F(RenderDeviceTest, MaterialsKeepTheirValuesByIdAndTheLogShowsEachChange) {
+  Device().AddShader("Hidden/Compose");
+  Material material(Shader::Find("Hidden/Compose"));
+  const int tint = Shader::PropertyToID("_TintColor");
+  const int main = Shader::PropertyToID("_MainTex");
+  const int exposure = Shader::PropertyToID("_GFinalExposure");
+  material.SetColor(tint, {0.5f, 0.25f, 1, 0.75f});
+  material.SetTexture(main, Texture::Black());
+  material.SetFloat(exposure, 2);
+  material.EnableKeyword("_GApplyBloom");
+  material.EnableKeyword("_GApplyBloom");
+  material.DisableKeyword("_GFinalLerpColor");
+  EXPECT_EQ(material.GetVector(tint), (Vector4{0.5f, 0.25f, 1, 0.75f}));
+  EXPECT_EQ(material.GetTexture(main), Texture::Black());
+  EXPECT_EQ(material.GetFloat(exposure), 2);
+  EXPECT_EQ(material.GetVector(Shader::PropertyToID("_ClearColor")), Vector4{});  // never set
+  EXPECT_EQ(material.GetTexture(tint), nullptr);
+  EXPECT_TRUE(material.IsKeywordEnabled("_GApplyBloom"));
+  material.DisableKeyword("_GApplyBloom");
+  EXPECT_FALSE(material.IsKeywordEnabled("_GApplyBloom"));
+  EXPECT_THAT(Log(), ElementsAre("material Hidden/Compose _TintColor = (0.5, 0.25, 1, 0.75)",
+                                 "material Hidden/Compose _MainTex = black", "material Hidden/Compose _GFinalExposure = 2",
+                                 "material Hidden/Compose keyword _GApplyBloom on",
+                                 "material Hidden/Compose keyword _GApplyBloom on",
+                                 "material Hidden/Compose keyword _GFinalLerpColor off",
+                                 "material Hidden/Compose keyword _GApplyBloom off"));
+}
+
+TEST_F(RenderDeviceTest, FogAndQualitySettingsAreKeptAndLogged) {
+  FogSettings fog;
+  fog.enabled = true;
+  fog.color = {0.25f, 0.5f, 1, 0.5f};
+  fog.mode = FogMode::Linear;
+  fog.startDistance = 10;
+  fog.endDistance = 80;
+  RenderSettings::SetFog(fog);
+  QualitySettings::SetShadows(ShadowQuality::HardOnly);
+  QualitySettings::SetMasterTextureLimit(1);
+  EXPECT_TRUE(RenderSettings::Fog().enabled);
+  EXPECT_EQ(QualitySettings::Shadows(), ShadowQuality::HardOnly);
+  EXPECT_EQ(QualitySettings::MasterTextureLimit(), 1);
+  EXPECT_THAT(Log(), ElementsAre("fog on, colour (0.25, 0.5, 1, 0.5), linear from 10 to 80", "quality shadows HardOnly",
+                                 "quality texture limit 1"));
+}
+
+TEST_F(RenderDeviceTest, MeshesRefuseTrianglesOutsideTheirVertices) {
+  Mesh mesh("blob");
+  const Vector3 corners[] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}};
+  mesh.SetVertices(corners);
+  const int good[] = {0, 1, 2};
+  const int outside[] = {0, 1, 3};
+  const int partial[] = {0, 1};
+  mesh.SetTriangles(good);
+  LogCapture capture;
+  mesh.SetTriangles(outside);
+  mesh.SetTriangles(partial);
+  mesh.SetTriangles(good, 1);  // one sub-mesh only
+  EXPECT_THAT(mesh.Triangles(), ElementsAre(0, 1, 2));
+  EXPECT_THAT(mesh.Triangles(1), IsEmpty());  // no such sub-mesh
+  EXPECT_THAT(mesh.Triangles(-1), IsEmpty());
+  EXPECT_EQ(capture.Lines().size(), 3u);
+  // Clearing leaves one empty sub-mesh.
+  mesh.SetSubMeshCount(3);
+  mesh.Clear();
+  EXPECT_EQ(mesh.SubMeshCount(), 1);
+  EXPECT_THAT(mesh.Triangles(), IsEmpty());
+  EXPECT_THAT(mesh.Vertices(), IsEmpty());
+}
+
+}  // namespace
