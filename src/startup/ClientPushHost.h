@@ -2,7 +2,8 @@
 // The push handlers' host in the running client: the scene change's progress
 // decides whether a match push is held, and every completed scene load (the
 // loading panel closing) releases the held pushes unless a server-run battle
-// is pending; the scripts' push functions go through the Lua host. Lives
+// is pending; the scripts' push functions go through the Lua host, and the
+// panels the pushes close through the panel manager. Lives
 // while it is installed; main thread only.
 #include "net/push/PushServices.h"
 
@@ -17,6 +18,8 @@ public:
 
   // The scene change's CurrentProgress; 0 without a scene change.
   [[nodiscard]] float SceneLoadProgress() override;
+  // Closes the panel without clearing the stack or waiting for the next one.
+  void CloseUIPanelByName(const std::string& name) override;
   // The battle coordinator forgets the team and instance-room data.
   void ResetTeamInfo() override;
   // The scripts' push functions through the Lua host: "RegisterListenerForLua",

@@ -42,6 +42,7 @@
 #include "startup/LuaHostConnection.h"
 #include "startup/SceneFlowConnections.h"
 #include "startup/ServerBattleRoomConnection.h"
+#include "startup/UIManagerConnection.h"
 
 namespace ZarnDaemon {
 
@@ -105,6 +106,7 @@ void Daemon::OnCreated() {
   WidgetHitTest = &zarn::ui::UICamera::HoveredObject;
   ConnectSceneFlow();
   ConnectSceneFlowSeams();
+  ConnectUIManager();
   // The scripts' host; the scripts themselves start once the content is up to date.
   ConnectLuaHost();
 
@@ -286,6 +288,7 @@ void Daemon::ResetRegistry() {
   DisconnectBattle();
   DisconnectServerBattleRoom();
   DisconnectLuaHost();
+  DisconnectUIManager();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
   ZarnGamePlay::Audio::Situation = nullptr;
   ZarnGamePlay::Audio::GameLanguageType = nullptr;
