@@ -18,6 +18,7 @@
 #include "shell/SceneFlowSeams.h"
 #include "startup/Daemon.h"
 #include "startup/OfflineSignIn.h"
+#include "ui/ConfirmCancelPanel.h"
 #include "ui/LoadingScenePanel.h"
 #include "ui/UIManager.h"
 
@@ -79,6 +80,14 @@ protected:
   // The loading panel, once the panel manager has made it.
   static ZarnGameUI::LoadingScenePanel* Panel() {
     return dynamic_cast<ZarnGameUI::LoadingScenePanel*>(ZarnGameUI::UIManager::GetUI(ZarnGameUI::PanelName::LoadingScenePanel));
+  }
+
+  // Presses the confirm button of the panel manager's confirm dialog.
+  static void PressConfirm() {
+    engine::SceneObject* object = ZarnGameUI::UIManager::Registered("ConfirmCancelPanel");
+    auto* dialog = object ? object->GetComponent<ConfirmCancelPanel>() : nullptr;
+    ASSERT_TRUE(dialog && object->ActiveSelf()) << "no confirm dialog is showing";
+    dialog->OnConfirmClicked();
   }
 
   // Frames until the condition holds (true) or the frame budget ends (false);
