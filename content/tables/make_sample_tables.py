@@ -77,7 +77,7 @@ write("audio", [
 ])
 
 # The panels of the sample content. Lua panels (isLua 0) open by name and load
-# their template from a bundle of its own ("ui/panels/<name>"); the loading panel and the
+# their template from the bundle "ui/panels"; the loading panel and the
 # confirm dialog are template panels (the dialog a built-in one). No panel
 # plays a sound (-1).
 LUA_PANELS = ["LoginPanel", "LevelMapPanel", "MainScenePanel", "BattleVictoryPanel", "BattleDefeatPanel",
