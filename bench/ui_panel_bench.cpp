@@ -112,9 +112,16 @@ struct World {
   HostBindLua* host = nullptr;
 };
 
-World& TheWorld() {
-  static World world;
+// Made by the first benchmark and ended in main: the manager's own state is
+// made later than the world and would be gone before an exit-time teardown.
+std::unique_ptr<World>& WorldSlot() {
+  static std::unique_ptr<World> world;
   return world;
+}
+
+World& TheWorld() {
+  if (!WorldSlot()) WorldSlot() = std::make_unique<World>();
+  return *WorldSlot();
 }
 
 const ZarnGameUI::PanelParams& Params() {
@@ -153,6 +160,7 @@ int main(int argc, char** argv) {
   zarn::bench::TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  WorldSlot().reset();
   const double pair = reporter.Time("BM_ShowAndCloseInstantiatedPanel") / 1000.0;
   const double scripts = reporter.Time("BM_ScriptCallsOfAShowAndClose") / 1000.0;
   const double own = pair - scripts;
