@@ -151,7 +151,8 @@ constexpr const char* kGuide = R"(
 inline const std::vector<std::string>& LuaPanelNames() {
   static const std::vector<std::string> names{"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9",
                                               "Keep1", "Keep2", "TipOne", "TipTwo", "TextTipsPanel", "Front",
-                                              "MainScenePanel", "Full", "Sounded", "P3D"};
+                                              "MainScenePanel", "Full", "Sounded", "P3D",
+                                              "HeroDisplayPanel", "HeroInfoPanelNew"};
   return names;
 }
 

@@ -111,6 +111,9 @@ const std::vector<Scenario>& Scenarios() {
        {{"tip TipOne; settle; tip TipOne; tip TipTwo; settle", "Show TipOne new | Show TipOne old | Show TipTwo new"},
         {"untip TipOne; untipall", "Close TipOne | Close TipTwo"}},
        "", "", ""},
+      {"a foreground panel's close tells the scripts and leaves the tip panels", "", false, false,
+       {{"front Front; tip TipOne; settle", "Show Front new | Show TipOne new"}, {"unfront Front", "Close Front"}},
+       "", "", "TipOne"},
       {"the weak guide is closed by shows and closes outside a constraint guide", "inGuide = true", false, false,
        {{"show P1; settle; close", "CloseGuidePanel | Show P1 new | CloseGuidePanel | Close P1"}}, "P1", "P1", ""},
       {"a constraint guide keeps the guide panel", "inGuide = true; constraint = true", false, false,
@@ -221,6 +224,51 @@ TEST_F(UIManagerTest, TheLoadingCircleShowsWhileAPanelLoadsAndStaysForPendingReq
 TEST_F(UIManagerTest, ShowAndCloseSoundsAndNoneOnTheWayBack) {
   Run("show Sounded; settle; show P1; settle; back; close");
   EXPECT_EQ(services->sounds, (std::vector<int>{1003, 7})) << "shown once, not again on the way back; closed once";
+  Run("show Sounded; settle");
+  EXPECT_EQ(services->sounds, (std::vector<int>{1003, 7, 1003})) << "a show after the way back sounds again";
+}
+
+TEST_F(UIManagerTest, ClosingATipOrForegroundPanelTakesItOutOfItsOwnList) {
+  Run("front Front; tip TipOne; settle; unfront Front");
+  EXPECT_FALSE(UIManager::ForegroundPanelDic.contains("Front"));
+  EXPECT_TRUE(UIManager::TipPanelDic.contains("TipOne"));
+  Run("untip TipOne");
+  EXPECT_FALSE(UIManager::TipPanelDic.contains("TipOne"));
+}
+
+TEST_F(UIManagerTest, FullScreenPanelsPanelsWithA3DPartAndTheHeroScreensHideTheHeader) {
+  struct Case {
+    const char* panel;
+    bool hides;
+  };
+  services->city = true;
+  for (const Case& c : {Case{"Full", true}, Case{"P3D", true}, Case{"HeroDisplayPanel", true},
+                        Case{"HeroInfoPanelNew", true}, Case{"P1", false}}) {
+    SCOPED_TRACE(c.panel);
+    Run("header; settle");
+    Calls();
+    Run(std::string("show ") + c.panel + "; settle");
+    EXPECT_EQ(Calls().find("HideHeader") != std::string::npos, c.hides);
+    ASSERT_TRUE(UIManager::MainHeader());
+    EXPECT_EQ(UIManager::MainHeader()->ActiveSelf(), !c.hides);
+    UIManager::ClearCameraUI(true);
+    AssetBundleManagement::AssetLoader::UnloadAllLoadedBundles(true, false);
+    UIManager::Reset();
+    Frame();
+    Calls();
+  }
+}
+
+TEST_F(UIManagerTest, ABackWithAnEmptyStackInTheMainCitySwitchesTheCityOnAndShowsTheHeader) {
+  services->city = true;
+  for (const char* step : {"back", "backnot"}) {
+    SCOPED_TRACE(step);
+    services->calls.clear();
+    Run(std::string(step) + "; settle");
+    EXPECT_EQ(services->calls, std::vector<std::string>{"city on"});
+    ASSERT_TRUE(UIManager::MainHeader());
+    EXPECT_TRUE(UIManager::MainHeader()->ActiveSelf());
+  }
 }
 
 TEST_F(UIManagerTest, AFullScreenPanelSwitchesTheSceneAndCityOffAndAnyCloseDrawsTheSceneAgain) {
