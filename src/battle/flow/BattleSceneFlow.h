@@ -18,6 +18,7 @@ public:
   std::string SetCurrentMapLevel(int levelId) override;
   void StartBattle() override;
   void ReadyToBattle() override;
+  void ReadyToPVPBattle() override;
   void StartBattleImmediate() override;
   void RefreshBattleHudContainers() override;
 
