@@ -80,7 +80,7 @@ write("audio", [
 # their template from the bundle "ui/panels"; the loading panel and the
 # confirm dialog are template panels (the dialog a built-in one). No panel
 # plays a sound (-1).
-LUA_PANELS = ["LoginPanel", "LevelMapPanel", "MainScenePanel", "BattleVictoryPanel", "BattleDefeatPanel",
+LUA_PANELS = ["LoginPanel", "LevelMapPanel", "MainScenePanel", "BattleVictoryPanel", "ArenaVictoryPanel", "BattleDefeatPanel",
               "PlayerLevelUpPanel", "TextTipsPanel", "RequestErrorPanel", "ReConnectNetWorkPanel",
               "BattleSettingPanel", "SkillTipsPanel", "TeamChatPanel"]
 write("panels", [
