@@ -15,6 +15,7 @@ function TriggerPointAvatarGuide(guideData) end
 function TeacherBattleToGuideMode() end
 function TeacherRefreshTaskValue() end
 function TeachPlayAgain() end
-function HideHeader() end
+-- The header has no hide animation here: it is hidden at once.
+function HideHeader() ZarnGameUI.UIManager.OnHeaderHideCompleted() end
 
 return guide

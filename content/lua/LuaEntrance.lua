@@ -31,7 +31,7 @@ function InitGuide() end
 function ShowPanelByName(name, panel, isNewPanel, params) panels().Show(name, panel, isNewPanel, params) end
 function RefreshPanelByName(name) panels().Refresh(name) end
 function OnClosePanelByName(name) panels().Close(name) end
-function OnClosePanelByDevice(name) panels().Close(name) end
+function OnClosePanelByDevice(name) panels().Back(name) end
 function UnloadPanelByName(name) panels().Unload(name) end
 function DistributeCSEvents(eventId, args) events().Distribute(eventId, args) end
 function DistributeIGBEvents(eventId, args) events().Distribute(eventId, args) end

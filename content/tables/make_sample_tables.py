@@ -75,3 +75,19 @@ write("audio", [
               [1005, "ZarnAudio/Music/Battle_Bg.wav"], [1006, "ZarnAudio/Music/Battle_Bg.wav"],
               [1007, "ZarnAudio/Music/Battle_Bg.wav"]]},
 ])
+
+# The panels of the sample content. Lua panels (isLua 0) open by name and load
+# their template from the bundle "ui/panels"; the loading panel and the
+# confirm dialog are template panels (the dialog a built-in one). No panel
+# plays a sound (-1).
+LUA_PANELS = ["LoginPanel", "LevelMapPanel", "MainScenePanel", "BattleVictoryPanel", "ArenaVictoryPanel", "BattleDefeatPanel",
+              "PlayerLevelUpPanel", "TextTipsPanel", "RequestErrorPanel", "ReConnectNetWorkPanel",
+              "BattleSettingPanel", "SkillTipsPanel", "TeamChatPanel"]
+write("panels", [
+    full("panel", [{"id": name, "path": "Windows/%s/%s" % (name, name), "isLua": 0, "showAudio": -1, "closeAudio": -1}
+                   for name in LUA_PANELS] +
+                  [{"id": "LoadingScenePanel", "path": "Loading/LoadingScenePanel", "isLua": 1, "showAudio": -1,
+                    "closeAudio": -1, "isFullScreen": 1},
+                   {"id": "ConfirmCancelPanel", "path": "Windows/Generic/ConfirmCancelPanel", "isLua": 1, "showAudio": -1,
+                    "closeAudio": -1}]),
+])

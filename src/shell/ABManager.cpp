@@ -331,11 +331,18 @@ void ABManager::UnloadBundleInternal(const std::string& name, bool withObjects, 
 void ABManager::RemoveLoadedObjects(LoadedAssetBundle& record) {
   if (!record.BundleObject) return;
   auto& objects = S().loadedObjects;
-  for (const auto& name : record.BundleObject->GetAllAssetNames()) {
-    if (auto it = objects.find(name); it != objects.end()) {
+  auto forget = [&](std::string_view key) {
+    if (auto it = objects.find(key); it != objects.end()) {
       it->second.Asset.reset();
       objects.erase(it);
     }
+  };
+  // An asset is cached under the path it was asked for, which may leave out
+  // the extension of its name in the bundle (templates are asked for so).
+  for (const auto& name : record.BundleObject->GetAllAssetNames()) {
+    forget(name);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && name.find('/', dot) == std::string::npos) forget(std::string_view(name).substr(0, dot));
   }
 }
 

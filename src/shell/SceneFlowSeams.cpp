@@ -55,18 +55,15 @@ void BattleFlowSeam::StartBattle() {
   if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->EndingResourcesLoaded();
 }
 
-void PanelManagerSeam::ShowLoadingScenePanel() {
-  SceneObject* resident = Container(SceneFlowSeams::Daemon.ResidentContainer);
-  SceneObject* object = resident ? resident->FindChild(LoadingScenePanel::kObjectName) : nullptr;
-  auto* panel = object ? object->GetComponent<LoadingScenePanel>() : nullptr;
-  if (!panel) {
-    // Without a panel nothing would start the loading scene: start it here.
-    Log::Error("no \"{}\" under the resident UI container; the scene change goes on without it",
-               LoadingScenePanel::kObjectName);
-    if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->LoadLoadingScene(false);
-    return;
-  }
-  panel->Show();
+void PanelManagerSeam::ShowLoadingScenePanel() { StartLoadingSceneWithoutPanel(); }
+
+void PanelManagerSeam::StartLoadingSceneWithoutPanel() {
+  const bool logOut = LoadingScenePanel::IsLogOut;
+  SceneFlowSeams::Panels().ClearCameraUI(logOut);
+  auto& scripts = SceneFlowSeams::ScriptHost();
+  if (scripts.NeedDisposeLuaState) scripts.DisposetLuaState();
+  if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->LoadLoadingScene(logOut);
+  LoadingScenePanel::IsLogOut = false;
 }
 
 void PanelManagerSeam::ShowUIPanel(const std::string& name, bool, const PanelParams&) {

@@ -64,9 +64,14 @@ using PanelParams = std::vector<PanelParam>;
 class PanelManagerSeam {
 public:
   virtual ~PanelManagerSeam() = default;
-  // Opens the standard loading panel (resident, never unloaded). The stand-in
-  // shows the LoadingScenePanel component under the resident container.
+  // Opens the standard loading panel (resident, never unloaded), which clears
+  // the UI and starts the loading scene. The stand-in, without a panel, does
+  // both at once.
   virtual void ShowLoadingScenePanel();
+  // What the loading panel does before the loading scene, at once: the UI
+  // cleared (every panel destroyed on a sign-out), the script modules dropped
+  // when a reload is due, the loading scene started.
+  static void StartLoadingSceneWithoutPanel();
   // Opens a screen by its configuration name. Once it has shown, a bar waiting
   // for it gets the scene milestone; the stand-in has nothing to show and
   // reports at once.

@@ -13,6 +13,10 @@
 #include "shell/Audio.h"
 #include "shell/SceneFlowSeams.h"
 #include "startup/Daemon.h"
+#include "ui/UIManager.h"
+
+#include <type_traits>
+#include <variant>
 
 namespace ZarnDaemon {
 
@@ -34,6 +38,25 @@ public:
   [[nodiscard]] int PingValue() const override {
     const auto* monitor = ZarnAux::DeviceStatusMonitor::Instance();
     return monitor ? monitor->PingValue : 0;
+  }
+  void ShowTipPanel(const std::string& name, const std::vector<PanelArg>& args) override {
+    ZarnGameUI::PanelParams params;
+    for (const PanelArg& arg : args) {
+      std::visit(
+          [&params](const auto& v) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int>) params.emplace_back(static_cast<std::int64_t>(v));
+            else params.emplace_back(v);
+          },
+          arg);
+    }
+    ZarnGameUI::UIManager::ShowTipPanel(name, std::move(params));
+  }
+  void CloseTipPanel(const std::string& name) override { ZarnGameUI::UIManager::CloseTipPanel(name); }
+  bool IsTipPanelOpen(const std::string& name) const override { return ZarnGameUI::UIManager::TipPanelDic.contains(name); }
+  void ShowScriptPanel(const std::string& name) override { ZarnGameUI::UIManager::ShowUIPanel(name, true, {}); }
+  bool IsInLoadingPanel() const override { return ZarnGameUI::UIManager::IsInLoadingPanel; }
+  void ShowConfirmPanel(const std::string& text, std::function<void()> confirm) override {
+    ZarnGameUI::UIManager::ShowConfirCancelPanel({text, ZarnGameUI::PanelAction(std::move(confirm))});
   }
   void SetPlayerTeamStrategyMoving(int strategy) override {
     if (ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get()) {

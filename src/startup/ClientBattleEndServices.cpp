@@ -1,25 +1,37 @@
 #include "startup/ClientBattleEndServices.h"
 
 #include "platform/io/Json.h"
-#include "platform/ui/DialogRecorder.h"
 #include "shell/Audio.h"
+#include "startup/ClientGatewayDialogs.h"
 #include "startup/Daemon.h"
+#include "ui/UIManager.h"
 
 namespace ZarnDaemon {
 
-void ClientBattleEndServices::ShowUIPanel(const std::string& name, bool, const std::vector<zarn::io::Json>& parameters) {
-  std::string text;
-  for (const zarn::io::Json& value : parameters) text += (text.empty() ? "" : " ") + zarn::io::DumpJson(value);
-  zarn::ui::DialogRecorder::Shown({name, std::move(text), {}});
+using ZarnGameUI::UIManager;
+
+void ClientBattleEndServices::ShowUIPanel(const std::string& name, bool canBeDestroyed,
+                                          const std::vector<zarn::io::Json>& parameters) {
+  UIManager::ShowUIPanel(name, canBeDestroyed, ZarnGameUI::ToPanelParams(parameters));
 }
 
 void ClientBattleEndServices::ShowTipPanel(const std::string& name, const std::vector<zarn::io::Json>& parameters) {
-  ZarnGamePlay::LoggedGatewayDialogs().ShowTipPanel(name, parameters);
+  UIManager::ShowTipPanel(name, ZarnGameUI::ToPanelParams(parameters));
 }
 
 void ClientBattleEndServices::ShowConfirmDialog(ZarnGamePlay::ConfirmDialog dialog) {
-  ZarnGamePlay::LoggedGatewayDialogs().ShowConfirCancelPanel(std::move(dialog));
+  UIManager::ShowConfirCancelPanel(ConfirmParams(std::move(dialog)));
 }
+
+void ClientBattleEndServices::CloseAllTipPanels() { UIManager::CloseAllTipPanels(); }
+
+void ClientBattleEndServices::BackUIPanel() { UIManager::BackUIPanel(); }
+
+std::string ClientBattleEndServices::TopPanelName() {
+  return UIManager::ShowingPanelStack.Count() > 0 ? UIManager::ShowingPanelStack.Peek() : std::string();
+}
+
+void ClientBattleEndServices::CloseUIPanelByName(const std::string& name) { UIManager::CloseUIPanelByName(name, false, false); }
 
 void ClientBattleEndServices::StopBgMusic() {
   if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->StopBgMusic();

@@ -1,11 +1,10 @@
 #pragma once
 // The end of a battle and the return to an open room in the running client:
 // requests go through the game-server session, music and sound stop through
-// the audio of the start-up object, and the result panels, tip panels and
-// confirm dialogs, whose script panels are not built yet, are recorded as
-// shown (zarn::ui::DialogRecorder), which the client prints. The scene blur,
-// the camera reset, the panel stack and the story stay on their logging
-// defaults until their modules exist.
+// the audio of the start-up object, and the result panels, tip panels, the
+// confirm dialog and the panel stack are the panel manager's. The scene
+// blur, the camera reset and the story stay on their logging defaults until
+// their modules exist.
 #include "battle/flow/BattleEndServices.h"
 
 namespace ZarnDaemon {
@@ -15,6 +14,10 @@ public:
   void ShowUIPanel(const std::string& name, bool canBeDestroyed, const std::vector<zarn::io::Json>& parameters) override;
   void ShowTipPanel(const std::string& name, const std::vector<zarn::io::Json>& parameters) override;
   void ShowConfirmDialog(ZarnGamePlay::ConfirmDialog dialog) override;
+  void CloseAllTipPanels() override;
+  void BackUIPanel() override;
+  [[nodiscard]] std::string TopPanelName() override;
+  void CloseUIPanelByName(const std::string& name) override;
   void StopBgMusic() override;
   void StopSoundEffect() override;
 };

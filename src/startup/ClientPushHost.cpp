@@ -13,6 +13,7 @@
 #include "shell/SceneFlowSeams.h"
 #include "shell/ScriptEventSink.h"
 #include "ui/HostBindLua.h"
+#include "ui/UIManager.h"
 
 #include <string>
 
@@ -51,6 +52,10 @@ ClientPushHost::~ClientPushHost() {
 float ClientPushHost::SceneLoadProgress() {
   const auto* scenes = AsyncLoadSceneManager::Instance.Get();
   return scenes ? scenes->CurrentProgress : 0.0F;
+}
+
+void ClientPushHost::CloseUIPanelByName(const std::string& name) {
+  ZarnGameUI::UIManager::CloseUIPanelByName(name, false, false);
 }
 
 void ClientPushHost::ResetTeamInfo() {

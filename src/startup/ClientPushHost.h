@@ -2,9 +2,10 @@
 // The push handlers' host in the running client: the scene change's progress
 // decides whether a match push is held, and every completed scene load (the
 // loading panel closing) releases the held pushes unless a server-run battle
-// is pending; the scripts' push functions go through the Lua host and the
-// channel's custom events to the channel manager. Lives while it is
-// installed; main thread only.
+// is pending; the scripts' push functions go through the Lua host, the
+// channel's custom events to the channel manager, and the panels the pushes
+// close through the panel manager. Lives while it is installed; main thread
+// only.
 #include "net/push/PushServices.h"
 
 namespace ZarnDaemon {
@@ -18,6 +19,8 @@ public:
 
   // The scene change's CurrentProgress; 0 without a scene change.
   [[nodiscard]] float SceneLoadProgress() override;
+  // Closes the panel without clearing the stack or waiting for the next one.
+  void CloseUIPanelByName(const std::string& name) override;
   // The battle coordinator forgets the team and instance-room data.
   void ResetTeamInfo() override;
   void SendChannelCustomEventToLua(int customEventCode) override;

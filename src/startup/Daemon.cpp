@@ -46,6 +46,7 @@
 #include "startup/ServerBattleConnection.h"
 #include "startup/ServerBattleRoomConnection.h"
 #include "startup/UpdateConnection.h"
+#include "startup/UIManagerConnection.h"
 
 namespace ZarnDaemon {
 
@@ -109,6 +110,7 @@ void Daemon::OnCreated() {
   WidgetHitTest = &zarn::ui::UICamera::HoveredObject;
   ConnectSceneFlow();
   ConnectSceneFlowSeams();
+  ConnectUIManager();
   // The scripts' host; the scripts themselves start once the content is up to date.
   ConnectLuaHost();
   // The hot update's manager, reached by the update step and the scripts.
@@ -303,6 +305,7 @@ void Daemon::ResetRegistry() {
   DisconnectChannel();
   DisconnectLuaHost();
   DisconnectUpdate();
+  DisconnectUIManager();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
   ZarnGamePlay::Audio::Situation = nullptr;
   ZarnGamePlay::Audio::GameLanguageType = nullptr;

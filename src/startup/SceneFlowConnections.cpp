@@ -56,6 +56,27 @@ void StorePlayerData::ClearRoomInfo() {
   ZarnGamePlay::DataCenterManager::GetInstance().UpdateUserDataByKey("instance_zone&&room_info", zarn::io::Json(nullptr));
 }
 
+void ManagerPanels::ShowLoadingScenePanel() {
+  using ZarnGameUI::UIManager;
+  UIManager::ShowUIPanel(ZarnGameUI::PanelName::LoadingScenePanel, nullptr,
+                         AssetBundleManagement::AssetUnloadMode::NeverUnload, {},
+                         &PanelManagerSeam::StartLoadingSceneWithoutPanel);
+}
+
+void ManagerPanels::ShowUIPanel(const std::string& name, bool canBeDestroyed, const PanelParams& params) {
+  ZarnGameUI::PanelParams converted;
+  converted.reserve(params.size());
+  for (const PanelParam& param : params) {
+    if (const bool* flag = std::get_if<bool>(&param)) converted.emplace_back(*flag);
+    else converted.emplace_back(static_cast<std::int64_t>(std::get<int>(param)));
+  }
+  ZarnGameUI::UIManager::ShowUIPanel(name, canBeDestroyed, std::move(converted));
+}
+
+void ManagerPanels::ShowConfirCancelPanel(const std::string& text, std::function<void()> onConfirm) {
+  ZarnGameUI::UIManager::ShowConfirCancelPanel({text, ZarnGameUI::PanelAction(std::move(onConfirm))});
+}
+
 void ManagerPanels::ClearCameraUI(bool isForceDestroy) { ZarnGameUI::UIManager::ClearCameraUI(isForceDestroy); }
 
 void ConnectSceneFlowSeams() {

@@ -1,5 +1,6 @@
 #include "ui/TemplatePanel.h"
 
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
@@ -12,6 +13,10 @@ using zarn::engine::Log;
 using zarn::engine::SceneObject;
 using zarn::engine::Vector3;
 using ZarnDaemon::SceneFlowSeams;
+
+// Panels without behaviour of their own (story, black screen, developer
+// panels) carry the base itself.
+ZARN_COMPONENT(TemplatePanel);
 
 void TemplatePanel::Show(AssetUnloadMode unloadMode, const PanelParams& param) {
   SceneObject& self = Object();

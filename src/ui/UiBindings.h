@@ -1,8 +1,8 @@
 #pragma once
 // The scripts' surface of the UI framework: template panels (Show, Close,
-// OnClosePanelByDevice, PanelName), the region panel and its Mode values, and
-// the panel manager's region panel, clearing and look-up; the Lua host and
-// the widget registry (LuaHostBindings.h).
+// OnClosePanelByDevice, PanelName) and the panels written in this system, the
+// PanelName values, the panel manager (its state and every operation) and its
+// waiting circle; the Lua host and the widget registry (LuaHostBindings.h).
 struct lua_State;
 
 namespace ZarnGameUI {

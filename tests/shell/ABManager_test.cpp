@@ -173,6 +173,23 @@ TEST_F(ABManagerTest, WaitersOfALoadUnderWayAreToldWhenAnUnloadAllDropsThem) {
   EXPECT_THAT(calls, ElementsAre("waiter:none", "first:none", "new:asset"));
 }
 
+TEST_F(ABManagerTest, AnUnloadWithObjectsForgetsAssetsAskedForWithoutTheirExtension) {
+  Map("hero", {"a"});
+  ABManager::AssetPtr first, second;
+  loader->DoLoadAssetAsyncJob("hero/a", [&](const ABManager::AssetPtr& a) { first = a; });
+  Frames(3);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(Open("hero"));
+  ABManager::UnloadBundle("hero", true);
+  EXPECT_FALSE(Open("hero"));
+  EXPECT_TRUE(ABManager::LoadedObjects().empty()) << "nothing of the closed bundle stays cached";
+  loader->DoLoadAssetAsyncJob("hero/a", [&](const ABManager::AssetPtr& a) { second = a; });
+  Frames(3);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first) << "loaded afresh from the reopened bundle";
+  EXPECT_TRUE(Open("hero"));
+}
+
 TEST_F(ABManagerTest, ABundleThatCannotBeOpenedLeavesNoRecordAndFailsItsRequests) {
   AssetLoader::BundleAssetMapper["Assets/ABOriginalResources/gone/x.txt"] = "gone";
   engine::LogCapture log;

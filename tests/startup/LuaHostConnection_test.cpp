@@ -83,7 +83,7 @@ TEST_F(LuaHostInTheClient, TheClientRepairDropsTheScriptsAndTheirNextStartReload
   EXPECT_EQ(ScriptNumber("package.loaded['ui.Events'].counts[29]"), 1);
   Daemon::CanFixClient = true;
   Daemon::FixClient();
-  ZarnDaemon::SceneFlowSeams::Panels().Confirm();
+  PressConfirm();
   EXPECT_FALSE(host.IsLuaStartupSuccess);
   EXPECT_TRUE(host.NeedDisposeLuaState);
   bus.PostNotificationToLUA(29, nullptr);  // dropped

@@ -14,11 +14,13 @@
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/DoOnMainThread.h"
 #include "shell/LevelFinishedLoading.h"
-#include "shell/LoadingScenePanel.h"
 #include "shell/LoginHandOver.h"
 #include "shell/SceneFlowSeams.h"
 #include "startup/Daemon.h"
 #include "startup/OfflineSignIn.h"
+#include "ui/ConfirmCancelPanel.h"
+#include "ui/LoadingScenePanel.h"
+#include "ui/UIManager.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -75,10 +77,17 @@ protected:
   void Note(const std::string& step) { trace.push_back(fmt::format("{:7.3f} {}", engine::Time::TimeSinceStartup(), step)); }
 
   static ZarnDaemon::AsyncLoadSceneManager& Manager() { return *ZarnDaemon::AsyncLoadSceneManager::Instance.Get(); }
-  static ZarnDaemon::LoadingScenePanel* Panel() {
-    auto* resident = ZarnDaemon::Daemon::UIDoNotDestroyedContainer.Get();
-    auto* object = resident ? resident->FindChild(ZarnDaemon::LoadingScenePanel::kObjectName) : nullptr;
-    return object ? object->GetComponent<ZarnDaemon::LoadingScenePanel>() : nullptr;
+  // The loading panel, once the panel manager has made it.
+  static ZarnGameUI::LoadingScenePanel* Panel() {
+    return dynamic_cast<ZarnGameUI::LoadingScenePanel*>(ZarnGameUI::UIManager::GetUI(ZarnGameUI::PanelName::LoadingScenePanel));
+  }
+
+  // Presses the confirm button of the panel manager's confirm dialog.
+  static void PressConfirm() {
+    engine::SceneObject* object = ZarnGameUI::UIManager::Registered("ConfirmCancelPanel");
+    auto* dialog = object ? object->GetComponent<ConfirmCancelPanel>() : nullptr;
+    ASSERT_TRUE(dialog && object->ActiveSelf()) << "no confirm dialog is showing";
+    dialog->OnConfirmClicked();
   }
 
   // Frames until the condition holds (true) or the frame budget ends (false);

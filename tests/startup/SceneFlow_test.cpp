@@ -258,7 +258,7 @@ TEST_F(FlowTest, TheRepairDropsWorkBegunBeforeItAndRestartsTheStartUp) {
   ZarnDaemon::DoOnMainThread::EnqueueForGeneration(before, [&] { ++completions; });
 
   Daemon::FixClient();
-  SceneFlowSeams::Panels().Confirm();
+  PressConfirm();
   ZarnDaemon::DoOnMainThread::EnqueueForGeneration(before, [&] { ++completions; });
   ZarnDaemon::DoOnMainThread::EnqueueForGeneration(ZarnDaemon::DoOnMainThread::Generation(), [&] { ++completions; });
   engine->Frame(kDt);

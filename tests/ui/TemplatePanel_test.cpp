@@ -145,7 +145,7 @@ TEST_F(TemplatePanelTest, ScriptsShowCloseAndNameAnyTemplatePanel) {
   EXPECT_TRUE(panel.Object().ActiveSelf());
 
   // A parameter the panels cannot take is a script error that names it.
-  EXPECT_FALSE(state.Run("ZarnGameUI.UIManager.GetUI(12):Show(0, {{}})", "test"));
+  EXPECT_FALSE(state.Run("ZarnGameUI.UIManager.GetUI(12):Show(0, {coroutine.create(print)})", "test"));
   EXPECT_EQ(panel.shown.size(), 2u);
 }
 

@@ -1,11 +1,18 @@
--- The Lua panels the sample content knows: what each was last shown with.
-local Panels = { shown = {} }
+-- The Lua panels of the sample content: what each was last shown with, and
+-- which are on screen now.
+local Panels = { shown = {}, showing = {} }
 
 function Panels.Show(name, panel, isNewPanel, params)
   Panels.shown[name] = { panel = panel, isNew = isNewPanel, params = params }
+  Panels.showing[name] = true
 end
 function Panels.Refresh(name) end
-function Panels.Close(name) Panels.shown[name] = nil end
-function Panels.Unload(name) Panels.shown[name] = nil end
+function Panels.Close(name) Panels.showing[name] = nil end
+function Panels.Unload(name)
+  Panels.shown[name] = nil
+  Panels.showing[name] = nil
+end
+-- The device back key on the top panel: back to the one below it.
+function Panels.Back(name) ZarnGameUI.UIManager.BackUIPanel() end
 
 return Panels

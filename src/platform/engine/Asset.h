@@ -5,7 +5,7 @@
 // dropped, while holders keep a valid, empty object.
 //
 // The kind of a bundle entry or resource file follows its extension:
-//   ".prefab" template (object tree description, see Template.h)
+//   ".prefab", ".template" template (object tree description, see Template.h)
 //   ".unity"  scene (scene description)
 //   ".png", ".jpg", ".jpeg"  texture (decoded to RGBA)
 //   ".wav"    audio clip (length from the RIFF header)

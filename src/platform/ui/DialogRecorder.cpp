@@ -26,6 +26,11 @@ void DialogRecorder::Shown(ShownDialog dialog) {
 
 void DialogRecorder::Closed() { TheRecorder().open.reset(); }
 
+void DialogRecorder::Closed(std::string_view key) {
+  auto& open = TheRecorder().open;
+  if (open && open->key == key) open.reset();
+}
+
 const std::optional<ShownDialog>& DialogRecorder::Open() { return TheRecorder().open; }
 
 std::string DialogRecorder::Describe(const ShownDialog& dialog) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zarn::ui {
@@ -22,6 +23,8 @@ public:
   static void Shown(ShownDialog dialog);
   // The open dialog's button was pressed (or the panel was taken away).
   static void Closed();
+  // The same, only when the open dialog's key is `key`.
+  static void Closed(std::string_view key);
   [[nodiscard]] static const std::optional<ShownDialog>& Open();
   // dialog "key": "text" [Button] [Button] (without the key, or the text,
   // when it is empty)

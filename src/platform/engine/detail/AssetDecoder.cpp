@@ -69,7 +69,7 @@ std::string LowerAscii(std::string_view text) {
 
 AssetKind KindOfName(std::string_view name) noexcept {
   const std::string ext = LowerAscii(Extension(name));
-  if (ext == ".prefab") return AssetKind::Template;
+  if (ext == ".prefab" || ext == ".template") return AssetKind::Template;
   if (ext == ".unity") return AssetKind::Scene;
   if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") return AssetKind::Texture;
   if (ext == ".wav") return AssetKind::AudioClip;

@@ -1,0 +1,73 @@
+#include "startup/UIManagerConnection.h"
+
+#include "battle/flow/BattleManager.h"
+#include "battle/hud/BattleMainUI.h"
+#include "battle/hud/BattlePanelLink.h"
+#include "platform/engine/SceneObject.h"
+#include "shell/Audio.h"
+#include "shell/CtrlUtilitiesServices.h"
+#include "shell/SeamRegistry.h"
+#include "startup/Daemon.h"
+#include "ui/UIManager.h"
+
+#include <memory>
+
+namespace ZarnDaemon {
+
+using ZarnGamePlay::BattleManager;
+
+bool ClientUIManagerServices::IsLowMemoryDevice() { return Daemon::IsLowMemoryDevice; }
+
+void ClientUIManagerServices::PlayAudio(int audioId) {
+  if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->PlayAudioById(audioId, false, 1.0f, false);
+}
+
+void ClientUIManagerServices::ResumeAudio() {
+  if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) {
+    audio->ResumeBgMusic();
+    audio->ResumeSoundEffect();
+  }
+}
+
+bool ClientUIManagerServices::HasMainCity() { return Daemon::MainScene.Get() != nullptr; }
+
+// The main city's controller is not built: its environment stays as it is.
+void ClientUIManagerServices::SetMainCityEnvironment(bool) {}
+
+bool ClientUIManagerServices::BackKeyToBattlePanel() {
+  BattleManager* manager = BattleManager::Instance.Get();
+  ZarnGameUI::BattleMainUI* panel = manager ? ZarnGameUI::BattlePanelLink::PanelOf(*manager) : nullptr;
+  if (!panel || !panel->Object().ActiveInHierarchy()) return false;
+  panel->OnClosePanelByDevice();
+  return true;
+}
+
+std::vector<int> ClientUIManagerServices::LoadingBackgrounds() {
+  const BattleManager* manager = BattleManager::Instance.Get();
+  return manager ? manager->CurrentMapLevelItem()->LoadingBGs : std::vector<int>{};
+}
+
+std::string ClientUIManagerServices::LoadingTip() {
+  BattleManager* manager = BattleManager::Instance.Get();
+  return manager ? manager->GetBattleLoadingTips() : std::string();
+}
+
+// The channel layer has no floating menu yet.
+void ClientUIManagerServices::ToggleFloatingMenu(bool) {}
+
+bool ClientUIManagerServices::IsEnglishLanguage() {
+  const auto& language = ZarnGamePlay::Audio::GameLanguageType;
+  return language && language() == static_cast<int>(ZarnAux::LanguageType::EN_US);
+}
+
+void ConnectUIManager() {
+  ZarnGameUI::UIManager::SetServices(std::make_shared<ClientUIManagerServices>());
+  SeamRegistry::Connect(Seam::UIManagerServices);
+}
+
+void DisconnectUIManager() {
+  ZarnGameUI::UIManager::Reset();
+  ZarnGameUI::UIManager::SetServices(nullptr);
+}
+
+}  // namespace ZarnDaemon

@@ -1,0 +1,29 @@
+#pragma once
+// The panel manager in the running client: its neighbours from the start-up
+// registry (the low-memory mark, the audio component, the main scene that
+// shows the header), the battle panel's back key and the map level's
+// loading backgrounds and tips from the battle coordinator, and the build's
+// language from the connection's locale. The channel's floating menu is not
+// built: toggling it does nothing.
+#include "ui/UIManagerServices.h"
+
+namespace ZarnDaemon {
+
+class ClientUIManagerServices final : public ZarnGameUI::UIManagerServices {
+public:
+  [[nodiscard]] bool IsLowMemoryDevice() override;
+  void PlayAudio(int audioId) override;
+  void ResumeAudio() override;
+  [[nodiscard]] bool HasMainCity() override;
+  void SetMainCityEnvironment(bool on) override;
+  bool BackKeyToBattlePanel() override;
+  [[nodiscard]] std::vector<int> LoadingBackgrounds() override;
+  [[nodiscard]] std::string LoadingTip() override;
+  void ToggleFloatingMenu(bool show) override;
+  [[nodiscard]] bool IsEnglishLanguage() override;
+};
+
+void ConnectUIManager();
+void DisconnectUIManager();
+
+}  // namespace ZarnDaemon
