@@ -126,6 +126,26 @@ TEST_F(RoomDispatch, InitialDataMergesIntoTheConnectReplyUntilAPartCompletesIt) 
   EXPECT_EQ(host->Calls().back(), R"(initial {"act":1,"res":0,"areaStage":1,"report":{"0":[[1,1],[2,1]],"40":[[3,5],[4,98]]}})");
 }
 
+// A room that refused the connection, by its code or by a reply taken as a
+// refusal, has no battle: the initial data it sends afterwards is ignored,
+// even the part that would complete it.
+TEST_F(RoomDispatch, InitialDataAfterARefusalIsIgnored) {
+  const char* refusals[] = {R"({"act":1,"res":3})", R"({"act":1,"res":0,"report":{}})"};
+  for (const char* refusal : refusals) {
+    SCOPED_TRACE(refusal);
+    ServerBattleUDPClient room;
+    auto seen = std::make_shared<RecordingRoomHost>();
+    room.SetHost(seen);
+    zarn::engine::LogCapture log;
+    for (const char* body : {refusal, R"({"act":11,"report":{"0":[[1,1]]}})", R"({"act":11,"report":{"40":[[4,98]]}})"})
+      room.HandleProtocolCallBack(zarn::io::ToBytes(body));
+    ZarnDaemon::DoOnMainThread::RunQueuedActions();
+    ASSERT_EQ(seen->Calls().size(), 1u);
+    EXPECT_EQ(seen->Calls()[0].rfind("tip TextTipsPanel startupConnectUDPResult", 0), 0u);
+    EXPECT_TRUE(log.Contains("refused the connection is ignored"));
+  }
+}
+
 TEST_F(RoomDispatch, InitialDataWithoutAConnectReplyBecomesItAndOverlargePartsAreRefusedWhole) {
   Feed({R"({"act":11,"report":{"0":[[1,1]]}})"});
   ASSERT_NE(client.ConnectReply(), nullptr);
