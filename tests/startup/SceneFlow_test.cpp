@@ -189,7 +189,8 @@ TEST_F(FlowTest, TheLoadingPanelFollowsTheBattleAhead) {
   };
   const Case cases[] = {
       {BattleTypes::None, 0, false, "LoadingScenePanel"},
-      {BattleTypes::PVE, 1, false, "LoadingScenePanel"},
+      // A guide battle, whose team comes from its level: no hero of the player is needed.
+      {BattleTypes::PVE, 18, false, "LoadingScenePanel"},
       {BattleTypes::RPVP, 31, false, "MultiPlayersLoadingPanel resident"},
       {BattleTypes::RPVP, 14, false, "RankingBattleLoadingPanel resident"},
       {BattleTypes::MPVE, 7, false, "MultiPlayersLoadingPanel resident"},

@@ -75,13 +75,14 @@ void BattleHudServices::CallGuideFunction(const std::string& name, const std::ve
 }
 void BattleHudServices::IntoFirstBattleGuideMode(BattleMainUI&) { CallGuideFunction("IntoFirstBattleGuideModeFunc", {}); }
 
+// The client battle's own count; 1 of 1 without a client battle.
 int BattleHudServices::CurrentBattleSection() const {
-  Unconnected("the client battle's sections");
-  return 1;
+  const ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
+  return client ? client->GetCurrentBattleSection() : 1;
 }
 int BattleHudServices::BattleSectionsCount() const {
-  Unconnected("the client battle's sections");
-  return 1;
+  const ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
+  return client ? client->GetBattleSectionsCount() : 1;
 }
 int BattleHudServices::StratagemHeroesCount() const {
   const ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
