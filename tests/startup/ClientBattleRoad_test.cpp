@@ -19,6 +19,7 @@
 #include "net/data/DataCenterManager.h"
 #include "net/data/Player.h"
 #include "net/gateway/GatewaySettings.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/detail/World.h"
 #include "platform/ui/DialogRecorder.h"
 #include "platform/ui/UIDump.h"
@@ -406,6 +407,7 @@ TEST_F(ClientBattleRoad, AStartGivenUpLeavesNothingBehindAndTheNextBattleIsPlaya
   const auto* battle = ZarnGamePlay::BattleManager::Instance.Get();
   ASSERT_TRUE(battle);
   EXPECT_EQ(battle->CurrentBattleType(), ZarnGamePlay::BattleTypes::None);
+  EXPECT_FALSE(engine::Application::AutoSimulation3D()) << "the battle's physics stopped with it";
   EXPECT_TRUE(battle->AllActors.empty());
   EXPECT_TRUE(battle->PlayerTeam.empty());
   EXPECT_EQ(Received(), Json::array()) << "no battle was fought, so none is reported";

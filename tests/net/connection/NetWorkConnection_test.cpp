@@ -78,7 +78,9 @@ struct RecordingHost : ZarnGamePlay::NetWorkHost {
   void ResumeBattleEnterForeground() override { steps.push_back("ResumeBattleEnterForeground"); }
   void ClearCameraUI() override { steps.push_back("ClearCameraUI"); }
   void SetHeroBattleAttributes(const Json& value) override { heroBattleAttributes.push_back(value); }
+  void CheckLastBattleState(int, bool isRelogin) override { battleChecks.push_back(isRelogin); }
   std::vector<Json> heroBattleAttributes;
+  std::vector<bool> battleChecks;  // the after-enter replies' re-entry flags, in order
   std::vector<std::string> steps;  // the steps above, in order
   std::string scene = "LoginScene";
   int battleType = 0;
@@ -410,6 +412,7 @@ TEST_F(NetWorkConnectionTest, SignInEntersTheGameFillsTheStoreAndLoadsTheMainSce
   EXPECT_EQ(net->QueuedRequestCount(), 2u);
   EnterTheGame();
   EXPECT_EQ(host->mainSceneLoads, 1);
+  EXPECT_EQ(host->battleChecks, std::vector<bool>{false}) << "a first entry asks for the open battle room as one";
   // The presets load when the after-enter goes out, the music plays on its reply.
   EXPECT_EQ(host->steps, (std::vector<std::string>{"LoadMaterialPresets", "PlayBgMusic"}));
   EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
@@ -617,6 +620,7 @@ TEST_F(NetWorkConnectionTest, ALinkLostWhileTheMainSceneLoadsSendsOneAfterEnterR
     net.reset();
     host->scene = "LoginScene";
     host->mainSceneLoads = 0;
+    host->battleChecks.clear();
     MakeConnection();
     const int player = ++lastUid_;
     host->holdMainScene = true;
@@ -642,6 +646,7 @@ TEST_F(NetWorkConnectionTest, ALinkLostWhileTheMainSceneLoadsSendsOneAfterEnterR
     EXPECT_EQ(std::count_if(entry, peer.end(), [](const Json& e) { return e["route"] == "afterEnterGame"; }), 1) << peer.dump();
     EXPECT_EQ(std::count_if(entry, peer.end(), [&](const Json& e) { return e["route"] == "enterGame" && e["relogin"] == 0; }), 1);
     EXPECT_EQ(host->mainSceneLoads, 1);
+    EXPECT_EQ(host->battleChecks, std::vector<bool>{true}) << "only the re-entry's after-enter was answered";
     host->holdMainScene = false;
   }
 }
