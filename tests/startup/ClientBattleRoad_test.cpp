@@ -6,7 +6,10 @@
 // the scene flow loads the battle scene through "LoadingScene", the battle is
 // fought with a fixed seed and ends, its end-of-battle request reaches the
 // server, the result panel opens with the reply, and the way out leads back
-// to "MainScene" with nothing of the battle left behind. The won run's event log is kept as
+// to "MainScene" with nothing of the battle left behind; the battle screen is
+// followed through its widget tree. Starts that cannot fight (a team without
+// an own hero) or cannot complete (a hero without an avatar template) leave
+// the next battle as the first. The won run's event log is kept as
 // golden/client_battle_seed7.log (rewrite it with ZARN_WRITE_GOLDEN=1 and say
 // why in the change).
 #include "ClientBattleRun.h"
