@@ -21,6 +21,8 @@
 #include "platform/script/Function.h"
 #include "platform/script/State.h"
 
+#include "PairedRuns.h"
+
 #include <benchmark/benchmark.h>
 #include <fmt/core.h>
 
@@ -98,75 +100,24 @@ struct Fixture {
   lua_State* L = nullptr;
 };
 
-// The two sides of a comparison: a registry reference and lua_pcall without an
-// error handler, or the binding layer's cached call.
-struct RawCall {
-  RawCall(lua_State* L, const char* name) : L(L) {
-    lua_getglobal(L, name);
-    ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  }
-  bool operator()() const {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    return lua_pcall(L, 0, 0, 0) == 0;
-  }
-  lua_State* L;
-  int ref;
-};
+// The bound side of a call from C++: the binding layer's cached call.
 struct BoundCall {
   BoundCall(State& state, const char* name) : function(state, name) {}
   bool operator()() const { return function.Call(); }
   CachedFunction function;
 };
 
-// Runs the raw side and the bound side in alternating batches (the order swapped
-// every round) inside one benchmark, so that a change of machine load falls on
-// both alike. Reports each side's time per item and the median of the rounds'
-// ratios, bound / raw, which is what the goals are about.
-template <class Raw, class Bound> void Paired(benchmark::State& bs, const Raw& raw, const Bound& bound, int items) {
-  using Clock = std::chrono::steady_clock;
-  const int batch = items == 1 ? 20000 : 20;  // about 0.4 ms a side
-  auto timed = [batch, &bs](const auto& side) {
-    const auto start = Clock::now();
-    for (int i = 0; i < batch; ++i)
-      if (!side()) bs.SkipWithError("call failed");
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-  };
-  std::vector<double> ratios;
-  double rawTotal = 0, boundTotal = 0;
-  bool rawFirst = true;
-  for (auto _ : bs) {
-    double r = 0, b = 0;
-    if (rawFirst) {
-      r = timed(raw);
-      b = timed(bound);
-    } else {
-      b = timed(bound);
-      r = timed(raw);
-    }
-    rawFirst = !rawFirst;
-    rawTotal += r;
-    boundTotal += b;
-    ratios.push_back(b / r);
-  }
-  if (ratios.empty()) return;
-  std::sort(ratios.begin(), ratios.end());
-  const double perItem = static_cast<double>(bs.iterations()) * batch * items;
-  bs.counters["raw_ns"] = rawTotal / perItem;
-  bs.counters["bound_ns"] = boundTotal / perItem;
-  bs.counters["ratio"] = ratios[ratios.size() / 2];
-}
-
 void BM_CachedCall_vs_RawPcall(benchmark::State& bs) {
   Fixture f(true);
-  Paired(bs, RawCall(f.L, "Empty"), BoundCall(f.state, "Empty"), 1);
+  zarn::bench::Paired(bs, zarn::bench::RawCall(f.L, "Empty"), BoundCall(f.state, "Empty"), 1);
 }
 template <bool kJit> void BM_ScriptCallsFunction_Bound_vs_Raw(benchmark::State& bs) {
   Fixture f(kJit);
-  Paired(bs, RawCall(f.L, "CallRaw"), RawCall(f.L, "CallBound"), kLoop);
+  zarn::bench::Paired(bs, zarn::bench::RawCall(f.L, "CallRaw"), zarn::bench::RawCall(f.L, "CallBound"), kLoop);
 }
 template <bool kJit> void BM_ScriptReadsProperty_Bound_vs_Raw(benchmark::State& bs) {
   Fixture f(kJit);
-  Paired(bs, RawCall(f.L, "ReadRaw"), RawCall(f.L, "ReadBound"), kLoop);
+  zarn::bench::Paired(bs, zarn::bench::RawCall(f.L, "ReadRaw"), zarn::bench::RawCall(f.L, "ReadBound"), kLoop);
 }
 
 constexpr double kWarmUp = 0.2;  // seconds

@@ -23,6 +23,7 @@ drives frames until the game quits or a stop condition is met.
 
   --content DIR        streaming-assets folder with the built content (default build/sample-content)
   --persistent DIR     persistent-data folder (default $XDG_DATA_HOME/zarn-client)
+  --scripts DIR        the shipped Lua scripts (default: the content folder's Lua folder)
   --scene NAME         first scene (default Startup)
   --dt SECONDS         frame length in game time, above 0 and at most 1 (default 1/60)
   --realtime           pace frames by the wall clock instead of running them back to back
@@ -94,6 +95,7 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
       else if (arg == "--gateway-settings") o.gatewaySettings = value();
       else if (arg == "--gateway") o.gateway = value();
       else if (arg == "--ca-file") o.caFile = value();
+      else if (arg == "--scripts") o.scriptsFolder = value();
       else if (arg == "--developer-user") o.developerUser = value();
       else if (arg == "--gateway-key")
         throw std::invalid_argument("--gateway-key: the key is a secret; put \"gatewayKey\" into --gateway-settings FILE");
@@ -168,6 +170,8 @@ std::string CheckNamedFiles(const ClientOptions& options) {
     return "content folder \"" + options.contentFolder + "\" does not exist (build it with scripts/run)";
   if (!fs::is_directory(options.contentFolder, ec))
     return "--content: \"" + options.contentFolder + "\" is a file, not a folder";
+  if (!options.scriptsFolder.empty() && !fs::is_directory(options.scriptsFolder, ec))
+    return "--scripts: \"" + options.scriptsFolder + "\" is not a folder";
   if (!options.gatewaySettings.empty() && !fs::exists(options.gatewaySettings, ec))
     return "--gateway-settings: \"" + options.gatewaySettings + "\" does not exist";
   if (!options.caFile.empty()) {

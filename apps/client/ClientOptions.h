@@ -30,6 +30,7 @@ struct ClientOptions {
   std::string gateway;           // the gateway: a host, or https://host[:port]; empty: no network start-up
   std::string caFile;            // PEM certificate authorities trusted for the gateway besides the system's
   std::string developerUser;     // signs in as this user id once the start-up is through (headless sign-in)
+  std::string scriptsFolder;     // the shipped Lua scripts; empty: the content folder's "Lua"
   bool help = false;
 };
 
@@ -54,8 +55,8 @@ struct GatewayAddress {
 // A bare host, or http(s)://host[:port] with nothing after but one slash;
 // false with the reason in error.
 [[nodiscard]] bool ParseGatewayAddress(const std::string& text, GatewayAddress& address, std::string& error);
-// What the options name on disk: the content folder, the gateway settings
-// file, the certificate file. The first fault, or "".
+// What the options name on disk: the content folder, the scripts folder,
+// the gateway settings file, the certificate file. The first fault, or "".
 [[nodiscard]] std::string CheckNamedFiles(const ClientOptions& options);
 
 }  // namespace zarn::client

@@ -5,6 +5,7 @@
 #include "platform/engine/Log.h"
 #include "platform/io/Files.h"
 #include "platform/io/Json.h"
+#include "ui/HostBindLua.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,7 +19,7 @@ namespace {
 
 constexpr std::string_view kGatewayKeys[] = {"gatewayKey", "developerToken", "appId"};
 constexpr std::string_view kLocalKeys[] = {"crashReportAppId", "crashReportAppKey", "gatewayKey", "developerToken",
-                                           "appId"};
+                                           "appId", "scriptPassPhrase", "scriptSalt", "scriptVector"};
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -81,6 +82,9 @@ bool LoadLocalSettings(const std::string& path, std::string& error) {
   if (!CheckFile(path, kLocalKeys, error)) return false;
   ClientBuildingConfigs::LoadLocalOverrides(path);
   GatewaySettings::LoadFromFile(path);
+  auto& host = ZarnGameUI::HostBindLua::GetInstance();
+  ZarnGameUI::ScriptCipherSettings cipher = host.CipherSettings();
+  if (ZarnGameUI::LoadScriptCipherSettings(path, cipher)) host.SetCipherSettings(cipher);
   return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The client's settings files: "config.local.json" of the persistent folder
-// (crash-report credentials and the gateway's values) and the file named by
+// (crash-report credentials, the gateway's values and the script cipher's) and the file named by
 // --gateway-settings. Each is checked before its values are taken: a file that
 // is a folder, cannot be read or is not a JSON object is an error naming it,
 // and a key the client does not know (a misspelt one) is warned about.

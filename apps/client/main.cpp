@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
   }
   setup.caFile = options.caFile;
   setup.developerUser = options.developerUser;
+  setup.scriptsFolder = options.scriptsFolder;
   setup.trace = [](const std::string& step) { std::printf("frame %d: %s\n", Time::FrameCount(), step.c_str()); };
   if (!composition.Compose(setup, error)) return Refuse(error, kExitUsage);
   zarn::ui::DialogRecorder::SetListener([](const zarn::ui::ShownDialog& dialog) {

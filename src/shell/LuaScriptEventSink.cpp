@@ -38,8 +38,13 @@ bool Defined(const zarn::script::Function& function, const char* name, int event
 }  // namespace
 
 void LuaScriptEventSink::LookUpFunctions(zarn::script::State& state) {
-  distributeCSEvents_ = zarn::script::CachedFunction(state, kDistributeCSEvents);
-  distributeIGBEvents_ = zarn::script::CachedFunction(state, kDistributeIGBEvents);
+  distributeCSEvents_ = zarn::script::Function::Global(state, kDistributeCSEvents);
+  distributeIGBEvents_ = zarn::script::Function::Global(state, kDistributeIGBEvents);
+}
+
+void LuaScriptEventSink::SetFunctions(zarn::script::Function distributeCSEvents, zarn::script::Function distributeIGBEvents) {
+  distributeCSEvents_ = std::move(distributeCSEvents);
+  distributeIGBEvents_ = std::move(distributeIGBEvents);
 }
 
 void LuaScriptEventSink::DistributeCSEvents(int eventID, const ScriptArgs* param) {

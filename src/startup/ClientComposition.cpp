@@ -4,6 +4,7 @@
 #include "shell/SeamRegistry.h"
 #include "startup/NetworkStartup.h"
 #include "startup/OfflineSignIn.h"
+#include "ui/HostBindLua.h"
 
 #include <fmt/format.h>
 
@@ -22,6 +23,7 @@ bool ClientComposition::Compose(const ClientSetup& setup, std::string& error) {
     LoginHandOver::Install(network_);
   }
   SeamRegistry::Connect(Seam::LoginHandOver);
+  if (!setup.scriptsFolder.empty()) ZarnGameUI::HostBindLua::GetInstance().SetShippedScriptsFolder(setup.scriptsFolder);
   SceneFlowSeams::Trace = setup.trace;
   return true;
 }

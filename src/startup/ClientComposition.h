@@ -21,6 +21,7 @@ struct ClientSetup {
   int gatewayPort = 0;
   std::string caFile;         // PEM certificate authorities trusted besides the system's
   std::string developerUser;  // signs in as this user once the start-up is through
+  std::string scriptsFolder;  // the shipped scripts; empty: the content's "Lua" folder
   // Told every step of the scene flow in words.
   std::function<void(const std::string&)> trace;
 };

@@ -8,7 +8,9 @@
 #include "shell/Audio.h"
 #include "shell/SceneFlowSeams.h"
 #include "startup/Daemon.h"
+#include "startup/LuaHostConnection.h"
 #include "startup/ShippedTables.h"
+#include "ui/HostBindLua.h"
 #include "ui/UIManager.h"
 
 #include <charconv>
@@ -51,6 +53,20 @@ int ClientNetWorkHost::CurrentBattleType() {
   return battle ? static_cast<int>(battle->CurrentBattleType()) : 0;
 }
 
+bool ClientNetWorkHost::IsLuaStartupSuccess() { return ZarnGameUI::HostBindLua::GetInstance().IsLuaStartupSuccess; }
+
+void ClientNetWorkHost::CallScript(const std::string& function) { ZarnGameUI::HostBindLua::GetInstance().CallByName(function); }
+
+bool ClientNetWorkHost::CallScriptBool(const std::string& function) {
+  auto& host = ZarnGameUI::HostBindLua::GetInstance();
+  if (function == "IsInFirstBattleGuide") return host.IsInFirstBattleGuide();
+  if (function == "IsInGuide") return host.IsInGuide();
+  if (function == "IsInConstraintGuide") return host.IsInConstraintGuide();
+  if (function == "CheckEndBattleGuide") return host.CheckEndBattleGuide();
+  zarn::engine::Log::Warning("network: \"{}\" is no guide query of the scripts", function);
+  return false;
+}
+
 void ClientNetWorkHost::SetHeroBattleAttributes(const zarn::io::Json& value) {
   if (auto* battle = ZarnGamePlay::BattleManager::Instance.Get())
     battle->SetHeroBattleAttributes(zarn::io::JsonNode::FromJson(value));
@@ -85,9 +101,12 @@ void ClientNetWorkHost::ConfigFixClientButton(bool canFixClient) {
 void ClientNetWorkHost::ShowUpdatePanel(const std::string&, const std::string&, const std::string&, const std::string&,
                                         const zarn::io::Json&, const zarn::io::Json&) {
   auto* net = NetWorkConnection::Instance();
-  // The update's last step, for the tables the start-up extracted.
-  if (developerUser_.empty() || !net || !LoadTables()) return;
+  // The update's last steps, for the tables the start-up extracted: the
+  // tables, then the scripts.
+  if (!net || !LoadTables()) return;
   net->StaticConfigLoaded = true;
+  StartScripts();
+  if (developerUser_.empty()) return;
   int uid = 0;
   std::from_chars(developerUser_.data(), developerUser_.data() + developerUser_.size(), uid);
   net->UserId = developerUser_;

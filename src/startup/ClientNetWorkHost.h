@@ -5,7 +5,8 @@
 // object, the battle type, the open battle room after entering and the return
 // to the foreground of the battle flow, and, with a developer user, the
 // headless sign-in that stands in for the update panels and the sign-in
-// screen once the start-up is through.
+// screen once the start-up is through; the scripts' functions through the Lua
+// host.
 #include "net/connection/NetWorkHost.h"
 #include "platform/engine/SceneManager.h"
 
@@ -25,6 +26,10 @@ public:
   void LoadMainScene(std::function<void()> loaded) override;
   void LoadLoginScene() override;
   int CurrentBattleType() override;
+  // The scripts, through the Lua host.
+  bool IsLuaStartupSuccess() override;
+  void CallScript(const std::string& function) override;
+  bool CallScriptBool(const std::string& function) override;
   void SetHeroBattleAttributes(const zarn::io::Json& value) override;
   // The open battle room after entering, and the return to the foreground, go
   // to the battle coordinator.

@@ -2,11 +2,16 @@
 
 #include "battle/flow/BattleManager.h"
 #include "net/push/NetWorkEventsListener.h"
+#include "platform/engine/Log.h"
+#include "platform/io/Json.h"
+#include "platform/script/ScriptJson.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/EventHandler.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
 #include "shell/SceneFlowSeams.h"
+#include "shell/ScriptEventSink.h"
+#include "ui/HostBindLua.h"
 
 #include <string>
 
@@ -49,6 +54,22 @@ float ClientPushHost::SceneLoadProgress() {
 
 void ClientPushHost::ResetTeamInfo() {
   if (auto* battle = ZarnGamePlay::BattleManager::Instance.Get()) battle->ResetTeamInfo();
+}
+
+void ClientPushHost::CallScript(const std::string& function, const ZarnNotification::ScriptArgs* args) {
+  auto& host = ZarnGameUI::HostBindLua::GetInstance();
+  if (function != ZarnGamePlay::NetWorkEventsListener::kLuaCallback || !args) {
+    host.CallByName(function);
+    return;
+  }
+  // The route's name and the message, as the push handler made them.
+  const auto* route = args->elements.size() == 2 ? std::get_if<zarn::io::Json>(&args->elements[0]) : nullptr;
+  const auto* message = route ? std::get_if<zarn::io::Json>(&args->elements[1]) : nullptr;
+  if (!message || !route->is_string()) {
+    zarn::engine::Log::Error("push: {} takes a route name and a message", function);
+    return;
+  }
+  host.Call(ZarnGameUI::LuaSlot::ExcutePomeloListenerCallbackFunc, route->get<std::string>(), *message);
 }
 
 }  // namespace ZarnDaemon

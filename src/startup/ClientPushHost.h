@@ -2,7 +2,8 @@
 // The push handlers' host in the running client: the scene change's progress
 // decides whether a match push is held, and every completed scene load (the
 // loading panel closing) releases the held pushes unless a server-run battle
-// is pending. Lives while it is installed; main thread only.
+// is pending; the scripts' push functions go through the Lua host. Lives
+// while it is installed; main thread only.
 #include "net/push/PushServices.h"
 
 namespace ZarnDaemon {
@@ -18,6 +19,9 @@ public:
   [[nodiscard]] float SceneLoadProgress() override;
   // The battle coordinator forgets the team and instance-room data.
   void ResetTeamInfo() override;
+  // The scripts' push functions through the Lua host: "RegisterListenerForLua",
+  // and "ExcutePomeloListenerCallback" with the route's name and the message.
+  void CallScript(const std::string& function, const ZarnNotification::ScriptArgs* args) override;
 };
 
 }  // namespace ZarnDaemon

@@ -39,6 +39,7 @@
 #include "startup/HudConnections.h"
 #include "startup/ClientBuffBattleServices.h"
 #include "startup/LowerFloorConnections.h"
+#include "startup/LuaHostConnection.h"
 #include "startup/SceneFlowConnections.h"
 #include "startup/ServerBattleRoomConnection.h"
 
@@ -104,6 +105,8 @@ void Daemon::OnCreated() {
   WidgetHitTest = &zarn::ui::UICamera::HoveredObject;
   ConnectSceneFlow();
   ConnectSceneFlowSeams();
+  // The scripts' host; the scripts themselves start once the content is up to date.
+  ConnectLuaHost();
 
   // The UI root, with the resident panels and the loading panel, lives through
   // every scene change like the start-up object.
@@ -282,6 +285,7 @@ void Daemon::ResetRegistry() {
   DisconnectHud();
   DisconnectBattle();
   DisconnectServerBattleRoom();
+  DisconnectLuaHost();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
   ZarnGamePlay::Audio::Situation = nullptr;
   ZarnGamePlay::Audio::GameLanguageType = nullptr;

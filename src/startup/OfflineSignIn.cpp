@@ -11,6 +11,7 @@
 #include "shell/SceneFlowSeams.h"
 #include "shell/SeamRegistry.h"
 #include "startup/Daemon.h"
+#include "startup/LuaHostConnection.h"
 #include "startup/ShippedTables.h"
 
 #include <exception>
@@ -67,6 +68,8 @@ void OfflineSignIn::ShowSwitchNetworkPanel() {
     }
     // The tables as the hot update would leave them.
     if (ExtractShippedTables()) LoadTables();
+    // The update's last step: the scripts start and run "Main".
+    StartScripts();
     signedIn_ = true;
     SceneFlowSeams::TraceStep("start-up: signed in");
     if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->AsyncLoadScene(std::string(kTargetScene));

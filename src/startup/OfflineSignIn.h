@@ -3,8 +3,8 @@
 // scene's hand-over, starts the login scene's music, brings the shipped asset
 // mapper into the downloaded bundle folder (the hot update's step),
 // initialises the asset loader and, once that is done, loads the tables the
-// application ships, counts the player as signed in and asks the scene change
-// for "MainScene". The repair's restart runs the same steps again.
+// application ships, starts the scripts, counts the player as signed in and
+// asks the scene change for "MainScene". The repair's restart runs the same steps again.
 #include "shell/LoginHandOver.h"
 
 #include <functional>

@@ -4,6 +4,8 @@
 #include "platform/script/EngineHandlePolicy.h"
 #include "platform/script/Enum.h"
 #include "platform/script/StackGuard.h"
+#include "ui/LuaHostBindings.h"
+#include "ui/PanelParamStack.h"
 #include "ui/SwitchNetworkPanel.h"
 #include "ui/TemplatePanel.h"
 #include "ui/UIManager.h"
@@ -12,38 +14,6 @@
 #include <optional>
 #include <span>
 #include <vector>
-
-// Panel parameters cross as nil, booleans, numbers (whole numbers as
-// integers) and texts; anything else is a script error naming the element.
-template <> struct zarn::script::Stack<ZarnGameUI::PanelParam> {
-  using P = ZarnGameUI::PanelParam;
-  static void Push(lua_State* L, const P& value) {
-    std::visit(
-        [L](const auto& v) {
-          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) lua_pushnil(L);
-          else script::Push(L, v);
-        },
-        value);
-  }
-  static P Get(lua_State* L, int idx) {
-    switch (lua_type(L, idx)) {
-      case LUA_TNONE:
-      case LUA_TNIL: return std::monostate{};
-      case LUA_TBOOLEAN: return lua_toboolean(L, idx) != 0;
-      case LUA_TSTRING: return Stack<std::string>::Get(L, idx);
-      case LUA_TNUMBER: {
-        const lua_Number n = lua_tonumber(L, idx);
-        if (std::trunc(n) == n && n > -9.2e18 && n < 9.2e18) return static_cast<std::int64_t>(n);
-        return static_cast<double>(n);
-      }
-      default: throw ArgumentError(idx, "a panel parameter is nil, a boolean, a number or a text");
-    }
-  }
-  static bool Is(lua_State* L, int idx) noexcept {
-    const int t = lua_type(L, idx);
-    return t == LUA_TNONE || t == LUA_TNIL || t == LUA_TBOOLEAN || t == LUA_TSTRING || t == LUA_TNUMBER;
-  }
-};
 
 namespace ZarnGameUI {
 
@@ -99,6 +69,7 @@ void RegisterUiBindings(lua_State* L) {
       .StaticMethod("ShowSwitchNetworkPanel", [](int mode) { UIManager::ShowSwitchNetworkPanel(static_cast<SwitchNetworkPanel::Mode>(mode)); })
       .StaticMethod("ClearCameraUI", [](bool isForceDestroy) { UIManager::ClearCameraUI(isForceDestroy); })
       .StaticMethod("GetUI", [](int name) { return UIManager::GetUI(static_cast<PanelName>(name)); });
+  RegisterLuaHostBindings(L);
 }
 
 }  // namespace ZarnGameUI

@@ -48,6 +48,17 @@ void DigestInto(const EVP_MD* type, ByteView bytes, std::uint8_t* out) {
 Result<Bytes> Aes256CbcEncrypt(ByteView key, ByteView iv, ByteView plain) { return Aes256Cbc(key, iv, plain, true); }
 Result<Bytes> Aes256CbcDecrypt(ByteView key, ByteView iv, ByteView cipher) { return Aes256Cbc(key, iv, cipher, false); }
 
+Result<Bytes> Pbkdf2HmacSha1(std::string_view passPhrase, ByteView salt, int iterations, std::size_t size) {
+  if (iterations < 1 || size == 0 || size > 1024 || passPhrase.size() > static_cast<std::size_t>(INT_MAX) ||
+      salt.size() > static_cast<std::size_t>(INT_MAX))
+    return Error{fmt::format("PBKDF2 cannot derive {} bytes in {} rounds", size, iterations), {}};
+  Bytes key(size);
+  if (PKCS5_PBKDF2_HMAC_SHA1(passPhrase.data(), static_cast<int>(passPhrase.size()), salt.data(), static_cast<int>(salt.size()),
+                             iterations, static_cast<int>(size), key.data()) != 1)
+    return Error{"PBKDF2 key derivation failed", {}};
+  return key;
+}
+
 Sha256Digest Sha256(ByteView bytes) {
   Sha256Digest digest{};
   DigestInto(EVP_sha256(), bytes, digest.data());

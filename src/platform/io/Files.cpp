@@ -165,6 +165,13 @@ Status Files::Move(const Path& from, const Path& to) {
   return RemoveFile(from);
 }
 
+Status Files::FlushFileSystem(const Path& path) {
+  Descriptor any{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (any.fd < 0) return ErrnoError("cannot open", path);
+  if (::syncfs(any.fd) != 0) return ErrnoError("cannot flush the file system of", path);
+  return {};
+}
+
 void Files::SetBeforeRenameHookForTesting(BeforeRenameHook hook) { beforeRenameHook = std::move(hook); }
 
 Result<AtomicFileWriter> AtomicFileWriter::Create(const Path& target) {
@@ -220,9 +227,13 @@ Status AtomicFileWriter::Write(ByteView bytes) {
   return {};
 }
 
-Status AtomicFileWriter::Commit(bool noReplace) {
+Status AtomicFileWriter::Commit(bool noReplace) { return Finish(noReplace, true); }
+
+Status AtomicFileWriter::CommitUnflushed() { return Finish(false, false); }
+
+Status AtomicFileWriter::Finish(bool noReplace, bool flush) {
   if (fd_ < 0) return SystemError("cannot write", target_, std::make_error_code(std::errc::bad_file_descriptor));
-  if (::fsync(fd_) != 0) return ErrnoError("cannot flush", temporary_);
+  if (flush && ::fsync(fd_) != 0) return ErrnoError("cannot flush", temporary_);
   int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) return ErrnoError("cannot close", temporary_);
   if (beforeRenameHook && !beforeRenameHook(temporary_, target_)) {
@@ -244,7 +255,7 @@ Status AtomicFileWriter::Commit(bool noReplace) {
     return ErrnoError("cannot write", target_);
   }
   temporary_.clear();
-  SyncFolder(target_.parent_path());
+  if (flush) SyncFolder(target_.parent_path());
   return {};
 }
 

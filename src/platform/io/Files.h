@@ -48,6 +48,9 @@ public:
   // Renames a file, replacing the target in one step; across file systems it
   // copies (atomically) and then removes the source.
   static Status Move(const Path& from, const Path& to);
+  // Flushes everything written to the file system that holds path (a batch of
+  // files renamed into place unflushed, see AtomicFileWriter).
+  static Status FlushFileSystem(const Path& path);
 
   // Test seam: called on this thread after a temporary file is complete and
   // before it is renamed over its target. Returning false stops there, as a
@@ -70,11 +73,16 @@ public:
   Status Write(ByteView bytes);
   // noReplace: fail (file exists) instead of replacing an existing target.
   Status Commit(bool noReplace = false);
+  // Renames over the target without flushing first, for a batch of files that
+  // the caller flushes at once afterwards (Files::FlushFileSystem); until then
+  // a crash may leave the target empty.
+  Status CommitUnflushed();
   [[nodiscard]] std::uint64_t BytesWritten() const noexcept { return written_; }
 
 private:
   AtomicFileWriter(Path target, Path temporary, int fd) noexcept;
   void Discard() noexcept;
+  Status Finish(bool noReplace, bool flush);
   Path target_;
   Path temporary_;
   int fd_ = -1;

@@ -85,6 +85,14 @@ HttpFailure FailureOf(CURLcode code) {
 
 }  // namespace
 
+bool HttpTransfer::TrustExtraCertificates(CURL* easy, const std::string& pem) {
+#if LIBCURL_VERSION_NUM >= 0x075700
+  curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the store is changed per connection
+#endif
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &pem);
+  return curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &AddCertificates) == CURLE_OK;
+}
+
 void HttpTransfer::EnsureCurl() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -149,14 +157,8 @@ std::optional<HttpResult> HttpTransfer::Prepare(ProgressSink progress) {
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, request_.body.data());
   }
   if (resumeFrom_ > 0) curl_easy_setopt(e, CURLOPT_RANGE, fmt::format("{}-", resumeFrom_).c_str());
-  if (!extraCaPem_.empty()) {
-#if LIBCURL_VERSION_NUM >= 0x075700
-    curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the store is changed per connection
-#endif
-    curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &extraCaPem_);
-    if (curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &AddCertificates) != CURLE_OK)
-      return Failed(HttpFailure::Tls, "this libcurl cannot add certificate authorities");
-  }
+  if (!extraCaPem_.empty() && !TrustExtraCertificates(e, extraCaPem_))
+    return Failed(HttpFailure::Tls, "this libcurl cannot add certificate authorities");
   lastActivity_ = lastReport_ = Clock::now();
   return std::nullopt;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One libcurl transfer: sets up an easy handle for a request, collects the body
 // (to bytes or to a ".part" file), watches the read time-out and turns the end
-// of the transfer into an HttpResult. Used by HttpClient; not a public API.
+// of the transfer into an HttpResult. Used by HttpClient; not a public API,
+// apart from the two statics below, which other libcurl users share.
 #include "platform/io/HttpClient.h"
 
 #include <chrono>
@@ -31,6 +32,9 @@ public:
 
   // libcurl's process-wide set-up, once.
   static void EnsureCurl();
+  // Makes easy trust the certificates of pem (which must outlive the handle's
+  // transfers) besides the system's; false when this libcurl cannot.
+  [[nodiscard]] static bool TrustExtraCertificates(CURL* easy, const std::string& pem);
 
   // Runs the transfer on the calling thread.
   [[nodiscard]] HttpResult Perform();

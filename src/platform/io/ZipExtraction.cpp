@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <vector>
 
 namespace zarn::io {
@@ -29,7 +30,30 @@ struct PlannedEntry {
   std::uint64_t size;
 };
 
-Result<std::vector<PlannedEntry>> Plan(const ZipReader& archive, const ZipExtractOptions& options) {
+struct Planned {
+  std::vector<PlannedEntry> entries;
+  std::uint64_t bytes = 0;  // the declared sizes of all files
+};
+
+// Refuses a name that two entries share (which one would win is anybody's
+// guess) or that names a file and a folder at once: a file "a" beside "a/" or
+// "a/b".
+Status CheckUnique(const std::vector<PlannedEntry>& entries) {
+  std::set<std::string_view> files, folders;
+  for (const auto& entry : entries) {
+    std::string_view path = entry.relative;
+    if (!entry.isDirectory && !files.insert(path).second) return Refused(path, "two entries have this name");
+    for (auto slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1))
+      folders.insert(path.substr(0, slash));
+    if (entry.isDirectory) folders.insert(path);
+  }
+  for (std::string_view file : files) {
+    if (folders.contains(file)) return Refused(file, "it is both a file and a folder");
+  }
+  return {};
+}
+
+Result<Planned> Plan(const ZipReader& archive, const ZipExtractOptions& options) {
   std::uint64_t count = archive.EntryCount();
   if (count > options.maxEntries)
     return Error{fmt::format("archive refused: {} entries, at most {} allowed", count, options.maxEntries), std::make_error_code(std::errc::file_too_large)};
@@ -39,6 +63,7 @@ Result<std::vector<PlannedEntry>> Plan(const ZipReader& archive, const ZipExtrac
   for (std::uint64_t i = 0; i < count; ++i) {
     auto info = archive.Entry(i);
     if (!info) return info.error();
+    if (info->nameHasNul) return Refused(info->name, "NUL in the name");
     if (info->isSymlink) return Refused(info->name, "symbolic link");
     if (info->isSpecial) return Refused(info->name, "not a regular file");
     auto relative = ZipEntryRelativePath(info->name, options.backslashIsSeparator);
@@ -54,8 +79,11 @@ Result<std::vector<PlannedEntry>> Plan(const ZipReader& archive, const ZipExtrac
     }
     plan.push_back({i, std::move(*relative), isDirectory, info->size});
   }
-  return plan;
+  if (auto unique = CheckUnique(plan); !unique) return unique.error();
+  return Planned{std::move(plan), total};
 }
+
+Error Stopped() { return Error{"extraction stopped", std::make_error_code(std::errc::operation_canceled)}; }
 
 }  // namespace
 
@@ -88,7 +116,8 @@ Result<std::string> ZipEntryRelativePath(std::string_view name, bool backslashIs
   return out;
 }
 
-Status ExtractZip(const ZipReader& archive, const Path& target, const ZipExtractOptions& options) {
+Status ExtractZip(const ZipReader& archive, const Path& target, const ZipExtractOptions& options,
+                  const ZipExtractObserver& observer) {
   auto plan = Plan(archive, options);
   if (!plan) return plan.error();
   if (auto created = Files::CreateFolders(target); !created) return created;
@@ -105,35 +134,53 @@ Status ExtractZip(const ZipReader& archive, const Path& target, const ZipExtract
     return {};
   };
 
+  // Files are renamed into place unflushed and flushed together at the end,
+  // also after a failure, for the files that made it.
+  bool renamed = false;
+  auto flushed = [&](Status status) -> Status {
+    if (!renamed) return status;
+    auto flush = Files::FlushFileSystem(root);
+    return status && !flush ? flush : status;
+  };
+  const std::size_t piece = std::max<std::size_t>(observer.pieceSize, 1);
+
   std::uint64_t total = 0;
-  for (const auto& entry : *plan) {
+  for (const auto& entry : plan->entries) {
+    if (observer.beforeEntry && !observer.beforeEntry()) return flushed(Stopped());
     Path destination = root / entry.relative;
     if (entry.isDirectory) {
-      if (auto ok = checkedFolder(destination, entry.relative); !ok) return ok;
+      if (auto ok = checkedFolder(destination, entry.relative); !ok) return flushed(ok);
       continue;
     }
-    if (auto ok = checkedFolder(destination.parent_path(), entry.relative); !ok) return ok;
+    if (auto ok = checkedFolder(destination.parent_path(), entry.relative); !ok) return flushed(ok);
     if (!options.replaceExisting && fs::exists(fs::symlink_status(destination))) continue;
     auto writer = AtomicFileWriter::Create(destination);
-    if (!writer) return writer.error();
+    if (!writer) return flushed(writer.error());
     Status written;
     std::uint64_t entryBytes = 0;
     auto read = archive.Read(entry.index, [&](ByteView chunk) {
       entryBytes += chunk.size();
-      total += chunk.size();
-      if (entryBytes > entry.size || total > options.maxTotalBytes) {
+      if (entryBytes > entry.size || total + chunk.size() > options.maxTotalBytes) {
         written = Refused(entry.relative, "unpacks to more bytes than it declares");
         return false;
+      }
+      for (std::size_t at = 0; at < chunk.size(); at += piece) {
+        total += std::min(piece, chunk.size() - at);
+        if (observer.progress && !observer.progress(total, plan->bytes)) {
+          written = Stopped();
+          return false;
+        }
       }
       written = writer->Write(chunk);
       return written.ok();
     });
-    if (!written) return written;
-    if (!read) return read;
-    if (entryBytes != entry.size) return Refused(entry.relative, "unpacks to fewer bytes than it declares");
-    if (auto committed = writer->Commit(); !committed) return committed;
+    if (!written) return flushed(written);
+    if (!read) return flushed(read);
+    if (entryBytes != entry.size) return flushed(Refused(entry.relative, "unpacks to fewer bytes than it declares"));
+    if (auto committed = writer->CommitUnflushed(); !committed) return flushed(committed);
+    renamed = true;
   }
-  return {};
+  return flushed({});
 }
 
 }  // namespace zarn::io

@@ -17,7 +17,8 @@
 namespace zarn::io {
 
 struct ZipEntryInfo {
-  std::string name;              // as stored (UTF-8)
+  std::string name;              // as stored (UTF-8); libzip reads a NUL in it as a space
+  bool nameHasNul = false;       // the stored name holds a NUL byte
   bool isDirectory = false;      // the name ends with a slash
   bool isSymlink = false;        // marked as a symbolic link by a Unix archiver
   bool isSpecial = false;        // another non-regular kind (device, pipe, ...)

@@ -3,6 +3,7 @@
 #include "../../platform/io/TestSupport.h"
 #include "net/gateway/GatewaySettings.h"
 #include "platform/engine/Log.h"
+#include "ui/HostBindLua.h"
 
 #include <gtest/gtest.h>
 
@@ -68,4 +69,15 @@ TEST_F(SettingsFilesTest, AValueOfTheWrongFormInTheGatewayFileIsAnError) {
   const auto path = Write("g.json", R"({"gatewayKey":"short"})");
   EXPECT_FALSE(zarn::client::LoadGatewaySettings(path, error));
   EXPECT_NE(error.find("g.json\" holds a value of the wrong form"), std::string::npos) << error;
+}
+
+// The script cipher's settings come from config.local.json, without a warning.
+TEST_F(SettingsFilesTest, TheLocalFileSetsTheScriptCipher) {
+  auto& host = ZarnGameUI::HostBindLua::GetInstance();
+  const auto path = Write("config.local.json", R"({"scriptPassPhrase": "LocalPhrase1", "scriptSalt": "LocalSlt",
+                                                  "scriptVector": "LocalVector00016"})");
+  ASSERT_TRUE(zarn::client::LoadLocalSettings(path, error)) << error;
+  EXPECT_EQ(host.CipherSettings(), (ZarnGameUI::ScriptCipherSettings{"LocalPhrase1", "LocalSlt", "LocalVector00016"}));
+  EXPECT_FALSE(log.Contains(LogLevel::Warning, "unknown key"));
+  ZarnGameUI::HostBindLua::ResetInstance();
 }

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
@@ -253,4 +254,38 @@ TEST(ZipReader, OpensArchivesHeldInMemory) {
   EXPECT_EQ(AsText(*reader->ReadAll(0)), "memory");
   EXPECT_FALSE(ZipReader::OpenBytes(ToBytes("PK\x03\x04 nonsense")));
   EXPECT_FALSE(ZipReader::OpenBytes({}));
+}
+
+// libzip reads a NUL inside a stored name as a space; the reader flags such
+// names from the central directory, also behind zip64 end records.
+TEST(ZipReader, FlagsStoredNamesThatHoldNul) {
+  TempFolder folder;
+  auto rewrite = [](const Path& path, const std::string& marker, const std::string& replacement) {
+    std::string bytes = ReadText(path);
+    for (auto at = bytes.find(marker); at != std::string::npos; at = bytes.find(marker, at + 1))
+      bytes.replace(at, marker.size(), replacement);
+    WriteText(path, bytes);
+  };
+  const std::string nul("evil\0", 5);
+  for (std::size_t count : {std::size_t{1}, std::size_t{0x10000}}) {
+    SCOPED_TRACE(count);
+    auto path = folder / "names.zip";
+    std::vector<RawEntry> entries;
+    for (std::size_t i = 0; i < count; ++i) entries.push_back({fmt::format("e{}", i), ""});
+    entries.push_back({"evilQ/x.txt", "x"});
+    MakeRawArchive(path, entries);
+    rewrite(path, "evilQ", nul);
+    EXPECT_EQ(ReadText(path).find("PK\x06\x06") != std::string::npos, count > 0xFFFF);  // zip64 end record
+    for (bool inMemory : {false, true}) {
+      auto reader = inMemory ? ZipReader::OpenBytes(ToBytes(ReadText(path))) : ZipReader::OpenFile(path);
+      ASSERT_TRUE(reader) << reader.error().message;
+      ASSERT_EQ(reader->EntryCount(), count + 1);
+      auto evil = reader->Entry(count);
+      EXPECT_TRUE(evil->nameHasNul);
+      EXPECT_EQ(evil->name, "evil /x.txt");
+      EXPECT_FALSE(reader->Entry(0)->nameHasNul);
+      EXPECT_FALSE(reader->Entry(count - 1)->nameHasNul);
+      EXPECT_FALSE(ExtractZip(*reader, folder / "target"));
+    }
+  }
 }

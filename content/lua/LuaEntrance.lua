@@ -1,0 +1,49 @@
+-- The entrance of the sample content's scripts: the functions the client
+-- calls by name, and "Main", which brings the scripts up.
+local host = ZarnGameUI.HostBindLua.GetInstance()
+
+-- The game's own modules, forgotten again by UnRequireAllLuaFiles so that a
+-- reload of the scripts reads their files anew.
+local gameModules = {}
+function GameRequire(name)
+  gameModules[name] = true
+  return require(name)
+end
+
+function UnRequireAllLuaFiles()
+  for name in pairs(gameModules) do package.loaded[name] = nil end
+  package.loaded["CSGuideAssistant"] = nil
+  gameModules = {}
+end
+
+-- The modules are asked for at each use, so that after a reload the new
+-- files serve (require answers from the loaded modules after the first time).
+local function panels() return GameRequire("ui.Panels") end
+local function events() return GameRequire("ui.Events") end
+
+function Main()
+  local flow = GameRequire("ui.StartFlow")
+  flow.Start()
+  host:LuaStartUpCallBack()
+end
+
+function InitGuide() end
+function ShowPanelByName(name, panel, isNewPanel, params) panels().Show(name, panel, isNewPanel, params) end
+function RefreshPanelByName(name) panels().Refresh(name) end
+function OnClosePanelByName(name) panels().Close(name) end
+function OnClosePanelByDevice(name) panels().Close(name) end
+function UnloadPanelByName(name) panels().Unload(name) end
+function DistributeCSEvents(eventId, args) events().Distribute(eventId, args) end
+function DistributeIGBEvents(eventId, args) events().Distribute(eventId, args) end
+function OnLevelWasLoaded() collectgarbage("step") end
+function OnLocalNotificationInit(flags) end
+function InitLocalSettings() end
+function RegisterListenerForLua() end
+function ExcutePomeloListenerCallback(route, message) events().Push(route, message) end
+
+-- The frame driver's ticks.
+local frames = 0
+function OnFrame(deltaTime, unscaledDeltaTime) frames = frames + 1 end
+function OnLateFrame() end
+function OnPhysicsStep(fixedDeltaTime) end
+function FrameCount() return frames end

@@ -1,0 +1,2 @@
+-- The guide module of a script tree without a guide.
+return {}
