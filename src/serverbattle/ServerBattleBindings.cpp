@@ -5,6 +5,7 @@
 #include "platform/script/Enum.h"
 #include "platform/script/ScriptJson.h"
 #include "serverbattle/PomeloUdpClient.h"
+#include "serverbattle/ServerBattleManagerBindings.h"
 #include "serverbattle/ServerBattleUDPClient.h"
 
 #include <string>
@@ -35,6 +36,7 @@ void RegisterServerBattleBindings(lua_State* L) {
       .Method("send", [](PomeloUdpClient& client, const zarn::io::Json& message) { client.send(message); })
       .Method("UDPSignalCheck", [](PomeloUdpClient& client) { client.UDPSignalCheck(); })
       .Method("disconnect", [](PomeloUdpClient& client) { client.disconnect(); });
+  RegisterServerBattleManagerBindings(L);
 }
 
 }  // namespace ZarnServerBattle

@@ -8,6 +8,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
+#include "serverbattle/ServerBattleManager.h"
 #include "shell/Audio.h"
 #include "shell/SceneFlowSeams.h"
 #include "startup/Daemon.h"
@@ -19,6 +20,7 @@ namespace {
 using zarn::engine::Log;
 using zarn::engine::SceneObject;
 using ZarnGameUI::BattleMainUI;
+using ZarnServerBattle::ServerBattleManager;
 
 class RegistryHudServices final : public ZarnGameUI::BattleHudServices {
 public:
@@ -32,6 +34,16 @@ public:
     if (ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get()) {
       client->SetPlayerTeamStrategyMoving(strategy);
     }
+  }
+  [[nodiscard]] int BountySubStage() const override {
+    const ServerBattleManager* server = ServerBattleManager::Instance.Get();
+    return server ? server->SubStage : BattleHudServices::BountySubStage();
+  }
+  void QuitAllianceBossBattle(bool isForce) override {
+    if (ServerBattleManager* server = ServerBattleManager::Instance.Get()) server->QuitAllianceBossBattle(isForce);
+  }
+  void SkipPVPBattle() override {
+    if (ServerBattleManager* server = ServerBattleManager::Instance.Get()) server->SkipPVPBattle();
   }
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // The battle screen connected at start-up: the panel's services (the music
-// through the registry's audio component; the rest on their defaults until
-// the panel manager's tip panels, the scripts and the server battle are
-// built), and the battle panel itself, made from its built-in template under
+// through the registry's audio component; the bounty section, the replay's
+// skip and the alliance-boss quit through the server battle manager; the rest
+// on their defaults until the panel manager's tip panels, the scripts and the
+// rest of the server battle are built), and the battle panel itself, made from its built-in template under
 // the destroyable UI container when the coordinator opens it, and handed to
 // the coordinator through a link that knows when the panel is gone.
 #include "platform/engine/Handle.h"

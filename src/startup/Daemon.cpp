@@ -41,6 +41,7 @@
 #include "startup/LowerFloorConnections.h"
 #include "startup/LuaHostConnection.h"
 #include "startup/SceneFlowConnections.h"
+#include "startup/ServerBattleConnection.h"
 #include "startup/ServerBattleRoomConnection.h"
 
 namespace ZarnDaemon {
@@ -142,6 +143,7 @@ void Daemon::OnCreated() {
   SetDeviceMemoryState();
   ConnectLowerFloors(TimeManager, IsLowMemoryDevice);
   ConnectServerBattleRoom();
+  ConnectServerBattle(Object());
   ScreenWidth = static_cast<float>(Application::ScreenWidth());
   ScreenHeight = static_cast<float>(Application::ScreenHeight());
   Disable60FPSMode();
@@ -283,6 +285,7 @@ void Daemon::ResetRegistry() {
   Player = {};
   DisconnectLowerFloors();
   DisconnectHud();
+  DisconnectServerBattle();
   DisconnectBattle();
   DisconnectServerBattleRoom();
   DisconnectLuaHost();

@@ -8,9 +8,13 @@
 #include "battle/hud/HudServices.h"
 #include "net/data/Player.h"
 #include "platform/engine/Camera.h"
+#include "platform/io/Json.h"
+#include "serverbattle/ServerBattleManager.h"
 #include "serverbattle/ServerBattleUDPClient.h"
 #include "shell/TimeManager.h"
 #include "startup/Daemon.h"
+
+#include <climits>
 
 namespace ZarnDaemon {
 
@@ -32,11 +36,28 @@ public:
   }
 };
 
-// The battle room as the HUD sends to it; the facts of server-driven actors
-// stay on their defaults until the server battle's actors exist.
+// The battle room as the HUD sends to it and the players of the server
+// battle; the facts of server-driven actors stay on their defaults until the
+// server battle's actors exist.
 class RoomHudServerBattle final : public ZarnGameUI::HudServerBattle {
 public:
   void SendAct(const zarn::io::Json& message) override { ZarnServerBattle::ServerBattleUDPClient::Instance().SendAct(message); }
+  [[nodiscard]] int GetTeamNumberByUID(std::int64_t uid) const override {
+    const auto* server = ZarnServerBattle::ServerBattleManager::Instance.Get();
+    return server && uid >= INT_MIN && uid <= INT_MAX ? server->GetTeamNumberByUID(static_cast<int>(uid)) : 0;
+  }
+  [[nodiscard]] int CurrentBattlePlayerCount() const override {
+    const auto* server = ZarnServerBattle::ServerBattleManager::Instance.Get();
+    return server && server->CurrentBattlePlayers.is_array() ? static_cast<int>(server->CurrentBattlePlayers.size()) : 0;
+  }
+  [[nodiscard]] std::string PlayerRoleName(int index) const override {
+    const auto* server = ZarnServerBattle::ServerBattleManager::Instance.Get();
+    if (!server || !server->CurrentBattlePlayers.is_array() || index < 0 ||
+        static_cast<std::size_t>(index) >= server->CurrentBattlePlayers.size())
+      return {};
+    return zarn::io::JsonMemberAs<std::string>(server->CurrentBattlePlayers[static_cast<std::size_t>(index)], "roleName")
+        .value_or(std::string());
+  }
 };
 
 // The parts of the battle panel that the coordinator holds, looked up at each

@@ -336,15 +336,16 @@ TEST_F(HostTest, AGuideQueryAnswersTheScriptsBooleanAndFalseForAnythingElse) {
     bool answer;
   } cases[] = {{"return true", true}, {"return false", false}, {"return nil", false}, {"", false},
                {"return 1", false},   {"return 'yes'", false}, {"return true, false", true}};
-  using Query = bool (HostBindLua::*)();
-  const std::pair<LuaSlot, Query> queries[] = {{LuaSlot::IsInGuideFunc, &HostBindLua::IsInGuide},
-                                               {LuaSlot::IsInConstraintGuideFunc, &HostBindLua::IsInConstraintGuide},
-                                               {LuaSlot::IsInFirstBattleGuideFunc, &HostBindLua::IsInFirstBattleGuide},
-                                               {LuaSlot::CheckEndBattleGuideFunc, &HostBindLua::CheckEndBattleGuide}};
+  using Query = bool (*)(HostBindLua&);
+  const std::pair<LuaSlot, Query> queries[] = {
+      {LuaSlot::IsInGuideFunc, [](HostBindLua& h) { return h.IsInGuide(); }},
+      {LuaSlot::IsInConstraintGuideFunc, [](HostBindLua& h) { return h.IsInConstraintGuide(); }},
+      {LuaSlot::IsInFirstBattleGuideFunc, [](HostBindLua& h) { return h.IsInFirstBattleGuide(); }},
+      {LuaSlot::CheckEndBattleGuideFunc, [](HostBindLua& h) { return h.CheckEndBattleGuide(); }}};
   for (const auto& [slot, query] : queries) {
     for (const auto& c : cases) {
       host->SetSlot(slot, ScriptFunction(std::string("function() ") + c.body + " end"));
-      EXPECT_EQ((host->*query)(), c.answer) << ZarnGameUI::InfoOf(slot).name << ": " << c.body;
+      EXPECT_EQ(query(*host), c.answer) << ZarnGameUI::InfoOf(slot).name << ": " << c.body;
     }
   }
 }

@@ -93,6 +93,15 @@ void ServerBattleRunner::MoveTeamInBattleModeB(float) { Unconnected("ServerBattl
 void ServerBattleRunner::StopMoveTeamInModeB() { Unconnected("ServerBattleManager.StopMoveTeamInModeB"); }
 std::optional<zarn::engine::Vector3> ServerBattleRunner::LocalAllianceMovingPosition() const { return std::nullopt; }
 
+void ServerBattleRunner::PreparePreloadResources(std::function<void()> prepared) {
+  Unconnected("ServerBattleManager.PreparePreloadResources");
+  if (prepared) prepared();
+}
+void ServerBattleRunner::SetupBattleField(std::function<void()> avatarsLoaded) {
+  Unconnected("ServerBattleManager.SetupBattleField");
+  if (avatarsLoaded) avatarsLoaded();
+}
+void ServerBattleRunner::ReadyToPVPBattle() { Unconnected("ServerBattleManager.ReadyToPVPBattle"); }
 void ServerBattleRunner::EndBattle() { Unconnected("ServerBattleManager.EndBattle"); }
 void ServerBattleRunner::BattleResumeEnterForeground() { Unconnected("ServerBattleManager.BattleResumeEnterForeground"); }
 void ServerBattleRunner::ResetBattleData() {}

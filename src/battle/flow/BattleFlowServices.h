@@ -95,6 +95,14 @@ public:
 class ServerBattleRunner {
 public:
   virtual ~ServerBattleRunner() = default;
+  // The battle's units registered for preloading once its data is in;
+  // `prepared` runs then (the default runs it at once).
+  virtual void PreparePreloadResources(std::function<void()> prepared);
+  // The field set up and the units of the first report born; `avatarsLoaded`
+  // runs once their avatars are in (the default runs it at once).
+  virtual void SetupBattleField(std::function<void()> avatarsLoaded);
+  // A recorded PVP battle's scene is in: its units land and the replay starts.
+  virtual void ReadyToPVPBattle();
   virtual void EndBattle();
   virtual void ResetBattleData();
   virtual void ReviveActor(int actorId);

@@ -26,16 +26,13 @@ void BattleManager::InstallPreloaderHooks() {
 void BattleManager::PrepareBattleResources() {
   preloader_->Begin();
   preloader_->PreloadSpecialBattleResources(CurrentBattleModule());
-  if (!IsClientBattle()) {
-    // The server battle's own preparation waits for its room; until it is
-    // built its panel opens at once.
-    PreloadBattleUI();
-    return;
-  }
   zarn::engine::Handle<BattleManager> self(this);
-  services_.Client->PreparePreloadResources([self] {
+  auto prepared = [self] {
     if (BattleManager* manager = self.Get()) manager->HandlePrepareResourcesCallBack();
-  });
+  };
+  // A server battle's preparation waits for its data (the room's, or the recorded report).
+  if (IsClientBattle()) services_.Client->PreparePreloadResources(prepared);
+  else services_.Server->PreparePreloadResources(prepared);
 }
 
 void BattleManager::HandlePrepareResourcesCallBack() {
@@ -45,9 +42,11 @@ void BattleManager::HandlePrepareResourcesCallBack() {
 
 void BattleManager::SetupBattleField() {
   zarn::engine::Handle<BattleManager> self(this);
-  services_.Client->SetupBattleField([self] {
+  auto avatarsLoaded = [self] {
     if (BattleManager* manager = self.Get()) manager->PreloadBattleUI();
-  });
+  };
+  if (IsClientBattle()) services_.Client->SetupBattleField(avatarsLoaded);
+  else services_.Server->SetupBattleField(avatarsLoaded);
 }
 
 void BattleManager::OnPreloadFailed(const std::string& waitingFor) {

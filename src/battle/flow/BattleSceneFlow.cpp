@@ -42,6 +42,10 @@ void BattleSceneFlow::ReadyToBattle() {
   if (BattleManager* manager = manager_.Get()) manager->Services().Client->ReadyToBattle();
 }
 
+void BattleSceneFlow::ReadyToPVPBattle() {
+  if (BattleManager* manager = manager_.Get()) manager->Services().Server->ReadyToPVPBattle();
+}
+
 void BattleSceneFlow::StartBattleImmediate() {
   if (BattleManager* manager = manager_.Get()) manager->Services().Server->StartBattleImmediate();
 }

@@ -21,6 +21,7 @@ public:
   void StartBattle() override;
   void AbandonBattleStart(const std::string& reason) override;
   void ReadyToBattle() override;
+  void ReadyToPVPBattle() override;
   void StartBattleImmediate() override;
   void RefreshBattleHudContainers() override;
 

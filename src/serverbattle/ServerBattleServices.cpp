@@ -1,0 +1,28 @@
+#include "serverbattle/ServerBattleServices.h"
+
+#include "platform/engine/Log.h"
+
+#include <set>
+#include <string_view>
+
+namespace ZarnServerBattle {
+namespace {
+
+void NotConnected(std::string_view what) {
+  static std::set<std::string_view> told;
+  if (told.insert(what).second) zarn::engine::Log::Warning("server battle: {} is not connected", what);
+}
+
+}  // namespace
+
+int ServerBattleServices::PlayerUid() const {
+  NotConnected("the signed-in player");
+  return 0;
+}
+
+zarn::engine::SceneObject* ServerBattleServices::WidgetContainer() const {
+  NotConnected("the widget container");
+  return nullptr;
+}
+
+}  // namespace ZarnServerBattle
