@@ -58,6 +58,11 @@ write("heroes", [
     full("hero_upgrade", [{"id": q, "quality": q} for q in QUALITIES]),
     # No hieron groups yet: the bonus of every hero is none.
     full("hero_hieron", []),
+    # Hand-book levels by rising experience, each adding maximum hit points
+    # and attack damage (attributes 5 and 1); the test player has collected
+    # no hand-book heroes, so none is reached.
+    full("hero_handbook_level", [{"id": level, "xp": 100 * level * level, "attr": {"5": 50 * level, "1": 5 * level}}
+                                 for level in range(1, 11)]),
 ])
 write("items", [
     # Materials, money and other items: no consumable, which would need its own table.

@@ -79,6 +79,8 @@ struct ServerBattleUDPClient::Impl : std::enable_shared_from_this<ServerBattleUD
   std::mutex buffersLock;
   std::vector<Bytes> buffers;  // guarded by buffersLock
   std::optional<Json> connectReply;
+  // The room refused this connection: its initial data belongs to no battle.
+  bool refused = false;
   bool checking = false;
   TimePoint lastSignalCheck{};
   TimePoint connectingSince{};
@@ -160,6 +162,7 @@ struct ServerBattleUDPClient::Impl : std::enable_shared_from_this<ServerBattleUD
       const bool reportOk = !zarn::io::JsonMember(message, "report") || CheckedReport(message, Act::StartupConnect);
       if (areaStage && reportOk) {
         connectReply = message;
+        refused = false;
         stage = Stage::Connected;
         lastHeard = Now();
         host->OnConnectAccepted(*connectReply, *areaStage);
@@ -167,9 +170,13 @@ struct ServerBattleUDPClient::Impl : std::enable_shared_from_this<ServerBattleUD
       }
       // Taken as a refusal: the stage stays Connecting and the time-out ends the attempt.
       Log::Error("battle room: the connect reply accepts without an integer \"areaStage\" or with a malformed report");
+      refused = true;
       return host->ShowTipPanel("TextTipsPanel", "startupConnectUDPResult1");
     }
-    if (*res >= 1 && *res <= 4) return host->ShowTipPanel("TextTipsPanel", "startupConnectUDPResult" + std::to_string(*res));
+    if (*res >= 1 && *res <= 4) {
+      refused = true;
+      return host->ShowTipPanel("TextTipsPanel", "startupConnectUDPResult" + std::to_string(*res));
+    }
     Log::Warning("battle room: the connect reply has the unknown result {}", *res);
   }
 
@@ -181,6 +188,7 @@ struct ServerBattleUDPClient::Impl : std::enable_shared_from_this<ServerBattleUD
   }
 
   void InitialData(const Json& message) {
+    if (refused) return Log::Warning("battle room: initial data of a room that refused the connection is ignored");
     const Json* part = CheckedReport(message, Act::PrepareInitialData);
     if (!part) return;
     if (!connectReply) {
@@ -255,6 +263,7 @@ void ServerBattleUDPClient::CreatClient(std::int64_t roomId, const std::string& 
     s.buffers.clear();
   }
   s.datagramsSeen = 0;
+  s.refused = false;
   DisConnect();
   if (!s.service && !s.ownService)
     s.ownService = std::make_unique<zarn::io::NetService>([](std::function<void()> action) { action(); });
@@ -344,6 +353,19 @@ void ServerBattleUDPClient::OnFrame() {
   }
   if (s.stage == Stage::Connected) {
     const AsyncClient* transport = s.udpClient->asyncClient();
+    // The transport closed itself (its queue overflowed, or its socket
+    // failed): the connection is lost now, not after the silence below.
+    if (const UdpNetWorkState state = transport ? transport->netWorkState() : UdpNetWorkState::CLOSED;
+        state != UdpNetWorkState::CONNECTED && state != UdpNetWorkState::CONNECTING) {
+      Log::Warning("battle room: the room's transport closed (state {}); the connection is closed", static_cast<int>(state));
+      DisConnect();
+      s.host->ShowReconnectDialog();
+      return;
+    }
+    // A connected room is taken to send something at least every 10 s (its
+    // reports, its acknowledgements, the repeats of what the client has not
+    // acknowledged). A room that has everything acknowledged and nothing to
+    // report may stay quiet longer; such a room is closed here as silent.
     const std::uint64_t datagrams = transport ? transport->DatagramsReceived() : 0;
     if (datagrams != s.datagramsSeen) {
       s.datagramsSeen = datagrams;

@@ -4,7 +4,9 @@
 // check, on the steady clock the client is given, repeats unacknowledged
 // messages every second, gives up a room that has not accepted within 20 s
 // (leave the room and the team, the time-out dialog), and, once connected,
-// closes a room silent for 10 s and offers the reconnect dialog. Message
+// closes a room silent for 10 s, or at once one whose transport closed
+// itself, and offers the reconnect dialog. After a refusal the room's initial
+// data is ignored: it belongs to no accepted battle. Message
 // bodies arrive on the receive thread and are dispatched on the main thread
 // by their "act", one by one: a body that is not a JSON object with an
 // integer "act", or whose members are malformed, is logged and skipped.

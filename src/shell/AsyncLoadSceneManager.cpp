@@ -72,12 +72,19 @@ bool AsyncLoadSceneManager::AsyncLoadScene(const std::string& sceneName) {
                  path.empty() ? std::string() : " (\"" + path + "\")");
     return false;
   }
+  auto& battle = SceneFlowSeams::Battle();
+  if (battle.CurrentBattleType != BattleTypes::None) {
+    if (const std::string why = battle.BattleStartRefusal(); !why.empty()) {
+      Log::Error("no battle on \"{}\": {}", sceneName, why);
+      battle.CurrentBattleType = BattleTypes::None;
+      return false;
+    }
+  }
   InitData();
   previousScene_ = zarn::engine::SceneManager::ActiveSceneName();
   CurrentAsyncLoadScene = sceneName;
   SceneFlowSeams::TraceStep("AsyncLoadScene " + sceneName);
 
-  auto& battle = SceneFlowSeams::Battle();
   const bool reconnecting = battle.IsReconnecting;
   if (battle.CurrentBattleModule == BattleModules::MPVE_ALLIANCEBOSS) {
     SceneFlowSeams::Panels().ShowLoadingScenePanel();
@@ -207,7 +214,11 @@ void AsyncLoadSceneManager::AbandonChange(const std::string& reason) {
   StopAllRoutines();
   isLoadingScene_ = false;
   ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::CLOSE_LOADING_PANEL);
+  // What the target put on the screen goes, as every change clears the
+  // screen before it leaves a scene; then the battle it began is cleared.
+  SceneFlowSeams::Panels().ClearCameraUI(false);
   auto& battle = SceneFlowSeams::Battle();
+  if (battle.CurrentBattleType != BattleTypes::None) battle.AbandonBattleStart(reason);
   battle.CurrentBattleType = BattleTypes::None;
   battle.CurrentBattleModule = BattleModules::None;
   // Back to where the change began, without the loading scene (staying there

@@ -13,12 +13,13 @@
 // battle of the new scene starts.
 //
 // The bar and the waits run on unscaled time, so a change begun at time scale
-// 0 still completes. A target whose bundle is missing is refused before
-// anything changes; a load that fails, or a milestone that does not come
-// within MILESTONE_TIMEOUT seconds at the cap (counted afresh whenever the
-// target's load moves), ends the change with an error
-// in the log: the panel closes and the scene the change began in is loaded
-// again.
+// 0 still completes. A target whose bundle is missing, or a battle the
+// battle flow refuses to start (its type then goes back to None), is refused
+// before anything changes; a load that fails, or a milestone that does not
+// come within MILESTONE_TIMEOUT seconds at the cap (counted afresh whenever
+// the target's load moves), ends the change with an error in the log: the
+// battle flow clears the battle's start, the panel closes and the scene the
+// change began in is loaded again.
 #include "platform/engine/AsyncOperation.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"

@@ -47,9 +47,16 @@ public:
   // Stores the map level of `levelId` as the current one and returns its
   // scene; "" (logged) when there is no such level.
   virtual std::string SetCurrentMapLevel(int levelId);
+  // Why the battle set here cannot start (checked before its scene change
+  // begins); empty when it can, as the stand-in always answers.
+  [[nodiscard]] virtual std::string BattleStartRefusal() { return {}; }
   // Starts the battle of the scene just loaded. The stand-in has no resources
   // to preload and reports the resource milestone at once.
   virtual void StartBattle();
+  // The scene change of the battle was given up: whatever the battle's start
+  // made is cleared as the end of a battle clears it, and the player told;
+  // the scene change itself goes back to where it began.
+  virtual void AbandonBattleStart(const std::string& reason) { (void)reason; }
   virtual void ReadyToBattle() {}          // client battle: land the team and start
   virtual void ReadyToPVPBattle() {}       // server battle
   virtual void StartBattleImmediate() {}   // reconnected server battle

@@ -4,6 +4,8 @@
 // test's clock; only the peer's answers take real time.
 #include "BattleRoomPeer.h"
 #include "RecordingRoomHost.h"
+#include "platform/engine/Log.h"
+#include "platform/io/Json.h"
 #include "serverbattle/AsyncClient.h"
 #include "serverbattle/PomeloUdpClient.h"
 #include "serverbattle/ServerBattleUDPClient.h"
@@ -121,6 +123,24 @@ TEST_F(RoomClientPeer, AConnectedRoomSilentForTenSecondsOffersTheReconnectDialog
   Advance(1ms);
   EXPECT_EQ(host->Calls().back(), "reconnect dialog");
   EXPECT_EQ(client.UdpClient(), nullptr);
+}
+
+// A transport that closes itself (here a message too large for a datagram)
+// ends the connected room in the next frame, named as a closed transport and
+// not as a silent room.
+TEST_F(RoomClientPeer, AConnectedRoomWhoseTransportClosesOffersTheReconnectDialogAtOnce) {
+  testing::BattleRoomPeer peer({"--code", "c0de"});
+  ASSERT_GT(peer.Port(), 0);
+  Open(peer.Port());
+  ASSERT_TRUE(testing::WaitFor([&] { return Called("accepted 1"); }));
+  zarn::engine::LogCapture log;
+  client.SendAct(zarn::io::Json{{"act", 7}, {"pad", std::string(AsyncClient::kMaxDatagramBytes, 'x')}});
+  ASSERT_EQ(client.UdpClient()->asyncClient()->netWorkState(), UdpNetWorkState::DISCONNECTED);
+  Advance(0ms);
+  EXPECT_EQ(host->Calls().back(), "reconnect dialog");
+  EXPECT_EQ(client.UdpClient(), nullptr);
+  EXPECT_TRUE(log.Contains("transport closed"));
+  EXPECT_FALSE(log.Contains("silent"));
 }
 
 TEST_F(RoomClientPeer, ASecondRoomClosesTheFirstAndStartsAgainAtMessageOne) {

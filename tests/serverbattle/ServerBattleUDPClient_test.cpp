@@ -100,7 +100,10 @@ TEST_F(RoomDispatch, ConnectRepliesAcceptRefuseOrAreTakenAsRefusals) {
   const std::vector<Case> cases = {
       {R"({"act":1,"res":0,"areaStage":1,"report":{}})", {"accepted 1"}, S::Connected},
       {R"({"act":1,"res":0,"areaStage":2,"report":{"0":[[1,1]]},"startPlayTime":5})", {"accepted 2"}, S::Connected},
+      {R"({"act":1,"res":1})", {"tip TextTipsPanel startupConnectUDPResult1"}, S::Connecting},
       {R"({"act":1,"res":3})", {"tip TextTipsPanel startupConnectUDPResult3"}, S::Connecting},
+      {R"({"act":1,"res":4})", {"tip TextTipsPanel startupConnectUDPResult4"}, S::Connecting},
+      {R"({"act":1,"res":5})", {}, S::Connecting},
       {R"({"act":1,"res":0,"report":{}})", {"tip TextTipsPanel startupConnectUDPResult1"}, S::Connecting},
       {R"({"act":1,"res":0,"areaStage":"1"})", {"tip TextTipsPanel startupConnectUDPResult1"}, S::Connecting},
       {R"({"act":1,"res":0,"areaStage":1,"report":{"x":[]}})", {"tip TextTipsPanel startupConnectUDPResult1"}, S::Connecting},
@@ -124,6 +127,34 @@ TEST_F(RoomDispatch, InitialDataMergesIntoTheConnectReplyUntilAPartCompletesIt) 
   // The completing part adds no new key.
   Feed({R"({"act":11,"report":{"40":[[4,98]]}})"});
   EXPECT_EQ(host->Calls().back(), R"(initial {"act":1,"res":0,"areaStage":1,"report":{"0":[[1,1],[2,1]],"40":[[3,5],[4,98]]}})");
+}
+
+// A room that refused the connection, by its code or by a reply taken as a
+// refusal, has no battle: the initial data it sends afterwards is ignored,
+// even the part that would complete it.
+TEST_F(RoomDispatch, InitialDataAfterARefusalIsIgnored) {
+  const char* refusals[] = {R"({"act":1,"res":3})", R"({"act":1,"res":0,"report":{}})"};
+  for (const char* refusal : refusals) {
+    SCOPED_TRACE(refusal);
+    ServerBattleUDPClient room;
+    auto seen = std::make_shared<RecordingRoomHost>();
+    room.SetHost(seen);
+    zarn::engine::LogCapture log;
+    for (const char* body : {refusal, R"({"act":11,"report":{"0":[[1,1]]}})", R"({"act":11,"report":{"40":[[4,98]]}})"})
+      room.HandleProtocolCallBack(zarn::io::ToBytes(body));
+    ZarnDaemon::DoOnMainThread::RunQueuedActions();
+    ASSERT_EQ(seen->Calls().size(), 1u);
+    EXPECT_EQ(seen->Calls()[0].rfind("tip TextTipsPanel startupConnectUDPResult", 0), 0u);
+    EXPECT_TRUE(log.Contains("refused the connection is ignored"));
+
+    // The next room starts without the refusal: its initial data completes,
+    // even ahead of its connect reply.
+    room.CreatClient(8, "127.0.0.1", 0, "c0de", 0);  // no port: the transport fails, the dispatch does not
+    room.HandleProtocolCallBack(zarn::io::ToBytes(R"({"act":11,"report":{"40":[[4,98]]}})"));
+    ZarnDaemon::DoOnMainThread::RunQueuedActions();
+    EXPECT_EQ(seen->Calls().back(), R"(initial {"act":11,"report":{"40":[[4,98]]}})");
+    room.DisConnect();
+  }
 }
 
 TEST_F(RoomDispatch, InitialDataWithoutAConnectReplyBecomesItAndOverlargePartsAreRefusedWhole) {

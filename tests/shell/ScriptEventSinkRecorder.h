@@ -57,4 +57,20 @@ inline void ResetBus() {
   for (auto& entry : ZarnNotification::Events::EventTable()) entry.second = nullptr;
 }
 
+// The bus's handlers when a test began. Restore puts them back, with no held
+// IGB events and no script side: what the test added goes, and the handlers
+// of objects that live as long as the process (made once, by whichever test
+// needed them first) are still there for the tests after it.
+class BusSnapshot {
+public:
+  BusSnapshot() : handlers_(ZarnNotification::Events::EventTable()) {}
+  void Restore() const {
+    ResetBus();
+    for (const auto& [name, list] : handlers_) ZarnNotification::Events::EventTable().at(name) = list;
+  }
+
+private:
+  ZarnNotification::Events::Table handlers_;
+};
+
 }  // namespace zarn::test

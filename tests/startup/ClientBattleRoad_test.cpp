@@ -6,20 +6,27 @@
 // the scene flow loads the battle scene through "LoadingScene", the battle is
 // fought with a fixed seed and ends, its end-of-battle request reaches the
 // server, the result panel opens with the reply, and the way out leads back
-// to "MainScene" with nothing of the battle left behind. The won run's event log is kept as
+// to "MainScene" with nothing of the battle left behind; the battle screen is
+// followed through its widget tree. Starts that cannot fight (a team without
+// an own hero) or cannot complete (a hero without an avatar template) leave
+// the next battle as the first. The won run's event log is kept as
 // golden/client_battle_seed7.log (rewrite it with ZARN_WRITE_GOLDEN=1 and say
 // why in the change).
 #include "ClientBattleRun.h"
 #include "SceneFlowFixture.h"
 #include "../net/pomelo/PomeloPeer.h"
 
+#include "battle/flow/BattleManager.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "net/connection/NetWorkConnection.h"
 #include "net/data/DataCenterManager.h"
 #include "net/data/Player.h"
 #include "net/gateway/GatewaySettings.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/detail/World.h"
 #include "platform/ui/DialogRecorder.h"
+#include "platform/ui/UIDump.h"
+#include "platform/ui/UILabel.h"
 #include "shell/NotificationCenter.h"
 #include "shell/PoolManager.h"
 #include "shell/SceneObjectProperties.h"
@@ -30,6 +37,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #ifdef ZARN_NODE
@@ -209,6 +217,7 @@ protected:
     options.frame = [this](double dt) {
       Frame(dt);
       mostLent = std::max(mostLent, LentCopies());
+      if (++frames % 30 == 0) NoteScreen();
     };
     options.afterEnd = [&] {
       const bool opened = Pump([] {
@@ -231,6 +240,28 @@ protected:
     return result;
   }
 
+  // What the battle screen shows while a section is fought, by section: the
+  // widgets shown in the dump of the widget tree, and the wave label's text
+  // (its container is hidden in a battle with a boss, its text kept).
+  void NoteScreen() {
+    const auto* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
+    if (!client || client->CurrentState != ZarnGamePlay::BattleStates::CheckPointBattle) return;
+    std::set<std::string>& seen = screen[client->CurrentBattlePathIndex()];
+    std::istringstream dump(ui::DumpWidgetTree());
+    for (std::string line; std::getline(dump, line);) {
+      const std::string path = line.substr(0, line.find(' '));
+      const bool shown = line.find(" active=1") != std::string::npos;
+      const bool opaque = line.find(" alpha=1.00") != std::string::npos;
+      if (path.ends_with("/SkillContainer") && shown && opaque) seen.insert("skill bar");
+      if (path.ends_with("/ArtifactSkillContainer") && shown && opaque) seen.insert("artifact bar");
+      if (path.ends_with("/StrategyBtnContainer") && shown && opaque) seen.insert("strategy buttons");
+      if (path.ends_with("/BossInfoContainer") && shown) seen.insert("boss information");
+    }
+    const auto* panel = engine::SceneObject::FindByPath("camera_ui/CanBeDestroyed/BattleMainUI");
+    const auto* wave = panel ? panel->FindChild("BattleInfoContainer/sectionLabel") : nullptr;
+    if (const auto* label = wave ? wave->GetComponent<ui::UILabel>() : nullptr) seen.insert(label->Text());
+  }
+
   static inline io::testing::TempFolder* peers_ = nullptr;
   static inline PomeloPeer* game_ = nullptr;
   static inline io::testing::PeerProcess* gateway_ = nullptr;
@@ -239,6 +270,8 @@ protected:
   NetWorkConnection* net = nullptr;
   ZarnGamePlay::Player* player = nullptr;
   std::size_t mostLent = 0;  // the most pool copies in use at once in a battle
+  int frames = 0;
+  std::map<int, std::set<std::string>> screen;  // NoteScreen's findings
 };
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -307,6 +340,11 @@ TEST_F(ClientBattleRoad, AWonBattleReportsItsEndOpensTheVictoryPanelAndLeavesNot
   // The event log of the won battle.
   if (std::getenv("ZARN_WRITE_GOLDEN")) std::ofstream(kGoldenLog) << Joined(won.log);
   EXPECT_EQ(Joined(won.log), Golden());
+  // The screen while each section was fought: the skill and artifact bars
+  // and the wave; around the boss of the second section also the boss
+  // information and the team's strategy buttons.
+  EXPECT_EQ(screen[0], (std::set<std::string>{"skill bar", "artifact bar", "Wave 1/2"}));
+  EXPECT_EQ(screen[1], (std::set<std::string>{"skill bar", "artifact bar", "Wave 2/2", "boss information", "strategy buttons"}));
 
   // A second battle in the same process: the same log, and afterwards still
   // the same handlers, routines and pools as before the first.
@@ -341,6 +379,75 @@ TEST_F(ClientBattleRoad, ALostBattleReportsItsEndAndOpensTheDefeatPanel) {
   EXPECT_EQ(body["body"]["missionId"], kClientBattleLostLevel);
   ASSERT_TRUE(seen.panel);
   EXPECT_EQ(seen.panel->key, "BattleDefeatPanel") << ui::DialogRecorder::Describe(*seen.panel);
+}
+
+// A start that cannot complete (a hero of the team has no avatar template,
+// so the battle's resources never report loaded and the scene change gives
+// up): the player is told, nothing of the battle stays behind, no end of a
+// battle is reported, and the next battle is the same as the first ever.
+TEST_F(ClientBattleRoad, AStartGivenUpLeavesNothingBehindAndTheNextBattleIsPlayable) {
+  const Counts before = Now();
+  player->PlayerTeamIds = {100, 104};  // character 104 has no avatar template in the sample tables
+  ClientBattleRunOptions options;
+  options.frame = [this](double dt) { Frame(dt); };
+  const ClientBattleRunResult given = RunClientBattle(options);
+  EXPECT_TRUE(given.started);
+  EXPECT_FALSE(given.ended);
+  ASSERT_TRUE(given.abandoned) << "still not back after " << given.frames << " frames";
+  ASSERT_TRUE(Pump([] { return InMainScene(); }));
+  const auto dialog = ui::DialogRecorder::Open();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->text, "The battle could not be loaded.");
+  ui::DialogRecorder::Closed();
+  const auto* battle = ZarnGamePlay::BattleManager::Instance.Get();
+  ASSERT_TRUE(battle);
+  EXPECT_EQ(battle->CurrentBattleType(), ZarnGamePlay::BattleTypes::None);
+  EXPECT_FALSE(engine::Application::AutoSimulation3D()) << "the battle's physics stopped with it";
+  EXPECT_TRUE(battle->AllActors.empty());
+  EXPECT_TRUE(battle->PlayerTeam.empty());
+  EXPECT_EQ(Received(), Json::array()) << "no battle was fought, so none is reported";
+  {
+    SCOPED_TRACE("after the start was given up");
+    ExpectBackTo(before, Now());
+  }
+
+  player->PlayerTeamIds = kClientBattleTeam;
+  EndSeen seen;
+  const ClientBattleRunResult next = Fight(kClientBattleWonLevel, seen);
+  EXPECT_EQ(Joined(next.log), Golden());
+  EXPECT_EQ(seen.panel ? seen.panel->key : "", "BattleVictoryPanel");
+  ExpectBackTo(before, Now());
+}
+
+// A team is a set of heroes the player owns: a team without heroes, or
+// with none the player owns, starts no battle and reports none; a hero named
+// twice fights once, so the team of the kept battle with a repeat fights the
+// kept battle.
+TEST_F(ClientBattleRoad, TeamsAreSetsOfOwnHeroesAndOthersStartNoBattle) {
+  struct Case {
+    std::vector<int> team;
+    bool starts;
+  };
+  const Case cases[] = {{{}, false}, {{9999}, false}, {{9999, 9998}, false}, {{100, 101, 100, 102, 103, 103}, true}};
+  const Counts before = Now();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("team {}", fmt::join(c.team, ",")));
+    player->PlayerTeamIds = c.team;
+    if (!c.starts) {
+      ClientBattleRunOptions options;
+      options.frame = [this](double dt) { Frame(dt); };
+      const ClientBattleRunResult refused = RunClientBattle(options);
+      EXPECT_FALSE(refused.started);
+      EXPECT_TRUE(InMainScene());
+      EXPECT_EQ(ZarnGamePlay::BattleManager::Instance.Get()->CurrentBattleType(), ZarnGamePlay::BattleTypes::None);
+      EXPECT_EQ(Received(), Json::array());
+      continue;
+    }
+    EndSeen seen;
+    const ClientBattleRunResult run = Fight(kClientBattleWonLevel, seen);
+    EXPECT_EQ(Joined(run.log), Golden());
+  }
+  ExpectBackTo(before, Now());
 }
 
 // The same level with other seeds and another team: each a battle of its

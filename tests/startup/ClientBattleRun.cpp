@@ -105,8 +105,15 @@ ClientBattleRunResult RunClientBattle(const ClientBattleRunOptions& options) {
   )", options.seed, options.levelId), "start battle");
 
   const double secondFrames = std::round(1.0 / options.dt);
+  bool leftMain = false;
   for (int i = 0; result.started && !log->ended && i < options.maxFrames; ++i) {
     options.frame(options.dt);
+    const bool inMain = engine::SceneManager::ActiveSceneName() == "MainScene";
+    leftMain = leftMain || !inMain;
+    if (leftMain && inMain) {
+      result.abandoned = true;
+      break;
+    }
     const BattleManager* manager = BattleManager::Instance.Get();
     const bool fighting = manager && !manager->AllActors.empty();
     // Frame 0 is the one in which the battle's clock starts: how long the

@@ -9,7 +9,8 @@
 // battle's clock; the end is the last line, after what its frame showed of the
 // units. The result panel counts as closed (its button pressed) when the way
 // back begins. The client must be booted and signed in, with the battle's
-// team chosen; the run takes a fixed seed.
+// team chosen; the run takes a fixed seed. A start that is given up ends the
+// run as soon as the client is back in "MainScene".
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +21,7 @@ namespace zarn::test {
 struct ClientBattleRunResult {
   bool started = false;     // the scripts' scene change was accepted
   bool ended = false;       // BATTLE_IS_END was posted
+  bool abandoned = false;   // back in "MainScene" without the battle's end (its start was given up)
   bool backInMain = false;  // "MainScene" is active again afterwards
   int frames = 0;           // frames from the start to the end
   std::vector<std::string> log;

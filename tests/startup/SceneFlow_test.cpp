@@ -25,6 +25,12 @@ struct SilentBattle : ZarnDaemon::BattleFlowSeam {
   void ReadyToBattle() override { ++readied; }
   void StartBattleImmediate() override { steps += "immediate "; }
   void RefreshBattleHudContainers() override { steps += "hud"; }
+  void AbandonBattleStart(const std::string& reason) override {
+    abandoned = reason;
+    typeWhenAbandoned = CurrentBattleType;
+  }
+  std::string abandoned;
+  BattleTypes typeWhenAbandoned = BattleTypes::None;
   int started = 0;
   int readied = 0;
   std::string steps;
@@ -84,6 +90,12 @@ TEST_F(FlowTest, AMilestoneThatNeverComesEndsInATimeOutAndTheSceneOfTheChange) {
   ASSERT_TRUE(Manager().AsyncLoadScene(std::string("MainScene")));
   EXPECT_FLOAT_EQ(Manager().CurrentMaxProgress(), 0.5f);
   ASSERT_TRUE(RunUntil([&] { return battle->started == 1; }));
+  // What the battle's scene put on the screen, beside a resident panel.
+  engine::SceneObject* resident = SceneFlowSeams::Daemon.ResidentContainer();
+  engine::SceneObject* destroyable = SceneFlowSeams::Daemon.DestroyableContainer();
+  ASSERT_TRUE(resident && destroyable);
+  engine::SceneObject::Create("ResidentPanel", resident);
+  engine::SceneObject::Create("BattleWidget", destroyable);
   // Held at the resource part's cap while the battle stays silent.
   ASSERT_TRUE(RunUntil([] { return Bar() >= 0.96f; }, 300));
   EXPECT_FLOAT_EQ(Bar(), 0.96f);
@@ -95,6 +107,14 @@ TEST_F(FlowTest, AMilestoneThatNeverComesEndsInATimeOutAndTheSceneOfTheChange) {
   EXPECT_EQ(battle->CurrentBattleType, BattleTypes::None);
   EXPECT_EQ(battle->readied, 0);
   EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MainScene");
+  // The battle flow was told while its battle was still set, and the
+  // screen cleared as a change clears it: the widgets gone, resident panels
+  // kept (hidden).
+  EXPECT_EQ(battle->abandoned, "the battle's resources did not report loaded");
+  EXPECT_EQ(battle->typeWhenAbandoned, BattleTypes::PVE);
+  engine->Frame(kDt);
+  EXPECT_EQ(destroyable->FindChild("BattleWidget"), nullptr);
+  EXPECT_NE(resident->FindChild("ResidentPanel"), nullptr);
 }
 
 // A scene load of 40 s that moves all along: the bar sits at its cap far
@@ -189,7 +209,8 @@ TEST_F(FlowTest, TheLoadingPanelFollowsTheBattleAhead) {
   };
   const Case cases[] = {
       {BattleTypes::None, 0, false, "LoadingScenePanel"},
-      {BattleTypes::PVE, 1, false, "LoadingScenePanel"},
+      // A guide battle, whose team comes from its level: no hero of the player is needed.
+      {BattleTypes::PVE, 18, false, "LoadingScenePanel"},
       {BattleTypes::RPVP, 31, false, "MultiPlayersLoadingPanel resident"},
       {BattleTypes::RPVP, 14, false, "RankingBattleLoadingPanel resident"},
       {BattleTypes::MPVE, 7, false, "MultiPlayersLoadingPanel resident"},

@@ -12,12 +12,28 @@
 #include "platform/script/Class.h"
 #include "platform/script/EngineHandlePolicy.h"
 #include "platform/script/Enum.h"
+#include "platform/script/Error.h"
 #include "platform/script/ScriptJson.h"
 #include "records/skills/SkillItem.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
 
 namespace ZarnGamePlay {
 
 namespace {
+
+// Seeds a script can hand over exactly: 0 to 2^53 - 1.
+constexpr double kSeedLimit = 9007199254740992.0;  // 2^53
+
+void SetBattleSeed(BattleManager& manager, double seed) {
+  if (!(seed >= 0 && seed < kSeedLimit) || std::trunc(seed) != seed) {
+    throw zarn::script::ScriptError(
+        fmt::format("BattleSeed must be a whole number from 0 to 2^53 - 1 (9007199254740991), not {}", seed));
+  }
+  manager.BattleSeed = static_cast<std::uint64_t>(seed);
+}
 
 void BindEnums(lua_State* L) {
   using zarn::script::Enum;
@@ -270,10 +286,11 @@ void BindManager(lua_State* L) {
       .Property("IsCanRevive", &M::IsCanRevive)
       .Property("AverageDamageLinkedCount", &M::AverageDamageLinkedCount)
       .Property("TeamBuffAffectAttributes", &M::TeamBuffAffectAttributes)
-      // Whole numbers from 0 to 2^53 cross as Lua numbers; others are cut to them.
+      // A Lua number holds every whole number below 2^53 exactly; a seed
+      // outside that range, or not whole, is refused rather than changed.
       .Property(
           "BattleSeed", [](M& m) { return static_cast<double>(m.BattleSeed); },
-          [](M& m, double seed) { m.BattleSeed = seed > 0 && seed < 9007199254740992.0 ? static_cast<std::uint64_t>(seed) : 0; });
+          [](M& m, double seed) { SetBattleSeed(m, seed); });
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ public:
   // The level of the next endless battle.
   virtual void SetCurrentLevelId(int levelId);
   virtual void ReadyToBattle();
+  // Why the next battle cannot start with the player's team; empty when it
+  // can (the default has no team to judge).
+  [[nodiscard]] virtual std::string CheckPlayerTeam() const { return {}; }
   // The battle's heroes configured and registered for preloading; `prepared`
   // runs once they are (the default runs it at once).
   virtual void PreparePreloadResources(std::function<void()> prepared);

@@ -3,6 +3,8 @@
 // with its widgets (BattlePanelLink, connected at start-up); where no HUD is
 // connected RecordingBattleMainUI stands in and keeps the calls it received,
 // in order, so a battle without a HUD can be followed and tested.
+#include "battle/flow/BattleEnums.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +20,13 @@ public:
   virtual void RefreshBattleStar() = 0;
   // Shows or hides the panel's containers for the running battle's kind.
   virtual void RefreshContainerState() = 0;
+  // The fighting has started: the skill bars, the wave and, in a boss
+  // battle, the boss information are revealed.
+  virtual void RefreshBattleMainUI(BattleTypes battleType, BattleStates state, bool isBossBattle) {
+    (void)battleType;
+    (void)state;
+    (void)isBossBattle;
+  }
   // The manual choice of a skill target: the release hint, the casting
   // skill's button marked (the others disabled), the skill-hint container's
   // alpha, the buttons back, and the member buttons redrawn.
@@ -52,6 +61,10 @@ class RecordingBattleMainUI final : public BattleMainUI {
 public:
   void RefreshBattleStar() override { Calls.emplace_back("RefreshBattleStar"); }
   void RefreshContainerState() override { Calls.emplace_back("RefreshContainerState"); }
+  void RefreshBattleMainUI(BattleTypes battleType, BattleStates state, bool isBossBattle) override {
+    Calls.push_back("RefreshBattleMainUI " + std::to_string(static_cast<int>(battleType)) + " " +
+                    std::to_string(static_cast<int>(state)) + (isBossBattle ? " boss" : ""));
+  }
   void DeactiveBattleUI() override { Calls.emplace_back("DeactiveBattleUI"); }
   void PlayBattleStartEffect(std::function<void()> callBack) override {
     Calls.emplace_back("PlayBattleStartEffect");

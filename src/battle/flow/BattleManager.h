@@ -205,7 +205,11 @@ public:
   void PreloadBattleUI();
   void OnRequestEnterRaceChallengeCallBack(bool resultState, const zarn::io::Json& data);
   void ResetBattleUI();
+  // Leaves the battle: everything of it cleared and "MainScene" loaded.
   void EndBattle();
+  // The battle's start was given up (its scene change, which goes back
+  // itself): cleared as EndBattle clears it, and the player told.
+  void AbandonBattleStart(const std::string& reason);
   void ResetBattleState();
   void RestartBattle();
   void StartNextEndlessBattle(int nextLevelId);
@@ -337,6 +341,8 @@ private:
   using CampMap = std::map<BattleSide, std::vector<Actor*>>;
 
   zarn::engine::Routine EndBattleSlowMotion(std::function<void()> callBack);
+  // What leaving a battle clears, whichever way it is left.
+  void LeaveBattle();
   void RunAvatarLoadedCallBackWhenDone();
   // Both camp maps, made once with their three empty lists.
   void MakeCampLists();

@@ -228,7 +228,7 @@ void BattleManager::ResetBattleUI() {
   });
 }
 
-void BattleManager::EndBattle() {
+void BattleManager::LeaveBattle() {
   BattleHeroAttributes = zarn::io::JsonNode::Missing();
   services_.Environment->SetMultiTouch(false);
   services_.Environment->SetPingSignal(true);
@@ -236,7 +236,19 @@ void BattleManager::EndBattle() {
   SetCurrentBattleType(BattleTypes::None);
   SetCurrentFunGameType(FunGameTypes::None);
   ZarnDaemon::LevelFinishedLoading::IsShowMainScenePanel = false;
+}
+
+void BattleManager::EndBattle() {
+  LeaveBattle();
   services_.Environment->LoadScene("MainScene");
+  zarn::engine::Application::SetAutoSimulation3D(false);
+}
+
+void BattleManager::AbandonBattleStart(const std::string& reason) {
+  zarn::engine::Log::Error("battle: the start of level {} was given up ({}); the battle is cleared",
+                           currentMapLevelItem_.IsBuilt() ? currentMapLevelItem_->ItemID : 0, reason);
+  services_.Environment->ShowBattleErrorDialog("The battle could not be loaded.");
+  LeaveBattle();
   zarn::engine::Application::SetAutoSimulation3D(false);
 }
 

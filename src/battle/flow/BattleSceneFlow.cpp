@@ -23,9 +23,19 @@ std::string BattleSceneFlow::SetCurrentMapLevel(int levelId) {
   }
 }
 
+std::string BattleSceneFlow::BattleStartRefusal() {
+  BattleManager* manager = manager_.Get();
+  if (!manager || CurrentBattleType != BattleTypes::PVE) return {};
+  return manager->Services().Client->CheckPlayerTeam();
+}
+
 void BattleSceneFlow::StartBattle() {
   if (BattleManager* manager = manager_.Get()) manager->StartBattle();
   else BattleFlowSeam::StartBattle();
+}
+
+void BattleSceneFlow::AbandonBattleStart(const std::string& reason) {
+  if (BattleManager* manager = manager_.Get()) manager->AbandonBattleStart(reason);
 }
 
 void BattleSceneFlow::ReadyToBattle() {

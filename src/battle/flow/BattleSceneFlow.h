@@ -16,7 +16,10 @@ public:
 
   // Stores the level's map record on the coordinator and returns its scene.
   std::string SetCurrentMapLevel(int levelId) override;
+  // A client battle (PVE) whose team cannot fight is refused.
+  [[nodiscard]] std::string BattleStartRefusal() override;
   void StartBattle() override;
+  void AbandonBattleStart(const std::string& reason) override;
   void ReadyToBattle() override;
   void ReadyToPVPBattle() override;
   void StartBattleImmediate() override;

@@ -170,6 +170,10 @@ public:
   void PreparePreloadResources(const std::function<void()>& callBackFunc);
   void ConfigBattleHeroes();
   void ConfigPlayerHero();
+  // Why the next battle cannot start with the player's team (empty when it
+  // can): in the modes that take the player's own heroes, a team without
+  // any hero, or without one the player owns, fights no battle.
+  [[nodiscard]] std::string CheckPlayerTeam() const;
   void ConfigEnemyHero();
   void ConfigPlotHero();
   void ConfigProfessionNPCHeroes();
@@ -485,6 +489,10 @@ protected:
   void OnDestroyed() override;
 
 private:
+  // The heroes of the player's team the player owns, each once, in team order.
+  [[nodiscard]] HeroList OwnTeamHeroes() const;
+  // The module builds its team from the player's own heroes.
+  [[nodiscard]] bool UsesOwnTeam() const;
   void Subscribe();
   void ReleaseSubscriptions();
   void OnActorIsDead(const std::any* sender, ZarnNotification::ZarnEventArgs* e);

@@ -11,8 +11,12 @@
 #include "platform/io/Json.h"
 #include "shell/AssetLoader.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <string>
 
 namespace ZarnGamePlay {
@@ -97,11 +101,7 @@ void ClientBattleManager::ConfigPlayerHero() {
     for (int id : ids.value_or(std::vector<int>{})) AddHero(into, source.MakePlotHero(id), BattleSide::Player);
   };
   auto ownHeroes = [&] {
-    for (int cid : source.PlayerTeamIds()) {
-      HeroPtr hero = source.OwnHero(cid);
-      if (!hero) Log::Error("client battle: team hero {} is not in the hero cache and is left out", cid);
-      AddHero(_playerHeroes, std::move(hero), BattleSide::Player);
-    }
+    for (const HeroPtr& hero : OwnTeamHeroes()) AddHero(_playerHeroes, hero, BattleSide::Player);
   };
   switch (const BattleModules module = Module()) {
     case BattleModules::PVE_Teach:
@@ -143,6 +143,49 @@ void ClientBattleManager::ConfigPlayerHero() {
       }
       break;
   }
+}
+
+ClientBattleManager::HeroList ClientBattleManager::OwnTeamHeroes() const {
+  HeroList heroes;
+  std::set<int> named;
+  for (int cid : heroSource_->PlayerTeamIds()) {
+    // A team is a set of heroes: a repeat would be a second unit of the same
+    // hero, sharing its hit points and shield.
+    if (!named.insert(cid).second) {
+      Log::Warning("client battle: team hero {} is named more than once; the repeat is left out", cid);
+      continue;
+    }
+    HeroPtr hero = heroSource_->OwnHero(cid);
+    if (!hero) {
+      Log::Error("client battle: team hero {} is not in the hero cache and is left out", cid);
+      continue;
+    }
+    heroes.push_back(std::move(hero));
+  }
+  return heroes;
+}
+
+bool ClientBattleManager::UsesOwnTeam() const {
+  switch (Module()) {
+    case BattleModules::PVE_Teach:
+    case BattleModules::PVE_Guide:
+    case BattleModules::PVE_UltimateTraining: return false;
+    case BattleModules::PVE_RaceChallenge:
+    case BattleModules::PVP_Simulator:
+    case BattleModules::PVE_Arena:
+    case BattleModules::PVE_DUEL: return true;
+    default: return _experienceCards.empty();
+  }
+}
+
+std::string ClientBattleManager::CheckPlayerTeam() const {
+  if (!UsesOwnTeam()) return {};
+  const std::vector<int> ids = heroSource_->PlayerTeamIds();
+  if (ids.empty()) return "the player's team is empty";
+  for (int cid : ids) {
+    if (heroSource_->OwnHero(cid)) return {};
+  }
+  return fmt::format("none of the team's heroes ({}) is the player's", fmt::join(ids, ", "));
 }
 
 bool ClientBattleManager::CrusadeEnemyDead(std::size_t position) const {

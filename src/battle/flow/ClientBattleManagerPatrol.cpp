@@ -5,6 +5,7 @@
 // by the number of enemies left, or after the heroes walked back to the end
 // of the path.
 #include "battle/flow/BattleAnimatorManager.h"
+#include "battle/flow/BattleMainUI.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/flow/WayPointsBehaviour.h"
@@ -297,7 +298,9 @@ void ClientBattleManager::DoCheckPointBattleStartJob() {
   CurrentState = BattleStates::CheckPointBattle;
   BattleManager* coordinator = Coordinator();
   if (coordinator) coordinator->ConfigBattleCampTargetsBySide();
-  if (coordinator && coordinator->CurrentBattleMode == BattleModes::BattleMode_B) {
+  // A fight around the boss (battle mode B) shows the boss information.
+  const bool bossBattle = coordinator && coordinator->CurrentBattleMode == BattleModes::BattleMode_B;
+  if (bossBattle) {
     ConfigAttackRangeRecords();
     ConfigPlayerPosInModeB();
   }
@@ -307,6 +310,8 @@ void ClientBattleManager::DoCheckPointBattleStartJob() {
   } else {
     AllActorsStartCheckPointBattle();
   }
+  if (const std::shared_ptr<BattleMainUI> panel = coordinator ? coordinator->BattleUI() : nullptr)
+    panel->RefreshBattleMainUI(BattleTypes::PVE, CurrentState, bossBattle);
 }
 
 void ClientBattleManager::AllActorsStartCheckPointBattle() {

@@ -130,6 +130,11 @@ void ClientBattleManagerRunner::StopMoveTeamInModeB() {
   if (ClientBattleManager* client = client_.Get()) client->StopMoveTeamInModeB();
 }
 
+std::string ClientBattleManagerRunner::CheckPlayerTeam() const {
+  const ClientBattleManager* client = client_.Get();
+  return client ? client->CheckPlayerTeam() : std::string();
+}
+
 void ClientBattleManagerRunner::EndBattle() {
   if (ClientBattleManager* client = client_.Get()) client->EndBattle();
 }

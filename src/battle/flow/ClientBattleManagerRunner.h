@@ -18,6 +18,7 @@ public:
   void MissionAccomplished(bool isEscape) override;
   void BattleTimeOut() override;
   void ReadyToBattle() override;
+  [[nodiscard]] std::string CheckPlayerTeam() const override;
   [[nodiscard]] OperationModes CurrentOperationMode() const override;
   void SetCurrentOperationMode(OperationModes mode) override;
   void SetCurrentLevelId(int levelId) override;

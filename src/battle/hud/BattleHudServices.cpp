@@ -75,6 +75,7 @@ void BattleHudServices::CallGuideFunction(const std::string& name, const std::ve
 }
 void BattleHudServices::IntoFirstBattleGuideMode(BattleMainUI&) { CallGuideFunction("IntoFirstBattleGuideModeFunc", {}); }
 
+// The client battle's own count; 0 of 0 without a client battle.
 int BattleHudServices::CurrentBattleSection() const {
   const ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
   return client ? client->GetCurrentBattleSection() : 0;

@@ -16,6 +16,10 @@ void BattlePanelLink::RefreshBattleStar() {
 void BattlePanelLink::RefreshContainerState() {
   if (auto* p = Panel()) p->RefreshContainerState();
 }
+void BattlePanelLink::RefreshBattleMainUI(ZarnGamePlay::BattleTypes battleType, ZarnGamePlay::BattleStates state,
+                                          bool isBossBattle) {
+  if (auto* p = Panel()) p->RefreshBattleMainUI(battleType, state, isBossBattle);
+}
 void BattlePanelLink::PlayBattleStartEffect(std::function<void()> callBack) {
   if (auto* p = Panel()) p->PlayBattleStartEffect(std::move(callBack));
   else if (callBack) callBack();

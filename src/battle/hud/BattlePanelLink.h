@@ -24,6 +24,7 @@ public:
 
   void RefreshBattleStar() override;
   void RefreshContainerState() override;
+  void RefreshBattleMainUI(ZarnGamePlay::BattleTypes battleType, ZarnGamePlay::BattleStates state, bool isBossBattle) override;
   void DeactiveBattleUI() override;
   void PlayBattleStartEffect(std::function<void()> callBack) override;
   void PlayNemesisIncomingEffect(std::function<void()> callBack) override;

@@ -713,8 +713,17 @@ void NetWorkConnection::HandleEnterGameCallBack(bool ok, const JsonNode& data) {
     if (host_->CallScriptBool("IsInFirstBattleGuide")) {
       WaitForLoadGuideScene();
     } else {
-      host_->LoadMainScene([this, life = std::weak_ptr<int>(life_)] {
-        if (life.lock()) AfterEnterGame(false);
+      host_->LoadMainScene([this, life = std::weak_ptr<int>(life_), attempt = attempt_] {
+        if (!life.lock()) return;
+        // The after-enter request belongs to the connection of this entry.
+        // Lost since (the scene took longer than the link), the next
+        // connection's own entry sends its own; sent here too, the server
+        // would welcome the player twice.
+        if (attempt != attempt_ || state_ != GameServerState::Connected) {
+          Log::Warning("session: the main scene came in after its connection closed; the next entry sends the after-enter request");
+          return;
+        }
+        AfterEnterGame(false);
       });
     }
     host_->SendChannelCustomEvent(16);  // Login

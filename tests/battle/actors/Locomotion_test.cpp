@@ -86,22 +86,50 @@ TEST_F(LocomotionTest, TheStoredCallbackRunsAtEveryStopUntilRemoved) {
   EXPECT_EQ(arrivals, 2);
 }
 
-// A unit that may not walk, or a move at no speed, would otherwise never
-// arrive: it is placed on its destination and told so in the same step.
-TEST_F(LocomotionTest, AUnitThatCannotWalkIsPlacedOnItsDestinationAndArrives) {
+// A unit that may not walk stays where it is and never arrives (its
+// StopMove is ignored too); a walk at no speed, or a negative one, would never
+// arrive either, so it ends at once where the unit stands, with its callback.
+TEST_F(LocomotionTest, AUnitThatCannotWalkStaysWhereItIs) {
   const struct {
     int character;
     float speed;
-  } cases[] = {{11, 4}, {10, 0}, {10, -1}};
+    int arrivals;
+  } cases[] = {{11, 4, 0}, {11, 0, 0}, {10, 0, 1}, {10, -1, 1}};
   for (const auto& c : cases) {
-    Actor* a = Unit(BattleSide::Enemy, 0, 0, c.character);
+    SCOPED_TRACE(testing::Message() << "character " << c.character << " speed " << c.speed);
+    Actor* a = Unit(BattleSide::Enemy, 1, 2, c.character);
     int arrivals = 0;
     Mover(*a).Move(Vector3(3, 0, 4), c.speed, [&] { ++arrivals; }, nullptr);
-    EXPECT_EQ(arrivals, 1) << "character " << c.character << " speed " << c.speed;
-    EXPECT_FLOAT_EQ(a->GetTransform().Position().x, 3.0f);
-    EXPECT_FLOAT_EQ(a->GetTransform().Position().z, 4.0f);
-    EXPECT_FALSE(Mover(*a).IsMoving());
+    EXPECT_EQ(arrivals, c.arrivals) << "inside the move";
+    Steps(50);
+    EXPECT_EQ(arrivals, c.arrivals) << "a second later";
+    Mover(*a).StopMove(true);
+    EXPECT_EQ(arrivals, 2 * c.arrivals) << "a stop runs the stored callback again, for a unit that may walk only";
+    EXPECT_FLOAT_EQ(a->GetTransform().Position().x, 1.0f);
+    EXPECT_FLOAT_EQ(a->GetTransform().Position().z, 2.0f);
+    EXPECT_EQ(Speed(*a), 0.0f) << "no walk animation";
   }
+}
+
+// The patrol's leg watchdog places a blocked unit on its way point, but not
+// one that may not move: it stays at the start of its path.
+TEST_F(LocomotionTest, AUnitThatCannotWalkIsNotPlacedAlongItsPatrol) {
+  battle->wayPoints.assign(1, {});
+  battle->guides.assign(1, {});
+  for (int i = 0; i < 2; ++i) {
+    SceneObject& point = SceneObject::Create("way" + std::to_string(i));
+    point.GetTransform().SetPosition(Vector3(0, 0, 2.0f * static_cast<float>(i + 1)));
+    battle->wayPoints[0].push_back(&point.GetTransform());
+    battle->guides[0].push_back({&point.GetTransform()});
+  }
+  Actor* a = Unit(BattleSide::Player, 0, 0, 11);
+  a->State = Actor::States::Patrolling;
+  int callbacks = 0;
+  a->GetComponent<FollowPath>()->SetMovePaths(0, 0, 0);
+  a->GetComponent<Movable>()->Move(MovableBehaviourID::PathFollowing, &battle->guides[0][0][0]->Object(), 5, [&] { ++callbacks; });
+  Steps(500);  // ten seconds, far beyond the watchdog's limit
+  EXPECT_EQ(callbacks, 0);
+  EXPECT_FLOAT_EQ(a->GetTransform().Position().z, 0.0f);
 }
 
 TEST_F(LocomotionTest, InPvpAShortMoveKeepsItsWalkAnimationForTwoTenthsOfASecond) {

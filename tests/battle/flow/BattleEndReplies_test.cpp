@@ -41,7 +41,7 @@ protected:
     });
   }
   void TearDown() override {
-    zarn::test::ResetBus();
+    busAtStart.Restore();
     RecordTables::TearDown();
   }
   // The store holds exactly `tree`.
@@ -67,6 +67,7 @@ protected:
     o.PlayerTeamIds = {11, 12};
     return o;
   }
+  zarn::test::BusSnapshot busAtStart;  // taken before SetUp empties the bus
   std::shared_ptr<zarn::test::ScriptEventSinkRecorder> sink;
   zarn::engine::LogCapture log;
 };

@@ -117,6 +117,39 @@ TEST_F(BattleFlowBindingsTest, ScriptsReadAndWriteTheLevelThePreloadDataAndTheAv
   EXPECT_EQ(Global<int>("calls"), 1) << "once at the count, none after a deregistration";
 }
 
+// A Lua number holds whole numbers exactly only below 2^53: a seed at or
+// beyond that, below 0 or not whole is refused with a script error naming
+// the range, and the seed set before stays.
+TEST_F(BattleFlowBindingsTest, ABattleSeedOutsideTheExactRangeIsRefusedByName) {
+  struct Case {
+    const char* seed;  // Lua expression
+    bool taken;
+    std::uint64_t stored;
+  };
+  const Case cases[] = {
+      {"0", true, 0},
+      {"1", true, 1},
+      {"2^53 - 1", true, 9007199254740991ull},
+      {"2^53", false, 77},
+      {"2^60", false, 77},
+      {"-1", false, 77},
+      {"7.5", false, 77},
+      {"0/0", false, 77},
+      {"math.huge", false, 77},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    manager->BattleSeed = 77;
+    ASSERT_TRUE(Run(std::string("ok, err = pcall(function() ZarnGamePlay.BattleManager.Instance.BattleSeed = ") + c.seed +
+                    " end)"));
+    EXPECT_EQ(Global<bool>("ok"), c.taken);
+    EXPECT_EQ(manager->BattleSeed, c.stored);
+    if (!c.taken) {
+      EXPECT_NE(Global<std::string>("err").find("from 0 to 2^53 - 1"), std::string::npos) << Global<std::string>("err");
+    }
+  }
+}
+
 TEST_F(BattleFlowBindingsTest, ScriptsReachTheCampsLinksAndTeamSpeeds) {
   ASSERT_TRUE(Run(R"(
     local bm = ZarnGamePlay.BattleManager.Instance

@@ -128,6 +128,49 @@ TEST_F(ClientBattleManagerTest, ExperienceCardsReplaceTheTeamForOneBattle) {
   EXPECT_EQ(Ids(client->PlayerHeroes()), (std::vector<int>{1, 2}));
 }
 
+// The modes that fight with the player's own heroes start no battle without
+// one of them (experience cards stand in for the team in a normal battle);
+// the modes whose team comes from the level need none. A hero named twice
+// fights once.
+TEST_F(ClientBattleManagerTest, ATeamIsASetOfOwnHeroesAndOwnHeroModesNeedOne) {
+  struct Case {
+    BattleModules module;
+    std::vector<int> team;
+    std::vector<int> cards;
+    const char* refusal;  // part of the reason; null: the battle may start
+  };
+  const Case cases[] = {
+      {BattleModules::PVE_Normal, {2, 1, 2, 1}, {}, nullptr},
+      {BattleModules::PVE_Normal, {}, {}, "empty"},
+      {BattleModules::PVE_Normal, {3, 4}, {}, "none of the team's heroes (3, 4)"},
+      {BattleModules::PVE_Normal, {}, {70}, nullptr},
+      {BattleModules::PVE_UltimateChallenge, {}, {}, "empty"},
+      {BattleModules::PVE_RaceChallenge, {}, {}, "empty"},
+      {BattleModules::PVP_Simulator, {3}, {}, "none of the team's heroes (3)"},
+      {BattleModules::PVE_Arena, {}, {70}, "empty"},
+      {BattleModules::PVE_DUEL, {}, {}, "empty"},
+      {BattleModules::PVE_Teach, {}, {}, nullptr},
+      {BattleModules::PVE_Guide, {}, {}, nullptr},
+      {BattleModules::PVE_UltimateTraining, {}, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "module " << static_cast<int>(c.module) << ", " << c.team.size() << " ids");
+    manager->SetCurrentBattleModule(c.module);
+    source->team = c.team;
+    client->SetExperienceCards(c.cards);
+    const std::string refusal = client->CheckPlayerTeam();
+    if (c.refusal) {
+      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+    } else {
+      EXPECT_EQ(refusal, "");
+    }
+    client->SetExperienceCards({});
+  }
+  source->team = {2, 1, 2, 1};
+  Configure(BattleModules::PVE_Normal);
+  EXPECT_EQ(Ids(client->PlayerHeroes()), (std::vector<int>{2, 1}));
+}
+
 TEST_F(ClientBattleManagerTest, SpecialUnitsStoryHeroesAndBossAlliesComeFromTheMapLevel) {
   Configure(BattleModules::PVE_Normal);
   EXPECT_EQ(Ids(client->PlotHeroes()), (std::vector<int>{20005}));

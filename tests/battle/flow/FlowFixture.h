@@ -254,7 +254,7 @@ protected:
     Actor::SetServices(actorServices);
     // A dialog a battle left open would greet the next test.
     zarn::ui::DialogRecorder::Reset();
-    zarn::test::ResetBus();
+    busAtStart.Restore();
     RecordTables::TearDown();
   }
 
@@ -321,6 +321,7 @@ protected:
   }
 
   zarn::io::testing::TempFolder folder;
+  zarn::test::BusSnapshot busAtStart;
   ActorServices actorServices;
   std::unique_ptr<zarn::engine::Engine> engine;
   Calls calls;

@@ -52,8 +52,19 @@ struct RecordingHost : ZarnGamePlay::NetWorkHost {
   int CurrentBattleType() override { return battleType; }
   void LoadMainScene(std::function<void()> loaded) override {
     ++mainSceneLoads;
+    if (holdMainScene) {
+      // The loading scene is up until the test lets the main scene come in.
+      scene = "LoadingScene";
+      heldMainScene = std::move(loaded);
+      return;
+    }
     scene = "MainScene";
     loaded();
+  }
+  // The held main scene comes in.
+  void MainSceneLoaded() {
+    scene = "MainScene";
+    if (heldMainScene) std::exchange(heldMainScene, {})();
   }
   void ShowUpdatePanel(const std::string&, const std::string&, const std::string&, const std::string& localeVer,
                        const Json&, const Json&) override {
@@ -67,11 +78,15 @@ struct RecordingHost : ZarnGamePlay::NetWorkHost {
   void ResumeBattleEnterForeground() override { steps.push_back("ResumeBattleEnterForeground"); }
   void ClearCameraUI() override { steps.push_back("ClearCameraUI"); }
   void SetHeroBattleAttributes(const Json& value) override { heroBattleAttributes.push_back(value); }
+  void CheckLastBattleState(int, bool isRelogin) override { battleChecks.push_back(isRelogin); }
   std::vector<Json> heroBattleAttributes;
+  std::vector<bool> battleChecks;  // the after-enter replies' re-entry flags, in order
   std::vector<std::string> steps;  // the steps above, in order
   std::string scene = "LoginScene";
   int battleType = 0;
   int mainSceneLoads = 0;
+  bool holdMainScene = false;
+  std::function<void()> heldMainScene;
   int versionChecks = 0;
   std::vector<std::string> updatePanels;
 };
@@ -438,6 +453,7 @@ TEST_F(NetWorkConnectionTest, SignInEntersTheGameFillsTheStoreAndLoadsTheMainSce
   EXPECT_EQ(net->QueuedRequestCount(), 2u);
   EnterTheGame();
   EXPECT_EQ(host->mainSceneLoads, 1);
+  EXPECT_EQ(host->battleChecks, std::vector<bool>{false}) << "a first entry asks for the open battle room as one";
   // The presets load when the after-enter goes out, the music plays on its reply.
   EXPECT_EQ(host->steps, (std::vector<std::string>{"LoadMaterialPresets", "PlayBgMusic"}));
   EXPECT_EQ(net->CurrentGameServerState(), State::Connected);
@@ -633,6 +649,47 @@ TEST_F(NetWorkConnectionTest, TenSecondsOfSilenceReconnectOnceAndTheRequestIsAns
   Advance(25.0);  // well past the time-out: nothing more is on the wire
   const Json peer = PeerLog();
   EXPECT_EQ(Entries(peer, 0), 1);
+}
+
+// The link drops while the main scene of a first entry loads: the
+// reconnection enters again and sends its own after-enter request, and the
+// main scene's arrival sends none for the closed connection, whether it comes
+// before the new connection is up or after its entry.
+TEST_F(NetWorkConnectionTest, ALinkLostWhileTheMainSceneLoadsSendsOneAfterEnterRequest) {
+  for (const bool sceneFirst : {false, true}) {
+    SCOPED_TRACE(sceneFirst ? "the main scene comes in before the reconnection" : "the main scene comes in after the re-entry");
+    net.reset();
+    host->scene = "LoginScene";
+    host->mainSceneLoads = 0;
+    host->battleChecks.clear();
+    MakeConnection();
+    const int player = ++lastUid_;
+    host->holdMainScene = true;
+    net->Channel = "web";
+    net->Zone = 1002;
+    net->InitPlarformInfo("api/enter_game_debug", "tester", player);
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(host->heldMainScene); })) << Shown();
+    const auto first = net->GetPomeloClient();
+    first->disconnect();
+    ASSERT_TRUE(RunUntil([&] { return net->GetPomeloClient() != first; })) << Shown();
+    if (sceneFirst) host->MainSceneLoaded();
+    ASSERT_TRUE(RunUntil([&] { return net->IsInGame; })) << Shown();
+    EXPECT_TRUE(net->IsRelogin());
+    if (!sceneFirst) host->MainSceneLoaded();
+    Advance(1.0);
+    EXPECT_TRUE(log.Contains("the next entry sends the after-enter request"));
+    // What the peer received since this player's first entry.
+    const Json peer = PeerLog();
+    const auto entry = std::find_if(peer.begin(), peer.end(), [&](const Json& e) {
+      return e["route"] == "enterGame" && e["uid"] == player && e["relogin"] == 1;
+    });
+    ASSERT_NE(entry, peer.end()) << peer.dump();
+    EXPECT_EQ(std::count_if(entry, peer.end(), [](const Json& e) { return e["route"] == "afterEnterGame"; }), 1) << peer.dump();
+    EXPECT_EQ(std::count_if(entry, peer.end(), [&](const Json& e) { return e["route"] == "enterGame" && e["relogin"] == 0; }), 1);
+    EXPECT_EQ(host->mainSceneLoads, 1);
+    EXPECT_EQ(host->battleChecks, std::vector<bool>{true}) << "only the re-entry's after-enter was answered";
+    host->holdMainScene = false;
+  }
 }
 
 TEST_F(NetWorkConnectionTest, AFailedMergeStillReleasesTheHeldEventsAndTheQueueGoesOn) {

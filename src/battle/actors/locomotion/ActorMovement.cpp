@@ -59,21 +59,14 @@ void ActorMovement::StartMove(float speed, CallBack callBackFunc, SceneObject* t
   _isMoving = true;
   _isRefreshing = false;
   if (!_actor) return;
-  if (!_canMove || _moveSpeed <= 0) {
-    ArriveAtOnce();
+  // A walk at no speed would never arrive (or walk away): it ends where the
+  // unit stands.
+  if (_canMove && _moveSpeed <= 0) {
+    StopMove(true);
     return;
   }
   _fixedDeltaTime = zarn::engine::Time::FixedDeltaTime();
   MovementManagement();
-}
-
-void ActorMovement::ArriveAtOnce() {
-  zarn::engine::Transform& t = GetTransform();
-  const Vector3 d = Destination();
-  t.SetPosition(Vector3(d.x, t.Position().y, d.z));
-  _isMoving = false;
-  _moveDirection = Vector3();
-  RunCallBack();
 }
 
 void ActorMovement::RunCallBack() {

@@ -7,9 +7,11 @@
 // move or RemoveCallBack replaces it, so every StopMove(true) runs it again.
 // In PVP and RPVP the walk animation lasts at least 0.2 s per move.
 //
-// A unit whose character may not move, or a move at speed 0 or less, never
-// walks: it is placed on its destination and the move ends at once with its
-// callback, so that callers waiting for an arrival are not left waiting.
+// A unit whose character may not move never walks: it stays where it is
+// (falling until grounded), ignores StopMove and never arrives, so its
+// callback never runs; the battle flow does not wait for such units. A move
+// at speed 0 or less on a unit that may walk ends at once where the unit
+// stands, with its callback, instead of never arriving.
 // Main thread only; callbacks run synchronously inside Move, the physics step
 // or StopMove.
 #include "platform/engine/Component.h"
@@ -66,8 +68,6 @@ private:
   void StartMove(float speed, CallBack callBackFunc, zarn::engine::SceneObject* towardsTarget);
   void MovementManagement();
   void Rotating(const zarn::engine::Vector3& destination);
-  // The move ends on its destination without walking (see above).
-  void ArriveAtOnce();
   void RunCallBack();
   [[nodiscard]] bool DelaysStop() const;
 

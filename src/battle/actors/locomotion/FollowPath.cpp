@@ -93,6 +93,8 @@ bool FollowPath::ReachedCurrentWayPoint() const {
 }
 
 bool FollowPath::CheckLegTime() {
+  // A unit that may not move is not held up: it stays where it is.
+  if (_movement && !_movement->CanMove()) return false;
   _legTimer += zarn::engine::Time::DeltaTime();
   SceneObject* wayPoint = _currentWayPoint.Get();
   if (!wayPoint || _legTimer <= _legLimit || ReachedCurrentWayPoint()) return false;

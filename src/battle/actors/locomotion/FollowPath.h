@@ -6,7 +6,8 @@
 // 0.1 of the current way point, and only the last leg carries the caller's
 // callback. A leg that takes far longer than its length at the walking speed
 // (the unit is held up by collisions) is finished by placing the unit on its
-// way point, so that a blocked unit still reaches the end of its path.
+// way point, so that a blocked unit still reaches the end of its path; a
+// unit whose character may not move is never placed, it stays where it is.
 #include "battle/actors/locomotion/MovableBehaviour.h"
 #include "platform/engine/Handle.h"
 
