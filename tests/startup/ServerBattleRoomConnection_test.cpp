@@ -11,7 +11,7 @@
 #include "serverbattle/ServerBattleUDPClient.h"
 #include "startup/ServerBattleRoomConnection.h"
 #include "platform/io/Bytes.h"
-#include "platform/ui/DialogRecorder.h"
+#include "platform/engine/Log.h"
 #include "shell/DoOnMainThread.h"
 #include "shell/NotificationCenter.h"
 #include "shell/ScriptEventSink.h"
@@ -63,6 +63,7 @@ struct RecordingScripts : ZarnNotification::ScriptEventSink {
 
 TEST_F(ServerBattleRoomConnection, TheRoomsMessagesForTheScriptsReachThemAndItsDialogsAreShown) {
   auto scripts = std::make_shared<RecordingScripts>();
+  zarn::engine::LogCapture log;
   ZarnNotification::NotificationCenter::GetInstance().SetScriptEventSink(scripts);
   ZarnDaemon::DoOnMainThread::RunQueuedActions();
   Room().HandleProtocolCallBack(zarn::io::ToBytes(R"({"act":8,"hp":5})"));
@@ -70,8 +71,9 @@ TEST_F(ServerBattleRoomConnection, TheRoomsMessagesForTheScriptsReachThemAndItsD
   ZarnDaemon::DoOnMainThread::RunQueuedActions();
   ZarnNotification::NotificationCenter::GetInstance().SetScriptEventSink(nullptr);
   EXPECT_EQ(scripts->events, (std::vector<std::pair<int, std::string>>{{82, R"({"act":8,"hp":5})"}}));
-  ASSERT_TRUE(zarn::ui::DialogRecorder::Open());
-  EXPECT_EQ(zarn::ui::DialogRecorder::Open()->key, "PlayAgainBattleTipPanel");
+  // The tip panel goes to the panel manager, which looks it up by name (this
+  // fixture loads no panel table, so the look-up is what can be seen).
+  EXPECT_TRUE(log.Contains("panel \"PlayAgainBattleTipPanel\"")) << "the play-again tip reaches the panel manager";
   EXPECT_FALSE(ZarnDaemon::SeamRegistry::IsConnected(ZarnDaemon::Seam::BattleRoomServerBattle)) << "the server battle manager is not built";
 }
 

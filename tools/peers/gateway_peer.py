@@ -353,7 +353,7 @@ def main():
     parser.add_argument("--update-files", help="folder of the update's files, listed in the start-up reply")
     parser.add_argument("--patch-url", help="the start-up reply's \"patch_url\"")
     args = parser.parse_args()
-    State.mode = {"mode": args.mode}
+    State.modes.set({"mode": args.mode})
     if bool(args.cert) != bool(args.key):
         parser.error("--cert and --key go together")
     State.loose = args.loose

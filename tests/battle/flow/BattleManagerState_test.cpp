@@ -46,6 +46,27 @@ TEST_F(BattleStateTest, KindTests) {
   }
 }
 
+// The scene change asks the coordinator's scene flow before it loads a battle:
+// only a client battle (PVE) is judged by the client battle's team; a battle
+// the server runs, or a scene flow whose coordinator is gone, is never refused.
+TEST_F(BattleStateTest, OnlyAClientBattleIsRefusedForItsTeamBeforeTheSceneLoads) {
+  client->teamRefusal = "the player's team is empty";
+  const std::shared_ptr<BattleSceneFlow>& flow = manager->SceneFlow();
+  ASSERT_TRUE(flow);
+  const struct {
+    BattleTypes type;
+    bool refused;
+  } cases[] = {{BattleTypes::PVE, true}, {BattleTypes::PVP, false}, {BattleTypes::RPVP, false}, {BattleTypes::MPVE, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    flow->CurrentBattleType = c.type;
+    EXPECT_EQ(flow->BattleStartRefusal(), c.refused ? client->teamRefusal : "");
+  }
+  BattleSceneFlow orphan{zarn::engine::Handle<BattleManager>{}};
+  orphan.CurrentBattleType = BattleTypes::PVE;
+  EXPECT_EQ(orphan.BattleStartRefusal(), "") << "no coordinator, nothing to judge";
+}
+
 TEST_F(BattleStateTest, ReplayResetKeepsPreloadsTimingSpeedAndStars) {
   env->starRules = {{1, {BattleStarRuleTypes::MissionComplete, 1}}};
   LoadLevels({{1, 1, 100, {1}}});

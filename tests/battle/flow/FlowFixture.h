@@ -44,8 +44,10 @@ struct FakeClient : ClientBattleRunner {
   BattleStates state = BattleStates::CheckPointBattle;
   BattleStatus status = BattleStatus::InProgress;
   int timeOuts = 0;
+  std::string teamRefusal;  // what CheckPlayerTeam answers
 
   BattleStates CurrentState() const override { return state; }
+  std::string CheckPlayerTeam() const override { return teamRefusal; }
   BattleStatus GetBattleStatus() const override { return status; }
   void SetCurrentBattleStatus(BattleStatus s) override {
     status = s;
