@@ -33,11 +33,17 @@ endfunction()
 
 # zarn_tests(NAME DEPS...): one test program of every *_test.cpp in the calling
 # folder, each test registered with CTest.
+# ZARN_TEST_FLAGS adds compile options to the test programs' own sources only:
+# scripts/test builds them at -O0, which compiles them a third quicker while
+# the libraries under test keep the build's optimisation.
 include(GoogleTest)
+set(ZARN_TEST_FLAGS "" CACHE STRING "Extra compile options of the test programs' own sources")
+separate_arguments(zarn_test_flags UNIX_COMMAND "${ZARN_TEST_FLAGS}")
 function(zarn_tests name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE zarn_options ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${zarn_test_flags})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 ENVIRONMENT "ZARN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -345,8 +345,9 @@ void ClientBattleManager::PreloadActorBaseAsset() {
                              std::pair<const char*, Field>{"ZarnTemplates/Avatar/ThiefBase", &ClientBattleManager::_thiefActorBaseAsset},
                              std::pair<const char*, Field>{"ZarnTemplates/Avatar/StratagemBase", &ClientBattleManager::_stratagemActorBaseAsset},
                              std::pair<const char*, Field>{"ZarnTemplates/Avatar/TeamSoulBase", &ClientBattleManager::_teamSoulActorBaseaAsset}}) {
-    AssetLoader::Instance().LoadAssetAsync(path, [self, field](const AssetLoader::AssetPtr& asset) {
-      if (ClientBattleManager* owner = self.Get()) owner->*field = zarn::engine::AssetAs<zarn::engine::TemplateAsset>(asset);
+    // A copy of the binding: clang 14 cannot capture a structured binding.
+    AssetLoader::Instance().LoadAssetAsync(path, [self, member = field](const AssetLoader::AssetPtr& asset) {
+      if (ClientBattleManager* owner = self.Get()) owner->*member = zarn::engine::AssetAs<zarn::engine::TemplateAsset>(asset);
     }, AssetUnloadMode::Resident);
   }
 }
