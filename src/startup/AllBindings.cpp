@@ -21,6 +21,7 @@
 #include "shell/bindings/ShellBindings.h"
 #include "startup/DaemonBindings.h"
 #include "ui/UiBindings.h"
+#include "ui/WidgetHelperBindings.h"
 #include "update/UpdateBindings.h"
 
 namespace ZarnDaemon {
@@ -47,6 +48,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGameUI::RegisterHudBindings(L);
   ZarnServerBattle::RegisterServerBattleBindings(L);
   ZarnGameUI::RegisterUiBindings(L);
+  ZarnGameUI::RegisterWidgetHelperBindings(L);
   ZarnAux::RegisterUpdateBindings(L);
   RegisterDaemonBindings(L);
 }

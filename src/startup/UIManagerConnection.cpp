@@ -3,10 +3,12 @@
 #include "battle/flow/BattleManager.h"
 #include "battle/hud/BattleMainUI.h"
 #include "battle/hud/BattlePanelLink.h"
+#include "channel/DeviceStatusMonitor.h"
 #include "platform/engine/SceneObject.h"
 #include "shell/Audio.h"
 #include "shell/CtrlUtilitiesServices.h"
 #include "shell/SeamRegistry.h"
+#include "startup/ClientGatewayDialogs.h"
 #include "startup/Daemon.h"
 #include "ui/UIManager.h"
 
@@ -60,14 +62,37 @@ bool ClientUIManagerServices::IsEnglishLanguage() {
   return language && language() == static_cast<int>(ZarnAux::LanguageType::EN_US);
 }
 
+void UIManagerDevicePanels::ClosePanelByDevice() { ZarnGameUI::UIManager::ClosePanelByDevice(); }
+
+void UIManagerDevicePanels::ExitGameByDevice() { ZarnGameUI::UIManager::ExitGameByDevice(); }
+
+void UIManagerDevicePanels::ShowTipPanel(const std::string& name, const std::string& text) {
+  ZarnGameUI::UIManager::ShowTipPanel(name, {text});
+}
+
+void UIManagerDevicePanels::CloseUIPanelByName(const std::string& name) {
+  ZarnGameUI::UIManager::CloseUIPanelByName(name, false, false);
+}
+
+void UIManagerDevicePanels::ShowUIPanel(const std::string& name, bool canBeDestroyed, const std::vector<std::string>& parameters) {
+  ZarnGameUI::UIManager::ShowUIPanel(name, canBeDestroyed, ZarnGameUI::PanelParams(parameters.begin(), parameters.end()));
+}
+
+void UIManagerDevicePanels::ShowConfirCancelPanel(ZarnGamePlay::ConfirmDialog dialog) {
+  ZarnGameUI::UIManager::ShowConfirCancelPanel(ConfirmParams(std::move(dialog)));
+}
+
 void ConnectUIManager() {
   ZarnGameUI::UIManager::SetServices(std::make_shared<ClientUIManagerServices>());
   SeamRegistry::Connect(Seam::UIManagerServices);
+  ZarnAux::DeviceStatusMonitor::SetPanels(std::make_shared<UIManagerDevicePanels>());
+  SeamRegistry::Connect(Seam::DevicePanels);
 }
 
 void DisconnectUIManager() {
   ZarnGameUI::UIManager::Reset();
   ZarnGameUI::UIManager::SetServices(nullptr);
+  ZarnAux::DeviceStatusMonitor::SetPanels(nullptr);
 }
 
 }  // namespace ZarnDaemon

@@ -4,7 +4,9 @@
 // shows the header), the battle panel's back key and the map level's
 // loading backgrounds and tips from the battle coordinator, and the build's
 // language from the connection's locale. The channel's floating menu is not
-// built: toggling it does nothing.
+// built: toggling it does nothing. The device bridge's back key, tips, panels
+// and confirm dialog go to the panel manager too (UIManagerDevicePanels).
+#include "channel/DevicePanels.h"
 #include "ui/UIManagerServices.h"
 
 namespace ZarnDaemon {
@@ -21,6 +23,16 @@ public:
   [[nodiscard]] std::string LoadingTip() override;
   void ToggleFloatingMenu(bool show) override;
   [[nodiscard]] bool IsEnglishLanguage() override;
+};
+
+class UIManagerDevicePanels final : public ZarnAux::DevicePanels {
+public:
+  void ClosePanelByDevice() override;
+  void ExitGameByDevice() override;
+  void ShowTipPanel(const std::string& name, const std::string& text) override;
+  void CloseUIPanelByName(const std::string& name) override;
+  void ShowUIPanel(const std::string& name, bool canBeDestroyed, const std::vector<std::string>& parameters) override;
+  void ShowConfirCancelPanel(ZarnGamePlay::ConfirmDialog dialog) override;
 };
 
 void ConnectUIManager();

@@ -21,6 +21,17 @@ bool Input::GetMouseButtonUp(int button) { return button == 0 && detail::World::
 bool Input::GetMouseButton(int button) { return button == 0 && detail::World::Get().input->primaryHeld; }
 Vector2 Input::MousePosition() { return detail::World::Get().input->pointer; }
 
+namespace {
+std::size_t KeyIndex(KeyCode key) { return static_cast<std::size_t>(key); }
+}  // namespace
+
+bool Input::GetKeyDown(KeyCode key) { return detail::World::Get().input->keyDown[KeyIndex(key)]; }
+bool Input::GetKeyUp(KeyCode key) { return detail::World::Get().input->keyUp[KeyIndex(key)]; }
+bool Input::GetKey(KeyCode key) { return detail::World::Get().input->keyHeld[KeyIndex(key)]; }
+const std::string& Input::InputString() { return detail::World::Get().input->inputString; }
+void Input::QueueKey(KeyCode key, bool down) { detail::World::Get().input->queuedKeys.emplace_back(key, down); }
+void Input::QueueText(std::string_view text) { detail::World::Get().input->queuedText += text; }
+
 void Input::Queue(const InputEvent& event) { detail::World::Get().input->queued.push_back(event); }
 
 void Input::AddListener(InputListener& listener) {
@@ -41,6 +52,18 @@ void InputState::BeginFrame() {
     t.deltaPosition = Vector2::Zero();
   }
   primaryDown = primaryUp = false;
+  for (int k = 0; k < kKeyCount; ++k) keyDown[k] = keyUp[k] = false;
+  for (const auto& [key, down] : queuedKeys) {
+    const auto k = static_cast<std::size_t>(key);
+    if (down && !keyHeld[k]) keyDown[k] = keyHeld[k] = true;
+    if (!down && keyHeld[k]) {
+      keyUp[k] = true;
+      keyHeld[k] = false;
+    }
+  }
+  queuedKeys.clear();
+  inputString.swap(queuedText);
+  queuedText.clear();
   if (queued.empty()) return;
   std::vector<InputEvent> events;
   events.swap(queued);  // a listener may queue events for the next frame

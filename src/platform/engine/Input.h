@@ -7,9 +7,15 @@
 // hears each event (the gesture service is one). Positions are screen pixels.
 #include "platform/engine/Vector2.h"
 
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarn::engine {
+
+// The keyboard keys the client reads (the device back key arrives as Escape).
+enum class KeyCode { Escape, Z, C };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
@@ -55,8 +61,17 @@ public:
   [[nodiscard]] static bool GetMouseButton(int button);
   [[nodiscard]] static Vector2 MousePosition();
 
+  // Keys pressed, released and held this frame, and the text typed this frame.
+  [[nodiscard]] static bool GetKeyDown(KeyCode key);
+  [[nodiscard]] static bool GetKeyUp(KeyCode key);
+  [[nodiscard]] static bool GetKey(KeyCode key);
+  [[nodiscard]] static const std::string& InputString();
+
   // Queues an event for the start of the next frame.
   static void Queue(const InputEvent& event);
+  // Queues a key press (down) or release, or typed text, for the next frame.
+  static void QueueKey(KeyCode key, bool down);
+  static void QueueText(std::string_view text);
   // Listeners hear events in the order they were added.
   static void AddListener(InputListener& listener);
   static void RemoveListener(InputListener& listener);
@@ -70,6 +85,11 @@ struct InputState {
   std::vector<InputListener*> listeners;
   bool primaryDown = false, primaryUp = false, primaryHeld = false;
   Vector2 pointer;
+  static constexpr int kKeyCount = 3;
+  std::vector<std::pair<KeyCode, bool>> queuedKeys;
+  std::string queuedText;
+  bool keyDown[kKeyCount] = {}, keyUp[kKeyCount] = {}, keyHeld[kKeyCount] = {};
+  std::string inputString;
 
   // Applies the queued events and tells the listeners (the frame's first step).
   void BeginFrame();

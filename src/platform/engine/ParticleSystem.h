@@ -15,6 +15,10 @@ class ParticleSystem : public Component {
 public:
   float simulationSpeed = 1.0f;
   bool playOnAwake = true;
+  // The main module's starting values, which effect scalers multiply.
+  float startSpeed = 5.0f;
+  float startSize = 1.0f;
+  float gravityModifier = 0.0f;
 
   void Play(bool withChildren = true);
   // Emission stops; live particles would run out.

@@ -8,6 +8,8 @@ namespace zarn::engine {
 class TrailRenderer : public Component {
 public:
   ~TrailRenderer() override;  // defined with the type's registration
+  float startWidth = 1.0f;
+  float endWidth = 1.0f;
   void Clear() noexcept { ++clears_; }
   [[nodiscard]] int Clears() const noexcept { return clears_; }
 
