@@ -91,7 +91,7 @@ std::optional<ZarnGamePlay::ModuleListItemData> HeaderSources::Module(int id) {
   return std::nullopt;
 }
 
-std::string HeaderSources::Localized(std::string_view key) { return ZarnGamePlay::DescriptionFormatter::Instance().DescFormat(key); }
+std::string HeaderSources::Localized(std::string_view key) { return ::DescriptionFormatter::Instance().DescFormat(key); }
 
 void HeaderSources::ShowTipPanel(const std::string& name, PanelParams param) { UIManager::ShowTipPanel(name, std::move(param)); }
 

@@ -66,7 +66,7 @@ void RegisterEmotionLabel(lua_State* L) {
       .Method("ShowEmotionLabel", &E::ShowEmotionLabel)
       .Method("ShowPictureAll", &E::ShowPictureAll)
       .Method("ShowPictureAtIndex", &E::ShowPictureAtIndex)
-      .Property("atlas", [](const E& e) { return e.atlas; }, [](E& e, std::shared_ptr<zarn::ui::UIAtlas> a) { e.atlas = std::move(a); });
+      .Property("atlas", [](const E& e) { return e.atlas; }, [](E& e, zarn::ui::UIAtlas* a) { e.atlas = a ? a->shared_from_this() : nullptr; });
   Class<zarn::ui::UIAtlas>(L, "ZarnGameUI", "UIAtlas").ReadOnly("name", [](const zarn::ui::UIAtlas& a) { return a.Name(); });
 }
 

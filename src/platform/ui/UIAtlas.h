@@ -15,7 +15,7 @@ struct SpriteSize {
   int height = 0;
 };
 
-class UIAtlas {
+class UIAtlas : public std::enable_shared_from_this<UIAtlas> {
 public:
   explicit UIAtlas(std::string name, std::map<std::string, SpriteSize, std::less<>> sprites = {})
       : name_(std::move(name)), sprites_(std::move(sprites)) {}

@@ -1,0 +1,501 @@
+#include "net/data/DataCenterManager.h"
+#include "net/data/InstanceDataManager.h"
+#include "net/data/Player.h"
+#include "platform/device/GestureRecognizer.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/ParticleSystem.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Template.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/TrailRenderer.h"
+#include "platform/engine/Transform.h"
+#include "platform/ui/FrameAnimation.h"
+#include "platform/ui/UIAtlas.h"
+#include "platform/ui/UIGeometryPool.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UISprite.h"
+#include "platform/ui/UIWidget.h"
+#include "shell/Events.h"
+#include "shell/NotificationCenter.h"
+#include "ui/HeaderCounters.h"
+#include "ui/KeyDownTest.h"
+#include "ui/ResourcesLoadManager.h"
+#include "ui/ScreenFitting.h"
+#include "ui/UIParticleScaler.h"
+
+#include <gmock/gmock.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ZarnGameUI;
+using zarn::engine::Input;
+using zarn::engine::KeyCode;
+using zarn::engine::LogCapture;
+using zarn::engine::SceneObject;
+using zarn::engine::Vector2;
+using zarn::engine::Vector3;
+
+namespace {
+
+class Widgets : public ::testing::Test {
+protected:
+  Widgets() { Restart(1280, 720); }
+  void Restart(int width, int height, zarn::engine::RuntimePlatform platform = zarn::engine::RuntimePlatform::Android) {
+    engine.reset();
+    zarn::engine::EngineConfig config;
+    config.application.screenWidth = width;
+    config.application.screenHeight = height;
+    config.application.platform = platform;
+    engine = std::make_unique<zarn::engine::Engine>(config);
+  }
+  SceneObject& Make(const std::string& json) {
+    SceneObject* made = zarn::engine::SceneManager::Instantiate(zarn::engine::Template::Parse(json, "test"), nullptr);
+    if (!made) throw std::runtime_error("not made: " + json);
+    return *made;
+  }
+  void Frames(int n, double dt) {
+    for (int i = 0; i < n; ++i) engine->Frame(dt);
+  }
+  std::unique_ptr<zarn::engine::Engine> engine;
+};
+
+// ---- the back key
+
+class BackKey : public Widgets {
+protected:
+  KeyDownTest& New() {
+    auto* k = SceneObject::Create("daemon").AddComponent<KeyDownTest>();
+    k->closePanelByDevice = [this] { steps.push_back("close"); };
+    k->exitGameByDevice = [this] { steps.push_back("quit"); };
+    return *k;
+  }
+  void Press() {
+    Input::QueueKey(KeyCode::Escape, true);
+    Input::QueueKey(KeyCode::Escape, false);
+  }
+  // Presses the key, then lets `seconds` pass at `fps` frames a second.
+  void PressAndWait(double seconds, double fps) {
+    Press();
+    const int frames = static_cast<int>(seconds * fps + 0.5);
+    Frames(frames, 1.0 / fps);
+  }
+  std::vector<std::string> steps;
+};
+
+TEST_F(BackKey, SecondPressInsideTheWindowAsksToQuit) {
+  struct Case {
+    const char* what;
+    double gap, fps;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"a few frames apart: back, then the quit prompt", 0.2, 60, {"close", "quit"}},
+      {"far apart: back twice", 0.4, 60, {"close", "close"}},
+      // Counted in fixed steps of 0.02 per frame, 0.4 s at 30 frames would be
+      // only 0.24 s and ask to quit.
+      {"the window is 0.3 s at 30 frames a second too", 0.4, 30, {"close", "close"}},
+      {"and at 30 frames a press 0.2 s later still quits", 0.2, 30, {"close", "quit"}},
+  };
+  for (const Case& c : cases) {
+    Restart(1280, 720);
+    steps.clear();
+    KeyDownTest& k = New();
+    Frames(1, 1.0 / c.fps);
+    PressAndWait(c.gap, c.fps);
+    PressAndWait(0.0, c.fps);
+    Frames(1, 1.0 / c.fps);
+    EXPECT_EQ(steps, c.steps) << c.what;
+    if (c.steps.back() == "quit") {
+      EXPECT_FALSE(k.IsTimingAndroidBack()) << c.what;
+    }
+  }
+}
+
+TEST_F(BackKey, PausedGameStillTimesTheWindowAndAThirdPressGoesBack) {
+  KeyDownTest& k = New();
+  zarn::engine::Time::SetTimeScale(0.0f);
+  PressAndWait(0.1, 50);
+  PressAndWait(0.0, 50);
+  Frames(1, 0.02);
+  EXPECT_EQ(steps, (std::vector<std::string>{"close", "quit"}));
+  PressAndWait(0.1, 50);
+  EXPECT_EQ(steps.back(), "close") << "the window closed with the quit prompt";
+  EXPECT_TRUE(k.IsTimingAndroidBack());
+  Frames(15, 0.02);
+  EXPECT_FALSE(k.IsTimingAndroidBack());
+  EXPECT_EQ(k.TouchDeviceTimer(), 0.0f);
+}
+
+TEST_F(BackKey, DesktopKeysDragFingerZero) {
+  for (auto platform : {zarn::engine::RuntimePlatform::LinuxPlayer, zarn::engine::RuntimePlatform::Android}) {
+    Restart(1280, 720, platform);
+    New();
+    zarn::device::GestureRecognizer gestures;
+    std::vector<std::string> seen;
+    gestures.AddDragBeginHandler([&](int f, Vector2 p, Vector2) { seen.push_back("begin " + std::to_string(f)); });
+    gestures.AddDragMoveHandler([&](int, Vector2, Vector2 d) { seen.push_back("move " + std::to_string(int(d.x))); });
+    gestures.AddDragEndHandler([&](int, Vector2) { seen.push_back("end"); });
+    Input::QueueKey(KeyCode::Z, true);
+    Input::QueueText("z");
+    Frames(1, 0.02);
+    Input::QueueText("zz");  // not one letter: no move
+    Frames(1, 0.02);
+    Input::QueueKey(KeyCode::Z, false);
+    Input::QueueKey(KeyCode::C, true);
+    Input::QueueText("C");
+    Frames(1, 0.02);
+    Frames(1, 0.02);  // the events raised reach the recogniser in the next frame
+    if (platform == zarn::engine::RuntimePlatform::Android) {
+      EXPECT_TRUE(seen.empty());
+    } else {
+      EXPECT_THAT(seen, ::testing::ElementsAre("begin 0", "move -20", "end", "begin 0", "move 20"));
+    }
+  }
+}
+
+// ---- screen fitting and effect scaling
+
+TEST_F(Widgets, ParticleScalerFitsTheScreensShape) {
+  Restart(2340, 1080);
+  SceneObject& fx = SceneObject::Create("fx");
+  auto* system = SceneObject::Create("p", &fx).AddComponent<zarn::engine::ParticleSystem>();
+  system->gravityModifier = 2.0f;
+  auto* trail = SceneObject::Create("t", &fx).AddComponent<zarn::engine::TrailRenderer>();
+  auto* scaler = fx.AddComponent<UIParticleScaler>();
+  EXPECT_FLOAT_EQ(scaler->ParticleScale, 1.21875f);
+  EXPECT_FLOAT_EQ(system->startSize, 1.21875f);
+  EXPECT_FLOAT_EQ(system->startSpeed, 5.0f * 1.21875f);
+  EXPECT_FLOAT_EQ(system->gravityModifier, 2.0f * 1.21875f);
+  EXPECT_FLOAT_EQ(trail->startWidth, 1.21875f);
+  EXPECT_FLOAT_EQ(trail->endWidth, 1.21875f);
+  scaler->Apply();
+  EXPECT_FLOAT_EQ(system->startSize, 1.21875f) << "the same scale again changes nothing";
+  scaler->ParticleScale = 0.0f;
+  scaler->Apply();
+  EXPECT_FLOAT_EQ(system->startSize, 1.21875f) << "a scale of 0 is refused";
+  scaler->ParticleScale = 2.4375f;
+  scaler->Apply();
+  EXPECT_FLOAT_EQ(system->startSize, 2.4375f) << "by the change since the last application";
+  EXPECT_FLOAT_EQ(UIParticleScaler::ScreenScale(1920, 1080), 1.0f);
+}
+
+TEST_F(Widgets, PanelFillOnWideScreens) {
+  struct Case {
+    int width, height, offset;
+    float leftX;
+  };
+  // The UI is 720 units high: the screen is ceil(720 / 1080 x width) wide.
+  const Case cases[] = {{2340, 1080, 88, 88 - 780}, {2400, 1080, 88, 88 - 800}, {2000, 1080, 0, -667}, {1920, 1080, 0, -640}};
+  for (const Case& c : cases) {
+    for (FillType type : {FillType::Left, FillType::Right}) {
+      Restart(c.width, c.height);
+      Make(R"({"name": "camera_ui", "components": [{"type": "UIRoot", "fields": {"manualHeight": 720}}]})");
+      SceneObject& fill = Make(std::string(R"({"name": "Fill", "components": [{"type": "UIWidget"}, {"type": "SetUIPanelFill",
+          "fields": {"Type": ")") + (type == FillType::Left ? "Left" : "Right") + R"(", "FillTexture": "Picture"}}],
+          "children": [{"name": "Picture"}]})");
+      EXPECT_EQ(SetUIPanelFill::Offset, c.offset) << c.width;
+      EXPECT_EQ(fill.FindChild("Picture")->ActiveSelf(), c.offset != 0) << c.width;
+      const float x = type == FillType::Left ? c.leftX : -c.leftX;
+      EXPECT_EQ(fill.GetTransform().LocalPosition(), Vector3(x, 0, 0)) << c.width;
+      if (c.offset) {
+        EXPECT_EQ(fill.GetComponent<zarn::ui::UIWidget>()->Width(), 88);
+      }
+    }
+  }
+  EXPECT_EQ(SetUIPanelFill::OffsetFor(2159, 1080), 0);
+  EXPECT_EQ(SetUIPanelFill::OffsetFor(2160, 1080), 88);
+}
+
+TEST_F(Widgets, AnchorsMoveInwardKeepingTheWidth) {
+  struct Case {
+    const char* type;
+    int left, right, newLeft, newRight;
+  };
+  for (const Case& c : {Case{"Left", 10, 210, 98, 298}, Case{"Right", -210, -10, -298, -98}}) {
+    Restart(1280, 720);
+    SceneObject& o = Make(std::string(R"({"name": "W", "components": [{"type": "UIWidget", "fields": {"leftAnchor":
+        {"relative": 0, "absolute": )") + std::to_string(c.left) + R"(}, "rightAnchor": {"relative": 0, "absolute": )" +
+                          std::to_string(c.right) + R"(}}}, {"type": "AnchorOffsetController", "fields": {"Type": ")" + c.type + R"("}}]})");
+    const auto* w = o.GetComponent<zarn::ui::UIWidget>();
+    EXPECT_EQ(w->leftAnchor.absolute, c.newLeft) << c.type;
+    EXPECT_EQ(w->rightAnchor.absolute, c.newRight) << c.type;
+  }
+}
+
+// ---- the caches
+
+TEST_F(Widgets, AtlasCacheCountsRequests) {
+  ResourcesLoadManager& cache = ResourcesLoadManager::GetInstance();
+  const auto load = cache.load;
+  const auto unload = cache.unloadUnusedAssets;
+  std::vector<std::string> loaded;
+  int unloads = 0;
+  cache.load = [&](const std::string& path) {
+    loaded.push_back(path);
+    return std::make_shared<zarn::engine::Asset>(path, zarn::engine::AssetKind::Texture);
+  };
+  cache.unloadUnusedAssets = [&] { ++unloads; };
+  cache.RemoveAllAtlas();
+  unloads = 0;
+
+  auto first = cache.GetAtlasByName("BuffIcon");
+  auto second = cache.GetAtlasByName("BuffIcon");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first->Name(), "BuffIcon");
+  EXPECT_THAT(loaded, ::testing::ElementsAre("Atlas/BuffIcon/BuffIcon.png"));
+  EXPECT_EQ(cache.LoadedAtlas().at("BuffIcon").LoadedCount, 2);
+  cache.RemoveAtlasByName("BuffIcon");
+  EXPECT_EQ(unloads, 0);
+  cache.RemoveAtlasByName("BuffIcon");
+  EXPECT_FALSE(cache.LoadedAtlas().contains("BuffIcon"));
+  EXPECT_EQ(unloads, 1);
+  cache.RemoveAtlasByName("BuffIcon");
+  EXPECT_EQ(unloads, 1) << "an unknown name does nothing";
+
+  {
+    LogCapture log;
+    EXPECT_EQ(cache.GetAtlasByName("CountDownUI"), nullptr) << "not in the table";
+    EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "CountDownUI"));
+  }
+  cache.load = [](const std::string&) { return nullptr; };
+  EXPECT_EQ(cache.GetAtlasByName("BorderBox"), nullptr);
+  EXPECT_FALSE(cache.LoadedAtlas().contains("BorderBox")) << "a failed load counts nothing";
+
+  cache.load = load;
+  cache.unloadUnusedAssets = unload;
+}
+
+TEST(GeometryPool, GetsReleasesAndCatchesADoubleRelease) {
+  zarn::ui::UIGeometryPool pool(2, 16);
+  EXPECT_EQ(pool.countAll(), 2);
+  EXPECT_EQ(pool.countInactive(), 2);
+  auto a = pool.Get();
+  auto b = pool.Get();
+  auto c = pool.Get();
+  EXPECT_EQ(pool.countAll(), 3);
+  EXPECT_EQ(pool.countActive(), 3);
+  EXPECT_GE(c->verts.capacity(), 16u);
+  c->verts.emplace_back(1, 2, 3);
+  pool.Release(c);
+  EXPECT_TRUE(c->verts.empty()) << "cleared on release";
+  LogCapture log;
+  pool.Release(c);
+  EXPECT_EQ(pool.countInactive(), 1) << "one copy on the stack";
+  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "already released to pool"));
+  pool.Release(a);
+  EXPECT_EQ(pool.countInactive(), 2);
+  EXPECT_EQ(pool.Get(), a) << "the last released comes back first";
+}
+
+// ---- the frame animation
+
+TEST_F(Widgets, FrameAnimationPopsInThenLoopsItsFrames) {
+  SceneObject& o = Make(R"({"name": "Anim", "components": [{"type": "UISprite"},
+      {"type": "FrameAnimation", "fields": {"FireRate": 0.1, "ImageCount": 3, "CommonName": "P"}}]})");
+  auto* anim = o.GetComponent<zarn::ui::FrameAnimation>();
+  auto* sprite = o.GetComponent<zarn::ui::UISprite>();
+  Frames(1, 0.05);
+  EXPECT_FLOAT_EQ(o.GetTransform().LocalScale().x, 0.5f + 1.5f * (0.05f / 0.3f)) << "growing from 0.5 to 2 in 0.3 s";
+  int frames = 1;
+  while (!anim->Playing() && frames < 40) {
+    EXPECT_TRUE(sprite->spriteName.empty());
+    Frames(1, 0.05);
+    ++frames;
+  }
+  // 0.3 s up and 0.3 s back: 12 frames of 0.05 s, each tween ending a frame
+  // late when its 6 steps add up to just under 1.
+  EXPECT_GE(frames, 12);
+  EXPECT_LE(frames, 14);
+  EXPECT_FLOAT_EQ(o.GetTransform().LocalScale().x, 1.0f);
+  std::vector<std::pair<std::string, double>> shown;
+  for (int i = 0; i < 30; ++i) {
+    Frames(1, 0.05);
+    if (shown.empty() || shown.back().first != sprite->spriteName) shown.emplace_back(sprite->spriteName, zarn::engine::Time::Now());
+  }
+  ASSERT_GE(shown.size(), 5u);
+  EXPECT_EQ(shown[0].first, "P1");
+  EXPECT_EQ(shown[1].first, "P2");
+  EXPECT_EQ(shown[2].first, "P3");
+  EXPECT_EQ(shown[3].first, "P1");
+  EXPECT_GE(shown[1].second - shown[0].second, 0.1 - 1e-6);
+  EXPECT_GE(shown[3].second - shown[2].second, 0.1 + 0.05 - 1e-6) << "a frame and a FireRate after the last";
+}
+
+// ---- the header counters
+
+class FakeSources final : public HeaderSources {
+public:
+  ZarnGamePlay::Player* player = nullptr;
+  std::optional<int> cap = 60;
+  std::optional<int> rate = 300;
+  std::optional<std::int64_t> now = 100000;
+  std::optional<ZarnGamePlay::ModuleListItemData> module = ZarnGamePlay::ModuleListItemData{75, 10, 5, 0, 0};
+  std::vector<std::string> shown;
+
+  ZarnGamePlay::Player* CurrentPlayer() override { return player; }
+  std::optional<int> EnergyCap(int) override { return cap; }
+  std::optional<int> EnergyRegenerationRate() override { return rate; }
+  std::optional<std::int64_t> ServerTimeStamp() override { return now; }
+  std::optional<ZarnGamePlay::ModuleListItemData> Module(int) override { return module; }
+  std::string Localized(std::string_view key) override { return "text:" + std::string(key); }
+  void ShowTipPanel(const std::string& name, PanelParams param) override { shown.push_back("tip " + name + Describe(param)); }
+  void OpenPanelClosingTop(const std::string& name, PanelParams param) override {
+    shown.push_back("open " + name + Describe(param));
+  }
+  static std::string Describe(const PanelParams& params) {
+    std::string out;
+    for (const auto& p : params) {
+      if (const auto* s = std::get_if<std::string>(&p)) out += " " + *s;
+      if (const auto* n = std::get_if<std::int64_t>(&p)) out += " " + std::to_string(*n);
+    }
+    return out;
+  }
+};
+
+class Header : public Widgets {
+protected:
+  Header() {
+    sources = std::make_shared<FakeSources>();
+    HeaderCounter::SetSources(sources);
+    sources->player = SceneObject::Create("daemon").AddComponent<ZarnGamePlay::Player>();
+    Set("level", 20);
+  }
+  ~Header() override { HeaderCounter::SetSources(nullptr); }
+  static void Set(const std::string& key, int value) {
+    ZarnGamePlay::DataCenterManager::GetInstance().UpdateUserDataByKey("player_info&&" + key, zarn::io::Json(value));
+  }
+  template <class T> T& Counter() {
+    SceneObject& o = Make(R"({"name": "C", "components": [{"type": "UILabel"}]})");
+    auto* c = o.AddComponent<T>();
+    c->Label = o.GetComponent<zarn::ui::UILabel>();
+    c->Refresh();
+    return *c;
+  }
+  static std::string Text(const HeaderCounter& c) { return c.Label->Text(); }
+  std::shared_ptr<FakeSources> sources;
+};
+
+TEST_F(Header, EnergyShowsTheCapAndRegenerates) {
+  struct Case {
+    int energy;
+    const char* label;
+  };
+  for (const Case& c : {Case{80, "[27ed42]80[-]/60"}, Case{40, "40/60"}, Case{60, "60/60"}}) {
+    Set("energy", c.energy);
+    Energy& shown = Counter<Energy>();
+    EXPECT_EQ(Text(shown), c.label);
+    shown.Object().SetActive(false);
+  }
+
+  Set("energy", 10);
+  Set("energyCTS", 100000 - 650);
+  Energy& energy = Counter<Energy>();
+  ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::REFRESH_PLAYER_ENERGY);
+  EXPECT_EQ(sources->player->Energy(), 12) << "two whole periods of 300 s in 650 s";
+  EXPECT_EQ(sources->player->EnergyCTS(), 100000);
+  EXPECT_EQ(Text(energy), "12/60");
+
+  Set("energy", 60);
+  Set("energyCTS", 0);
+  energy.Regenerate();
+  EXPECT_EQ(sources->player->Energy(), 60) << "at the cap the event is ignored";
+  EXPECT_EQ(sources->player->EnergyCTS(), 0);
+
+  Set("energy", 10);
+  sources->rate = 0;
+  energy.Regenerate();
+  EXPECT_EQ(sources->player->Energy(), 10) << "a rate of 0 adds nothing";
+  EXPECT_EQ(sources->player->EnergyCTS(), 100000);
+
+  Set("energyCTS", 200000);
+  sources->rate = 300;
+  energy.Regenerate();
+  EXPECT_EQ(sources->player->Energy(), 10) << "a time stamp in the future counts as no time";
+
+  sources->rate.reset();
+  Set("energyCTS", 0);
+  energy.Regenerate();
+  EXPECT_EQ(sources->player->EnergyCTS(), 0) << "an unreadable rate leaves the energy alone";
+
+  energy.Object().SetActive(false);
+  sources->rate = 300;
+  ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::REFRESH_PLAYER_ENERGY);
+  EXPECT_EQ(sources->player->Energy(), 10) << "an inactive counter does not listen";
+}
+
+TEST_F(Header, CountersShowTheirAssetsAndKeepTheLastStone) {
+  Set("coin", 1234567);
+  Set("diamond", 5);
+  Set("allianceMoney", 7);
+  Set("allianceDkp", 8);
+  Set("crusadeMoney", 9);
+  Set("talentEnergy", 11);
+  EXPECT_EQ(Text(Counter<Coin>()), "1234567") << "no grouping";
+  EXPECT_EQ(Text(Counter<Diamond>()), "5");
+  EXPECT_EQ(Text(Counter<Alliance>()), "7");
+  EXPECT_EQ(Text(Counter<DKP>()), "8");
+  EXPECT_EQ(Text(Counter<Crusade>()), "9");
+  EXPECT_EQ(Text(Counter<TalentEnergy>()), "11");
+
+  auto& inventory = ZarnGamePlay::InstanceDataManager::GetInstance();
+  inventory.Inventory.clear();
+  inventory.AddInventoryItem(TalentStone::ITEM_ID, 4);
+  TalentStone& stone = Counter<TalentStone>();
+  EXPECT_EQ(Text(stone), "4");
+  inventory.Inventory.clear();
+  ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::REFRESH_HEADER_ASSETS);
+  EXPECT_EQ(Text(stone), "4") << "the last count seen";
+  Set("coin", 3);
+  Coin& coin = Counter<Coin>();
+  Set("coin", 4);
+  ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::REFRESH_HEADER_ASSETS);
+  EXPECT_EQ(Text(coin), "4");
+}
+
+TEST_F(Header, ButtonsOpenTheirPanels) {
+  LogCapture log;
+  Coin& coin = Counter<Coin>();
+  ZarnGamePlay::DataCenterManager::GetInstance().UpdateUserDataByKey("user_mission&&progress", zarn::io::Json(4));
+  coin.OnButton();
+  ZarnGamePlay::DataCenterManager::GetInstance().UpdateUserDataByKey("user_mission&&progress", zarn::io::Json(5));
+  Set("level", 9);
+  coin.OnButton();
+  Set("level", 10);
+  coin.OnButton();
+  EXPECT_THAT(sources->shown, ::testing::ElementsAre("tip TextTipsPanel text:ui_carnival_functionNoOpen",
+                                                     "tip TextTipsPanel text:ui_carnival_functionNoOpen",
+                                                     "open WelfareActivityPanel 153"));
+  sources->shown.clear();
+  sources->module.reset();
+  coin.OnButton();
+  EXPECT_TRUE(sources->shown.empty()) << "without the module record nothing opens";
+
+  auto& functions = ZarnGamePlay::DataCenterManager::GetInstance().FunctionList;
+  functions = {56};
+  Diamond& closed = Counter<Diamond>();
+  Frames(1, 0.02);
+  EXPECT_TRUE(closed.IsClose());
+  closed.OnButton();
+  functions.clear();
+  Diamond& open = Counter<Diamond>();
+  Frames(1, 0.02);
+  open.OnButton();
+  Counter<Energy>().OnButton();
+  Counter<Alliance>().OnButton();
+  Counter<DKP>().OnButton();
+  Counter<TalentStone>().OnButton();
+  EXPECT_THAT(sources->shown, ::testing::ElementsAre("tip TextTipsPanel text:ui_generalTipPanel_rechargeFunctoinClose",
+                                                     "open ShoppingMallPanel 9", "tip BuyEnergyPanel", "tip ItemGetWayPanel 111",
+                                                     "tip ItemGetWayPanel 100"));
+  for (const char* line : {"Coin Button", "Diamond Button", "Energy Button", "Alliance Button", "DKP Button", "TalentStone Button"}) {
+    EXPECT_TRUE(log.Contains(line)) << line;
+  }
+}
+
+}  // namespace
