@@ -20,7 +20,10 @@
 #include "platform/ui/UIWidget.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
+#include "platform/ui/UITweener.h"
+#include "ui/Header.h"
 #include "ui/HeaderCounters.h"
+#include "ui/UIManager.h"
 #include "ui/KeyDownTest.h"
 #include "ui/ResourcesLoadManager.h"
 #include "ui/ScreenFitting.h"
@@ -496,6 +499,48 @@ TEST_F(Header, ButtonsOpenTheirPanels) {
   for (const char* line : {"Coin Button", "Diamond Button", "Energy Button", "Alliance Button", "DKP Button", "TalentStone Button"}) {
     EXPECT_TRUE(log.Contains(line)) << line;
   }
+}
+
+TEST_F(Widgets, HeaderSlidesInAndShowsItsRuleTipForThreeSeconds) {
+  Make(R"({"name": "camera_ui", "components": [{"type": "UIRoot", "fields": {"manualHeight": 720}}]})");
+  UIManager::DarkAreaDesc.clear();
+  SceneObject& bar = Make(R"({"name": "Header", "children": [{"name": "Line", "children": [{"name": "1",
+      "components": [{"type": "UISprite"}]}]}]})");
+  auto* header = bar.AddComponent<ZarnGameUI::Header>();
+  EXPECT_EQ(header->from, Vector3(-1, 360 + 57, 0));
+  EXPECT_EQ(header->to, Vector3(-1, 360 - 57, 0));
+  EXPECT_EQ(header->darkAreaIcon.Get(), nullptr) << "no description: no rule icon";
+  auto* slide = header->tween.Get();
+  ASSERT_NE(slide, nullptr);
+  EXPECT_FLOAT_EQ(slide->delay, 0.05f);
+  EXPECT_FLOAT_EQ(slide->duration, 0.15f);
+  EXPECT_FLOAT_EQ(slide->animationCurve.Evaluate(0.5f), header->curve.Evaluate(0.5f));
+  EXPECT_GT(header->curve.Evaluate(0.5f), 0.5f) << "easing out";
+  Frames(10, 0.05);
+  EXPECT_EQ(bar.GetTransform().LocalPosition(), header->to);
+
+  // The tip, as the icon's template would give it.
+  SceneObject& group = Make(R"({"name": "RuleTip", "active": false, "children": [
+      {"name": "Label", "components": [{"type": "UILabel", "fields": {"overflow": "ResizeFreely", "fontSize": 20}}]},
+      {"name": "Sprite", "components": [{"type": "UISprite"}]}]})");
+  header->darkAreaGroup = &group;
+  header->darkAreaDescLabel = group.FindChild("Label")->GetComponent<zarn::ui::UILabel>();
+  header->darkAreaBorder = group.FindChild("Sprite")->GetComponent<zarn::ui::UISprite>();
+  header->darkAreaDesc = "rules";
+  header->OnClickDarkAreaIcon();
+  EXPECT_TRUE(group.ActiveSelf());
+  EXPECT_EQ(header->darkAreaDescLabel->Text(), "rules");
+  EXPECT_EQ(header->darkAreaBorder->Height(), 20 + 32);
+  Frames(20, 0.1);
+  header->OnClickDarkAreaIcon();  // a second tap while shown changes nothing
+  Frames(9, 0.1);
+  EXPECT_TRUE(group.ActiveSelf());
+  Frames(2, 0.1);
+  EXPECT_FALSE(group.ActiveSelf()) << "hidden 3 s after the first tap";
+
+  header->OnClickDarkAreaIcon();
+  bar.SetActive(false);
+  EXPECT_FALSE(group.ActiveSelf()) << "deactivating hides it";
 }
 
 }  // namespace
