@@ -2,6 +2,8 @@
 #include "net/data/InstanceDataManager.h"
 #include "net/data/Player.h"
 #include "platform/device/GestureRecognizer.h"
+#include "platform/device/JavaBridge.h"
+#include "platform/device/ScreenKeyboard.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
@@ -25,6 +27,12 @@
 #include "ui/HeaderCounters.h"
 #include "ui/UIManager.h"
 #include "ui/KeyDownTest.h"
+#include "ui/TextButton.h"
+#include "ui/TextTips.h"
+#include "platform/ui/UIEvents.h"
+#include "ui/KeybroadViewAdapt.h"
+#include "platform/ui/UICamera.h"
+#include "platform/ui/UIInput.h"
 #include "ui/ResourcesLoadManager.h"
 #include "ui/ScreenFitting.h"
 #include "ui/UIParticleScaler.h"
@@ -541,6 +549,96 @@ TEST_F(Widgets, HeaderSlidesInAndShowsItsRuleTipForThreeSeconds) {
   header->OnClickDarkAreaIcon();
   bar.SetActive(false);
   EXPECT_FALSE(group.ActiveSelf()) << "deactivating hides it";
+}
+
+TEST_F(Widgets, KeyboardLiftsThePanelOverItsInputOnlyWhileCovered) {
+  using zarn::device::JavaBridge;
+  using zarn::device::JavaObject;
+  using zarn::device::ScreenKeyboard;
+  struct Case {
+    zarn::engine::RuntimePlatform platform;
+    int keyboard;   // pixels of a 1080-high screen
+    float liftedY;  // the panel's local y while editing
+  };
+  // The label (40 high) sits 100 pixels above the screen's bottom edge; its
+  // lower half ends at 80.
+  const Case cases[] = {
+      {zarn::engine::RuntimePlatform::Android, 300, 300 - 100 + 40 + 15},
+      {zarn::engine::RuntimePlatform::Android, 60, 0},
+      {zarn::engine::RuntimePlatform::IPhonePlayer, 400, 400 - 100 + 40 + 15},
+      {zarn::engine::RuntimePlatform::LinuxPlayer, 300, 0},
+  };
+  for (const Case& c : cases) {
+    Restart(1920, 1080, c.platform);
+    JavaBridge::Reset();
+    JavaBridge::SetHandler(JavaBridge::kActivityClass, "getPlayerView",
+                           [](const std::vector<zarn::device::JavaValue>&) { return JavaObject{"android.view.View"}; });
+    JavaBridge::SetHandler("android.graphics.Rect", "height",
+                           [&](const std::vector<zarn::device::JavaValue>&) { return std::int32_t{1080 - c.keyboard}; });
+    Make(R"({"name": "camera_ui", "layer": 5, "components": [{"type": "UIRoot", "fields": {"manualHeight": 1080}}],
+        "children": [{"name": "Camera", "layer": 5, "components": [{"type": "UICamera"}]},
+          {"name": "Panel", "layer": 5, "children": [{"name": "Input", "layer": 5,
+            "components": [{"type": "UIInput", "fields": {"label": "Label"}}],
+            "children": [{"name": "Label", "layer": 5, "position": [0, -440, 0],
+              "components": [{"type": "UILabel", "fields": {"height": 40}}]}]}]}]})");
+    SceneObject& panel = *SceneObject::FindByPath("camera_ui/Panel");
+    auto* input = SceneObject::FindByPath("camera_ui/Panel/Input")->GetComponent<zarn::ui::UIInput>();
+    KeybroadViewAdapt::Create(panel, *input);
+    Frames(1, 0.02);
+    input->SetSelected(true);
+    if (c.platform == zarn::engine::RuntimePlatform::IPhonePlayer) {
+      ScreenKeyboard::Show(static_cast<float>(c.keyboard));
+    } else {
+      ScreenKeyboard::Show();
+    }
+    Frames(2, 0.02);
+    EXPECT_FLOAT_EQ(panel.GetTransform().LocalPosition().y, c.liftedY) << c.keyboard;
+    if (c.liftedY != 0) {
+      const auto* camera = zarn::ui::UICamera::Main();
+      const float labelY = camera->WorldToScreenPoint(input->Label()->GetTransform().Position()).y;
+      EXPECT_NEAR(labelY, c.keyboard + 40 + 15, 0.01) << "the label ends above the keyboard";
+    }
+    input->SetSelected(false);
+    Frames(1, 0.02);
+    EXPECT_EQ(panel.GetTransform().LocalPosition(), Vector3(0, 0, 0)) << "back where it was";
+    ScreenKeyboard::Hide();
+  }
+  JavaBridge::Reset();
+}
+
+TEST_F(Widgets, TextButtonLinesUpItsTextAndUnderline) {
+  SceneObject& o = Make(R"({"name": "Button", "components": [{"type": "UIWidget", "fields": {"width": 200}},
+      {"type": "TextButton", "fields": {"Buttonlabel": "Label", "UnderLine": "Line"}}],
+      "children": [{"name": "Label", "position": [0, 7, 0], "components": [{"type": "UILabel", "fields": {"overflow": "ResizeFreely", "fontSize": 20}}]},
+                   {"name": "Line", "position": [0, -12, 0], "components": [{"type": "UISprite"}]}]})");
+  auto* button = o.GetComponent<TextButton>();
+  int clicks = 0;
+  zarn::ui::UIEventListener::Get(*o.FindChild("Label")).OnClick();
+  button->SetLabel("abc", [&] { ++clicks; });
+  // The text is 30 wide: it starts at the widget's left edge (-100).
+  EXPECT_EQ(o.FindChild("Label")->GetTransform().LocalPosition(), Vector3(-85, 7, 0));
+  EXPECT_EQ(button->UnderLine->Width(), 36);
+  EXPECT_EQ(o.FindChild("Line")->GetTransform().LocalPosition(), Vector3(-85, -12, 0)) << "3 past the text on each side";
+  zarn::ui::UIEventListener::Get(*o.FindChild("Label")).OnClick();
+  EXPECT_EQ(clicks, 1) << "a click before SetLabel did nothing";
+}
+
+TEST_F(Widgets, TextTipFadesAndReturnsToItsStart) {
+  SceneObject& o = Make(R"({"name": "Tip", "active": false, "components": [{"type": "UIPanel"},
+      {"type": "TweenAlpha", "enabled": false, "fields": {"from": 1, "to": 0, "duration": 0.5}},
+      {"type": "TweenPosition", "enabled": false, "fields": {"from": [0, 0, 0], "to": [0, 100, 0], "duration": 0.5}},
+      {"type": "TextTips"}]})");
+  auto* tips = o.GetComponent<TextTips>();
+  for (int round = 0; round < 2; ++round) {
+    tips->PlayTextTips();
+    EXPECT_TRUE(o.ActiveSelf()) << round;
+    Frames(3, 0.1);
+    EXPECT_GT(o.GetComponent<zarn::ui::TweenPosition>()->Factor(), 0.0f) << round;
+    Frames(3, 0.1);
+    EXPECT_FALSE(o.ActiveSelf()) << "hidden when the fade ends, round " << round;
+    EXPECT_EQ(o.GetComponent<zarn::ui::TweenAlpha>()->Factor(), 0.0f) << round;
+    EXPECT_TRUE(o.GetComponent<zarn::ui::TweenAlpha>()->onFinished.empty()) << round;
+  }
 }
 
 }  // namespace
