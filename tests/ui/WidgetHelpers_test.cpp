@@ -27,6 +27,7 @@
 #include "ui/HeaderCounters.h"
 #include "ui/UIManager.h"
 #include "ui/KeyDownTest.h"
+#include "ui/MarkerComponents.h"
 #include "ui/TextButton.h"
 #include "ui/TextTips.h"
 #include "platform/ui/UIEvents.h"
@@ -639,6 +640,15 @@ TEST_F(Widgets, TextTipFadesAndReturnsToItsStart) {
     EXPECT_EQ(o.GetComponent<zarn::ui::TweenAlpha>()->Factor(), 0.0f) << round;
     EXPECT_TRUE(o.GetComponent<zarn::ui::TweenAlpha>()->onFinished.empty()) << round;
   }
+}
+
+TEST_F(Widgets, TemplatesCarryTheMarkerComponents) {
+  SceneObject& o = Make(R"({"name": "Card", "components": [{"type": "NewerCardItem"}, {"type": "ChangeSoftFade"},
+      {"type": "CheckAnchor"}, {"type": "ChangeSortOrder", "fields": {"AddNum": 3}}]})");
+  EXPECT_NE(o.GetComponent<NewerCardItem>(), nullptr);
+  EXPECT_NE(o.GetComponent<ChangeSoftFade>(), nullptr);
+  EXPECT_NE(o.GetComponent<CheckAnchor>(), nullptr);
+  EXPECT_EQ(o.GetComponent<ChangeSortOrder>()->AddNum, 3);
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#include "AllBindingsTest.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/script/EngineHandlePolicy.h"
+#include "platform/script/Stack.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIRichLabel.h"
+#include "ui/HeaderCounters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using AllBindings = zarn::test::AllBindingsTest;
+
+TEST_F(AllBindings, ScriptsLayOutRichLabelsAndReadCounters) {
+  zarn::engine::Engine engine;
+  auto& o = zarn::engine::SceneObject::Create("caption");
+  auto* rich = o.AddComponent<zarn::ui::UIRichLabel>();
+  zarn::script::Stack<zarn::ui::UIRichLabel*>::Push(L, rich);
+  lua_setglobal(L, "rich");
+  auto& c = zarn::engine::SceneObject::Create("coin");
+  auto* coin = c.AddComponent<ZarnGameUI::Coin>();
+  coin->Label = c.AddComponent<zarn::ui::UILabel>();
+  zarn::script::Stack<ZarnGameUI::Coin*>::Push(L, coin);
+  lua_setglobal(L, "coin");
+  Run(R"(
+    rich.fontSize = 20
+    rich.horizontal = ZarnGameUI.QXAlignMent.Left
+    rich.text = "aaaa[size=40]bb"
+    width = rich.width
+    size = rich.fontSize
+    same = rich == rich
+    coin:Refresh()
+    label = coin.Label ~= nil
+    count = coin.Count
+  )");
+  EXPECT_EQ(Global<float>("width"), 40 + 40);
+  EXPECT_EQ(Global<int>("size"), 20);
+  EXPECT_TRUE(Global<bool>("same"));
+  EXPECT_TRUE(Global<bool>("label"));
+  EXPECT_EQ(Global<int>("count"), 0) << "no player: nothing to count";
+  ASSERT_EQ(rich->Runs().size(), 2u);
+  EXPECT_EQ(rich->Runs()[1].FontSize, 40);
+}
+
+}  // namespace
