@@ -129,14 +129,17 @@ void HeaderCounter::OnActivated() {
 
 void HeaderCounter::OnDeactivated() { Listen(false); }
 
-void HeaderCounter::Listen(bool on) {
+void HeaderCounter::Subscribe(std::string_view event, const EventHandler& handler, bool on) {
   auto& bus = NotificationCenter::GetInstance();
-  const auto handler = EventHandler::Bind<&HeaderCounter::OnRefreshHeaderAssets>(this);
   if (on) {
-    bus.AddEventHandler(Events::REFRESH_HEADER_ASSETS, handler);
+    bus.AddEventHandler(event, handler);
   } else {
-    bus.RemoveEventHandler(Events::REFRESH_HEADER_ASSETS, handler);
+    bus.RemoveEventHandler(event, handler);
   }
+}
+
+void HeaderCounter::Listen(bool on) {
+  Subscribe(Events::REFRESH_HEADER_ASSETS, EventHandler::Bind<&HeaderCounter::OnRefreshHeaderAssets>(this), on);
 }
 
 void HeaderCounter::OnRefreshHeaderAssets(const std::any*, ZarnNotification::ZarnEventArgs*) { Refresh(); }
@@ -206,13 +209,7 @@ void Energy::OnButton() {
 
 void Energy::Listen(bool on) {
   HeaderCounter::Listen(on);
-  auto& bus = NotificationCenter::GetInstance();
-  const auto handler = EventHandler::Bind<&Energy::OnRefreshPlayerEnergy>(this);
-  if (on) {
-    bus.AddEventHandler(Events::REFRESH_PLAYER_ENERGY, handler);
-  } else {
-    bus.RemoveEventHandler(Events::REFRESH_PLAYER_ENERGY, handler);
-  }
+  Subscribe(Events::REFRESH_PLAYER_ENERGY, EventHandler::Bind<&Energy::OnRefreshPlayerEnergy>(this), on);
 }
 
 void Energy::OnRefreshPlayerEnergy(const std::any*, ZarnNotification::ZarnEventArgs*) { Regenerate(); }

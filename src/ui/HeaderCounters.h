@@ -41,6 +41,7 @@ namespace zarn::ui {
 class UILabel;
 }
 namespace ZarnNotification {
+class EventHandler;
 class ZarnEventArgs;
 }
 
@@ -89,6 +90,7 @@ protected:
   void OnActivated() override;
   void OnDeactivated() override;
   virtual void Listen(bool on);
+  static void Subscribe(std::string_view event, const ZarnNotification::EventHandler& handler, bool on);
   void OnRefreshHeaderAssets(const std::any* sender, ZarnNotification::ZarnEventArgs* e);
 
 private:

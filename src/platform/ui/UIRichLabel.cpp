@@ -212,23 +212,18 @@ void UIRichLabel::SetLabelProperty() {
   }
 }
 
-float UIRichLabel::GetLabelLengthAtIndex(std::size_t n) const {
+float UIRichLabel::SumOfActive(std::size_t n, int (UIWidget::*size)() const) const {
   float sum = 0.0f;
   for (std::size_t i = 0; i < n && i < _labels.size(); ++i) {
     const UILabel* label = _labels[i].Get();
-    if (label && label->Object().ActiveSelf()) sum += static_cast<float>(label->Width());
+    if (label && label->Object().ActiveSelf()) sum += static_cast<float>((label->*size)());
   }
   return sum;
 }
 
-float UIRichLabel::GetLabelHeightAtIndex(std::size_t n) const {
-  float sum = 0.0f;
-  for (std::size_t i = 0; i < n && i < _labels.size(); ++i) {
-    const UILabel* label = _labels[i].Get();
-    if (label && label->Object().ActiveSelf()) sum += static_cast<float>(label->Height());
-  }
-  return sum;
-}
+float UIRichLabel::GetLabelLengthAtIndex(std::size_t n) const { return SumOfActive(n, &UIWidget::Width); }
+
+float UIRichLabel::GetLabelHeightAtIndex(std::size_t n) const { return SumOfActive(n, &UIWidget::Height); }
 
 float UIRichLabel::GetLabelX(std::size_t i) {
   _width = GetLabelLengthAtIndex(_labels.size());

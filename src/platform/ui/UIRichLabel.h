@@ -115,6 +115,8 @@ private:
   void SetLabelProperty();
   [[nodiscard]] float GetLabelX(std::size_t i);
   [[nodiscard]] float GetLabelY(std::size_t i);
+  // Sum of the widths (or heights) of the active child labels below index n.
+  [[nodiscard]] float SumOfActive(std::size_t n, int (UIWidget::*size)() const) const;
   [[nodiscard]] float GetLabelLengthAtIndex(std::size_t n) const;
   [[nodiscard]] float GetLabelHeightAtIndex(std::size_t n) const;
 
