@@ -6,6 +6,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/ui/UIFields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -214,7 +215,7 @@ void UIRichLabel::SetLabelProperty() {
 
 float UIRichLabel::SumOfActive(std::size_t n, int (UIWidget::*size)() const) const {
   float sum = 0.0f;
-  for (std::size_t i = 0; i < n && i < _labels.size(); ++i) {
+  for (std::size_t i = 0; i < std::min(n, _labels.size()); ++i) {
     const UILabel* label = _labels[i].Get();
     if (label && label->Object().ActiveSelf()) sum += static_cast<float>((label->*size)());
   }

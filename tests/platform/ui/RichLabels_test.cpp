@@ -121,8 +121,10 @@ TEST_F(RichLabel, ReusesChildrenAndLaysOutOnlyOnChange) {
   EXPECT_EQ(r.LabelAt(1)->FontSize(), 30);
   EXPECT_EQ(r.LabelAt(1)->Text(), "cd");
 
+  first->GetTransform().SetLocalScale({3, 3, 3});
   r.SetText("only");
   ASSERT_EQ(r.Object().Children().size(), 1u) << "surplus children leave at once";
+  EXPECT_EQ(first->GetTransform().LocalScale(), Vector3(1, 1, 1)) << "a reused child is put back to unit scale";
   EXPECT_EQ(r.Object().Children()[0], first) << "reused by index";
   EXPECT_EQ(r.LabelAt(0)->Text(), "only");
   EXPECT_EQ(r.width(), 40);
