@@ -182,6 +182,7 @@ TEST_F(EmotionLabel, MarkersIntoBlanksLinesAndPictures) {
       {"blanks that would cross the edge start a new line", "abcdefgh%psmile$", 100, "abcdefgh\n    ", {{0, -40, 0}}},
       {"a two-line picture on the first line opens nothing", "ab%ptall$", 200, "ab    ", {{20, -20, 0}}},
       {"on a later line it opens two lines above its own", "ab\ncd%ptall$", 200, "ab\n\n\ncd    ", {{20, -80, 0}}},
+      {"the first line is that of character 0, even a line break", "\nab%ptall$", 200, "\n\n\nab    ", {{20, -80, 0}}},
       {"pictures that share a line take the last one's y", "x\na%psmile$b%ptall$", 200, "x\n\n\na    b    ",
        {{10, -80, 0}, {60, -80, 0}}},
       {"a %p without $ stays with what follows", "a%psmile$b%pno", 200, "a    b%pno", {{10, -20, 0}}},
