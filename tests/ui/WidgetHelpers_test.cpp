@@ -149,9 +149,10 @@ TEST_F(BackKey, DesktopKeysDragFingerZero) {
     New();
     zarn::device::GestureRecognizer gestures;
     std::vector<std::string> seen;
-    gestures.AddDragBeginHandler([&](int f, Vector2 p, Vector2) { seen.push_back("begin " + std::to_string(f)); });
-    gestures.AddDragMoveHandler([&](int, Vector2, Vector2 d) { seen.push_back("move " + std::to_string(int(d.x))); });
-    gestures.AddDragEndHandler([&](int, Vector2) { seen.push_back("end"); });
+    auto at = [](Vector2 v) { return std::to_string(int(v.x)) + "," + std::to_string(int(v.y)); };
+    gestures.AddDragBeginHandler([&](int f, Vector2 p, Vector2 s) { seen.push_back("begin " + std::to_string(f) + " " + at(p) + " " + at(s)); });
+    gestures.AddDragMoveHandler([&](int f, Vector2, Vector2 d) { seen.push_back("move " + std::to_string(f) + " " + at(d)); });
+    gestures.AddDragEndHandler([&](int f, Vector2 p) { seen.push_back("end " + std::to_string(f) + " " + at(p)); });
     Input::QueueKey(KeyCode::Z, true);
     Input::QueueText("z");
     Frames(1, 0.02);
@@ -165,7 +166,7 @@ TEST_F(BackKey, DesktopKeysDragFingerZero) {
     if (platform == zarn::engine::RuntimePlatform::Android) {
       EXPECT_TRUE(seen.empty());
     } else {
-      EXPECT_THAT(seen, ::testing::ElementsAre("begin 0", "move -20", "end", "begin 0", "move 20"));
+      EXPECT_THAT(seen, ::testing::ElementsAre("begin 0 0,0 0,0", "move 0 -20,0", "end 0 0,0", "begin 0 0,0 0,0", "move 0 20,0"));
     }
   }
 }
@@ -425,6 +426,12 @@ TEST_F(Header, EnergyShowsTheCapAndRegenerates) {
   EXPECT_EQ(sources->player->Energy(), 10) << "a rate of 0 adds nothing";
   EXPECT_EQ(sources->player->EnergyCTS(), 100000);
 
+  Set("energyCTS", 100000 - 5);
+  sources->rate = 1;
+  energy.Regenerate();
+  EXPECT_EQ(sources->player->Energy(), 15) << "a point a second";
+
+  Set("energy", 10);
   Set("energyCTS", 200000);
   sources->rate = 300;
   energy.Regenerate();
@@ -454,6 +461,10 @@ TEST_F(Header, CountersShowTheirAssetsAndKeepTheLastStone) {
   EXPECT_EQ(Text(Counter<DKP>()), "8");
   EXPECT_EQ(Text(Counter<Crusade>()), "9");
   EXPECT_EQ(Text(Counter<TalentEnergy>()), "11");
+  ZarnGamePlay::Player* player = sources->player;
+  sources->player = nullptr;
+  EXPECT_EQ(Counter<Coin>().Count(), 0) << "no player: nothing to count";
+  sources->player = player;
 
   auto& inventory = ZarnGamePlay::InstanceDataManager::GetInstance();
   inventory.Inventory.clear();
