@@ -56,6 +56,7 @@ void PellumarL6RenderMasterControl::OnDestroyed() {
     if (*target) (*target)->Release();
   }
   PrepareFinalComposeCommandBuffer(false);
+  ReleaseStageResources();
   SceneObject::Destroy(auxCameraObject_.Get());
   SceneObject::Destroy(dynamicShadowCameraObject_.Get());
 }
