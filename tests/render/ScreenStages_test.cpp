@@ -330,6 +330,17 @@ TEST_F(ScreenStagesTest, TheMainCameraRendersShakenAndIsBackAfterEveryFrame) {
   EXPECT_GE(moved, 4);
 }
 
+TEST_F(ScreenStagesTest, InSafeModeTheShakenCameraIsPutBackToo) {
+  MakePipeline().ToggleGraphicsPipelineSafeMode(true);
+  auto& t = pipeline->GetTransform();
+  t.SetPosition({0, 5, -10});
+  pipeline->ShakeCamera(0.5f, 1);
+  for (int frame = 0; frame < 10; ++frame) {
+    Frame();
+    EXPECT_EQ(t.Position(), (Vector3{0, 5, -10})) << frame;
+  }
+}
+
 TEST_F(ScreenStagesTest, OnlyTheOSDRigsDrawTheOSDLayerIntoTheSceneTarget) {
   struct Case {
     CameraSpaceLightingSetupFlags flag;
