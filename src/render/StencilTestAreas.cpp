@@ -1,9 +1,10 @@
 #include "render/StencilTestAreas.h"
 
+#include "render/QuadMesh.h"
+
 #include "platform/engine/Camera.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Material.h"
-#include "platform/engine/Mesh.h"
 #include "platform/engine/MeshRenderer.h"
 #include "platform/engine/Shader.h"
 
@@ -22,17 +23,6 @@ constexpr const char* kEnableRendererHead = "[Error] Calling EnableSTArea(int, R
 constexpr const char* kDisableHead = "[Error] Calling DisableSTArea(int), areaID must be in [0, ";
 constexpr const char* kGetShaderHead = "[Error] Calling GetSTShader(Shader, int), areaID must be in [0, ";
 
-std::shared_ptr<zarn::engine::Mesh> UnitRectangle(int area) {
-  auto mesh = std::make_shared<zarn::engine::Mesh>("stencilTestArea" + std::to_string(area));
-  const Vector3 vertices[] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};
-  const zarn::engine::Vector2 uvs[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-  const int triangles[] = {0, 2, 1, 2, 3, 1};
-  mesh->SetVertices(vertices);
-  mesh->SetUVs(uvs);
-  mesh->SetTriangles(triangles);
-  return mesh;
-}
-
 }  // namespace
 
 bool StencilTestAreas::InRange(int areaID, const char* head) {
@@ -47,7 +37,7 @@ void StencilTestAreas::SetUp(const ShaderRef& painter) {
   for (int i = 0; i < stencilTestAreaMaxCapacity; ++i) {
     const auto index = static_cast<std::size_t>(i);
     stencilTestAreasEnabled[index] = false;
-    stencilTestAreasMeshes[index] = UnitRectangle(i);
+    stencilTestAreasMeshes[index] = MakeQuadMesh("stencilTestArea" + std::to_string(i));
     stencilTestAreasRenderers[index] = nullptr;
   }
   stencilTestAreaPaintingCommandBuffer = std::make_shared<zarn::engine::CommandBuffer>(kPaintingBufferName);

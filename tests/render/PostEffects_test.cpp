@@ -29,13 +29,6 @@ using zarn::engine::Shader;
 
 class PostEffectsTest : public PipelineTest {
 protected:
-  static std::vector<std::string> LinesWith(const std::string& part) {
-    std::vector<std::string> found;
-    for (const std::string& line : FrameLog()) {
-      if (line.find(part) != std::string::npos) found.push_back(line);
-    }
-    return found;
-  }
   // A pipeline at the tier with bloom wanted.
   ZarnRender::PellumarL6RenderMasterControl& Blooming(OvixGraphicsQualityTiers tier) {
     MakePipeline().ApplyGraphicsQualityTier(tier);

@@ -56,13 +56,6 @@ public:
 
 class ScreenStagesTest : public PipelineTest {
 protected:
-  static std::vector<std::string> LinesWith(const std::string& part) {
-    std::vector<std::string> found;
-    for (const std::string& line : FrameLog()) {
-      if (line.find(part) != std::string::npos) found.push_back(line);
-    }
-    return found;
-  }
   // A fresh engine for the next case of a table.
   void Restart() {
     pipeline = nullptr;
