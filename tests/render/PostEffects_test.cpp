@@ -101,6 +101,17 @@ TEST(SeparableBlurTest, PassesFollowTheChannelsAndTaps) {
   }
 }
 
+TEST(PostEffectPassesTest, PassNumbersAreTheShadersOwn) {
+  using P = BlurShaderPass;
+  const P blur[] = {P::RGBA_V_9Tap, P::RGBA_H_9Tap, P::RGB_V_9Tap, P::RGB_H_9Tap, P::RGBA_V_3Tap, P::RGBA_H_3Tap,
+                    P::RGB_V_3Tap,  P::RGB_H_3Tap,  P::R_V_3Tap,   P::R_H_3Tap,   P::A_V_3Tap,    P::A_H_3Tap};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(static_cast<int>(blur[i]), i);
+  using B = ZarnRender::BloomShaderPass;
+  const B bloom[] = {B::ExtractTypeA, B::ExtractTypeACut, B::ExtractTypeB, B::ExtractTypeBCut,
+                     B::DownSample,   B::UpSample,        B::Final,        B::FinalWithLensDirt};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(static_cast<int>(bloom[i]), i);
+}
+
 TEST_F(PostEffectsTest, TheBlurredSceneRunsAtHalfAndQuarterSizeIntoAQuarterScreenTargetAndSkipsBloom) {
   Blooming(OvixGraphicsQualityTiers::Tier0).BlurMainCamera(true);
   Frame();
@@ -189,6 +200,9 @@ TEST_F(PostEffectsTest, TheTemporalFilterAlternatesItsTargetsAndRestartsFromBlac
   Blooming(OvixGraphicsQualityTiers::Tier0);
   Frame();
   const HDRBloom& bloom = pipeline->Bloom();
+  // Threshold 4, intensity 0.5 and no lens dirt until the scene sets them.
+  EXPECT_EQ(bloom.BloomMaterial()->GetVector(OvixPropertyHashID::BloomControl), (zarn::engine::Vector4{4, 0.5f, 0, 0}));
+  EXPECT_EQ(bloom.TAAMaterial()->GetFloat(OvixPropertyHashID::FeedbackMin), 0.99f);
   const auto first = bloom.TAAHistoryBuffers[0];
   EXPECT_EQ(bloom.historyBufferPointer, 1);
   Frame();
@@ -223,6 +237,14 @@ TEST_F(PostEffectsTest, ASmallSourceBloomsInOneStepWithoutUpSampling) {
   EXPECT_THAT(LinesWith("draw fullScreenQuad with Hidden/PELLUMAR/Miscellaneous/PostEffect_Bloom").back(),
               ::testing::EndsWith("PostEffect_Bloom pass 7"));
   EXPECT_EQ(bloom.BloomMaterial()->GetTexture(OvixPropertyHashID::LensDirtTex), zarn::engine::Texture::Black());
+}
+
+TEST_F(PostEffectsTest, WithoutItsMaterialsTheBloomDrawsNothingAndSaysSo) {
+  MakePipeline().ApplyGraphicsQualityTier(OvixGraphicsQualityTiers::Tier0);
+  Frame();
+  HDRBloom bloom;  // never set up
+  EXPECT_FALSE(bloom.DoHDRBloom(pipeline->State().customMainRT, HDRBloom::Frame{pipeline->State().fullScreenQuad}));
+  EXPECT_EQ(bloom.BloomRT(), nullptr);
 }
 
 TEST_F(PostEffectsTest, TheExtraPassRendersTheUnitsIntoTheBrightPartsWithoutShadows) {

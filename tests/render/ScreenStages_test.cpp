@@ -106,6 +106,10 @@ TEST_F(ScreenStagesTest, ARectangleAreaSpansItsRowsCountedFromTheTop) {
   EXPECT_THAT(ScreenCorners(*pipeline->StencilAreas().AreaMesh(0)),
               ::testing::ElementsAre(IsPoint(100, 1030), IsPoint(100, 730), IsPoint(300, 1030), IsPoint(300, 730)));
   EXPECT_TRUE(pipeline->StencilAreas().IsEnabled(0));
+  // At depth 0: in the UI camera's own plane.
+  for (const Vector3& v : pipeline->StencilAreas().AreaMesh(0)->Vertices()) {
+    EXPECT_NEAR(UICamera().WorldToScreenPoint(v).z, 0, 1e-4f);
+  }
 }
 
 TEST_F(ScreenStagesTest, ThePaintingBufferFollowsTheAreasAfterTheFrameThatChangedThem) {
@@ -139,6 +143,10 @@ TEST_F(ScreenStagesTest, ThePaintingBufferFollowsTheAreasAfterTheFrameThatChange
   EXPECT_THAT(ScreenCorners(*areas.AreaMesh(3)), ::testing::Contains(IsPoint(550, 920)));
   Frame();
   EXPECT_TRUE(areas.PaintingBuffer()->Commands()[0].drawsMesh);
+  pipeline->DisableSTArea(5);  // one area left still hangs the buffer
+  Frame();
+  EXPECT_TRUE(areas.IsAttached());
+  EXPECT_EQ(areas.PaintingBuffer()->Commands().size(), 1u);
 
   pipeline->DisableAllSTAreas();
   Frame();
@@ -378,6 +386,12 @@ TEST_F(ScreenStagesTest, TheUICameraRigLightsTheUIsModelsInLocalSpaceAndIsRestor
   const auto lights = WithRigs();
   pipeline->ApplyGraphicsQualityTier(OvixGraphicsQualityTiers::Tier0);
   lights[4]->GetTransform().SetLocalEulerAngles({0, 180, 0});  // faces -z: shines along +z
+  // No rig, no GI and a black ambient until the screens set them.
+  const auto& rigs = pipeline->CameraSpaceLights();
+  EXPECT_EQ(rigs.cameraSpaceLightingSetupFlags, CameraSpaceLightingSetupFlags::None);
+  EXPECT_EQ(rigs.UICameraDynamicGIParams, (Vector4{0, 0, 0, 0}));
+  EXPECT_EQ(rigs.OSDDynamicGIParams, (Vector4{0, 0, 0, 0}));
+  EXPECT_EQ(rigs.OSDAndUIAmbientColor, Color::Black());
   pipeline->SetCameraSpaceLightProperties(Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, Color{0.5f, 0.5f, 1, 1},
                                           Color{0, 0, 1, 1});
   EXPECT_EQ(lights[0]->color, (Color{1, 0, 0, 1}));
