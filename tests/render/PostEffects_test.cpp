@@ -255,6 +255,10 @@ TEST_F(PostEffectsTest, TheExtraPassRendersTheUnitsIntoTheBrightPartsWithoutShad
     return line.starts_with("render camera camera_main/auxCameraObject into downSample1");
   });
   ASSERT_NE(render, log.end());
+  // The bright parts start from black, as the units are drawn over them.
+  const auto cleared = std::find(log.begin(), log.end(), "set target downSample1");
+  ASSERT_NE(cleared, log.end());
+  EXPECT_EQ(*std::next(cleared, 2), "clear colour and depth to (0, 0, 0, 1)");
   EXPECT_THAT(*render, ::testing::HasSubstr("clear nothing"));
   EXPECT_THAT(*render, ::testing::HasSubstr("mask 4096"));
   EXPECT_THAT(*render, ::testing::HasSubstr("Replacement_BloomExtra"));
