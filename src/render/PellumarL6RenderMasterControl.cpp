@@ -1,6 +1,7 @@
 #include "render/PellumarL6RenderMasterControl.h"
 
 #include "render/OvixPropertyHashID.h"
+#include "render/QuadMesh.h"
 
 #include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -56,6 +57,7 @@ void PellumarL6RenderMasterControl::OnDestroyed() {
     if (*target) (*target)->Release();
   }
   PrepareFinalComposeCommandBuffer(false);
+  ReleaseStageResources();
   SceneObject::Destroy(auxCameraObject_.Get());
   SceneObject::Destroy(dynamicShadowCameraObject_.Get());
 }
@@ -143,16 +145,7 @@ void PellumarL6RenderMasterControl::ValidateHardwareCapabilities() {
   hardware_.Describe(gfxFeatureInfo_);
 }
 
-void PellumarL6RenderMasterControl::BuildFullScreenQuad() {
-  auto quad = std::make_shared<zarn::engine::Mesh>("fullScreenQuad");
-  const Vector3 vertices[] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};
-  const zarn::engine::Vector2 uvs[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-  const int triangles[] = {0, 2, 1, 2, 3, 1};
-  quad->SetVertices(vertices);
-  quad->SetUVs(uvs);
-  quad->SetTriangles(triangles);
-  state_.fullScreenQuad = std::move(quad);
-}
+void PellumarL6RenderMasterControl::BuildFullScreenQuad() { state_.fullScreenQuad = MakeQuadMesh("fullScreenQuad"); }
 
 void PellumarL6RenderMasterControl::LoadDefaultGraphicsPipelineConfigBlocks() {
   blocks_ = DefaultConfigBlocks(state_.fullScreenWidth, state_.fullScreenHeight);

@@ -21,10 +21,16 @@
 //
 // Every setting made through an operation takes effect from the next hook
 // that reads it. Main thread only.
+#include "render/CameraShake.h"
+#include "render/CameraSpaceLighting.h"
 #include "render/DeviceGraphicsConfig.h"
+#include "render/HDRBloom.h"
 #include "render/PipelineKeywords.h"
 #include "render/PipelineShaders.h"
 #include "render/PipelineState.h"
+#include "render/SeparableBlur.h"
+#include "render/StencilTestAreas.h"
+#include "render/ToneCurve.h"
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/CommandBuffer.h"
@@ -92,6 +98,49 @@ public:
   }
   void ToggleGraphicsPipelineSafeMode(bool sw) { state_.inSafeMode = sw; }
 
+  // ---- Post effects
+  void ToggleBloomExtraPass(bool sw) { state_.shouldRenderBloomExtraPass = sw; }
+  void SetBloomThreshold(float t) { bloom_.postEffectHDRBloomThreshold = t; }
+  void SetBloomIntensity(float i) { bloom_.bloomIntensity = i; }
+  void SetLensDirtTexture(std::shared_ptr<zarn::engine::Texture> tex) { bloom_.lensDirtTexture = std::move(tex); }
+  void SetLensDirtIntensity(float i) { bloom_.lensDirtIntensity = i; }
+  void SetExposure(float lighting, float final);
+  // Taken at the next composition; the scene target follows it a frame later.
+  void SetFinalLerpColor(const Color& c) { state_.finalLerpColorToBeApplied = c; }
+  // The tone curve's white point and mid-grey in and out, from the next frame
+  // (contrast and shoulder stay fixed).
+  void SetupToneMappingParameters(float white, float midIn, float midOut, float contrast, float shoulder);
+  // The blur the shadow, silhouette and reflection stages share.
+  void DoBlur(const std::shared_ptr<zarn::engine::Texture>& src, const std::shared_ptr<zarn::engine::RenderTexture>& dest,
+              ShaderProcessingChannel ic, ShaderProcessingChannel oc, zarn::engine::RenderTextureFormat drtf, int taps,
+              float blurSize) {
+    blur_.DoBlur(src, dest, ic, oc, drtf, taps, blurSize);
+  }
+
+  // ---- Stencil-test areas, on-screen-display layer, light rigs, viewport and shake
+  // A screen rectangle: top-left corner in pixels, y counted from the top.
+  void EnableSTArea(int areaID, float x, float y, float w, float h);
+  void EnableSTArea(int areaID, zarn::engine::Renderer* renderer) { stencilAreas_.Enable(areaID, renderer); }
+  void DisableSTArea(int areaID) { stencilAreas_.Disable(areaID); }
+  void DisableAllSTAreas() { stencilAreas_.DisableAll(); }
+  [[nodiscard]] std::shared_ptr<zarn::engine::Shader> GetSTShader(int areaID,
+                                                                  const std::shared_ptr<zarn::engine::Shader>& shader) const {
+    return StencilTestAreas::GetSTShader(areaID, shader, shaders_);
+  }
+  void ToggleOSDLayer(bool sw) { state_.shouldRenderOSDLayer = sw; }
+  void ChangeCameraSpaceLightSetup(CameraSpaceLightingSetupFlags flag) { lighting_.cameraSpaceLightingSetupFlags = flag; }
+  void SetCameraSpaceLightProperties(const Color& OSDPrimaryColor, const Color& OSDSecondaryColor,
+                                     const Color& UIPrimaryColor, const Color& UISecondaryColor) {
+    lighting_.SetCameraSpaceLightProperties(OSDPrimaryColor, OSDSecondaryColor, UIPrimaryColor, UISecondaryColor);
+  }
+  void SetOSDDynamicGIParameters(const zarn::engine::Vector4& p) { lighting_.OSDDynamicGIParams = p; }
+  void SetUIDynamicGIParameters(const zarn::engine::Vector4& p) { lighting_.UICameraDynamicGIParams = p; }
+  void SetOSDAndUIAmbientColor(const Color& c) { lighting_.OSDAndUIAmbientColor = c; }
+  // The part of the screen the game renders into, in viewport units; the four
+  // tier blocks' heights follow its shape. A rectangle without area is refused.
+  void SetupViewport(const zarn::engine::Rect& rect);
+  void ShakeCamera(float range, float duration) { shake_.ShakeCamera(range, duration); }
+
   // ---- Shared by the stages
   // Makes rt a target of exactly that description: a missing one (or one the
   // device reports as not created) is made, one that differs in size, depth
@@ -115,6 +164,14 @@ public:
   [[nodiscard]] const zarn::io::Json& FeatureInfo() const noexcept { return gfxFeatureInfo_; }
   [[nodiscard]] const PipelineShaders& Shaders() const noexcept { return shaders_; }
   [[nodiscard]] const PipelineKeywords& Keywords() const noexcept { return keywords_; }
+  [[nodiscard]] const HDRBloom& Bloom() const noexcept { return bloom_; }
+  [[nodiscard]] const SeparableBlur& Blur() const noexcept { return blur_; }
+  [[nodiscard]] const ToneCurve& ToneMapping() const noexcept { return toneCurve_; }
+  [[nodiscard]] const std::shared_ptr<zarn::engine::RenderTexture>& FrameBlurRT() const noexcept { return frameBlurRT_; }
+  [[nodiscard]] const std::shared_ptr<Material>& FinalComposeMaterial() const noexcept { return finalComposeMaterial_; }
+  [[nodiscard]] const StencilTestAreas& StencilAreas() const noexcept { return stencilAreas_; }
+  [[nodiscard]] const CameraSpaceLighting& CameraSpaceLights() const noexcept { return lighting_; }
+  [[nodiscard]] const CameraShake& Shake() const noexcept { return shake_; }
 
   // The engine's camera hooks.
   void OnBeforeCull(zarn::engine::Camera& camera) override;
@@ -162,6 +219,11 @@ private:
   void ResumeCurrentLightProperties();
   void DoShakingCamera();
   void EndShakingCamera();
+  void SetUpPostEffects();
+  void SetUpScreenStages();
+  void ReleaseStageResources();
+  void OverrideCurrentLightProperties(const Light* primary, const Light* secondary,
+                                      const zarn::engine::Vector4& GIParams, bool useLocalSpaceCoord);
 
   PipelineState state_;
   PipelineKeywords keywords_;
@@ -174,6 +236,14 @@ private:
   std::shared_ptr<zarn::engine::CommandBuffer> finalComposeCommandBuffer_;
   zarn::engine::Handle<zarn::engine::SceneObject> auxCameraObject_;
   zarn::engine::Handle<zarn::engine::SceneObject> dynamicShadowCameraObject_;
+  // Post-effect and screen stages.
+  SeparableBlur blur_;
+  HDRBloom bloom_;
+  ToneCurve toneCurve_;
+  std::shared_ptr<zarn::engine::RenderTexture> frameBlurRT_;
+  StencilTestAreas stencilAreas_;
+  CameraSpaceLighting lighting_;
+  CameraShake shake_;
 };
 
 }  // namespace ZarnRender

@@ -72,6 +72,8 @@ void PellumarL6RenderMasterControl::OnAfterRender(Camera&) {
     // target under the UI.
     PrepareFinalComposeCommandBuffer(false);
     RenderUICamera();
+    // The shake moved the camera before culling in safe mode too.
+    EndShakingCamera();
     return;
   }
   AfterRender();

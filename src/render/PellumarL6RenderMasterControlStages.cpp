@@ -1,8 +1,7 @@
-// The stages the frame calls. Built so far: the composition's command buffer
+// The stages the frame calls. Built here: the composition's command buffer
 // and the shadow mark the ground shaders read. The others do nothing yet: no
-// shadow, silhouette or occludee buffer is kept, no reflection, depth map,
-// bloom, blur, on-screen-display layer, stencil area, light rig or camera
-// shake is drawn, and the tone curve keeps its initial parameters.
+// shadow, silhouette or occludee buffer is kept, no reflection or depth map is
+// drawn. The post effects and the screen stages have files of their own.
 #include "render/PellumarL6RenderMasterControl.h"
 
 #include "render/OvixPropertyHashID.h"
@@ -16,6 +15,8 @@ void PellumarL6RenderMasterControl::SetUpStages() {
   finalComposeMaterial_ = shaders_.finalCompose ? std::make_shared<Material>(shaders_.finalCompose) : nullptr;
   finalComposeCommandBuffer_ = std::make_shared<zarn::engine::CommandBuffer>("Final Compose");
   finalComposeCommandBuffer_->DrawMesh(state_.fullScreenQuad, finalComposeMaterial_, 0, 0);
+  SetUpPostEffects();
+  SetUpScreenStages();
 }
 
 // ---- Shadows, silhouettes, occludees, reflection and depth map
@@ -34,11 +35,6 @@ void PellumarL6RenderMasterControl::RenderDepthMap() {}
 
 // ---- Post effects
 
-void PellumarL6RenderMasterControl::PrepareToneMappingParameters() {}
-void PellumarL6RenderMasterControl::BlurSceneTarget() {}
-bool PellumarL6RenderMasterControl::DoHDRBloom(const std::shared_ptr<zarn::engine::RenderTexture>&) { return false; }
-void PellumarL6RenderMasterControl::SetUpFinalComposition(bool) {}
-
 void PellumarL6RenderMasterControl::PrepareFinalComposeCommandBuffer(bool executeCommandBuffer) {
   zarn::engine::Camera* ui = state_.UICamera.Get();
   if (!ui || !finalComposeCommandBuffer_) return;
@@ -50,14 +46,5 @@ void PellumarL6RenderMasterControl::PrepareFinalComposeCommandBuffer(bool execut
     state_.finalComposeCommandBufferAttached = false;
   }
 }
-
-// ---- Stencil areas, on-screen-display layer, light rigs and shake
-
-void PellumarL6RenderMasterControl::RebuildStencilAreas() {}
-void PellumarL6RenderMasterControl::DrawOSDLayer(const std::shared_ptr<zarn::engine::RenderTexture>&) {}
-bool PellumarL6RenderMasterControl::OverrideUICameraLights() { return false; }
-void PellumarL6RenderMasterControl::ResumeCurrentLightProperties() {}
-void PellumarL6RenderMasterControl::DoShakingCamera() {}
-void PellumarL6RenderMasterControl::EndShakingCamera() {}
 
 }  // namespace ZarnRender

@@ -32,6 +32,8 @@ protected:
   // Runs one frame; the log then holds its calls.
   void Frame();
   [[nodiscard]] static std::vector<std::string> FrameLog();
+  // The lines of the frame log that contain the text.
+  [[nodiscard]] static std::vector<std::string> LinesWith(const std::string& part);
   // Fails the test when the log differs from golden/<name>.log, and says
   // where they part (ZARN_WRITE_GOLDEN=1 rewrites the file).
   static void ExpectGolden(const std::string& name, const std::string& text);
