@@ -22,6 +22,7 @@
 #include "startup/DaemonBindings.h"
 #include "ui/UiBindings.h"
 #include "update/UpdateBindings.h"
+#include "world/WorldBindings.h"
 
 namespace ZarnDaemon {
 
@@ -48,6 +49,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnServerBattle::RegisterServerBattleBindings(L);
   ZarnGameUI::RegisterUiBindings(L);
   ZarnAux::RegisterUpdateBindings(L);
+  ZarnGamePlay::RegisterWorldBindings(L);
   RegisterDaemonBindings(L);
 }
 
