@@ -8,6 +8,7 @@
 #include "world/StoryServices.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Template.h"
 #include "platform/engine/Time.h"
@@ -63,7 +64,18 @@ public:
   void FlashBattleToNextWaypoint() override { calls.push_back("flash"); }
   void ReadyToSetPlayerToNextBattle() override { calls.push_back("next section"); }
   void AllActorsStartCheckPointBattle() override { calls.push_back("checkpoint"); }
-  std::vector<Actor*> ActorsOfMonster(int) override { return {}; }
+  std::map<int, std::vector<Actor*>> actors;  // by monster id
+  std::vector<Actor*> ActorsOfMonster(int id) override {
+    auto found = actors.find(id);
+    return found == actors.end() ? std::vector<Actor*>{} : found->second;
+  }
+  void TakeEffect(const std::string& path, const zarn::engine::Vector3& at, std::function<void(SceneObject*)> ready) override {
+    calls.push_back(fmt::format("effect {} at {},{},{}", path, at.x, at.y, at.z));
+    ready(&SceneObject::Create("effect"));
+  }
+  void StoreEffect(SceneObject* effect, float delay) override {
+    calls.push_back(fmt::format("store {} after {}", effect ? effect->Name() : "none", delay));
+  }
   void PlayGuideVoice(const std::string& clip) override { calls.push_back("guide voice " + clip); }
   void PlayStoryVoice(const std::string& clip) override { calls.push_back("voice " + clip); }
   void PauseBgMusic() override { calls.push_back("pause music"); }

@@ -4,6 +4,7 @@
 // the display layer, hidden when another speaks).
 #include "StoryFixture.h"
 
+#include "battle/actors/Actor.h"
 #include "shell/Tags.h"
 
 #include "platform/engine/Quaternion.h"
@@ -217,6 +218,25 @@ TEST_F(StoryPanelTest, HidingCharactersStopsAtTheFirstModelDestroyedFromOutside)
   EXPECT_EQ(pool.Model(3)->GetTransform().LocalPosition(), Vector3(0, 0, 0));
   pool.DestroyCharacters();
   EXPECT_EQ(pool.Count(), 0u);
+}
+
+TEST_F(StoryPanelTest, ActorsOfAMonsterVanishWithTheEffectShrinkAndAreHiddenAfterTheirTime) {
+  SceneObject& body = SceneObject::Create("actor");
+  body.GetTransform().SetLocalPosition(Vector3(4, 0, 2));
+  Actor* actor = body.AddComponent<Actor>();
+  ASSERT_NE(actor, nullptr);
+  services->actors[9] = {actor};
+  Run(R"({"Type": "HideCharacterInScene", "ID": 9})");
+  EXPECT_EQ(Count("effect ZarnTemplates/Auxiliary/AvatarDisappearEffect.template at 4,0,2"), 1);
+  EXPECT_EQ(Count("store effect after 5"), 1);
+  Frames(23);  // 2.3 s
+  EXPECT_TRUE(body.ActiveSelf());
+  Frames(5);  // past 2.4 s and the 0.15 s shrink
+  EXPECT_FALSE(body.ActiveSelf());
+  // No living actor of the monster: nothing happens.
+  services->calls.clear();
+  Run(R"({"Type": "HideCharacterInScene", "ID": 10})");
+  EXPECT_TRUE(services->calls.empty());
 }
 
 TEST_F(StoryPanelTest, ClearingTheTextsEmptiesEveryLabelAndClosesTheBoxes) {
