@@ -155,18 +155,16 @@ void StoryCommandManager::StoryBegin(int id, std::function<void()> callback) {
 }
 
 void StoryCommandManager::SetUpContainer(int id, StoryPanel& panel) {
-  if (panel.Mask) {
-    zarn::ui::UIEventListener::Get(*panel.Mask).onClick = [self = Handle<StoryCommandManager>(this)](SceneObject& touched) {
-      if (StoryCommandManager* manager = self.Get()) manager->ClickScreen(&touched);
-    };
-  }
-  if (panel.NextButton) {
-    zarn::ui::UIEventListener::Get(*panel.NextButton).onClick = [self = Handle<StoryCommandManager>(this)](SceneObject& touched) {
+  // Each replaces the object's earlier touch handler.
+  const Handle<StoryCommandManager> self(this);
+  for (SceneObject* touchable : {panel.Mask, panel.NextButton}) {
+    if (!touchable) continue;
+    zarn::ui::UIEventListener::Get(*touchable).onClick = [self](SceneObject& touched) {
       if (StoryCommandManager* manager = self.Get()) manager->ClickScreen(&touched);
     };
   }
   if (panel.SkipButton) {
-    zarn::ui::UIEventListener::Get(*panel.SkipButton).onClick = [self = Handle<StoryCommandManager>(this)](SceneObject& touched) {
+    zarn::ui::UIEventListener::Get(*panel.SkipButton).onClick = [self](SceneObject& touched) {
       if (StoryCommandManager* manager = self.Get()) manager->StorySkip(&touched);
     };
   }

@@ -4,6 +4,7 @@
 // begun while another plays, stopping and destroying.
 #include "StoryFixture.h"
 
+#include "platform/ui/UIEvents.h"
 #include "platform/ui/UILabel.h"
 
 namespace {
@@ -73,11 +74,12 @@ TEST_F(StoryFixture, ATouchWhileTypingShowsTheWholeLineAndTheNextTouchMovesOn) {
   ASSERT_NE(label, nullptr);
   EXPECT_TRUE(Panel().IsTyping());
   EXPECT_LT(label->Text().size(), 20u);
-  player->ClickScreen(nullptr);
+  // Touches on the mask and on the next button reach the player.
+  zarn::ui::UIEventListener::Get(*Panel().Mask).OnClick();
   EXPECT_FALSE(Panel().IsTyping());
   EXPECT_EQ(label->Text(), "abcdefghijklmnopqrst");
   EXPECT_EQ(player->CurrentIndex(), 0);
-  player->ClickScreen(nullptr);
+  zarn::ui::UIEventListener::Get(*Panel().NextButton).OnClick();
   EXPECT_EQ(player->CurrentIndex(), 1);
   Frames(1);
   EXPECT_EQ(Count("voice b"), 1);
@@ -167,7 +169,7 @@ TEST_F(StoryFixture, SkippingRunsTheRemainingBattleCommandsOnceShowsNoLineAndCal
   EXPECT_EQ(Count("play music"), 1);
   ASSERT_NE(Panel().SkipButton, nullptr);
   EXPECT_TRUE(Panel().SkipButton->ActiveSelf());
-  player->StorySkip(Panel().SkipButton);
+  zarn::ui::UIEventListener::Get(*Panel().SkipButton).OnClick();
   EXPECT_EQ(Count("checkpoint"), 1);
   EXPECT_EQ(Count("play music"), 2);  // the last one; the first is not run again
   EXPECT_EQ(done, 1);
