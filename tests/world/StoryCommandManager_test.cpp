@@ -228,6 +228,7 @@ TEST_F(StoryFixture, AStoryThatCannotStartCallsItsCallbackOnTheNextFrame) {
     EXPECT_FALSE(player->IsPlaying);
     EXPECT_EQ(Count("stop battle"), 0);
     EXPECT_EQ(services->calls.back(), "osd false");
+    EXPECT_FALSE(Panel().Object().ActiveSelf());
     Frames(1);
     EXPECT_EQ(done, 1);
     Frames(3);

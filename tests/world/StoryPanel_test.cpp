@@ -108,6 +108,10 @@ TEST_F(StoryPanelTest, EachLineKindShowsOnlyItsBox) {
   EXPECT_EQ(Panel().NextButtonTexture->spriteName, "btn_go");
   EXPECT_EQ(Count("guide voice g"), 1);
   // Other commands leave the boxes as they are.
+  Run(R"({"Type": "Dialog"})");
+  Run(R"({"Type": "PauseBGM"})");
+  EXPECT_TRUE(Panel().Panel1->ActiveSelf());
+  Run(R"({"Type": "ShowNextButton"})");
   Run(R"({"Type": "PauseBGM"})");
   EXPECT_FALSE(Panel().NextButton->ActiveSelf());  // every command hides the next button first
   EXPECT_FALSE(Panel().Panel1->ActiveSelf());
@@ -172,10 +176,13 @@ TEST_F(StoryPanelTest, CharactersLoadOncePerIdStandOnTheDisplayLayerAndOnlyTheSp
   EXPECT_EQ(second->Parent(), pool.Right);
   EXPECT_EQ(second->GetTransform().LocalPosition(), Vector3(0, 0, 0));
 
-  // The first speaker again, now on the right: the same model moves there.
+  // The first speaker again, now on the right: the same model moves there,
+  // taking the mount's place and scale.
+  pool.Right->GetTransform().SetLocalScale(Vector3(2, 2, 2));
   Run(R"({"Type": "Dialog", "ID": 1, "Dir": "RIGHT"})");
   EXPECT_EQ(pool.Model(1), first);
   EXPECT_EQ(first->Parent(), pool.Right);
+  EXPECT_EQ(first->GetTransform().LocalScale(), Vector3(1, 1, 1));
   EXPECT_EQ(second->GetTransform().LocalPosition(), StoryCharactersPool::kHidePos);
   EXPECT_EQ(pool.Count(), 2u);
 
