@@ -23,6 +23,7 @@
 #include "ui/UiBindings.h"
 #include "ui/WidgetHelperBindings.h"
 #include "update/UpdateBindings.h"
+#include "world/WorldBindings.h"
 
 namespace ZarnDaemon {
 
@@ -50,6 +51,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGameUI::RegisterUiBindings(L);
   ZarnGameUI::RegisterWidgetHelperBindings(L);
   ZarnAux::RegisterUpdateBindings(L);
+  ZarnGamePlay::RegisterWorldBindings(L);
   RegisterDaemonBindings(L);
 }
 

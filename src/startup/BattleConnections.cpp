@@ -22,6 +22,7 @@
 #include "startup/ClientBattleEndServices.h"
 #include "startup/Daemon.h"
 #include "startup/SkillTargetRaysConnection.h"
+#include "startup/StoryConnection.h"
 
 namespace ZarnDaemon {
 
@@ -88,6 +89,8 @@ public:
   void PlayOneShotAudio(int audioId) override {
     if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->PlayAudioById(audioId);
   }
+  void StopStory() override { StopBattleStories(); }
+  void PrepareStory(int storyId) override { PrepareBattleStory(storyId); }
   void SetPingSignal(bool on) override {
     if (auto* monitor = ZarnAux::DeviceStatusMonitor::Instance()) on ? monitor->EnablePingSingal() : monitor->DisablePingSingal();
   }

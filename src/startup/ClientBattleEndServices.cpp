@@ -4,6 +4,7 @@
 #include "shell/Audio.h"
 #include "startup/ClientGatewayDialogs.h"
 #include "startup/Daemon.h"
+#include "startup/StoryConnection.h"
 #include "ui/UIManager.h"
 
 namespace ZarnDaemon {
@@ -40,5 +41,7 @@ void ClientBattleEndServices::StopBgMusic() {
 void ClientBattleEndServices::StopSoundEffect() {
   if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->StopSoundEffect();
 }
+
+void ClientBattleEndServices::PlayStory(int storyId, std::function<void()> done) { PlayBattleStory(storyId, std::move(done)); }
 
 }  // namespace ZarnDaemon

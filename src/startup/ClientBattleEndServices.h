@@ -3,8 +3,8 @@
 // requests go through the game-server session, music and sound stop through
 // the audio of the start-up object, and the result panels, tip panels, the
 // confirm dialog and the panel stack are the panel manager's. The scene
-// blur, the camera reset and the story stay on their logging defaults until
-// their modules exist.
+// blur and the camera reset stay on their logging defaults until their modules
+// exist; stories play on the story player.
 #include "battle/flow/BattleEndServices.h"
 
 namespace ZarnDaemon {
@@ -20,6 +20,7 @@ public:
   void CloseUIPanelByName(const std::string& name) override;
   void StopBgMusic() override;
   void StopSoundEffect() override;
+  void PlayStory(int storyId, std::function<void()> done) override;
 };
 
 }  // namespace ZarnDaemon

@@ -45,6 +45,7 @@
 #include "startup/SceneFlowConnections.h"
 #include "startup/ServerBattleConnection.h"
 #include "startup/ServerBattleRoomConnection.h"
+#include "startup/StoryConnection.h"
 #include "startup/UpdateConnection.h"
 #include "startup/UIManagerConnection.h"
 
@@ -140,6 +141,8 @@ void Daemon::OnCreated() {
   // The battle coordinator, and the battle core's seams answered by it (its
   // buff services take the place of the ones above).
   ConnectBattle(Object());
+  // The story player, on which the battle's stories play.
+  ConnectStoryPlayer();
   SeamRegistry::Connect(Seam::SceneFlowBattle);
   SeamRegistry::Connect(Seam::SkillBattleServices);
   SeamRegistry::Connect(Seam::MapHeroBattle);

@@ -31,6 +31,9 @@
 #include "shell/PoolManager.h"
 #include "shell/SceneObjectProperties.h"
 #include "startup/ClientComposition.h"
+#include "world/StoryCharactersPool.h"
+#include "world/StoryCommandManager.h"
+#include "world/StoryPanel.h"
 
 #include <algorithm>
 #include <chrono>
@@ -218,6 +221,7 @@ protected:
       Frame(dt);
       mostLent = std::max(mostLent, LentCopies());
       if (++frames % 30 == 0) NoteScreen();
+      NoteStory();
     };
     options.afterEnd = [&] {
       const bool opened = Pump([] {
@@ -262,6 +266,18 @@ protected:
     if (const auto* label = wave ? wave->GetComponent<ui::UILabel>() : nullptr) seen.insert(label->Text());
   }
 
+  // The lines of a playing story, each once it shows whole, and whether the
+  // client battle stood in its story mode meanwhile.
+  void NoteStory() {
+    const auto* story = ZarnGamePlay::StoryCommandManager::Instance();
+    const auto* panel = story ? story->LoadedPanel() : nullptr;
+    if (!story || !story->IsPlaying || !panel || !panel->StoryLabel || panel->IsTyping()) return;
+    const auto* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
+    storyMode = storyMode || (client && client->CurrentState == ZarnGamePlay::BattleStates::StoryMode);
+    const std::string& line = panel->StoryLabel->Text();
+    if (!line.empty() && (storyLines.empty() || storyLines.back() != line)) storyLines.push_back(line);
+  }
+
   static inline io::testing::TempFolder* peers_ = nullptr;
   static inline PomeloPeer* game_ = nullptr;
   static inline io::testing::PeerProcess* gateway_ = nullptr;
@@ -272,6 +288,8 @@ protected:
   std::size_t mostLent = 0;  // the most pool copies in use at once in a battle
   int frames = 0;
   std::map<int, std::set<std::string>> screen;  // NoteScreen's findings
+  std::vector<std::string> storyLines;          // NoteStory's findings
+  bool storyMode = false;
 };
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -360,6 +378,28 @@ TEST_F(ClientBattleRoad, AWonBattleReportsItsEndOpensTheVictoryPanelAndLeavesNot
   }
   // The battles took their avatars, effects and widgets from the pool.
   EXPECT_GT(mostLent, before.lentCopies);
+}
+
+// A level with a story before the battle: after the landing the battle stands
+// in its story mode while the two lines play on the story panel, then the
+// story ends by itself and the battle is fought and won.
+TEST_F(ClientBattleRoad, AStoryBeforeTheBattlePlaysAndTheBattleGoesOnAfterIt) {
+  EndSeen seen;
+  const ClientBattleRunResult told = Fight(kClientBattleStoryLevel, seen);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(storyLines, (std::vector<std::string>{"The goblins hold the pass. Stay together.",
+                                                  "Then we break through before the boss arrives!"}));
+  EXPECT_TRUE(storyMode);
+  ASSERT_FALSE(told.log.empty());
+  EXPECT_EQ(told.log.back().substr(told.log.back().rfind(' ') + 1), "end");
+  ASSERT_TRUE(seen.panel);
+  EXPECT_EQ(seen.panel->key, "BattleVictoryPanel");
+  const auto* story = ZarnGamePlay::StoryCommandManager::Instance();
+  ASSERT_NE(story, nullptr);
+  EXPECT_FALSE(story->IsPlaying);
+  // Leaving the battle destroyed the story's panel and characters.
+  EXPECT_EQ(story->LoadedPanel(), nullptr);
+  EXPECT_EQ(story->CharactersPool()->Count(), 0u);
 }
 
 TEST_F(ClientBattleRoad, ALostBattleReportsItsEndAndOpensTheDefeatPanel) {

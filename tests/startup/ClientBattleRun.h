@@ -30,6 +30,8 @@ struct ClientBattleRunResult {
 // The levels of the sample client battle (content/fixtures/make_client_battle_fixture.py).
 inline constexpr int kClientBattleWonLevel = 9801;
 inline constexpr int kClientBattleLostLevel = 9802;
+// The won level with a story of two lines before the battle.
+inline constexpr int kClientBattleStoryLevel = 9803;
 // The team of the test game server's heroes that fights it, and another of
 // them: the lancer and the two archers, without the knight's shield and stun.
 inline const std::vector<int> kClientBattleTeam = {100, 101, 102, 103};

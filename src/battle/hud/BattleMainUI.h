@@ -169,6 +169,8 @@ public:
   void RefreshBattleStar();
   void ShowStarRuleContainer();
   void HideStarRuleContainer();
+  // The whole panel's alpha (a story hides the panel with 0).
+  void SetRootAlpha(float alpha);
   void RefreshBountySectionLabel();
   void ConfigTaskInfoContainer();
   void ShowTaskInfoContainer(const std::string& desc, bool isPassMission);
@@ -242,7 +244,6 @@ private:
   void PlayEffect(SceneObject* effect, int sound, std::function<void()> callBack);
   zarn::engine::Routine EffectEnds();
   void RunEffectCallbacks();
-  void SetRootAlpha(float alpha);
   void OpenChatPanel();
   void OpenSidePanel();
   void CloseSidePanel();
