@@ -4,6 +4,8 @@
 // lists each keep three texts moving (hits keep coming as old texts expire,
 // on a real-time clock that advances one 60th of a second a frame). Both
 // count the allocations once warm; the goals are printed beside the figures.
+// The floating numbers' format records come from the sample table, as the
+// client loads them, so the texts are composed with their formats.
 #include "battle/actors/Actor.h"
 #include "battle/hud/FloatingTextList.h"
 #include "battle/hud/HeroStatusInfoBar.h"
@@ -13,16 +15,19 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/UIWidget.h"
+#include "records/StaticConfigManager.h"
 #include "shell/TimeManagerClock.h"
 
 #include "CountingAllocator.h"
 #include "GoalReport.h"
+#include "RecordTables.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/core.h>
 
 #include <array>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -76,8 +81,17 @@ private:
   std::shared_ptr<BenchClock> clock_;
 };
 
+// The format records of the floating numbers, from the sample table's source.
+void LoadFloatingFormats() {
+  std::ifstream in(std::string(ZARN_SOURCE_DIR) + "/content/tables/battle_floating.json");
+  const auto doc = records_test::Json::parse(in);
+  records_test::LoadTables({{"battle_floating", doc["tables"][0]["rows"]}});
+  StaticConfigManager::GetInstance().InitConfigData();
+}
+
 struct HudBattle {
   HudBattle() {
+    LoadFloatingFormats();
     ZarnGameUI::HudServices services;
     services.Pool = std::make_shared<CodePool>(clock);
     ZarnGameUI::Hud::SetServices(services);
