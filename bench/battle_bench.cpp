@@ -181,7 +181,12 @@ int main(int argc, char** argv) {
     std::printf("  %3d v %-3d battle: %8.0fx real time, goal at least %5.0fx: %s\n", perSide, perSide, ratio, goal,
                 ratio >= goal ? "met" : "missed");
   }
-  for (const auto& [perSide, goal] : realTime) {
+  // The ranged battle, with warheads in the mix, against the client battle's goals.
+  const struct {
+    int perSide;
+    double goal;
+  } rangedRealTime[] = {{5, 2000}, {20, 300}, {100, 20}};
+  for (const auto& [perSide, goal] : rangedRealTime) {
     const double ratio = reporter.Counter("BM_RangedBattle/" + std::to_string(perSide) + "/manual_time", "x_realtime");
     const double allocations =
         reporter.Counter("BM_RangedBattle/" + std::to_string(perSide) + "/manual_time", "allocs_per_warm_frame");

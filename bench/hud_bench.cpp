@@ -13,7 +13,9 @@
 #include "battle/hud/HudServices.h"
 #include "battle/hud/NumberFloating.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Template.h"
 #include "platform/ui/UIWidget.h"
 #include "records/StaticConfigManager.h"
 #include "shell/TimeManagerClock.h"
@@ -28,7 +30,10 @@
 #include <array>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <string_view>
 #include <vector>
 
 using zarn::bench::gAllocations;
@@ -54,31 +59,41 @@ public:
   std::chrono::nanoseconds now{};
 };
 
-// Copies of the widget templates, made at once as an idle pooled copy is.
+// Copies of the widget templates, made at once as an idle pooled copy is:
+// the status bar in code, the floating numbers from their shipped templates
+// (their format record ids and lists), with the lists on the bench's clock.
 class CodePool final : public ActorAvatarSource {
 public:
   explicit CodePool(std::shared_ptr<BenchClock> clock) : clock_(std::move(clock)) {}
   void Instantiate(const std::string& url, const zarn::engine::Vector3&, const zarn::engine::Quaternion&, SceneObject* parent,
                    bool, Ready ready) override {
-    SceneObject& root = SceneObject::Create(url, parent);
     if (url == HudActorWidgets::kStatusBar) {
+      SceneObject& root = SceneObject::Create(url, parent);
       root.AddComponent<zarn::ui::UIWidget>();
       root.AddComponent<HeroStatusInfoBar>();
-    } else {
-      root.SetActive(false);
-      for (const char* name : kLists) {
-        auto* list = SceneObject::Create(name, &root).AddComponent<FloatingTextList>();
-        list->SetClock(clock_);
-      }
-      root.AddComponent<NumberFloating>();
-      root.SetActive(true);
+      ready(&root);
+      return;
     }
-    ready(&root);
+    SceneObject* root = zarn::engine::SceneManager::Instantiate(TemplateOf(url), parent);
+    for (FloatingTextList* list : root->GetComponentsInChildren<FloatingTextList>(true)) list->SetClock(clock_);
+    ready(root);
   }
   void Store(SceneObject* object, float) override { object->SetActive(false); }
 
 private:
+  const zarn::engine::Template& TemplateOf(const std::string& url) {
+    auto found = templates_.find(url);
+    if (found != templates_.end()) return found->second;
+    const std::string path = std::string(ZARN_SOURCE_DIR) + "/content/bundles/templates/" +
+                             url.substr(std::string_view("ZarnTemplates/").size()) + ".prefab";
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return templates_.emplace(url, zarn::engine::Template::Parse(text.str(), url)).first->second;
+  }
+
   std::shared_ptr<BenchClock> clock_;
+  std::map<std::string, zarn::engine::Template> templates_;
 };
 
 // The format records of the floating numbers, from the sample table's source.
