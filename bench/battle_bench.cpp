@@ -83,7 +83,7 @@ BENCHMARK(BM_Battle)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Arg(100)->UseManualTime
 // The same with the ranged fixture: knights and archers, whose homing arrows
 // are warheads, against goblins.
 void BM_RangedBattle(benchmark::State& state) { RunBattles(state, RangedFixture); }
-BENCHMARK(BM_RangedBattle)->Arg(5)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangedBattle)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A 20-against-20 battle, warm and in its fight, for the per-path figures;
 // made again when too few of its units are left standing.
@@ -194,6 +194,12 @@ int main(int argc, char** argv) {
                 perSide, perSide, ratio, goal, ratio >= goal ? "met" : "missed", allocations, AtMost(allocations, 0));
   }
   const int sides[] = {5, 10, 20, 40};
+  for (int i = 1; i < 4; ++i) {
+    const double before = reporter.Counter("BM_RangedBattle/" + std::to_string(sides[i - 1]) + "/manual_time", "us_per_sim_s");
+    const double after = reporter.Counter("BM_RangedBattle/" + std::to_string(sides[i]) + "/manual_time", "us_per_sim_s");
+    std::printf("  %2d -> %2d units, ranged: %7.1f -> %7.1f us per simulated second, %4.2fx, goal at most 3x: %s\n",
+                2 * sides[i - 1], 2 * sides[i], before, after, after / before, AtMost(after / before, 3));
+  }
   for (int i = 1; i < 4; ++i) {
     const double before = reporter.Counter("BM_Battle/" + std::to_string(sides[i - 1]) + "/manual_time", "us_per_sim_s");
     const double after = reporter.Counter("BM_Battle/" + std::to_string(sides[i]) + "/manual_time", "us_per_sim_s");
