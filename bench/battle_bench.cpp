@@ -1,5 +1,6 @@
-// The battle core's speed: whole fixture battles (the melee fixture lined up N
-// against N, its recorders on) from the first frame of the fight to its end
+// The battle core's speed: whole fixture battles (the melee fixture, and the
+// ranged one with its arrows, lined up N against N, their recorders on) from
+// the first frame of the fight to its end
 // at 60 frames and 50 physics steps per simulated second, and the paths that
 // grow with the number of units: a death's fan-out and a physics step's
 // movement and separation. The heap allocations of warm frames (after the first
@@ -26,8 +27,10 @@
 namespace {
 
 using flow_test::FixtureBattle;
+using flow_test::FixtureSetup;
 using flow_test::LineUp;
 using flow_test::MeleeFixture;
+using flow_test::RangedFixture;
 using Clock = std::chrono::steady_clock;
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -36,10 +39,10 @@ constexpr int kWarmFrames = 60;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Whole battles of `perSide` against `perSide`: their wall time (manual
+// Whole battles of the fixture's `perSide` against `perSide`: their wall time (manual
 // time), simulated seconds per wall second, wall microseconds per simulated
 // second, and the heap allocations of the frames after the first simulated second.
-void BM_Battle(benchmark::State& state) {
+void RunBattles(benchmark::State& state, FixtureSetup (*fixture)()) {
   const int perSide = static_cast<int>(state.range(0));
   double simulated = 0;
   double wall = 0;
@@ -48,7 +51,7 @@ void BM_Battle(benchmark::State& state) {
   long long allocatingFrames = 0;
   std::uint64_t seed = 1;
   for (auto _ : state) {
-    FixtureBattle battle(seed++, LineUp(MeleeFixture(), perSide), kFrame);
+    FixtureBattle battle(seed++, LineUp(fixture(), perSide), kFrame);
     const Clock::time_point start = Clock::now();
     while (!battle.Over() && battle.Frames() < kWatchdogFrames) {
       const long long before = zarn::bench::gAllocations.load(std::memory_order_relaxed);
@@ -74,7 +77,13 @@ void BM_Battle(benchmark::State& state) {
   state.counters["allocs_per_warm_frame"] = warmFrames ? static_cast<double>(warmAllocations) / static_cast<double>(warmFrames) : 0;
   state.counters["allocating_frames_pct"] = warmFrames ? 100.0 * static_cast<double>(allocatingFrames) / static_cast<double>(warmFrames) : 0;
 }
+void BM_Battle(benchmark::State& state) { RunBattles(state, MeleeFixture); }
 BENCHMARK(BM_Battle)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same with the ranged fixture: knights and archers, whose homing arrows
+// are warheads, against goblins.
+void BM_RangedBattle(benchmark::State& state) { RunBattles(state, RangedFixture); }
+BENCHMARK(BM_RangedBattle)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A 20-against-20 battle, warm and in its fight, for the per-path figures;
 // made again when too few of its units are left standing.
@@ -172,7 +181,25 @@ int main(int argc, char** argv) {
     std::printf("  %3d v %-3d battle: %8.0fx real time, goal at least %5.0fx: %s\n", perSide, perSide, ratio, goal,
                 ratio >= goal ? "met" : "missed");
   }
+  // The ranged battle, with warheads in the mix, against the client battle's goals.
+  const struct {
+    int perSide;
+    double goal;
+  } rangedRealTime[] = {{5, 2000}, {20, 300}, {100, 20}};
+  for (const auto& [perSide, goal] : rangedRealTime) {
+    const double ratio = reporter.Counter("BM_RangedBattle/" + std::to_string(perSide) + "/manual_time", "x_realtime");
+    const double allocations =
+        reporter.Counter("BM_RangedBattle/" + std::to_string(perSide) + "/manual_time", "allocs_per_warm_frame");
+    std::printf("  %3d v %-3d ranged battle: %8.0fx real time, goal at least %5.0fx: %s; %.3f allocations per warm frame, goal 0: %s\n",
+                perSide, perSide, ratio, goal, ratio >= goal ? "met" : "missed", allocations, AtMost(allocations, 0));
+  }
   const int sides[] = {5, 10, 20, 40};
+  for (int i = 1; i < 4; ++i) {
+    const double before = reporter.Counter("BM_RangedBattle/" + std::to_string(sides[i - 1]) + "/manual_time", "us_per_sim_s");
+    const double after = reporter.Counter("BM_RangedBattle/" + std::to_string(sides[i]) + "/manual_time", "us_per_sim_s");
+    std::printf("  %2d -> %2d units, ranged: %7.1f -> %7.1f us per simulated second, %4.2fx, goal at most 3x: %s\n",
+                2 * sides[i - 1], 2 * sides[i], before, after, after / before, AtMost(after / before, 3));
+  }
   for (int i = 1; i < 4; ++i) {
     const double before = reporter.Counter("BM_Battle/" + std::to_string(sides[i - 1]) + "/manual_time", "us_per_sim_s");
     const double after = reporter.Counter("BM_Battle/" + std::to_string(sides[i]) + "/manual_time", "us_per_sim_s");

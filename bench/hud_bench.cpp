@@ -4,6 +4,8 @@
 // lists each keep three texts moving (hits keep coming as old texts expire,
 // on a real-time clock that advances one 60th of a second a frame). Both
 // count the allocations once warm; the goals are printed beside the figures.
+// The floating numbers' format records come from the sample table, as the
+// client loads them, so the texts are composed with their formats.
 #include "battle/actors/Actor.h"
 #include "battle/hud/FloatingTextList.h"
 #include "battle/hud/HeroStatusInfoBar.h"
@@ -11,19 +13,27 @@
 #include "battle/hud/HudServices.h"
 #include "battle/hud/NumberFloating.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Template.h"
 #include "platform/ui/UIWidget.h"
+#include "records/StaticConfigManager.h"
 #include "shell/TimeManagerClock.h"
 
 #include "CountingAllocator.h"
 #include "GoalReport.h"
+#include "RecordTables.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/core.h>
 
 #include <array>
 #include <chrono>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <string_view>
 #include <vector>
 
 using zarn::bench::gAllocations;
@@ -49,35 +59,54 @@ public:
   std::chrono::nanoseconds now{};
 };
 
-// Copies of the widget templates, made at once as an idle pooled copy is.
+// Copies of the widget templates, made at once as an idle pooled copy is:
+// the status bar in code, the floating numbers from their shipped templates
+// (their format record ids and lists), with the lists on the bench's clock.
 class CodePool final : public ActorAvatarSource {
 public:
   explicit CodePool(std::shared_ptr<BenchClock> clock) : clock_(std::move(clock)) {}
   void Instantiate(const std::string& url, const zarn::engine::Vector3&, const zarn::engine::Quaternion&, SceneObject* parent,
                    bool, Ready ready) override {
-    SceneObject& root = SceneObject::Create(url, parent);
     if (url == HudActorWidgets::kStatusBar) {
+      SceneObject& root = SceneObject::Create(url, parent);
       root.AddComponent<zarn::ui::UIWidget>();
       root.AddComponent<HeroStatusInfoBar>();
-    } else {
-      root.SetActive(false);
-      for (const char* name : kLists) {
-        auto* list = SceneObject::Create(name, &root).AddComponent<FloatingTextList>();
-        list->SetClock(clock_);
-      }
-      root.AddComponent<NumberFloating>();
-      root.SetActive(true);
+      ready(&root);
+      return;
     }
-    ready(&root);
+    SceneObject* root = zarn::engine::SceneManager::Instantiate(TemplateOf(url), parent);
+    for (FloatingTextList* list : root->GetComponentsInChildren<FloatingTextList>(true)) list->SetClock(clock_);
+    ready(root);
   }
   void Store(SceneObject* object, float) override { object->SetActive(false); }
 
 private:
+  const zarn::engine::Template& TemplateOf(const std::string& url) {
+    auto found = templates_.find(url);
+    if (found != templates_.end()) return found->second;
+    const std::string path = std::string(ZARN_SOURCE_DIR) + "/content/bundles/templates/" +
+                             url.substr(std::string_view("ZarnTemplates/").size()) + ".prefab";
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return templates_.emplace(url, zarn::engine::Template::Parse(text.str(), url)).first->second;
+  }
+
   std::shared_ptr<BenchClock> clock_;
+  std::map<std::string, zarn::engine::Template> templates_;
 };
+
+// The format records of the floating numbers, from the sample table's source.
+void LoadFloatingFormats() {
+  std::ifstream in(std::string(ZARN_SOURCE_DIR) + "/content/tables/battle_floating.json");
+  const auto doc = records_test::Json::parse(in);
+  records_test::LoadTables({{"battle_floating", doc["tables"][0]["rows"]}});
+  StaticConfigManager::GetInstance().InitConfigData();
+}
 
 struct HudBattle {
   HudBattle() {
+    LoadFloatingFormats();
     ZarnGameUI::HudServices services;
     services.Pool = std::make_shared<CodePool>(clock);
     ZarnGameUI::Hud::SetServices(services);

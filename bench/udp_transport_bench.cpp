@@ -16,6 +16,8 @@
 #include <fmt/core.h>
 
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,19 +78,27 @@ class GoalTable : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // A single run's figure, or the median of repeated runs (the only one
+    // reported with --benchmark_report_aggregates_only).
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (median) medians_.insert(run.run_name.str());
+      else if (run.run_type != Run::RT_Iteration || medians_.contains(run.run_name.str())) continue;
       const double ns = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                         benchmark::GetTimeUnitMultiplier(run.time_unit);
       if (run.run_name.function_name == "BM_DecodeRoomDatagram") decodeNs_ = ns;
-      else if (run.run_name.function_name == "BM_BuildPackage") buildNsPerByte_[run.complexity_n] = ns / run.complexity_n;
+      else if (run.run_name.function_name == "BM_BuildPackage" && run.complexity_n > 0) buildNsPerByte_[run.complexity_n] = ns / run.complexity_n;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     fmt::print("\n{:<44} {:>12} {:>10} {:>5}\n", "figure", "measured", "goal", "met");
-    fmt::print("{:<44} {:>9.2f} us {:>7} us {:>5}\n", "decode of a 1.4 KB room datagram", decodeNs_ / 1000, "< 10",
-               decodeNs_ < 10'000 ? "yes" : "NO");
+    if (decodeNs_) {
+      fmt::print("{:<44} {:>9.2f} us {:>7} us {:>5}\n", "decode of a 1.4 KB room datagram", *decodeNs_ / 1000, "< 10",
+                 *decodeNs_ < 10'000 ? "yes" : "NO");
+    } else {
+      fmt::print("{:<44} {:>12} {:>10}\n", "decode of a 1.4 KB room datagram", "not run", "< 10 us");
+    }
     if (buildNsPerByte_.size() >= 2) {
       const double first = buildNsPerByte_.begin()->second;
       const double last = buildNsPerByte_.rbegin()->second;
@@ -100,8 +110,9 @@ public:
   }
 
 private:
-  double decodeNs_ = 0;
+  std::optional<double> decodeNs_;
   std::map<std::int64_t, double> buildNsPerByte_;
+  std::set<std::string> medians_;
 };
 
 }  // namespace

@@ -317,6 +317,12 @@ void ClientActor::PrepareForFight() {
 
 void ClientActor::StartCheckPointBattle() {
   SetActorState(States::InCheckPointBattle);
+  // A unit that enters the fight without hit points (a maximum of 0) would
+  // stand at 0 forever, since only damage runs the death check: it dies now.
+  if (_hero && _hero->HP() <= 0) {
+    CheckActorDeadState(nullptr);
+    if (_isDead) return;
+  }
   ConfirmDefaultAttackTarget();
   ActorSkillManager* skills = ActorSkillManager::Of(*this);
   if (!_isCheckedBattle) {

@@ -45,7 +45,7 @@ void LongRangeSkill::InstantiateWarHead(int explosionFlag, int bulletFlag, int t
   _bulletPosFlag = bulletFlag;
   _targetFlag = targetFlag;
   CalculateWarHeadPosition();
-  WarheadLaunch launch;
+  WarheadLaunch& launch = _launch;
   launch.Template = CurrentWarHead;
   launch.Position = _pos;
   launch.Rotation = _rot;
@@ -59,6 +59,7 @@ void LongRangeSkill::InstantiateWarHead(int explosionFlag, int bulletFlag, int t
   launch.ExplosionFlag = _curExplosionFlag;
   launch.AttackTarget = TargetAt(targetFlag);
   Actor::Services().Warheads->Launch(launch);
+  launch.CurrentSkill.reset();
 }
 
 void LongRangeSkill::CalculateWarHeadPosition() {

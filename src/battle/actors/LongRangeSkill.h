@@ -6,6 +6,7 @@
 // dice), takes the warhead template from the pool there and hands it to the
 // actors' warhead launcher. The placement fields persist between warheads,
 // jobs and performances: a later warhead may start where the last one did.
+#include "battle/actors/ActorServices.h"
 #include "battle/actors/SkillBehaviour.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
@@ -56,6 +57,8 @@ private:
   float _preBulletRadius = 0;
   zarn::engine::Transform* _curLaunchTrans = nullptr;
   RandomBulletPosInfo _preDicePosInfo;
+  // The launch handed over, kept so that its template path reuses its storage.
+  WarheadLaunch _launch;
 };
 
 }  // namespace ZarnGamePlay

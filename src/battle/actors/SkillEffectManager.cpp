@@ -214,7 +214,7 @@ ActorList SkillEffectManager::ConfirmAttackTargets(const SingleSkillEffect& effe
   ActorList output = TakeList();
   const SkillEffectItemData& item = *effect.EffectItem();
   if (item.RangeType == static_cast<int>(BuffEffectRangeType::None)) {
-    FindTargetsInNoneRange(output, FirstRuleCode(item), effect.LockedTarget());
+    FindTargetsInNoneRange(output, FirstRuleCode(item), static_cast<BattleSide>(item.TargetSide), effect.LockedTarget());
   } else {
     ConfirmTargetsByRangeType(output, effect, item.TargetSide, false);
   }
@@ -227,11 +227,17 @@ ActorList SkillEffectManager::ConfirmRangeTargets(const SingleSkillEffect& effec
   return output;
 }
 
-void SkillEffectManager::FindTargetsInNoneRange(ActorList& output, int code, Actor* lockedTarget) {
+void SkillEffectManager::FindTargetsInNoneRange(ActorList& output, int code, BattleSide side, Actor* lockedTarget) {
   FindAttackTargetsAI* search = _actor ? _actor->GetFindAttackTargetsAI() : nullptr;
   if (!search) return;
-  Actor* target = code == static_cast<int>(FindAttackTargetTypes::Myself) ? _actor : lockedTarget;
-  if (target && !target->IsDead() && search->CanSelectActor(target, false)) output.push_back(target);
+  const bool myself = code == static_cast<int>(FindAttackTargetTypes::Myself);
+  Actor* target = myself ? _actor : lockedTarget;
+  if (!target || target->IsDead() || !search->CanSelectActor(target, false)) return;
+  // The side is relative to the caster's point of view (its own, or the
+  // charmer's while charmed): Player its own side, Enemy the other one.
+  const bool ownSide = target->Side == search->PointOfView();
+  if (!myself && ((side == BattleSide::Player && !ownSide) || (side == BattleSide::Enemy && ownSide))) return;
+  output.push_back(target);
 }
 
 void SkillEffectManager::ConfirmTargetsByRangeType(ActorList& output, const SingleSkillEffect& effect, int side,

@@ -94,7 +94,10 @@ private:
   void StoreEffect(std::shared_ptr<SingleSkillEffect> effect);
   [[nodiscard]] ActorList TakeList();
   void ConfirmTargetsByRangeType(ActorList& output, const SingleSkillEffect& effect, int side, bool noCountLimit);
-  void FindTargetsInNoneRange(ActorList& output, int code, Actor* lockedTarget);
+  // The caster (rule Myself) or the locked target, when alive, selectable and
+  // on the effect's side as the caster sees it: a heal meant for its own side
+  // never lands on the enemy the skill locked.
+  void FindTargetsInNoneRange(ActorList& output, int code, BattleSide side, Actor* lockedTarget);
   // Keeps the candidates that the shape of RangeType holds around the origin.
   void FilterByShape(ActorList& output, const ActorList& candidates, const SingleSkillEffect& effect);
   void StopAll();

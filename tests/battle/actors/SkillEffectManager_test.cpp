@@ -167,6 +167,34 @@ TEST_F(AreaDeliveryTest, SideRuleSkipsABuffForEveryReceiverAndTheOthersStillAppl
   EXPECT_EQ(Effects(*caster).offers, expected);
 }
 
+TEST_F(AreaDeliveryTest, AnEffectWithoutAreaReachesItsLockedTargetOnlyOnItsSide) {
+  Actor* ally = Caster(BattleSide::Player, 3);
+  const int enemy = e1->ActorId, friendly = ally->ActorId;
+  struct Case {
+    int targetSide;
+    Actor* locked;
+    std::vector<int> receivers;
+  };
+  const Case cases[] = {
+      {2, e1, {}},  // a heal for its own side, cast while the skill locks an enemy
+      {2, ally, {friendly}},
+      {1, e1, {enemy}},
+      {1, ally, {}},
+      {0, e1, {enemy}},  // either side
+      {0, ally, {friendly}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.targetSide);
+    SCOPED_TRACE(c.locked->ActorId);
+    // Rule 1 (the default target): the locked target, not the caster.
+    LoadArea({{"targetSide", c.targetSide}, {"rangeType", 0}, {"targetType", records_test::IntRows({{1}})}, {"effectCount", 1},
+            {"effectBuffs", records_test::Ints({100})}});
+    Effects(*caster).offers.clear();
+    Fire(*caster, c.locked);
+    EXPECT_EQ(Effects(*caster).Receivers(), c.receivers);
+  }
+}
+
 TEST_F(AreaDeliveryTest, EffectTimesCountEachServedReceiverAndTheOneThatReachesThemEndsTheEffect) {
   // Three deliveries a second apart, to e1 then e2 each time.
   const int a = e1->ActorId, b = e2->ActorId;

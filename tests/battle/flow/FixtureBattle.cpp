@@ -10,6 +10,7 @@
 #include "battle/actors/locomotion/FollowPath.h"
 #include "battle/actors/locomotion/Movable.h"
 #include "battle/actors/locomotion/MovableBehaviour.h"
+#include "battle/flow/BattleFlowServices.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/flow/CoordinatorServices.h"
@@ -229,6 +230,19 @@ struct FixtureClientRunner : ClientBattleRunner {
   void EndBattle() override {
     if (client) client->EndBattle();
   }
+  void BattleTimeOut() override {
+    if (timeOut) timeOut();
+  }
+  std::function<void()> timeOut;
+};
+
+// The coordinator's environment on the fixture's records, which hold no level
+// parameters: the floating-number switches (level parameter 7) all off, as
+// the fixture battles have always run, rather than an error at every battle.
+struct FixtureEnvironment : BattleFlowEnvironment {
+  std::vector<float> LevelParam2Values(int id) const override {
+    return id == 7 ? std::vector<float>(9, 0.0f) : BattleFlowEnvironment::LevelParam2Values(id);
+  }
 };
 
 struct Unit {
@@ -318,6 +332,7 @@ struct FixtureBattle::State {
   float frameSeconds = kStep;
   bool won = false;
   bool lost = false;
+  bool timedOut = false;
   EventLog log;
   std::unique_ptr<zarn::engine::Engine> engine;
   BattleManager* manager = nullptr;
@@ -348,6 +363,12 @@ struct FixtureBattle::State {
       lost = true;
       log.Add(EventLog::Kind::Lose);
     }
+  }
+  // The clock ran out: the battle is lost, as the client battle's time-out decides.
+  void TimeOut() {
+    if (won || lost) return;
+    lost = timedOut = true;
+    log.Add(EventLog::Kind::Lose);
   }
   static bool AllDead(const BattleActorList& actors) {
     for (const Actor* actor : actors)
@@ -388,6 +409,7 @@ FixtureBattle::FixtureBattle(std::uint64_t seed, const FixtureSetup& setup, floa
   s.runner->mode = s.hooks.manual ? OperationModes::Manually : OperationModes::Automatic;
   BattleFlowServices flowServices;
   flowServices.Client = s.runner;
+  flowServices.Environment = std::make_shared<FixtureEnvironment>();
   s.manager->SetServices(std::move(flowServices));
 
   s.previous = Actor::Services();
@@ -420,8 +442,11 @@ FixtureBattle::FixtureBattle(std::uint64_t seed, const FixtureSetup& setup, floa
   manager.InitBattleData();
   manager.CurrentBattleMode = BattleModes::BattleMode_A;
   manager.SeedBattleRandom(seed);
-  // No map level gives the fixture its duration: an hour, so that the battle clock never runs out.
-  manager.BattleTotalDuration = 3600.0f;
+  // No map level gives the fixture its duration: the setup's.
+  manager.BattleTotalDuration = setup.battleSeconds;
+  s.runner->timeOut = [state = std::weak_ptr<State>(_state)] {
+    if (const auto held = state.lock()) held->TimeOut();
+  };
   client.InitBattleData();
   client.CurrentOperationMode = s.runner->mode;
 
@@ -487,6 +512,7 @@ void FixtureBattle::Linger(float seconds) {
 bool FixtureBattle::Over() const { return _state->won || _state->lost; }
 bool FixtureBattle::Won() const { return _state->won; }
 bool FixtureBattle::Lost() const { return _state->lost; }
+bool FixtureBattle::TimedOut() const { return _state->timedOut; }
 int FixtureBattle::Frames() const { return _state->step; }
 double FixtureBattle::SimulatedSeconds() const { return _state->step * static_cast<double>(_state->frameSeconds); }
 const std::vector<ClientActor*>& FixtureBattle::Actors() const { return _state->actors; }

@@ -55,10 +55,13 @@ struct FixtureUnit {
   std::vector<std::pair<int, float>> attributes = {};
 };
 
-// A fixture battle's records (a table file of the test-fixtures folder) and units.
+// A fixture battle's records (a table file of the test-fixtures folder), units
+// and the battle clock's seconds (an hour unless a level's duration is given):
+// when it runs out the battle is lost, as the client battle's time-out ends it.
 struct FixtureSetup {
   std::string tables;
   std::vector<FixtureUnit> units;
+  float battleSeconds = 3600.0f;
 };
 
 // What a test adds to a fixture battle: the player choosing the heroes' skills
@@ -102,6 +105,8 @@ public:
   [[nodiscard]] bool Over() const;
   [[nodiscard]] bool Won() const;
   [[nodiscard]] bool Lost() const;
+  // Lost because the battle clock ran out.
+  [[nodiscard]] bool TimedOut() const;
   // Frames run since the fight began.
   [[nodiscard]] int Frames() const;
   [[nodiscard]] double SimulatedSeconds() const;

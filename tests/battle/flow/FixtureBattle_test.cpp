@@ -1,13 +1,16 @@
 // The fixture battle run from birth to its win, with its event log as a
 // replay check: the same seed gives the same log in every run and in another
 // process, another seed another log, and seed 7 gives the golden log kept in
-// golden/fixture_battle_seed7.log.
+// golden/fixture_battle_seed7.log. A battle nobody can win by deaths is lost
+// on its clock, and a unit that enters the fight without hit points dies.
 //
 // To regenerate the golden log after a deliberate change of the battle's
 // behaviour, run this test program with ZARN_WRITE_GOLDEN=1:
 //   ZARN_WRITE_GOLDEN=1 build/tests/battle/flow/zarn_flow_tests --gtest_filter='FixtureBattle.*Golden*'
 // and review the difference before committing it.
 #include "FixtureBattle.h"
+
+#include "battle/actors/ClientActor.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,36 @@ TEST(FixtureBattle, AnotherSeedGivesAnotherLog) {
   const FixtureBattleResult other = RunFixtureBattle(kGoldenSeed + 1);
   EXPECT_TRUE(other.won);
   EXPECT_NE(other.log, RunFixtureBattle(kGoldenSeed).log);
+}
+
+TEST(FixtureBattle, ABattleThatCannotEndByDeathsIsLostWhenItsClockRunsOut) {
+  FixtureSetup setup = MeleeFixture();
+  setup.battleSeconds = 10;
+  for (FixtureUnit& unit : setup.units) unit.attributes = {{1, 0.0f}};  // AttackDamage 0: nobody is hurt
+  FixtureBattle battle(3, setup, 1.0f / 60);
+  while (!battle.Over() && battle.SimulatedSeconds() < 20) battle.Frame();
+  EXPECT_TRUE(battle.Lost());
+  EXPECT_TRUE(battle.TimedOut());
+  EXPECT_FALSE(battle.Won());
+  EXPECT_NEAR(battle.SimulatedSeconds(), 10.0, 2.0 / 60);
+  for (const auto* actor : battle.Actors()) EXPECT_FALSE(actor->IsDead());
+}
+
+TEST(FixtureBattle, AUnitWithoutHitPointsDiesAsTheFightStarts) {
+  const struct {
+    float maxHp;
+    bool dead;
+  } cases[] = {{0.0f, true}, {1.0f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.maxHp);
+    FixtureSetup setup = MeleeFixture();
+    setup.units.back().attributes = {{5, c.maxHp}};  // MaxHp of the last goblin
+    FixtureBattle battle(3, setup, 1.0f / 60);
+    const auto* goblin = battle.Actors().back();
+    EXPECT_EQ(goblin->IsDead(), c.dead);
+    EXPECT_EQ(HasEntry(battle.Log(), "dead"), c.dead) << Joined(battle.Log());
+    EXPECT_FALSE(battle.Over());
+  }
 }
 
 }  // namespace

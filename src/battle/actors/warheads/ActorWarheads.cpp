@@ -66,7 +66,7 @@ void ActorWarheads::Launch(const WarheadLaunch& launch) {
   if (launch.Template.empty() || !source) return;
   // The copy may arrive later: the borrowed objects travel as handles.
   source->Instantiate(launch.Template, launch.Position, launch.Rotation, nullptr, launch.Visible,
-                      [url = launch.Template, attacker = Handle<SceneObject>(launch.Attacker), skill = launch.CurrentSkill,
+                      [attacker = Handle<SceneObject>(launch.Attacker), skill = launch.CurrentSkill,
                        point = Handle<SceneObject>(launch.LaunchPointTrans ? &launch.LaunchPointTrans->Object() : nullptr),
                        hadPoint = launch.LaunchPointTrans != nullptr, aimed = launch.OldTargetPos, rotation = launch.CalculateRotation,
                        guidance = launch.IsGuidance, explosion = launch.ExplosionFlag,
@@ -74,7 +74,7 @@ void ActorWarheads::Launch(const WarheadLaunch& launch) {
                         if (!copy) return;
                         AttackBehaviour* b = copy->GetComponent<AttackBehaviour>();
                         if (!b || !attacker || (hadPoint && !point)) {
-                          if (!b) zarn::engine::Log::Error("warhead template {} carries no launcher; not launched", url);
+                          if (!b) zarn::engine::Log::Error("warhead template {} carries no launcher; not launched", copy->Name());
                           if (ActorAvatarSource* pool = Actor::Services().Avatars.get()) pool->Store(copy, 0);
                           return;
                         }

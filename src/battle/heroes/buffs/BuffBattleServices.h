@@ -15,7 +15,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarn::engine {
@@ -140,6 +142,12 @@ public:
   [[nodiscard]] virtual std::shared_ptr<SingleBuff> GetSingleBuff();
   virtual void StoreSingleBuff(std::shared_ptr<SingleBuff> buff);
 
+  // --- faults of the records
+  // True the first time these services hear of a fault of the buff's row of
+  // this effect type: a bad row is logged once per battle's services, not at
+  // each of its applications.
+  [[nodiscard]] bool FirstRowFault(int buffId, int effectType) { return _rowFaultsTold.insert({buffId, effectType}).second; }
+
   // --- presentation
   virtual void Present(const BuffPresentationCall& call) { Presented.push_back(call); }
   std::vector<BuffPresentationCall> Presented;
@@ -167,6 +175,7 @@ private:
   std::map<int, int> _averageLinks;  // buff key -> actors linked (above 0)
   std::vector<int> _precedence;      // actor ids, in the order they came
   std::array<float, kTeamBuffAttributesCount> _teamAttributes{};
+  std::set<std::pair<int, int>> _rowFaultsTold;  // (buff id, effect type)
 };
 
 }  // namespace ZarnGamePlay

@@ -213,7 +213,8 @@ void SingleBuff::HandleActorInitHpPercent(const EffectRow& row, int) {
 void SingleBuff::HandleShieldEffect(const EffectRow& row, bool isAdd) {
   const auto hero = _actor ? _actor->GetHero() : nullptr;
   if (row.size() < 8) {
-    zarn::engine::Log::Error("buff {}: a shield row needs its shield type and damage type", _buffItem->ItemID);
+    if (Services().FirstRowFault(_buffItem->ItemID, IntElementOf(row, 0)))
+      zarn::engine::Log::Error("buff {}: a shield row needs its shield type and damage type", _buffItem->ItemID);
     return;
   }
   if (!hero) return;

@@ -3,6 +3,7 @@
 // attributes, CKL and HP, the shields and the immunity lists.
 #include "BuffFixture.h"
 
+#include "platform/engine/Log.h"
 #include "shell/EventHandler.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
@@ -195,6 +196,23 @@ TEST_F(BuffAttributesTest, AShieldWithItsStrikeFlagHitsTheCarrierWithWhatIsLeft)
   shield = {};
   Offer(*carrier, *giver, 12);
   EXPECT_FLOAT_EQ(shield.ShieldValue, 0) << "a row without its damage type is refused";
+}
+
+TEST_F(BuffAttributesTest, AShortShieldRowIsLoggedOnceForTheBattleHoweverOftenItIsApplied) {
+  LoadBuffs({Lasting(12, {{501, 0, 500, 0, 0, 0, 2}}), Lasting(13, {{501, 0, 500}})});
+  zarn::engine::LogCapture log;
+  for (int round = 0; round < 3; ++round) {
+    for (const int buff : {12, 13}) {
+      Offer(*carrier, *giver, buff);
+      End(buff);
+    }
+  }
+  std::vector<std::string> errors;
+  for (const auto& line : log.Lines())
+    if (line.level == zarn::engine::LogLevel::Error) errors.push_back(line.text);
+  EXPECT_EQ(errors, (std::vector<std::string>{"buff 12: a shield row needs its shield type and damage type",
+                                              "buff 13: a shield row needs its shield type and damage type"}));
+  EXPECT_FLOAT_EQ(carrier->hero->ShieldData.ShieldValue, 0);
 }
 
 TEST_F(BuffAttributesTest, CountClickAndSuckCureShieldsAreSetWhileTheirBuffRuns) {
