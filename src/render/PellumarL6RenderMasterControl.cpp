@@ -56,6 +56,7 @@ void PellumarL6RenderMasterControl::OnDestroyed() {
     if (*target) (*target)->Release();
   }
   PrepareFinalComposeCommandBuffer(false);
+  ReleaseShadowsAndReflection();
   SceneObject::Destroy(auxCameraObject_.Get());
   SceneObject::Destroy(dynamicShadowCameraObject_.Get());
 }
@@ -67,6 +68,7 @@ void PellumarL6RenderMasterControl::GlobalInitialization() {
   BuildFullScreenQuad();
   LoadDefaultGraphicsPipelineConfigBlocks();
   LookUpShaders();
+  SetUpShadowsAndReflection();
   SetUpStages();
 }
 

@@ -25,6 +25,10 @@
 #include "render/PipelineKeywords.h"
 #include "render/PipelineShaders.h"
 #include "render/PipelineState.h"
+#include "render/PlanarReflection.h"
+#include "render/PlanarShadows.h"
+#include "render/ShadowMaskTargets.h"
+#include "render/SoftSilhouettes.h"
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/CommandBuffer.h"
@@ -36,7 +40,7 @@
 
 namespace ZarnRender {
 
-class PellumarL6RenderMasterControl final : public zarn::engine::Component, public zarn::engine::CameraRenderHooks {
+class PellumarL6RenderMasterControl : public zarn::engine::Component, public zarn::engine::CameraRenderHooks {
 public:
   using Color = zarn::engine::Color;
   using Light = zarn::engine::Light;
@@ -92,6 +96,28 @@ public:
   }
   void ToggleGraphicsPipelineSafeMode(bool sw) { state_.inSafeMode = sw; }
 
+  // ---- Shadows, silhouettes, occludees and reflection
+  // Registrations give a slot id, or -1 (no renderer, a transparent one, a
+  // full table of 128); the caller keeps the id to release the slot, and ids
+  // outside the table are ignored. Changes take effect at the next frame.
+  int AddSoftSilhouetteRenderer(zarn::engine::Renderer* renderer);
+  void SetSoftSilhouetteRendererColor(int id, const Color& c);
+  void DeleteSoftSilhouetteRenderer(int id);
+  void DeleteAllSoftSilhouetteRenderers();
+  int AddOccludeeRenderer(zarn::engine::Renderer* renderer, const Color& c);
+  void DeleteOccludeeRenderer(int id);
+  void DeleteAllOccludeeRenderers();
+  int AddPlanarShadowCaster(zarn::engine::Renderer* renderer, zarn::engine::Transform* heightLocatorTransform,
+                            int shaderPass, float radius, float height);
+  void DeletePlanarShadowCaster(int id);
+  void DeleteAllPlanarShadowCasters();
+  void SetPlanarShadowMode(PlanarShadowMode m);
+  void SetPlanarShadowParameters(float bias, float intensity, float scaler, float blurSize);
+  // The mirror is wanted while it shows anything; blur 0 leaves it unblurred.
+  void TogglePlanarReflection(bool skybox, bool dynamicObj, bool staticObj, bool particleFX, float blur,
+                              float reflectionPlainHeight, float clipOffset);
+  void SetReflectionPlainHeightLocator(zarn::engine::Transform* locator);
+
   // ---- Shared by the stages
   // Makes rt a target of exactly that description: a missing one (or one the
   // device reports as not created) is made, one that differs in size, depth
@@ -115,6 +141,10 @@ public:
   [[nodiscard]] const zarn::io::Json& FeatureInfo() const noexcept { return gfxFeatureInfo_; }
   [[nodiscard]] const PipelineShaders& Shaders() const noexcept { return shaders_; }
   [[nodiscard]] const PipelineKeywords& Keywords() const noexcept { return keywords_; }
+  [[nodiscard]] const PlanarShadows& Shadows() const noexcept { return planarShadows_; }
+  [[nodiscard]] const SoftSilhouettes& Silhouettes() const noexcept { return softSilhouettes_; }
+  [[nodiscard]] const PlanarReflection& Reflection() const noexcept { return planarReflection_; }
+  [[nodiscard]] const ShadowMaskTargets& MaskTargets() const noexcept { return maskTargets_; }
 
   // The engine's camera hooks.
   void OnBeforeCull(zarn::engine::Camera& camera) override;
@@ -125,7 +155,7 @@ protected:
   void OnActivated() override;
   void OnDestroyed() override;
 
-private:
+  // The shading-debug pipeline is this pipeline with a frame of its own.
   // Set-up.
   void GlobalInitialization();
   void InitGraphicsPipeline();
@@ -134,6 +164,8 @@ private:
   void LoadDefaultGraphicsPipelineConfigBlocks();
   void LookUpShaders();
   void SetUpStages();
+  void SetUpShadowsAndReflection();
+  void ReleaseShadowsAndReflection();
   [[nodiscard]] zarn::engine::Camera* MakeHiddenCamera(const char* name,
                                                         zarn::engine::Handle<zarn::engine::SceneObject>& object);
   [[nodiscard]] ScreenFacts Screen() const noexcept;
@@ -154,6 +186,9 @@ private:
   void PrepareToneMappingParameters();
   void BlurSceneTarget();
   bool DoHDRBloom(const std::shared_ptr<zarn::engine::RenderTexture>& bloomSource);
+  void DoBlur(const std::shared_ptr<zarn::engine::RenderTexture>& source,
+              const std::shared_ptr<zarn::engine::RenderTexture>& destination, ShaderProcessingChannel in,
+              ShaderProcessingChannel out, zarn::engine::RenderTextureFormat intermediates, int taps, float blurSize);
   void SetUpFinalComposition(bool bloomRan);
   void PrepareFinalComposeCommandBuffer(bool executeCommandBuffer);
   void RebuildStencilAreas();
@@ -174,6 +209,10 @@ private:
   std::shared_ptr<zarn::engine::CommandBuffer> finalComposeCommandBuffer_;
   zarn::engine::Handle<zarn::engine::SceneObject> auxCameraObject_;
   zarn::engine::Handle<zarn::engine::SceneObject> dynamicShadowCameraObject_;
+  SoftSilhouettes softSilhouettes_;
+  PlanarShadows planarShadows_{state_};
+  PlanarReflection planarReflection_;
+  ShadowMaskTargets maskTargets_;
 };
 
 }  // namespace ZarnRender

@@ -1,8 +1,9 @@
-// The stages the frame calls. Built so far: the composition's command buffer
-// and the shadow mark the ground shaders read. The others do nothing yet: no
-// shadow, silhouette or occludee buffer is kept, no reflection, depth map,
-// bloom, blur, on-screen-display layer, stencil area, light rig or camera
-// shake is drawn, and the tone curve keeps its initial parameters.
+// The post-effect, stencil-area, layer, light-rig and shake stages the frame
+// calls (the shadow, silhouette, reflection and depth-map stages are in
+// PellumarL6RenderMasterControlShadows.cpp). Built so far: the composition's
+// command buffer. The others do nothing yet: no bloom, blur,
+// on-screen-display layer, stencil area, light rig or camera shake is drawn,
+// and the tone curve keeps its initial parameters.
 #include "render/PellumarL6RenderMasterControl.h"
 
 #include "render/OvixPropertyHashID.h"
@@ -18,25 +19,15 @@ void PellumarL6RenderMasterControl::SetUpStages() {
   finalComposeCommandBuffer_->DrawMesh(state_.fullScreenQuad, finalComposeMaterial_, 0, 0);
 }
 
-// ---- Shadows, silhouettes, occludees, reflection and depth map
-
-void PellumarL6RenderMasterControl::UpkeepCommandBuffers() {}
-void PellumarL6RenderMasterControl::RefreshShadowMaterials() {}
-void PellumarL6RenderMasterControl::RenderPlanarReflection() {}
-
-void PellumarL6RenderMasterControl::RenderShadowAndSilhouetteMask() {
-  // With neither the planar-shadow nor the silhouette buffer attached the
-  // ground shaders read no shadow.
-  zarn::engine::Shader::SetGlobalTexture(OvixPropertyHashID::GDynamicShadowMark, zarn::engine::Texture::Black());
-}
-
-void PellumarL6RenderMasterControl::RenderDepthMap() {}
-
 // ---- Post effects
 
 void PellumarL6RenderMasterControl::PrepareToneMappingParameters() {}
 void PellumarL6RenderMasterControl::BlurSceneTarget() {}
 bool PellumarL6RenderMasterControl::DoHDRBloom(const std::shared_ptr<zarn::engine::RenderTexture>&) { return false; }
+void PellumarL6RenderMasterControl::DoBlur(const std::shared_ptr<zarn::engine::RenderTexture>&,
+                                           const std::shared_ptr<zarn::engine::RenderTexture>&,
+                                           ShaderProcessingChannel, ShaderProcessingChannel,
+                                           zarn::engine::RenderTextureFormat, int, float) {}
 void PellumarL6RenderMasterControl::SetUpFinalComposition(bool) {}
 
 void PellumarL6RenderMasterControl::PrepareFinalComposeCommandBuffer(bool executeCommandBuffer) {

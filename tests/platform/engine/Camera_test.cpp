@@ -120,5 +120,40 @@ TEST_F(Cameras, ASceneSetsItsFields) {
   EXPECT_EQ(camera->cullingMask, 256);
 }
 
+TEST_F(Cameras, TheViewMatrixLooksDownMinusZAndTheProjectionSpansTheClipPlanes) {
+  Camera& camera = Make(false, {0, 5, -10}, Quaternion::Euler(0, 90, 0));  // looking along +X
+  camera.nearClipPlane = 1;
+  camera.farClipPlane = 101;
+  const Matrix4x4 view = camera.WorldToCameraMatrix();
+  ExpectNear(view.MultiplyPoint({0, 5, -10}), {0, 0, 0}, 1e-5f, "the camera's own position");
+  ExpectNear(view.MultiplyPoint({7, 6, -10}), {0, 1, -7}, 1e-5f, "a point ahead and above");
+  const Matrix4x4 projection = camera.ProjectionMatrix();
+  EXPECT_NEAR(projection.MultiplyPoint({0, 0, -1}).z, -1, 1e-5f);
+  EXPECT_NEAR(projection.MultiplyPoint({0, 0, -101}).z, 1, 1e-4f);
+  // A set matrix stands until reset.
+  camera.SetWorldToCameraMatrix(Matrix4x4::Identity());
+  EXPECT_EQ(camera.WorldToCameraMatrix(), Matrix4x4::Identity());
+  camera.ResetWorldToCameraMatrix();
+  EXPECT_EQ(camera.WorldToCameraMatrix(), view);
+}
+
+TEST_F(Cameras, AnObliqueProjectionMakesTheClipPlaneItsNearPlane) {
+  Camera& camera = Make(false);
+  camera.nearClipPlane = 0.3f;
+  camera.farClipPlane = 1000;
+  // The view-space plane y = -2 (normal up): points on it land on the near
+  // plane, points above it in front of the near plane, below it behind.
+  const Vector4 plane{0, 1, 0, 2};
+  const Matrix4x4 oblique = camera.CalculateObliqueMatrix(plane);
+  for (const Vector3& onPlane : {Vector3{0, -2, -5}, Vector3{1, -2, -20}}) {
+    EXPECT_NEAR(oblique.MultiplyPoint(onPlane).z, -1, 1e-3f);
+  }
+  EXPECT_GT(oblique.MultiplyPoint({0, -1, -5}).z, -1);
+  EXPECT_LT(oblique.MultiplyPoint({0, -3, -5}).z, -1);
+  // x and y are the plain projection's.
+  EXPECT_EQ(oblique.Row(0), camera.ProjectionMatrix().Row(0));
+  EXPECT_EQ(oblique.Row(3), camera.ProjectionMatrix().Row(3));
+}
+
 }  // namespace
 }  // namespace zarn::engine::testing
