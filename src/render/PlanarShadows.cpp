@@ -101,14 +101,11 @@ void PlanarShadows::DeletePlanarShadowCaster(int id) {
       blobsDirty_ = true;
       const int index = slot.blobShadowCasterIndex;
       if (index >= 0 && index < static_cast<int>(blobs_.size())) {
-        BlobShadowCasterInfo& blob = blobs_[static_cast<std::size_t>(index)];
-        if (zarn::engine::SceneObject* locator = blob.heightLocatorTransform.Get()) {
-          // Only while the locator still names this entry: a later caster on
-          // the same locator may have been given a new one.
-          const auto known = blobShadowCastersFilter_.find(Identity(*locator));
-          if (known != blobShadowCastersFilter_.end() && known->second == index) blobShadowCastersFilter_.erase(known);
-        }
-        blob.heightLocatorTransform.Reset();
+        // The locator's identity goes only while it names this entry (a
+        // later caster on it may have a new one), and also when the locator
+        // has been destroyed since.
+        std::erase_if(blobShadowCastersFilter_, [index](const auto& known) { return known.second == index; });
+        blobs_[static_cast<std::size_t>(index)].heightLocatorTransform.Reset();
       }
       FreeCaster(slot);
       break;

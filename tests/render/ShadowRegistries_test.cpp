@@ -196,8 +196,14 @@ TEST_F(ShadowRegistriesTest, CastersOnOneLocatorShareOneBlobQuadThatGoesWithEith
   ASSERT_EQ(pipeline->Shadows().BlobShadowMesh()->Vertices().size(), 4u);  // b's quad went with a's
   EXPECT_EQ(pipeline->Shadows().BlobShadowMesh()->Vertices()[0], (Vector3{10 - 0.7f, 0.5f, -0.7f}));
 
-  // The locator is free again: a new caster on it gets a quad of its own.
+  // The locator is free again: a new caster on it gets a quad of its own,
+  // which releasing b (still on the old quad) leaves to the casters after it.
   pipeline->AddPlanarShadowCaster(MakeRenderer("d"), &shared, 0, 1.0f, 1);
+  Frame();
+  EXPECT_EQ(pipeline->Shadows().BlobShadowMesh()->Vertices().size(), 8u);
+  pipeline->DeletePlanarShadowCaster(b);
+  pipeline->AddPlanarShadowCaster(MakeRenderer("e"), &shared, 0, 1.0f, 1);
+  EXPECT_EQ(blobs.size(), 3u);  // e shares d's quad
   Frame();
   EXPECT_EQ(pipeline->Shadows().BlobShadowMesh()->Vertices().size(), 8u);
 }
