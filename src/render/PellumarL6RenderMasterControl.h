@@ -66,8 +66,8 @@ public:
   void BlurMainCamera(bool sw) { state_.shouldBlurSceneRenderContent = sw; }
   void ToggleSimpleTerrainShadingMode(bool sw);
   // Fog (the engine's, when overridden) and whether a depth map is wanted.
-  void SetupSceneGeneralParameters(bool needDepthMap, bool enableFogOverride, bool enableFog, const Color& fogColor,
-                                   float fogStart, float fogEnd);
+  virtual void SetupSceneGeneralParameters(bool needDepthMap, bool enableFogOverride, bool enableFog,
+                                           const Color& fogColor, float fogStart, float fogEnd);
   [[nodiscard]] bool RenderingInLinearColorSpace() const noexcept { return state_.shouldRenderInLinearColorSpace; }
   // Stored; no stage reads them.
   void SetMainCameraClearFlag(zarn::engine::CameraClearFlags flag) { state_.mainCameraClearFlag = flag; }
@@ -76,20 +76,20 @@ public:
   // The auxiliary layers and the AR camera are not used by this pipeline.
   void ToggleAux1Layer(bool) {}
   void ToggleAux2Layer(bool) {}
-  void ToggleARCamera(bool) {}
+  virtual void ToggleARCamera(bool) {}
   void SetAux1LayerMaskEffect(Aux1LayerMaskEffect) {}
   void SetAux1LayerMaskEffectColor(const Color&) {}
-  void SetARCamera(zarn::engine::Camera*, bool) {}
+  virtual void SetARCamera(zarn::engine::Camera*, bool) {}
 
   // ---- Quality tiers and the device configuration
   // Fills the four blocks for this device (the server's nine override values
   // when given, else the device tables), leaves safe mode and returns the
   // feature-information document. An array that is not exactly nine values
   // long counts as none (a warning for a non-empty one).
-  zarn::io::Json ApplyDeviceSpecificGraphicsConfig(std::span<const int> overrideSettings);
+  virtual zarn::io::Json ApplyDeviceSpecificGraphicsConfig(std::span<const int> overrideSettings);
   // Makes the tier's block (the tier clamped to TierBest..Tier2) the current
   // configuration.
-  void ApplyGraphicsQualityTier(OvixGraphicsQualityTiers tier);
+  virtual void ApplyGraphicsQualityTier(OvixGraphicsQualityTiers tier);
   void SetGraphicsQualityTier(OvixGraphicsQualityTiers tier) { ApplyGraphicsQualityTier(tier); }
   [[nodiscard]] OvixGraphicsQualityTiers GraphicsQualitySettingRecommend() const noexcept {
     return state_.recommendedGraphicsQualityTier;
@@ -155,7 +155,9 @@ protected:
   void OnActivated() override;
   void OnDestroyed() override;
 
-  // The shading-debug pipeline is this pipeline with a frame of its own.
+  // What follows is open to the shading-debug pipeline, which is this
+  // pipeline with a frame of its own.
+
   // Set-up.
   void GlobalInitialization();
   void InitGraphicsPipeline();
@@ -166,6 +168,10 @@ protected:
   void SetUpStages();
   void SetUpShadowsAndReflection();
   void ReleaseShadowsAndReflection();
+  // Makes the tier's block the configuration; the game pipeline also falls
+  // back to blob shadows without a single-channel mask and limits texture
+  // sizes by tier.
+  void ApplyQualityTierBlock(OvixGraphicsQualityTiers tier, bool gamePipeline);
   [[nodiscard]] zarn::engine::Camera* MakeHiddenCamera(const char* name,
                                                         zarn::engine::Handle<zarn::engine::SceneObject>& object);
   [[nodiscard]] ScreenFacts Screen() const noexcept;

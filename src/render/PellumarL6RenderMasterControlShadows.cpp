@@ -18,31 +18,6 @@ using zarn::engine::RenderTextureFormat;
 using zarn::engine::RenderTextureMemoryless;
 using zarn::engine::Shader;
 
-namespace {
-
-constexpr int kTerrainLayer = 11;
-constexpr int kDepthMapLayers = 1 << 0 | 1 << kTerrainLayer | 1 << 12;  // Default, Terrain, Units: 6145
-constexpr int kMaskBlurTaps = 3;
-constexpr float kSilhouetteBlurSize = 2.5f;
-constexpr const char* kDepthMapReplacementTag = "RenderType";
-
-bool IsSingleChannel(RenderTextureFormat format) {
-  return format == RenderTextureFormat::R8 || format == RenderTextureFormat::RHalf;
-}
-
-// An auxiliary camera set to render the main camera's view into the target,
-// cleared to transparent black.
-void AimAuxiliaryCamera(Camera& camera, const Camera& main, const std::shared_ptr<RenderTexture>& target, int mask) {
-  camera.CopyFrom(main);
-  camera.SetEnabled(false);
-  camera.clearFlags = zarn::engine::CameraClearFlags::SolidColor;
-  camera.backgroundColor = {0, 0, 0, 0};
-  camera.targetTexture = target;
-  camera.depthTextureMode = zarn::engine::DepthTextureMode::None;
-  camera.cullingMask = mask;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- set-up
 
@@ -158,7 +133,7 @@ void PellumarL6RenderMasterControl::RenderShadowAndSilhouetteMask() {
       PrepareRenderTexture(t.MPRT, width >> 1, height >> 1, 0, s.shadowRTFormat, RenderTextureMemoryless::None, false,
                            "MPRT");
     }
-    AimAuxiliaryCamera(*camera, *main, t.MPRT, silhouettes ? 1 << kTerrainLayer : 0);
+    AimAuxiliaryCamera(*camera, *main, t.MPRT, silhouettes ? kSilhouetteMaskLayers : 0);
     if (silhouettes) {
       camera->RenderWithShader(shaders_.depthMapForSoftSilhouette, "");
     } else {
@@ -167,7 +142,7 @@ void PellumarL6RenderMasterControl::RenderShadowAndSilhouetteMask() {
     if (planar) {
       PrepareRenderTexture(t.shadowRT, width >> 3, height >> 3, 0, s.shadowRTFormat, RenderTextureMemoryless::None,
                            false, "shadowRT");
-      if (IsSingleChannel(s.shadowRTFormat)) {
+      if (IsSingleChannelMaskFormat(s.shadowRTFormat)) {
         DoBlur(t.MPRT, t.shadowRT, silhouettes ? ShaderProcessingChannel::A : ShaderProcessingChannel::R,
                ShaderProcessingChannel::R, s.shadowRTFormat, kMaskBlurTaps, planarShadows_.PrimaryLightShadowBlurSize());
         shadowBlurred = true;

@@ -4,12 +4,9 @@
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Graphics.h"
-#include "platform/engine/RenderSettings.h"
 #include "platform/engine/Shader.h"
 #include "platform/engine/SystemInfo.h"
 #include "platform/engine/Texture.h"
-
-#include <algorithm>
 
 namespace ZarnRender {
 
@@ -28,9 +25,6 @@ ZARN_COMPONENT(PellumarV6LightingControl_ART);
 namespace {
 
 constexpr int kUILayerMask = 1 << 8;
-constexpr int kTerrainLayer = 11;
-constexpr int kDepthMapLayers = 1 << 0 | 1 << kTerrainLayer | 1 << 12;
-constexpr int kMaskBlurTaps = 3;
 
 std::shared_ptr<RenderTexture> Temporary(int width, int height, int depth, RenderTextureFormat format) {
   return RenderTexture::GetTemporary(RenderTextureDescriptor{width, height, format, depth});
@@ -100,28 +94,8 @@ zarn::io::Json PellumarV6LightingControl_ART::ApplyDeviceSpecificGraphicsConfig(
 }
 
 void PellumarV6LightingControl_ART::ApplyGraphicsQualityTier(OvixGraphicsQualityTiers tier) {
-  const int index = std::clamp(static_cast<int>(tier), 0, kQualityTierCount - 1);
-  const GraphicsPipelineConfigBlock& b = blocks_[static_cast<std::size_t>(index)];
-  PipelineState& s = state_;
-  s.graphicsQualityTier = static_cast<OvixGraphicsQualityTiers>(index);
-  s.customMainRTWidth = b.mainRTWidth;
-  s.customMainRTHeight = b.mainRTHeight;
-  // Stored only: the scene's own layers stay on the main camera.
-  s.mainCameraCullingMaskToBeApplied =
-      b.mainCameraCullingMaskOverride != 0 ? b.mainCameraCullingMaskOverride : kDefaultMainCameraCullingMasks[index];
-  s.customShadowMap.isEnabledInConfig = true;
-  s.planarReflection.isEnabledInConfig = b.enablePlanarReflection;
-  s.hdrRendering.isEnabledInConfig = s.hdrRendering.shouldBeEnabledByNow = b.enableHDRRendering;
-  s.softTransparentObject.isEnabledInConfig = s.softTransparentObject.shouldBeEnabledByNow =
-      b.enableSoftTransparentObject;
-  s.hdrBloom.isEnabledInConfig = b.hdrBloomIteration > 0;
-  s.shadingTier = b.shadingTier;
-  ApplyShadingTier(b.shadingTier);
-  s.planarShadowQualityToBeApplied = b.planarShadowQuality;
-  s.blurIterationCount = b.hdrBloomIteration;
-  zarn::engine::QualitySettings::SetShadows(index == static_cast<int>(OvixGraphicsQualityTiers::TierBest)
-                                                ? zarn::engine::ShadowQuality::HardOnly
-                                                : zarn::engine::ShadowQuality::Disable);
+  // The layers are stored only: the scene's own stay on the main camera.
+  ApplyQualityTierBlock(tier, false);
 }
 
 float PellumarV6LightingControl_ART::GetDevicePerformanceResolutionRatio() const noexcept {
@@ -255,13 +229,7 @@ void PellumarV6LightingControl_ART::RenderTemporaryMask() {
   maskTarget_ = Temporary(width >> 1, height >> 1, silhouettes ? 16 : 0,
                           silhouettes ? RenderTextureFormat::ARGB32 : RenderTextureFormat::R8);
   if (!maskTarget_) return;
-  camera->CopyFrom(*main);
-  camera->SetEnabled(false);
-  camera->clearFlags = CameraClearFlags::SolidColor;
-  camera->backgroundColor = {0, 0, 0, 0};
-  camera->targetTexture = maskTarget_;
-  camera->depthTextureMode = zarn::engine::DepthTextureMode::None;
-  camera->cullingMask = silhouettes ? 1 << kTerrainLayer : 0;
+  AimAuxiliaryCamera(*camera, *main, maskTarget_, silhouettes ? kSilhouetteMaskLayers : 0);
   silhouettes ? camera->RenderWithShader(shaders_.depthMapForSoftSilhouette, "") : camera->Render();
   if (planar) {
     shadowTarget_ = Temporary(width >> 3, height >> 3, 0, RenderTextureFormat::R8);
@@ -273,7 +241,7 @@ void PellumarV6LightingControl_ART::RenderTemporaryMask() {
   if (silhouettes) {
     silhouetteTarget_ = Temporary(width >> 3, height >> 3, 0, RenderTextureFormat::ARGB32);
     DoBlur(maskTarget_, silhouetteTarget_, ShaderProcessingChannel::RGB, ShaderProcessingChannel::RGB,
-           RenderTextureFormat::ARGB32, kMaskBlurTaps, 2.5f);
+           RenderTextureFormat::ARGB32, kMaskBlurTaps, kSilhouetteBlurSize);
     softSilhouettes_.CombineMaterial()->SetTexture(OvixPropertyHashID::MainTex, silhouetteTarget_);
   }
 }
@@ -286,15 +254,10 @@ void PellumarV6LightingControl_ART::RenderTemporaryDepthMap() {
   depthTarget_ = Temporary(sceneTarget_->Width(), sceneTarget_->Height(), 16, s.depthMapRTFormat);
   if (!depthTarget_) return;
   depthTarget_->SetFilterMode(zarn::engine::FilterMode::Point);
-  camera->CopyFrom(*main);
-  camera->SetEnabled(false);
-  camera->clearFlags = CameraClearFlags::SolidColor;
-  camera->backgroundColor = {65000, 0, 0, 1};
+  // Far away where nothing was drawn.
+  AimAuxiliaryCamera(*camera, *main, depthTarget_, kDepthMapLayers, {65000, 0, 0, 1});
   camera->rect = s.actuallyRenderRect;
-  camera->targetTexture = depthTarget_;
-  camera->depthTextureMode = zarn::engine::DepthTextureMode::None;
-  camera->cullingMask = kDepthMapLayers;
-  camera->RenderWithShader(shaders_.depthMap, "RenderType");
+  camera->RenderWithShader(shaders_.depthMap, kDepthMapReplacementTag);
   Shader::SetGlobalTexture(OvixPropertyHashID::GDepthMap, depthTarget_);
 }
 

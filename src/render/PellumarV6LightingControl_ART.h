@@ -18,7 +18,9 @@
 //   refilled every frame from then on.
 //
 // No part of the client selects it (the render facade takes the game's
-// pipeline only); a scene whose main camera carries it gets it.
+// pipeline only); a scene whose main camera carries it gets it. Its
+// operations that differ override the game pipeline's, so a caller that
+// holds it as the game's pipeline gets its behaviour.
 #include "render/PellumarL6RenderMasterControl.h"
 #include "render/ScreenGrabSettings.h"
 #include "render/ShadingDebug.h"
@@ -37,17 +39,16 @@ public:
 
   // Reads no table and changes no block: leaves safe mode, recommends Tier0
   // and returns a new document saying so.
-  zarn::io::Json ApplyDeviceSpecificGraphicsConfig(std::span<const int> overrideSettings);
-  void ApplyGraphicsQualityTier(OvixGraphicsQualityTiers tier);
-  void SetGraphicsQualityTier(OvixGraphicsQualityTiers tier) { ApplyGraphicsQualityTier(tier); }
+  zarn::io::Json ApplyDeviceSpecificGraphicsConfig(std::span<const int> overrideSettings) override;
+  void ApplyGraphicsQualityTier(OvixGraphicsQualityTiers tier) override;
   [[nodiscard]] static int GPUPerformancePoint() noexcept { return kGPUPerformancePoint; }
   [[nodiscard]] float GetDevicePerformanceResolutionRatio() const noexcept;
   // The AR camera renders first into the scene target while enabled and set.
-  void SetARCamera(zarn::engine::Camera* arc, bool sw);
-  void ToggleARCamera(bool sw) { enableARCamera_ = sw; }
+  void SetARCamera(zarn::engine::Camera* arc, bool sw) override;
+  void ToggleARCamera(bool sw) override { enableARCamera_ = sw; }
   // The depth map is always wanted here.
   void SetupSceneGeneralParameters(bool needDepthMap, bool enableFogOverride, bool enableFog, const Color& fogColor,
-                                   float fogStart, float fogEnd);
+                                   float fogStart, float fogEnd) override;
 
   [[nodiscard]] const ShadingDebugSelectors& Selectors() const noexcept { return selectors_; }
   [[nodiscard]] const OvixScreenGrabSizeArray& ScreenGrabSizes() const noexcept { return ovixScreenGrabSizeArray_; }

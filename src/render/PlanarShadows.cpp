@@ -1,6 +1,7 @@
 #include "render/PlanarShadows.h"
 
 #include "render/OvixPropertyHashID.h"
+#include "render/ShadowMaskTargets.h"
 
 #include "platform/engine/Material.h"
 #include "platform/engine/Shader.h"
@@ -27,10 +28,6 @@ constexpr float kBlobQuadExtent = 0.7f;  // of the radius scale
 constexpr const char* kOutputToAlphaChannelKeyword = "_GOutputToAlphaChannel";
 
 const void* Identity(const zarn::engine::SceneObject& locator) { return locator.LifeToken().get(); }
-
-bool IsSingleChannel(zarn::engine::RenderTextureFormat format) {
-  return format == zarn::engine::RenderTextureFormat::R8 || format == zarn::engine::RenderTextureFormat::RHalf;
-}
 
 }  // namespace
 
@@ -222,7 +219,7 @@ void PlanarShadows::RefreshCasterMaterials(bool silhouettesAttached) {
   planarShadowIntensity_ = planarShadowIntensityToBeApplied_;
   // The shadows go to the mask's red channel unless the silhouettes share it
   // (or the mask has no single channel): then to its alpha.
-  const bool toRed = !silhouettesAttached && IsSingleChannel(state_.shadowRTFormat);
+  const bool toRed = !silhouettesAttached && IsSingleChannelMaskFormat(state_.shadowRTFormat);
   for (PlanarShadowCasterInfo& slot : casters_) {
     Renderer* renderer = slot.renderer.Get();
     zarn::engine::SceneObject* locator = slot.heightLocatorTransform.Get();

@@ -37,13 +37,7 @@ class ShadingDebugPipelineTest : public PipelineTest {
 protected:
   PellumarV6LightingControl_ART& MakeVariant(RenderTextureFormatSet renderable = RenderTextureFormatSet::All(),
                                              RenderTextureFormatSet blendable = RenderTextureFormatSet::All()) {
-    engine.reset();
-    zarn::engine::EngineConfig config;
-    config.application.screenWidth = 1920;
-    config.application.screenHeight = 1080;
-    config.graphics.renderable = renderable;
-    config.graphics.blendable = blendable;
-    engine = std::make_unique<zarn::engine::Engine>(config);
+    RestartEngine(renderable, blendable);
     auto& device = GraphicsDevice::Current();
     for (const std::string& name : ZarnRender::AllPipelineShaderNames()) device.AddShader(name);
     SceneObject& ui = SceneObject::Create("camera_ui");
@@ -52,13 +46,6 @@ protected:
     main.AddComponent<zarn::engine::Camera>()->cullingMask = 4097;  // the scene's own layers
     variant = main.AddComponent<PellumarV6LightingControl_ART>();
     return *variant;
-  }
-  static std::vector<std::string> LinesWith(const std::string& part) {
-    std::vector<std::string> found;
-    for (const std::string& line : FrameLog()) {
-      if (line.find(part) != std::string::npos) found.push_back(line);
-    }
-    return found;
   }
   static Vector4 Global(const char* name) { return Shader::GetGlobalVector(Shader::PropertyToID(name)); }
 
@@ -131,6 +118,9 @@ TEST_F(ShadingDebugPipelineTest, TheDeviceConfigurationReadsNoTableAndReturnsAFr
     EXPECT_EQ(block.mainRTHeight, 1080);
   }
   EXPECT_EQ(variant->ApplyDeviceSpecificGraphicsConfig({}), first);
+  // Held as the game's pipeline (as the start-up steps find it) it is still itself.
+  ZarnRender::PellumarL6RenderMasterControl& asGamePipeline = *variant;
+  EXPECT_EQ(asGamePipeline.ApplyDeviceSpecificGraphicsConfig({}), first);
   EXPECT_EQ(PellumarV6LightingControl_ART::GPUPerformancePoint(), 999);
   EXPECT_FLOAT_EQ(variant->GetDevicePerformanceResolutionRatio(), 999.0f / (1920.0f * 1080.0f / 1048576.0f));
 }

@@ -41,13 +41,7 @@ using zarn::engine::Vector4;
 class ShadowStagesTest : public PipelineTest {
 protected:
   PellumarL6RenderMasterControl& FreshPipeline(RenderTextureFormatSet renderable = RenderTextureFormatSet::All()) {
-    pipeline = nullptr;
-    engine.reset();
-    zarn::engine::EngineConfig config;
-    config.application.screenWidth = 1920;
-    config.application.screenHeight = 1080;
-    config.graphics.renderable = renderable;
-    engine = std::make_unique<zarn::engine::Engine>(config);
+    RestartEngine(renderable);
     return MakePipeline();
   }
   static zarn::engine::Renderer* MakeRenderer(const std::string& name) {
@@ -57,13 +51,6 @@ protected:
   }
   void AddCaster() {
     pipeline->AddPlanarShadowCaster(MakeRenderer("caster"), &SceneObject::Create("ground").GetTransform(), 0, 1, 1);
-  }
-  static std::vector<std::string> LinesWith(const std::string& part) {
-    std::vector<std::string> found;
-    for (const std::string& line : FrameLog()) {
-      if (line.find(part) != std::string::npos) found.push_back(line);
-    }
-    return found;
   }
   static void ExpectTarget(const std::shared_ptr<RenderTexture>& target, int width, int height, int depth,
                            RenderTextureFormat format) {

@@ -35,14 +35,8 @@ using zarn::engine::Vector3;
 
 class ShadowRegistriesTest : public PipelineTest {
 protected:
-  // A new engine with a new pipeline (for tables of cases).
   PellumarL6RenderMasterControl& FreshPipeline() {
-    pipeline = nullptr;
-    engine.reset();
-    zarn::engine::EngineConfig config;
-    config.application.screenWidth = 1920;
-    config.application.screenHeight = 1080;
-    engine = std::make_unique<zarn::engine::Engine>(config);
+    RestartEngine();
     return MakePipeline();
   }
   // A renderer on its own object, its material's shader in that queue.
