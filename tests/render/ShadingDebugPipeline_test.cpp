@@ -169,6 +169,8 @@ TEST_F(ShadingDebugPipelineTest, FrameTargetsComeFromThePoolAndGoBackInTheSameFr
   for (const auto& entry : pool) EXPECT_FALSE(entry.lent) << entry.target->TextureName();
   EXPECT_EQ(variant->State().customMainRT, nullptr);  // no persistent scene target
   EXPECT_EQ(variant->SceneTarget(), nullptr);
+  EXPECT_EQ(variant->recordGrabRenderTexture, nullptr);  // recording is off unless asked
+  EXPECT_FALSE(variant->State().mainCamera->allowHDR);
   // The depth map renders with the float target and the far clear.
   const auto depth = LinesWith("auxCameraObject");
   ASSERT_THAT(depth, ::testing::SizeIs(1));
@@ -188,6 +190,7 @@ TEST_F(ShadingDebugPipelineTest, RecordingDrawsTheCompositionAndOnlyTheUILayerIn
   EXPECT_THAT(ui[0], ::testing::StartsWith("render camera camera_ui/Camera into recordGrabRenderTexture"));
   EXPECT_THAT(ui[0], ::testing::HasSubstr("mask 256"));
   EXPECT_THAT(ui[0], ::testing::HasSubstr("clear nothing"));
+  EXPECT_THAT(LinesWith("clear"), ::testing::Contains("clear depth"));  // the record target keeps its colour
   variant->enableGrabRenderTexture = false;
   Frame();
   EXPECT_THAT(LinesWith("render camera camera_ui/Camera")[0], ::testing::HasSubstr("into screen"));

@@ -180,6 +180,9 @@ TEST(PlanarReflectionMatrices, TheMirrorAndTheClipPlaneMatchWorkedNumbers) {
   EXPECT_EQ(r.Row(2), (Vector4{0, 0, 1, 0}));
   EXPECT_EQ(r.Row(3), (Vector4{0, 0, 0, 1}));
   EXPECT_EQ(r.MultiplyPoint({3, 5, 7}), (Vector3{3, -1, 7}));
+  // The plane z = 3, and x = -1.
+  EXPECT_EQ(PlanarReflection::CalculatePlanarReflectionMatrix({0, 0, 1, -3}).MultiplyPoint({1, 2, 5}), (Vector3{1, 2, 1}));
+  EXPECT_EQ(PlanarReflection::CalculatePlanarReflectionMatrix({1, 0, 0, 1}).MultiplyPoint({1, 2, 5}), (Vector3{-3, 2, 5}));
   // A tilted unit plane: x + y = 0 scaled to unit length.
   const float k = 1.0f / std::sqrt(2.0f);
   const Matrix4x4 tilted = PlanarReflection::CalculatePlanarReflectionMatrix({k, k, 0, 0});
@@ -214,6 +217,7 @@ TEST_F(ShadowStagesTest, TheReflectionCameraMirrorsTheMainCameraIntoAQuarterTarg
   ASSERT_THAT(renders, ::testing::SizeIs(1));
   EXPECT_THAT(renders[0], ::testing::HasSubstr("mask " + std::to_string(1 << 24 | 1 | 2 | 1 << 12)));
   EXPECT_THAT(renders[0], ::testing::HasSubstr("clear solid colour"));
+  EXPECT_THAT(renders[0], ::testing::HasSubstr("viewport (0, 0, 1, 1)"));
   EXPECT_FALSE(zarn::engine::Graphics::InvertCulling());  // restored after the mirror
   EXPECT_THAT(LinesWith("_GForcePlanarReflectionOff"), ::testing::Contains("keyword _GForcePlanarReflectionOff off"));
 

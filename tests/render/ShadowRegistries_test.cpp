@@ -185,8 +185,10 @@ TEST_F(ShadowRegistriesTest, CastersOnOneLocatorShareOneBlobQuadThatGoesWithEith
               ::testing::ElementsAre(0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4));
   EXPECT_THAT(BufferNames(MainCamera(), CameraEvent::AfterForwardOpaque), ::testing::ElementsAre("BlobShadow"));
 
+  const int refills = pipeline->Shadows().BlobShadowRefills();
   pipeline->DeletePlanarShadowCaster(a);
   Frame();
+  EXPECT_EQ(pipeline->Shadows().BlobShadowRefills(), refills + 1);
   ASSERT_EQ(pipeline->Shadows().BlobShadowMesh()->Vertices().size(), 4u);  // b's quad went with a's
   EXPECT_EQ(pipeline->Shadows().BlobShadowMesh()->Vertices()[0], (Vector3{10 - 0.7f, 0.5f, -0.7f}));
 
@@ -325,9 +327,14 @@ TEST_F(ShadowRegistriesTest, CasterMaterialsTakeTheGroundTheStandingPointTheSlop
   body->GetTransform().SetPosition({4, 1, -2});
   body->GetTransform().SetLocalScale({1, 1.5f, 1});
   pipeline->AddPlanarShadowCaster(body, &MakeLocator("ground", {0, 0.25f, 0}), 0, 1, 4.0f);
-  pipeline->SetPlanarShadowParameters(0.25f, 0.3f, 0.5f, 4);
   Frame();
   const auto& m = *pipeline->Shadows().CasterSlots()[0].material;
+  // Before any parameters: no bias, intensity 0.125, length scaler 1.
+  EXPECT_EQ(m.GetVector(OvixPropertyHashID::World2Receiver), (zarn::engine::Vector4{0, 1.5f, 0, -0.25f}));
+  EXPECT_EQ(m.GetVector(OvixPropertyHashID::StandPos), (zarn::engine::Vector4{4, 1, -2, 0.25f}));
+  EXPECT_FLOAT_EQ(m.GetFloat(OvixPropertyHashID::PlanarShadowIntensity), 0.125f);
+  pipeline->SetPlanarShadowParameters(0.25f, 0.3f, 0.5f, 4);
+  Frame();
   EXPECT_EQ(m.GetVector(OvixPropertyHashID::World2Receiver), (zarn::engine::Vector4{0, 1.5f, 0, -0.5f}));
   // The light's slope 1 over height 4 x length scaler 0.5.
   EXPECT_EQ(m.GetVector(OvixPropertyHashID::StandPos), (zarn::engine::Vector4{4, 1, -2, 0.5f}));

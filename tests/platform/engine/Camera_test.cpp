@@ -137,6 +137,19 @@ TEST_F(Cameras, TheViewMatrixLooksDownMinusZAndTheProjectionSpansTheClipPlanes) 
   EXPECT_EQ(camera.WorldToCameraMatrix(), view);
 }
 
+TEST(Matrix4x4, MultipliesInvertsAndBuildsPoses) {
+  const Matrix4x4 a{{1, 2, 0, 0}, {0, 1, 3, 0}, {4, 0, 1, 0}, {0, 0, 0, 1}};
+  const Matrix4x4 b{{2, 0, 0, 1}, {0, 3, 0, 0}, {1, 0, 1, 0}, {0, 0, 0, 1}};
+  const Matrix4x4 ab = a * b;
+  EXPECT_EQ(ab.Row(0), (Vector4{2, 6, 0, 1}));
+  EXPECT_EQ(ab.Row(1), (Vector4{3, 3, 3, 0}));
+  EXPECT_EQ(ab.Row(2), (Vector4{9, 0, 1, 4}));
+  const Matrix4x4 pose = Matrix4x4::TRS({1, 2, 3}, Quaternion::Euler(0, 90, 0), {2, 2, 2});
+  ExpectNear(pose.MultiplyPoint({0, 0, 1}), {3, 2, 3}, 1e-5f, "forward turned to +X, scaled, moved");
+  ExpectNear(pose.MultiplyVector({0, 0, 1}), {2, 0, 0}, 1e-5f, "a direction is not moved");
+  ExpectNear(pose.Inverse().MultiplyPoint({3, 2, 3}), {0, 0, 1}, 1e-5f, "and back");
+}
+
 TEST_F(Cameras, AnObliqueProjectionMakesTheClipPlaneItsNearPlane) {
   Camera& camera = Make(false);
   camera.nearClipPlane = 0.3f;
