@@ -15,6 +15,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <string>
 
 namespace render_test {
@@ -157,11 +158,11 @@ TEST_F(ShadingDebugPipelineTest, WithoutPackedFloatButWithHalfFloatTheSceneIsLin
 TEST_F(ShadingDebugPipelineTest, FrameTargetsComeFromThePoolAndGoBackInTheSameFrame) {
   MakeVariant().SetupSceneGeneralParameters(false, false, false, {}, 0, 0);
   EXPECT_TRUE(variant->State().depthMap.shouldBeEnabledByNow);  // always wanted here
-  variant->AddSoftSilhouetteRenderer([] {
-    auto* r = SceneObject::Create("outlined").AddComponent<zarn::engine::MeshRenderer>();
-    r->sharedMaterial = std::make_shared<zarn::engine::Material>(std::make_shared<Shader>("Body"), "body");
-    return r;
-  }());
+  auto* body = SceneObject::Create("outlined").AddComponent<zarn::engine::MeshRenderer>();
+  body->sharedMaterial = std::make_shared<zarn::engine::Material>(std::make_shared<Shader>("Body"), "body");
+  variant->AddSoftSilhouetteRenderer(body);
+  variant->SetPlanarShadowMode(ZarnRender::PlanarShadowMode::ForceSilhouette);
+  variant->AddPlanarShadowCaster(body, &body->GetTransform(), 0, 1, 1);
   Frame();
   Frame();
   const auto& pool = GraphicsDevice::Current().temporaries;
@@ -175,6 +176,15 @@ TEST_F(ShadingDebugPipelineTest, FrameTargetsComeFromThePoolAndGoBackInTheSameFr
   const auto depth = LinesWith("auxCameraObject");
   ASSERT_THAT(depth, ::testing::SizeIs(1));
   EXPECT_THAT(depth[0], ::testing::HasSubstr("background (65000, 0, 0, 1)"));
+  // The mask at half the scene target, its blurred shadow and silhouettes at an eighth.
+  const auto pooled = [&pool](int width, int height, RenderTextureFormat format) {
+    return std::any_of(pool.begin(), pool.end(), [&](const auto& entry) {
+      return entry.target->Width() == width && entry.target->Height() == height && entry.target->Format() == format;
+    });
+  };
+  EXPECT_TRUE(pooled(960, 540, RenderTextureFormat::ARGB32));
+  EXPECT_TRUE(pooled(240, 135, RenderTextureFormat::ARGB32));
+  EXPECT_TRUE(pooled(240, 135, RenderTextureFormat::R8));
   // A changed list is refilled every frame from then on.
   EXPECT_EQ(variant->Silhouettes().SoftSilhouetteRefills(), 2);
 }

@@ -130,6 +130,14 @@ TEST_F(Cameras, TheViewMatrixLooksDownMinusZAndTheProjectionSpansTheClipPlanes) 
   const Matrix4x4 projection = camera.ProjectionMatrix();
   EXPECT_NEAR(projection.MultiplyPoint({0, 0, -1}).z, -1, 1e-5f);
   EXPECT_NEAR(projection.MultiplyPoint({0, 0, -101}).z, 1, 1e-4f);
+  // Orthographic: the box of the size and the screen's aspect.
+  Camera& box = Make(true);
+  box.orthographicSize = 2;
+  box.nearClipPlane = 1;
+  box.farClipPlane = 11;
+  const Matrix4x4 ortho = box.ProjectionMatrix();
+  ExpectNear(ortho.MultiplyPoint({2 * kWidth / kHeight, 2, -1}), {1, 1, -1}, 1e-5f, "the near corner");
+  ExpectNear(ortho.MultiplyPoint({0, 0, -11}), {0, 0, 1}, 1e-5f, "the far centre");
   // A set matrix stands until reset.
   camera.SetWorldToCameraMatrix(Matrix4x4::Identity());
   EXPECT_EQ(camera.WorldToCameraMatrix(), Matrix4x4::Identity());
