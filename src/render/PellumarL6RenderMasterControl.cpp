@@ -58,6 +58,7 @@ void PellumarL6RenderMasterControl::OnDestroyed() {
   }
   PrepareFinalComposeCommandBuffer(false);
   ReleaseStageResources();
+  ReleaseShadowsAndReflection();
   SceneObject::Destroy(auxCameraObject_.Get());
   SceneObject::Destroy(dynamicShadowCameraObject_.Get());
 }
@@ -69,6 +70,7 @@ void PellumarL6RenderMasterControl::GlobalInitialization() {
   BuildFullScreenQuad();
   LoadDefaultGraphicsPipelineConfigBlocks();
   LookUpShaders();
+  SetUpShadowsAndReflection();
   SetUpStages();
 }
 
@@ -292,6 +294,10 @@ zarn::io::Json PellumarL6RenderMasterControl::ApplyDeviceSpecificGraphicsConfig(
 }
 
 void PellumarL6RenderMasterControl::ApplyGraphicsQualityTier(OvixGraphicsQualityTiers tier) {
+  ApplyQualityTierBlock(tier, true);
+}
+
+void PellumarL6RenderMasterControl::ApplyQualityTierBlock(OvixGraphicsQualityTiers tier, bool gamePipeline) {
   const int index = std::clamp(static_cast<int>(tier), 0, kQualityTierCount - 1);
   const GraphicsPipelineConfigBlock& b = blocks_[static_cast<std::size_t>(index)];
   PipelineState& s = state_;
@@ -309,15 +315,18 @@ void PellumarL6RenderMasterControl::ApplyGraphicsQualityTier(OvixGraphicsQuality
   s.shadingTier = b.shadingTier;
   ApplyShadingTier(b.shadingTier);
   // Silhouette shadows need a single-channel mask; without one the tier's
-  // shadows are blobs.
-  s.planarShadowQualityToBeApplied =
-      s.dynamicSilhouetteShadow.isSupportedByHardware ? b.planarShadowQuality : PlanarShadowQuality::Blob;
+  // shadows are blobs (the shading-debug pipeline's mask always has one).
+  s.planarShadowQualityToBeApplied = !gamePipeline || s.dynamicSilhouetteShadow.isSupportedByHardware
+                                         ? b.planarShadowQuality
+                                         : PlanarShadowQuality::Blob;
   s.blurIterationCount = b.hdrBloomIteration;
   using zarn::engine::QualitySettings;
   QualitySettings::SetShadows(index == static_cast<int>(OvixGraphicsQualityTiers::TierBest)
                                   ? zarn::engine::ShadowQuality::HardOnly
                                   : zarn::engine::ShadowQuality::Disable);
-  QualitySettings::SetMasterTextureLimit(index == static_cast<int>(OvixGraphicsQualityTiers::Tier1) ? 1 : 0);
+  if (gamePipeline) {
+    QualitySettings::SetMasterTextureLimit(index == static_cast<int>(OvixGraphicsQualityTiers::Tier1) ? 1 : 0);
+  }
 }
 
 }  // namespace ZarnRender

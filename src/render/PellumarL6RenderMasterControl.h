@@ -31,6 +31,10 @@
 #include "render/SeparableBlur.h"
 #include "render/StencilTestAreas.h"
 #include "render/ToneCurve.h"
+#include "render/PlanarReflection.h"
+#include "render/PlanarShadows.h"
+#include "render/ShadowMaskTargets.h"
+#include "render/SoftSilhouettes.h"
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/CommandBuffer.h"
@@ -42,7 +46,7 @@
 
 namespace ZarnRender {
 
-class PellumarL6RenderMasterControl final : public zarn::engine::Component, public zarn::engine::CameraRenderHooks {
+class PellumarL6RenderMasterControl : public zarn::engine::Component, public zarn::engine::CameraRenderHooks {
 public:
   using Color = zarn::engine::Color;
   using Light = zarn::engine::Light;
@@ -68,8 +72,8 @@ public:
   void BlurMainCamera(bool sw) { state_.shouldBlurSceneRenderContent = sw; }
   void ToggleSimpleTerrainShadingMode(bool sw);
   // Fog (the engine's, when overridden) and whether a depth map is wanted.
-  void SetupSceneGeneralParameters(bool needDepthMap, bool enableFogOverride, bool enableFog, const Color& fogColor,
-                                   float fogStart, float fogEnd);
+  virtual void SetupSceneGeneralParameters(bool needDepthMap, bool enableFogOverride, bool enableFog,
+                                           const Color& fogColor, float fogStart, float fogEnd);
   [[nodiscard]] bool RenderingInLinearColorSpace() const noexcept { return state_.shouldRenderInLinearColorSpace; }
   // Stored; no stage reads them.
   void SetMainCameraClearFlag(zarn::engine::CameraClearFlags flag) { state_.mainCameraClearFlag = flag; }
@@ -78,20 +82,20 @@ public:
   // The auxiliary layers and the AR camera are not used by this pipeline.
   void ToggleAux1Layer(bool) {}
   void ToggleAux2Layer(bool) {}
-  void ToggleARCamera(bool) {}
+  virtual void ToggleARCamera(bool) {}
   void SetAux1LayerMaskEffect(Aux1LayerMaskEffect) {}
   void SetAux1LayerMaskEffectColor(const Color&) {}
-  void SetARCamera(zarn::engine::Camera*, bool) {}
+  virtual void SetARCamera(zarn::engine::Camera*, bool) {}
 
   // ---- Quality tiers and the device configuration
   // Fills the four blocks for this device (the server's nine override values
   // when given, else the device tables), leaves safe mode and returns the
   // feature-information document. An array that is not exactly nine values
   // long counts as none (a warning for a non-empty one).
-  zarn::io::Json ApplyDeviceSpecificGraphicsConfig(std::span<const int> overrideSettings);
+  virtual zarn::io::Json ApplyDeviceSpecificGraphicsConfig(std::span<const int> overrideSettings);
   // Makes the tier's block (the tier clamped to TierBest..Tier2) the current
   // configuration.
-  void ApplyGraphicsQualityTier(OvixGraphicsQualityTiers tier);
+  virtual void ApplyGraphicsQualityTier(OvixGraphicsQualityTiers tier);
   void SetGraphicsQualityTier(OvixGraphicsQualityTiers tier) { ApplyGraphicsQualityTier(tier); }
   [[nodiscard]] OvixGraphicsQualityTiers GraphicsQualitySettingRecommend() const noexcept {
     return state_.recommendedGraphicsQualityTier;
@@ -141,6 +145,28 @@ public:
   void SetupViewport(const zarn::engine::Rect& rect);
   void ShakeCamera(float range, float duration) { shake_.ShakeCamera(range, duration); }
 
+  // ---- Shadows, silhouettes, occludees and reflection
+  // Registrations give a slot id, or -1 (no renderer, a transparent one, a
+  // full table of 128); the caller keeps the id to release the slot, and ids
+  // outside the table are ignored. Changes take effect at the next frame.
+  int AddSoftSilhouetteRenderer(zarn::engine::Renderer* renderer);
+  void SetSoftSilhouetteRendererColor(int id, const Color& c);
+  void DeleteSoftSilhouetteRenderer(int id);
+  void DeleteAllSoftSilhouetteRenderers();
+  int AddOccludeeRenderer(zarn::engine::Renderer* renderer, const Color& c);
+  void DeleteOccludeeRenderer(int id);
+  void DeleteAllOccludeeRenderers();
+  int AddPlanarShadowCaster(zarn::engine::Renderer* renderer, zarn::engine::Transform* heightLocatorTransform,
+                            int shaderPass, float radius, float height);
+  void DeletePlanarShadowCaster(int id);
+  void DeleteAllPlanarShadowCasters();
+  void SetPlanarShadowMode(PlanarShadowMode m);
+  void SetPlanarShadowParameters(float bias, float intensity, float scaler, float blurSize);
+  // The mirror is wanted while it shows anything; blur 0 leaves it unblurred.
+  void TogglePlanarReflection(bool skybox, bool dynamicObj, bool staticObj, bool particleFX, float blur,
+                              float reflectionPlainHeight, float clipOffset);
+  void SetReflectionPlainHeightLocator(zarn::engine::Transform* locator);
+
   // ---- Shared by the stages
   // Makes rt a target of exactly that description: a missing one (or one the
   // device reports as not created) is made, one that differs in size, depth
@@ -172,6 +198,10 @@ public:
   [[nodiscard]] const StencilTestAreas& StencilAreas() const noexcept { return stencilAreas_; }
   [[nodiscard]] const CameraSpaceLighting& CameraSpaceLights() const noexcept { return lighting_; }
   [[nodiscard]] const CameraShake& Shake() const noexcept { return shake_; }
+  [[nodiscard]] const PlanarShadows& Shadows() const noexcept { return planarShadows_; }
+  [[nodiscard]] const SoftSilhouettes& Silhouettes() const noexcept { return softSilhouettes_; }
+  [[nodiscard]] const PlanarReflection& Reflection() const noexcept { return planarReflection_; }
+  [[nodiscard]] const ShadowMaskTargets& MaskTargets() const noexcept { return maskTargets_; }
 
   // The engine's camera hooks.
   void OnBeforeCull(zarn::engine::Camera& camera) override;
@@ -182,7 +212,9 @@ protected:
   void OnActivated() override;
   void OnDestroyed() override;
 
-private:
+  // What follows is open to the shading-debug pipeline, which is this
+  // pipeline with a frame of its own.
+
   // Set-up.
   void GlobalInitialization();
   void InitGraphicsPipeline();
@@ -191,6 +223,12 @@ private:
   void LoadDefaultGraphicsPipelineConfigBlocks();
   void LookUpShaders();
   void SetUpStages();
+  void SetUpShadowsAndReflection();
+  void ReleaseShadowsAndReflection();
+  // Makes the tier's block the configuration; the game pipeline also falls
+  // back to blob shadows without a single-channel mask and limits texture
+  // sizes by tier.
+  void ApplyQualityTierBlock(OvixGraphicsQualityTiers tier, bool gamePipeline);
   [[nodiscard]] zarn::engine::Camera* MakeHiddenCamera(const char* name,
                                                         zarn::engine::Handle<zarn::engine::SceneObject>& object);
   [[nodiscard]] ScreenFacts Screen() const noexcept;
@@ -244,6 +282,10 @@ private:
   StencilTestAreas stencilAreas_;
   CameraSpaceLighting lighting_;
   CameraShake shake_;
+  SoftSilhouettes softSilhouettes_;
+  PlanarShadows planarShadows_{state_};
+  PlanarReflection planarReflection_;
+  ShadowMaskTargets maskTargets_;
 };
 
 }  // namespace ZarnRender

@@ -1,7 +1,7 @@
-// The stages the frame calls. Built here: the composition's command buffer
-// and the shadow mark the ground shaders read. The others do nothing yet: no
-// shadow, silhouette or occludee buffer is kept, no reflection or depth map is
-// drawn. The post effects and the screen stages have files of their own.
+// The stages the frame calls. Built here: the composition's command buffer.
+// The post effects and the screen stages have files of their own; the
+// shadow, silhouette, reflection and depth-map stages are in
+// PellumarL6RenderMasterControlShadows.cpp.
 #include "render/PellumarL6RenderMasterControl.h"
 
 #include "render/OvixPropertyHashID.h"
@@ -18,20 +18,6 @@ void PellumarL6RenderMasterControl::SetUpStages() {
   SetUpPostEffects();
   SetUpScreenStages();
 }
-
-// ---- Shadows, silhouettes, occludees, reflection and depth map
-
-void PellumarL6RenderMasterControl::UpkeepCommandBuffers() {}
-void PellumarL6RenderMasterControl::RefreshShadowMaterials() {}
-void PellumarL6RenderMasterControl::RenderPlanarReflection() {}
-
-void PellumarL6RenderMasterControl::RenderShadowAndSilhouetteMask() {
-  // With neither the planar-shadow nor the silhouette buffer attached the
-  // ground shaders read no shadow.
-  zarn::engine::Shader::SetGlobalTexture(OvixPropertyHashID::GDynamicShadowMark, zarn::engine::Texture::Black());
-}
-
-void PellumarL6RenderMasterControl::RenderDepthMap() {}
 
 // ---- Post effects
 

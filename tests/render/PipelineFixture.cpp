@@ -16,11 +16,28 @@ namespace render_test {
 using zarn::engine::SceneObject;
 
 PipelineTest::PipelineTest() {
+  RestartEngine();
+  LoadDeviceTables({});
+}
+
+void PipelineTest::RestartEngine(zarn::engine::RenderTextureFormatSet renderable,
+                                 zarn::engine::RenderTextureFormatSet blendable) {
+  pipeline = nullptr;
+  engine.reset();
   zarn::engine::EngineConfig config;
   config.application.screenWidth = 1920;
   config.application.screenHeight = 1080;
+  config.graphics.renderable = renderable;
+  config.graphics.blendable = blendable;
   engine = std::make_unique<zarn::engine::Engine>(config);
-  LoadDeviceTables({});
+}
+
+std::vector<std::string> PipelineTest::LinesWith(const std::string& part) {
+  std::vector<std::string> found;
+  for (const std::string& line : FrameLog()) {
+    if (line.find(part) != std::string::npos) found.push_back(line);
+  }
+  return found;
 }
 
 PipelineTest::~PipelineTest() {

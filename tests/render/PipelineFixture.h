@@ -38,6 +38,13 @@ protected:
   // where they part (ZARN_WRITE_GOLDEN=1 rewrites the file).
   static void ExpectGolden(const std::string& name, const std::string& text);
 
+  // A new engine with the fixture's screen and a device that renders and
+  // blends those formats (for tables of cases); the pipeline is gone with the old one.
+  void RestartEngine(zarn::engine::RenderTextureFormatSet renderable = zarn::engine::GraphicsCapabilities{}.renderable,
+                     zarn::engine::RenderTextureFormatSet blendable = zarn::engine::GraphicsCapabilities{}.blendable);
+  // The lines of the frame log that hold the text.
+  [[nodiscard]] static std::vector<std::string> LinesWith(const std::string& part);
+
   zarn::engine::GraphicsCapabilities& Capabilities();
   // Drops every pipeline shader the device knows of that name.
   void WithoutShader(std::string_view name);

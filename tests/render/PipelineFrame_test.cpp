@@ -34,13 +34,6 @@ protected:
     }
     return text;
   }
-  static std::vector<std::string> LinesWith(const std::string& part) {
-    std::vector<std::string> found;
-    for (const std::string& line : FrameLog()) {
-      if (line.find(part) != std::string::npos) found.push_back(line);
-    }
-    return found;
-  }
   static std::uint64_t Creations() { return GraphicsDevice::Current().Counters().targetCreations; }
 };
 

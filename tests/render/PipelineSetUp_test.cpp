@@ -179,7 +179,7 @@ TEST_F(PipelineSetUpTest, SetUpStartsWithNoLayersAndHiddenDisabledCamerasAndTheU
   EXPECT_EQ(pipeline->State().auxCamera.Get(), aux);
   EXPECT_EQ(pipeline->State().mainCameraCullingMaskToBeApplied, 0);
   EXPECT_EQ(pipeline->State().customMainRT, nullptr);
-  EXPECT_EQ(pipeline->Object().Children().size(), 2u);
+  EXPECT_EQ(pipeline->Object().Children().size(), 3u);  // the two auxiliary cameras and the reflection camera
 }
 
 TEST_F(PipelineSetUpTest, SetUpTakesTheScreenInFullHalfAndQuarterAndTheMainCamerasViewport) {

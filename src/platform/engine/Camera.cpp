@@ -97,6 +97,34 @@ Ray Camera::ScreenPointToRay(const Vector3& screen) const noexcept {
   return {t.Position() + rotation * onNearPlane, (rotation * direction).Normalized()};
 }
 
+Matrix4x4 Camera::WorldToCameraMatrix() const noexcept {
+  if (worldToCamera_) return *worldToCamera_;
+  const Transform& t = GetTransform();
+  return Matrix4x4::Scale({1, 1, -1}) * Matrix4x4::TRS(t.Position(), t.Rotation(), Vector3::One()).Inverse();
+}
+
+Matrix4x4 Camera::ProjectionMatrix() const noexcept {
+  if (projection_) return *projection_;
+  if (!orthographic) return Matrix4x4::Perspective(fieldOfView, Aspect(), nearClipPlane, farClipPlane);
+  const float depth = farClipPlane - nearClipPlane;
+  return {{1.0f / (orthographicSize * Aspect()), 0, 0, 0},
+          {0, 1.0f / orthographicSize, 0, 0},
+          {0, 0, -2.0f / depth, -(farClipPlane + nearClipPlane) / depth},
+          {0, 0, 0, 1}};
+}
+
+Matrix4x4 Camera::CalculateObliqueMatrix(const Vector4& clipPlane) const noexcept {
+  // The far corner of the view volume on the plane's side sets the scale; the
+  // plane becomes the new near plane (row 2 of the projection).
+  Matrix4x4 projection = ProjectionMatrix();
+  const Vector4 corner = projection.Inverse() * Vector4{Mathf::Sign(clipPlane.x), Mathf::Sign(clipPlane.y), 1, 1};
+  const float dot = Vector4::Dot(clipPlane, corner);
+  if (dot == 0.0f) return projection;
+  const Vector4 c = clipPlane * (2.0f / dot);
+  projection.SetRow(2, c - projection.Row(3));
+  return projection;
+}
+
 void Camera::AddCommandBuffer(CameraEvent event, std::shared_ptr<CommandBuffer> buffer) {
   if (buffer) buffers_[static_cast<std::size_t>(event)].push_back(std::move(buffer));
 }
@@ -176,6 +204,8 @@ void Camera::CopyFrom(const Camera& other) {
   allowMSAA = other.allowMSAA;
   allowHDR = other.allowHDR;
   useOcclusionCulling = other.useOcclusionCulling;
+  worldToCamera_ = other.worldToCamera_;
+  projection_ = other.projection_;
   GetTransform().SetPositionAndRotation(other.GetTransform().Position(), other.GetTransform().Rotation());
 }
 

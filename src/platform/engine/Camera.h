@@ -19,6 +19,7 @@
 #include "platform/engine/Color.h"
 #include "platform/engine/CommandBuffer.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Matrix4x4.h"
 #include "platform/engine/Ray.h"
 #include "platform/engine/Rect.h"
 #include "platform/engine/Vector3.h"
@@ -27,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +90,20 @@ public:
   // orthographic. Its direction has unit length.
   [[nodiscard]] Ray ScreenPointToRay(const Vector3& screen) const noexcept;
 
+  // World to view space (looking down -Z) from the object's pose, unless a
+  // matrix was set (mirrored views); resetting goes back to the pose.
+  [[nodiscard]] Matrix4x4 WorldToCameraMatrix() const noexcept;
+  void SetWorldToCameraMatrix(const Matrix4x4& m) noexcept { worldToCamera_ = m; }
+  void ResetWorldToCameraMatrix() noexcept { worldToCamera_.reset(); }
+  // The perspective of the field of view (or the orthographic box), the
+  // screen's aspect and the clip planes, unless a matrix was set.
+  [[nodiscard]] Matrix4x4 ProjectionMatrix() const noexcept;
+  void SetProjectionMatrix(const Matrix4x4& m) noexcept { projection_ = m; }
+  void ResetProjectionMatrix() noexcept { projection_.reset(); }
+  // The projection with its near plane replaced by the view-space plane
+  // (a, b, c, d): what lies on the plane's negative side is clipped.
+  [[nodiscard]] Matrix4x4 CalculateObliqueMatrix(const Vector4& clipPlane) const noexcept;
+
   // Buffers run at their point of every render, in the order attached; a
   // buffer attached twice at one point runs twice.
   void AddCommandBuffer(CameraEvent event, std::shared_ptr<CommandBuffer> buffer);
@@ -124,6 +140,8 @@ private:
   [[nodiscard]] Vector3 ViewPoint(const Vector3& screen, float z) const noexcept;
 
   std::array<std::vector<std::shared_ptr<CommandBuffer>>, kCameraEventCount> buffers_;
+  std::optional<Matrix4x4> worldToCamera_;
+  std::optional<Matrix4x4> projection_;
   bool rendering_ = false;
   std::string path_;  // the object's path, as the frame log names the camera
 };

@@ -120,5 +120,61 @@ TEST_F(Cameras, ASceneSetsItsFields) {
   EXPECT_EQ(camera->cullingMask, 256);
 }
 
+TEST_F(Cameras, TheViewMatrixLooksDownMinusZAndTheProjectionSpansTheClipPlanes) {
+  Camera& camera = Make(false, {0, 5, -10}, Quaternion::Euler(0, 90, 0));  // looking along +X
+  camera.nearClipPlane = 1;
+  camera.farClipPlane = 101;
+  const Matrix4x4 view = camera.WorldToCameraMatrix();
+  ExpectNear(view.MultiplyPoint({0, 5, -10}), {0, 0, 0}, 1e-5f, "the camera's own position");
+  ExpectNear(view.MultiplyPoint({7, 6, -10}), {0, 1, -7}, 1e-5f, "a point ahead and above");
+  const Matrix4x4 projection = camera.ProjectionMatrix();
+  EXPECT_NEAR(projection.MultiplyPoint({0, 0, -1}).z, -1, 1e-5f);
+  EXPECT_NEAR(projection.MultiplyPoint({0, 0, -101}).z, 1, 1e-4f);
+  // Orthographic: the box of the size and the screen's aspect.
+  Camera& box = Make(true);
+  box.orthographicSize = 2;
+  box.nearClipPlane = 1;
+  box.farClipPlane = 11;
+  const Matrix4x4 ortho = box.ProjectionMatrix();
+  ExpectNear(ortho.MultiplyPoint({2 * kWidth / kHeight, 2, -1}), {1, 1, -1}, 1e-5f, "the near corner");
+  ExpectNear(ortho.MultiplyPoint({0, 0, -11}), {0, 0, 1}, 1e-5f, "the far centre");
+  // A set matrix stands until reset.
+  camera.SetWorldToCameraMatrix(Matrix4x4::Identity());
+  EXPECT_EQ(camera.WorldToCameraMatrix(), Matrix4x4::Identity());
+  camera.ResetWorldToCameraMatrix();
+  EXPECT_EQ(camera.WorldToCameraMatrix(), view);
+}
+
+TEST(Matrix4x4, MultipliesInvertsAndBuildsPoses) {
+  const Matrix4x4 a{{1, 2, 0, 0}, {0, 1, 3, 0}, {4, 0, 1, 0}, {0, 0, 0, 1}};
+  const Matrix4x4 b{{2, 0, 0, 1}, {0, 3, 0, 0}, {1, 0, 1, 0}, {0, 0, 0, 1}};
+  const Matrix4x4 ab = a * b;
+  EXPECT_EQ(ab.Row(0), (Vector4{2, 6, 0, 1}));
+  EXPECT_EQ(ab.Row(1), (Vector4{3, 3, 3, 0}));
+  EXPECT_EQ(ab.Row(2), (Vector4{9, 0, 1, 4}));
+  const Matrix4x4 pose = Matrix4x4::TRS({1, 2, 3}, Quaternion::Euler(0, 90, 0), {2, 2, 2});
+  ExpectNear(pose.MultiplyPoint({0, 0, 1}), {3, 2, 3}, 1e-5f, "forward turned to +X, scaled, moved");
+  ExpectNear(pose.MultiplyVector({0, 0, 1}), {2, 0, 0}, 1e-5f, "a direction is not moved");
+  ExpectNear(pose.Inverse().MultiplyPoint({3, 2, 3}), {0, 0, 1}, 1e-5f, "and back");
+}
+
+TEST_F(Cameras, AnObliqueProjectionMakesTheClipPlaneItsNearPlane) {
+  Camera& camera = Make(false);
+  camera.nearClipPlane = 0.3f;
+  camera.farClipPlane = 1000;
+  // The view-space plane y = -2 (normal up): points on it land on the near
+  // plane, points above it in front of the near plane, below it behind.
+  const Vector4 plane{0, 1, 0, 2};
+  const Matrix4x4 oblique = camera.CalculateObliqueMatrix(plane);
+  for (const Vector3& onPlane : {Vector3{0, -2, -5}, Vector3{1, -2, -20}}) {
+    EXPECT_NEAR(oblique.MultiplyPoint(onPlane).z, -1, 1e-3f);
+  }
+  EXPECT_GT(oblique.MultiplyPoint({0, -1, -5}).z, -1);
+  EXPECT_LT(oblique.MultiplyPoint({0, -3, -5}).z, -1);
+  // x and y are the plain projection's.
+  EXPECT_EQ(oblique.Row(0), camera.ProjectionMatrix().Row(0));
+  EXPECT_EQ(oblique.Row(3), camera.ProjectionMatrix().Row(3));
+}
+
 }  // namespace
 }  // namespace zarn::engine::testing
