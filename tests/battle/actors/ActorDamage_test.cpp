@@ -164,6 +164,15 @@ TEST_F(ActorDamageTest, ADamageShieldAbsorbsByItsTypesAndMayTurnTheAbsorbedPartI
   }
 }
 
+TEST_F(ActorDamageTest, ASpentShieldAbsorbsNothingAndEndsNoBuffAgain) {
+  Actor* unit = Unit(BattleSide::Enemy);
+  unit->GetHero()->ShieldData = {0, 100, 1, 1};
+  EXPECT_FLOAT_EQ(Hit(*unit, 50), 50);
+  EXPECT_TRUE(log.empty());
+  const std::string id = std::to_string(unit->ActorId);
+  EXPECT_EQ(hud->calls, (std::vector<std::string>{"hp-bar " + id + " 0", "damage " + id + " 50"}));
+}
+
 TEST_F(ActorDamageTest, ACountShieldStopsItsNumberOfHitsWhateverTheirSize) {
   Actor* unit = Unit(BattleSide::Enemy);
   unit->GetHero()->CountShieldData = {2, 2, 0};

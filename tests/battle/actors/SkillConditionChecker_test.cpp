@@ -48,6 +48,8 @@ TEST_F(ConditionTest, OneConditionHoldsOnceEnoughLookedAtActorsPass) {
       {"within 2.5 of the attacker", Condition(6, 2.5, 1), {1, 1}, true},
       {"within 1.5 of the attacker", Condition(6, 1.5, 1), {1, 1}, false},
       {"beyond 2.5: the second at 3", Condition(7, 2.5, 1), {1, 1}, true},
+      {"within 2: exactly 2 is within", Condition(6, 2, 1), {1}, true},
+      {"beyond 2: exactly 2 is not beyond", Condition(7, 2, 1), {1}, false},
       {"unknown type changes nothing", Condition(5, 1, 1), {1}, false},
   };
   for (const Case& c : cases) {
@@ -113,6 +115,7 @@ TEST_F(ConditionTest, ListsJoinByOrAndAndAndTheLookedAtActorsComeFromTheRule) {
   SetHpPercent(*healthy, 0.9f);
   EXPECT_FALSE(SkillConditionChecker::IsBuffEffectReady(3, *me, healthy));
   EXPECT_FALSE(SkillConditionChecker::IsBuffEffectReady(3, *me, nullptr));
+  EXPECT_FALSE(SkillConditionChecker::IsBuffEffectReady(404, *me, weak)) << "no such condition";
   BuffItemData buff;
   buff.ConditionType = LogicalOperators::And;
   buff.EffectConditions = {3};

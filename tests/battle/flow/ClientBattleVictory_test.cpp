@@ -154,7 +154,9 @@ TEST_F(VictoryTest, ATwoSectionBattleWalksFightsGoesOnAndEndsOnce) {
   EXPECT_EQ(cbm->GetBattleStatus(), BattleStatus::InProgress);
 
   // The section is won: the story after it, then the patrol of section 2.
+  cbm->IsMovingTeam = true;
   Enemy().Die();
+  EXPECT_FALSE(cbm->IsMovingTeam) << "the team stops at the win";
   EXPECT_EQ(CallsOf("event"), (Calls{"event battle_is_win"}));
   EXPECT_EQ(CallsOf("end.Story"), (Calls{"end.Story 5", "end.Story 6"}));
   EXPECT_EQ(cbm->CurrentState, BattleStates::StandBy);
@@ -451,6 +453,18 @@ TEST_F(VictoryTest, TheHostagesHealthIsTheMeanOverEveryHostageTheDeadAtZero) {
     }
     EXPECT_EQ(cbm->HostageHPpercent(), c.expected) << c.percents.size() << " hostages";
   }
+}
+
+TEST_F(VictoryTest, AHeroIsFoundByItsInstanceIdWhileItLives) {
+  TwoSections();
+  ASSERT_EQ(manager->PlayerTeam.size(), 3u);
+  for (Actor* hero : manager->PlayerTeam) {
+    EXPECT_EQ(cbm->GetPlayerByCId(hero->GetHero()->InstanceID()), hero);
+  }
+  Actor* fallen = manager->PlayerTeam[1];
+  W(fallen).SetDeadForTest(true);
+  EXPECT_EQ(cbm->GetPlayerByCId(fallen->GetHero()->InstanceID()), nullptr);
+  EXPECT_EQ(cbm->GetPlayerByCId(-1), nullptr);
 }
 
 TEST_F(VictoryTest, TheNextSectionStartsAtItsFirstWave) {

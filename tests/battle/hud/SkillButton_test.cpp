@@ -123,7 +123,9 @@ TEST_F(SkillButtonTest, ASpentChargeLocksForHalfASecondThenTheButtonIsReadyAgain
   EXPECT_EQ(b.Status(), S::InChargeCD);
   EXPECT_EQ(b.ReleaseCount->Text(), "2");
   EXPECT_FLOAT_EQ(b.CountDownWidget->Object().GetComponent<ZarnGameUI::CountDownLabel>()->_leftTime, 0.5f);
-  Run(0.4, 0.1);
+  Run(0.2, 0.1);
+  EXPECT_NEAR(b.ChargeCDCover->FillAmount(), 0.8f, 1e-4f) << "the lock's sweep at the second frame: (0.5 - 0.1) × 2";
+  Run(0.2, 0.1);
   EXPECT_EQ(b.Status(), S::InChargeCD);
   Run(0.2, 0.1);
   EXPECT_EQ(b.Status(), S::Ready);

@@ -92,6 +92,7 @@ TEST_F(BuffDamageTest, OnlyTheAreaHolyAndHealingCodesSplitAndGrowthIsBoundedEith
       {{103, 0, 100, 0, 0, 0, 0, 0, 0, 0.2, 0.5}, 1, 5, 150},    // 1 + min(0.8, 0.5)
       {{103, 0, 100, 0, 0, 0, 0, 0, 0, -0.2, -0.5}, 1, 5, 50},   // 1 + max(-0.8, -0.5)
       {{103, 0, 100, 0, 0, 0, 0, 0, 0, 0.2, 0.5}, 1, 0, 100},    // hit 0: no growth
+      {{103, 0, 100, 0, 0, 0, 0, 0, 0, 0.2, 0.5}, 1, 3, 140},    // 1 + 0.2 × 2, within the bound
   };
   for (const auto& c : cases) {
     if (SingleBuff* old = Live(*carrier, *giver, 70)) old->StopWork();
@@ -140,8 +141,38 @@ TEST_F(BuffDamageTest, ArmourAndResistanceAreCutByPenetrationAndTheReductionsMul
     for (const auto& [k, v] : c.giver) what += " giver " + std::to_string(static_cast<int>(k)) + "=" + std::to_string(v);
     EXPECT_FLOAT_EQ(Apply(c.row), c.amount) << what;
   }
+  // A negative curve constant: a denominator between 0 and 1 makes the share
+  // negative and raises the hit; at 0 or below the armour counts as nothing.
+  for (const A k : {A::PhyDmgReducePercent, A::DamageReducePercent, A::AOEDmgReducePercent}) Set(*carrier, k, 0);
+  Set(*giver, A::PhyThroughPercent, 0);
+  Set(*carrier, A::ArmorClass, 100);
+  settings.ArmorClassMod1 = -0.005f;  // 1 - 1 / 0.5 = -1
+  EXPECT_FLOAT_EQ(Apply({101, 0, 100}), 200);
+  settings.ArmorClassMod1 = -0.02f;  // a denominator of -1
+  EXPECT_FLOAT_EQ(Apply({101, 0, 100}), 100);
   settings.ArmorClassMod1 = savedArmour;
   settings.SpellResistMod1 = savedSpell;
+}
+
+TEST_F(BuffDamageTest, EachDamageCodeRaisesTheTriggerOfItsKindAndAHitTheAttackersExtraAttacks) {
+  const struct {
+    double code;
+    bool physical, spell;
+  } cases[] = {{101, true, false}, {102, true, false}, {103, false, true}, {104, false, true}, {105, false, false}};
+  for (const auto& c : cases) {
+    triggers->posted.clear();
+    Apply({c.code, 0, 100});
+    EXPECT_EQ(triggers->Has(2, 17), c.physical) << "code " << c.code;
+    EXPECT_EQ(triggers->Has(2, 16), c.spell) << "code " << c.code;
+  }
+
+  // Element 8 of a row of nine sends the giver's extra-attack buffs to the carrier.
+  LoadBuffs({Lasting(70, {{600, 1, 0}}, {{"effectType", Ints({9})}}), Lasting(77, {{529, 40002}}), Lasting(40002, {{600, 1, 0}})});
+  Offer(*giver, *giver, 77);
+  Apply({101, 0, 100, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(Live(*carrier, *giver, 40002), nullptr) << "element 8 not set";
+  Apply({101, 0, 100, 0, 0, 0, 0, 0, 1});
+  EXPECT_NE(Live(*carrier, *giver, 40002), nullptr);
 }
 
 TEST_F(BuffDamageTest, AHealIsRaisedByTheCarriersBeCuredBonusAndRaisesTheCureTriggers) {
