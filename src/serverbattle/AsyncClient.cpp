@@ -36,6 +36,7 @@ struct AsyncClient::Core : std::enable_shared_from_this<AsyncClient::Core> {
   std::string host;
   int port = 0;
   std::atomic<std::uint64_t> datagrams{0};
+  std::atomic<std::uint64_t> datagramsSent{0};
 
   // Under lock: drops what the room acknowledged and builds the datagram of
   // the rest, oldest first, as many messages as fit.
@@ -59,7 +60,9 @@ struct AsyncClient::Core : std::enable_shared_from_this<AsyncClient::Core> {
 
   // Under lock.
   void Transmit() {
-    if (state == UdpNetWorkState::CONNECTED && wire) wire(BuildPackage());
+    if (state != UdpNetWorkState::CONNECTED || !wire) return;
+    datagramsSent.fetch_add(1, std::memory_order_relaxed);
+    wire(BuildPackage());
   }
 
   // Under lock: the connection ends in order because the queue cannot take
@@ -208,5 +211,6 @@ std::size_t AsyncClient::QueuedMessages() const {
   return core_->sendQueue.size();
 }
 std::uint64_t AsyncClient::DatagramsReceived() const noexcept { return core_->datagrams.load(std::memory_order_relaxed); }
+std::uint64_t AsyncClient::DatagramsSent() const noexcept { return core_->datagramsSent.load(std::memory_order_relaxed); }
 
 }  // namespace ZarnServerBattle

@@ -84,6 +84,8 @@ public:
   [[nodiscard]] std::size_t QueuedMessages() const;
   // Datagrams received while connected; the room client watches it for silence.
   [[nodiscard]] std::uint64_t DatagramsReceived() const noexcept;
+  // Datagrams handed to the socket.
+  [[nodiscard]] std::uint64_t DatagramsSent() const noexcept;
 
   struct Core;
 

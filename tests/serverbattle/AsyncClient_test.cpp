@@ -91,7 +91,9 @@ TEST(AsyncClient, AcceptsOnlyTheNextIndexAndTheRepeatedTailDeliversInOrder) {
       {"gap: 3 waits for 2", {{3, "c"}}, {"a"}, 1},
       {"tail repeated", {{2, "b"}, {3, "c"}}, {"a", "b", "c"}, 3},
       {"late older datagram", {{2, "b"}}, {"a", "b", "c"}, 3},
+      {"the last one again, then a new one", {{3, "c"}, {4, "d"}}, {"a", "b", "c", "d"}, 4},
       {"trailing empty message is read", {{4, "d"}, {5, ""}}, {"a", "b", "c", "d"}, 5},
+      {"the last one, empty, again", {{5, ""}, {6, "f"}}, {"a", "b", "c", "d", "f"}, 6},
   };
   Wired w;
   w.client.send("{}");

@@ -34,7 +34,7 @@ protected:
   }
   ~RoomClientPeer() override { client.DisConnect(); }
 
-  void Open(int port, const std::string& code = "c0de") { client.CreatClient(7, "127.0.0.1", port, code, 0); }
+  void Open(int port, const std::string& code = "c0de", int missionId = 0) { client.CreatClient(7, "127.0.0.1", port, code, missionId); }
   void Advance(std::chrono::milliseconds by) {
     now += by;
     ZarnDaemon::SceneBehaviourSimulator::InvokeHandlers();
@@ -52,14 +52,34 @@ protected:
 TEST_F(RoomClientPeer, ASignedConnectRequestIsAccepted) {
   testing::BattleRoomPeer peer({"--code", "c0de"});
   ASSERT_GT(peer.Port(), 0);
-  Open(peer.Port());
+  Open(peer.Port(), "c0de", 1203);
   EXPECT_EQ(client.CurrentUDPStage(), Stage::Connecting);
   EXPECT_EQ(host->calls.front(), "circle on");
   ASSERT_TRUE(testing::WaitFor([&] { return Called("accepted 1"); }));
   EXPECT_EQ(client.CurrentUDPStage(), Stage::Connected);
   EXPECT_EQ(host->calls.back(), "accepted 1");
+  // The peer's reply names the mission the request asked for as "mid".
+  ASSERT_NE(client.ConnectReply(), nullptr);
+  EXPECT_EQ(client.ConnectReply()->value("mid", zarn::io::Json()), zarn::io::Json(1203));
   // The room got the request as message 1 and acknowledged it.
   ASSERT_TRUE(testing::WaitFor([&] { return client.UdpClient()->asyncClient()->targetReciveMsgIndex() >= 1; }));
+}
+
+// The peer loses every datagram, so the connect request stays unacknowledged
+// and each repeat is a datagram: one a second of the clock, not one a frame.
+TEST_F(RoomClientPeer, TheUnacknowledgedRequestIsRepeatedOnceASecondOfTheClock) {
+  testing::BattleRoomPeer peer({"--loss", "1"});
+  ASSERT_GT(peer.Port(), 0);
+  Open(peer.Port());
+  ASSERT_TRUE(testing::WaitFor([&] { return client.UdpClient()->asyncClient()->DatagramsSent() >= 1; }));
+  const AsyncClient* transport = client.UdpClient()->asyncClient();
+  for (std::uint64_t repeats = 1; repeats <= 2; ++repeats) {
+    const std::uint64_t before = transport->DatagramsSent();
+    for (int frame = 1; frame < 10; ++frame) Advance(100ms);
+    EXPECT_EQ(transport->DatagramsSent(), before) << "nine frames of 0.1 s";
+    Advance(100ms);
+    EXPECT_EQ(transport->DatagramsSent(), before + 1) << "the tenth: one repeat, repeat " << repeats;
+  }
 }
 
 TEST_F(RoomClientPeer, RefusalsAndSilenceEndInTheConnectTimeOut) {

@@ -190,7 +190,8 @@ class Room:
         elif mode == "no-area-stage":
             reply = {"act": 1, "res": 0, "report": {}}
         else:
-            reply = {"act": 1, "res": 0, "areaStage": 1, "report": {}}
+            # The mission asked for comes back, so a test can see what was sent.
+            reply = {"act": 1, "res": 0, "areaStage": 1, "mid": message.get("mid"), "report": {}}
             self.accepted = True
         self.queue_message(json.dumps(reply, separators=(",", ":")))
 

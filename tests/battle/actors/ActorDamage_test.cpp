@@ -17,6 +17,7 @@
 #include "shell/NotificationCenter.h"
 #include "shell/ZarnEventArgs.h"
 
+#include <algorithm>
 #include <map>
 
 namespace actors_test {
@@ -139,6 +140,8 @@ TEST_F(ActorDamageTest, ADamageShieldAbsorbsByItsTypesAndMayTurnTheAbsorbedPartI
     float reached, shieldLeft;
   } cases[] = {
       {30, 1, 1, BuffEffectType::Single_Physical_Damage, 20, 0},    // 20 passes, the shield breaks
+      {50, 1, 1, BuffEffectType::Single_Physical_Damage, 0, 0},     // a shield equal to the hit breaks too
+      {50, 1, 0, BuffEffectType::Single_Physical_Damage, 0, 0},     // and heals nothing
       {30, 1, 2, BuffEffectType::Single_Physical_Damage, -10, 0},   // the absorbed 30 heals as well
       {80, 1, 0, BuffEffectType::Single_Physical_Damage, -50, 30},  // the absorbed hit heals
       {80, 1, 1, BuffEffectType::Single_Physical_Damage, 0, 30},
@@ -159,6 +162,15 @@ TEST_F(ActorDamageTest, ADamageShieldAbsorbsByItsTypesAndMayTurnTheAbsorbedPartI
     EXPECT_EQ(log, broke ? std::vector<std::string>{"interrupt " + std::to_string(unit->ActorId) + " 3"}
                                : std::vector<std::string>{});
   }
+}
+
+TEST_F(ActorDamageTest, ASpentShieldAbsorbsNothingAndEndsNoBuffAgain) {
+  Actor* unit = Unit(BattleSide::Enemy);
+  unit->GetHero()->ShieldData = {0, 100, 1, 1};
+  EXPECT_FLOAT_EQ(Hit(*unit, 50), 50);
+  EXPECT_TRUE(log.empty());
+  const std::string id = std::to_string(unit->ActorId);
+  EXPECT_EQ(hud->calls, (std::vector<std::string>{"hp-bar " + id + " 0", "damage " + id + " 50"}));
 }
 
 TEST_F(ActorDamageTest, ACountShieldStopsItsNumberOfHitsWhateverTheirSize) {
@@ -184,11 +196,40 @@ TEST_F(ActorDamageTest, AHealingAbsorbingShieldSoaksUpOnlyHealingOfTheHealCodes)
   EXPECT_FLOAT_EQ(unit->GetHero()->ShieldSuckCureData.ShieldValue, 0);
   EXPECT_EQ(log, std::vector<std::string>{"interrupt " + std::to_string(unit->ActorId) + " 10"});
 
+  log.clear();
+  unit->GetHero()->ShieldSuckCureData = {25, 25};
+  EXPECT_FLOAT_EQ(Hit(*unit, -25, nullptr, BuffEffectType::Single_Increase_HP), 0);
+  EXPECT_FLOAT_EQ(unit->GetHero()->ShieldSuckCureData.ShieldValue, 0);
+  EXPECT_EQ(log, std::vector<std::string>{"interrupt " + std::to_string(unit->ActorId) + " 10"})
+      << "a heal equal to the shield uses it up and ends its buffs";
+
   unit->GetHero()->ShieldSuckCureData = {25, 25};
   EXPECT_FLOAT_EQ(Hit(*unit, -10, nullptr, BuffEffectType::Single_Increase_HP), 0);
   EXPECT_FLOAT_EQ(unit->GetHero()->ShieldSuckCureData.ShieldValue, 15);
   EXPECT_FLOAT_EQ(Hit(*unit, -40, nullptr, BuffEffectType::None), -40) << "healing of another code passes";
   EXPECT_FLOAT_EQ(HP(*unit), 555);
+}
+
+TEST_F(ActorDamageTest, ThePreDeathTriggersWeighTheDamageThatPassedTheShields) {
+  const struct {
+    float hp, shield, hit;
+    bool triggers;
+  } cases[] = {
+      {50, 200, 150, false},  // 150 of a 200 shield: nothing reaches the hit points
+      {50, 100, 150, true},   // 50 passes: exactly the hit points left
+      {50, 100, 149, false},  // 49 passes
+      {50, 0, 50, true},
+  };
+  for (const auto& c : cases) {
+    Actor* unit = Unit(BattleSide::Enemy);
+    unit->GetHero()->SetHP(c.hp);
+    unit->GetHero()->ShieldData = {c.shield, c.shield, 1, 1};
+    log.clear();
+    Hit(*unit, c.hit);
+    const std::string u = std::to_string(unit->ActorId);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "trigger " + u + " 4"), c.triggers ? 1 : 0)
+        << "hp " << c.hp << " shield " << c.shield << " hit " << c.hit;
+  }
 }
 
 TEST_F(ActorDamageTest, AFatalHitFiresThePreDeathTriggersAndNotDieKeepsTheUnitAtOne) {
@@ -218,6 +259,16 @@ TEST_F(ActorDamageTest, AFatalHitFiresThePreDeathTriggersAndNotDieKeepsTheUnitAt
   EXPECT_FLOAT_EQ(Hit(*unit, -300), -300) << "a dead unit ignores every value, healing too";
   EXPECT_FLOAT_EQ(HP(*unit), 0);
   EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ActorDamageTest, EveryHitOnTheBossRefreshesTheBossHealthStarAndOnOthersNone) {
+  Actor* boss = Unit(BattleSide::Enemy, 10, "Boss");
+  Actor* enemy = Unit(BattleSide::Enemy);
+  Hit(*enemy, 10);
+  EXPECT_TRUE(battle->starRefreshes.empty());
+  Hit(*boss, 10);
+  Hit(*boss, -5);
+  EXPECT_EQ(battle->starRefreshes, (std::vector<int>{7, 7})) << "the boss-health star rule, healing too";
 }
 
 TEST_F(ActorDamageTest, TheCharacterRecordsDeathModesDecideWhetherAUnitAtZeroDies) {

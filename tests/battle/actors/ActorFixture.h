@@ -60,6 +60,8 @@ struct FakeBattle : ActorBattleServices {
   bool NeedBossIntroduce() const override { return bossIntroduce; }
   zarn::engine::RandomStream& Random() override { return random; }
   void OnActorSetToDead(Actor&) override { ++deaths; }
+  std::vector<int> starRefreshes;  // RefreshBattleStarByRuleType, by rule type
+  void RefreshBattleStarByRuleType(int ruleType) override { starRefreshes.push_back(ruleType); }
   bool IsClientBattle() const override { return clientBattle; }
   bool BattleStateRuns() const override { return stateRuns; }
   bool IsChoosingTarget() const override { return choosing; }

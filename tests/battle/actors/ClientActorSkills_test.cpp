@@ -85,5 +85,26 @@ TEST_F(ClientSkillTest, EachPerformanceEndCountsAndThePerformanceAfterTheLastCha
   EXPECT_FALSE(actor->IsTurnedOn(Bit::SkillAttacking));
 }
 
+TEST_F(ClientSkillTest, ATeleportLandsBehindItsTargetOrInFrontOfItAndFacesIt) {
+  Actor* target = Caster(BattleSide::Enemy, 0, 10);  // facing +z: its back is toward -z
+  const float gap = 1 + actor->ActorRadius() + target->ActorRadius();
+  for (const auto& [value, z] : {std::pair{1.0f, 10 - gap}, std::pair{0.0f, 10 + gap}}) {
+    SCOPED_TRACE(value);
+    actor->GetTransform().SetPosition({5, 0, 0});
+    actor->InTeamFormation = true;
+    actor->TurnOffAllBattleState(Bit::None);
+    actor->TurnOnBattleState(Bit::MovingTowardTarget);
+    actor->SetActorToTeleSport(value, target);
+    EXPECT_TRUE(Vector3::Approximately(actor->GetTransform().Position(), {0, 0, z}, 1e-4f));
+    const float facing = value != 0 ? 1.0f : -1.0f;
+    EXPECT_TRUE(Vector3::Approximately(actor->GetTransform().Forward(), {0, 0, facing}, 1e-4f)) << "it faces the target";
+    EXPECT_EQ(actor->GetLockedTargets(), ActorList{target});
+    EXPECT_EQ(actor->GetDefaultAttackTarget(), target);
+    EXPECT_FALSE(actor->InTeamFormation);
+    EXPECT_FALSE(actor->IsTurnedOn(Bit::MovingTowardTarget));
+    EXPECT_TRUE(actor->IsTurnedOn(Bit::InAttackinterval));
+  }
+}
+
 }  // namespace
 }  // namespace actors_test

@@ -48,6 +48,8 @@ TEST_F(ConditionTest, OneConditionHoldsOnceEnoughLookedAtActorsPass) {
       {"within 2.5 of the attacker", Condition(6, 2.5, 1), {1, 1}, true},
       {"within 1.5 of the attacker", Condition(6, 1.5, 1), {1, 1}, false},
       {"beyond 2.5: the second at 3", Condition(7, 2.5, 1), {1, 1}, true},
+      {"within 2: exactly 2 is within", Condition(6, 2, 1), {1}, true},
+      {"beyond 2: exactly 2 is not beyond", Condition(7, 2, 1), {1}, false},
       {"unknown type changes nothing", Condition(5, 1, 1), {1}, false},
   };
   for (const Case& c : cases) {
@@ -80,7 +82,8 @@ TEST_F(ConditionTest, ListsJoinByOrAndAndAndTheLookedAtActorsComeFromTheRule) {
   Load(Json::array(), Json::array(), Json::array(),
        Json::array({Json{{"id", 1}, {"targetSide", 1}, {"targetType", IntRows({{3}})}, {"targetCount", 1}, {"conditionType", 1}, {"conditionValue", -0.3}},
                     Json{{"id", 2}, {"targetSide", 1}, {"targetType", IntRows({{3}})}, {"targetCount", 1}, {"conditionType", 1}, {"conditionValue", 0}},
-                    Json{{"id", 3}, {"targetSide", 1}, {"targetType", IntRows({{8}})}, {"targetCount", 1}, {"conditionType", 1}, {"conditionValue", -0.3}}}));
+                    Json{{"id", 3}, {"targetSide", 1}, {"targetType", IntRows({{8}})}, {"targetCount", 1}, {"conditionType", 1}, {"conditionValue", -0.3}},
+                    Json{{"id", 4}, {"targetSide", 1}, {"targetType", IntRows({{3}})}, {"targetCount", 1}, {"conditionType", 6}, {"conditionValue", 2.5}}}));
   Actor* weak = Caster(BattleSide::Enemy, 3);
   SetHpPercent(*weak, 0.2f);
   struct Case {
@@ -91,7 +94,7 @@ TEST_F(ConditionTest, ListsJoinByOrAndAndAndTheLookedAtActorsComeFromTheRule) {
   const Case cases[] = {
       {LogicalOperators::Or, {2, 1}, true},  {LogicalOperators::Or, {2, 3}, false}, {LogicalOperators::And, {1, 2}, false},
       {LogicalOperators::And, {1}, true},     {LogicalOperators::None, {1, 1}, true}, {LogicalOperators::Or, {}, false},
-      {LogicalOperators::And, {1, 404}, false},
+      {LogicalOperators::And, {1, 404}, false}, {LogicalOperators::And, {}, false}, {LogicalOperators::None, {}, false},
   };
   for (const Case& c : cases) {
     SkillItemData skill;
@@ -112,12 +115,23 @@ TEST_F(ConditionTest, ListsJoinByOrAndAndAndTheLookedAtActorsComeFromTheRule) {
   SetHpPercent(*healthy, 0.9f);
   EXPECT_FALSE(SkillConditionChecker::IsBuffEffectReady(3, *me, healthy));
   EXPECT_FALSE(SkillConditionChecker::IsBuffEffectReady(3, *me, nullptr));
+  EXPECT_FALSE(SkillConditionChecker::IsBuffEffectReady(404, *me, weak)) << "no such condition";
   BuffItemData buff;
   buff.ConditionType = LogicalOperators::And;
   buff.EffectConditions = {3};
   EXPECT_FALSE(SkillConditionChecker::IsBuffConditionReady(buff, *me, *me));
   buff.EffectConditions = {1};
   EXPECT_TRUE(SkillConditionChecker::IsBuffConditionReady(buff, *me, *me));
+  buff.EffectConditions = {};
+  EXPECT_FALSE(SkillConditionChecker::IsBuffConditionReady(buff, *me, *me)) << "an empty list is false";
+
+  // A buff's distance is measured from its carrier: the enemy 1 from the far
+  // carrier is within 2.5 of it, and every enemy is beyond 2.5 of the attacker.
+  Actor* farCarrier = Caster(BattleSide::Player, 20);
+  Caster(BattleSide::Enemy, 21);
+  buff.EffectConditions = {4};
+  EXPECT_TRUE(SkillConditionChecker::IsBuffConditionReady(buff, *me, *farCarrier));
+  EXPECT_FALSE(SkillConditionChecker::IsBuffConditionReady(buff, *me, *me));
 
   // The buff engine reaches the same checks through its services, between carriers.
   const ActorBuffBattleServices services;

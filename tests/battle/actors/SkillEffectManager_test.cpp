@@ -15,10 +15,11 @@ namespace {
 
 using namespace actors_test;
 
-// Skill 1 fires effect 10 on a hit; buffs 100 (any side) and 101 (own side only).
+// Skill 1 fires effect 10 on a hit; buffs 100 (any side), 101 (own side only) and 104 (the other side only).
 Json Skill1() { return Json::array({Json{{"id", 1}, {"commonEffect", records_test::IntRows({{10}})}}}); }
 Json BuffRows() {
-  return Json::array({Json{{"id", 100}}, Json{{"id", 101}, {"effectSide", 2}}, Json{{"id", 102}}, Json{{"id", 103}}});
+  return Json::array({Json{{"id", 100}}, Json{{"id", 101}, {"effectSide", 2}}, Json{{"id", 102}}, Json{{"id", 103}},
+                      Json{{"id", 104}, {"effectSide", 1}}});
 }
 
 class SkillEffectTest : public SkillRunTest {
@@ -165,6 +166,22 @@ TEST_F(AreaDeliveryTest, SideRuleSkipsABuffForEveryReceiverAndTheOthersStillAppl
   Fire(*caster);
   const std::vector<Offer> expected = {{0, e1->ActorId, 100}, {0, e2->ActorId, 100}};
   EXPECT_EQ(Effects(*caster).offers, expected);
+
+  // Both side rules, on the caster's own side and on the other.
+  Actor* ally = Caster(BattleSide::Player, 3);
+  const struct {
+    int targetSide;
+    std::vector<Offer> offers;
+  } cases[] = {
+      {1, {{0, e1->ActorId, 100}, {0, e1->ActorId, 104}, {0, e2->ActorId, 100}, {0, e2->ActorId, 104}}},
+      {2, {{0, caster->ActorId, 100}, {0, caster->ActorId, 101}, {0, ally->ActorId, 100}, {0, ally->ActorId, 101}}},
+  };
+  for (const auto& c : cases) {
+    LoadArea({{"effectCount", 1}, {"targetSide", c.targetSide}, {"effectBuffs", records_test::Ints({100, 101, 104})}});
+    Effects(*caster).offers.clear();
+    Fire(*caster);
+    EXPECT_EQ(Effects(*caster).offers, c.offers) << "target side " << c.targetSide;
+  }
 }
 
 TEST_F(AreaDeliveryTest, AnEffectWithoutAreaReachesItsLockedTargetOnlyOnItsSide) {

@@ -76,6 +76,33 @@ TEST_F(ClientBattleEndTest, AWonBattleReportsWaitsForTheLastDeathAndOpensItsVict
   EXPECT_FALSE(battle->PendingEndBattleRequest());
 }
 
+TEST_F(ClientBattleEndTest, TheResultsStarLevelCountsALostUltimateTrainingButNoOtherLoss) {
+  // Level 1205 has one star rule, met: no hero died.
+  env->starRules = {{2, {BattleStarRuleTypes::Hero_Death_Count_Limited, 2}}};
+  LoadLevels({{1205, 1, 100, {2}}});
+  const struct {
+    BattleModules module;
+    BattleStatus status;
+    bool escaped;
+    int stars;
+  } cases[] = {
+      {BattleModules::PVE_UltimateTraining, BattleStatus::Lose, false, 1},
+      {BattleModules::PVE_UltimateTraining, BattleStatus::Lose, true, 0},
+      {BattleModules::PVE_UltimateTraining, BattleStatus::Win, false, 1},
+      {BattleModules::PVE_Normal, BattleStatus::Lose, false, 0},
+      {BattleModules::PVE_Normal, BattleStatus::Win, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "module " << static_cast<int>(c.module) << " status " << static_cast<int>(c.status)
+                                    << (c.escaped ? " escaped" : ""));
+    Start(BattleTypes::PVE, c.module, 1205);
+    client->status = c.status;
+    End(c.module, c.status, c.escaped, 1205);
+    Run(2 * kDt);
+    EXPECT_EQ(battle->BattleStarLevel(), c.stars);
+  }
+}
+
 TEST_F(ClientBattleEndTest, AFailedOrUnansweredRequestIsSentAgainOrLeftWithTheDefeatPanel) {
   End(BattleModules::PVE_Normal, BattleStatus::Win);
   Run(2 * kDt);

@@ -154,7 +154,9 @@ TEST_F(VictoryTest, ATwoSectionBattleWalksFightsGoesOnAndEndsOnce) {
   EXPECT_EQ(cbm->GetBattleStatus(), BattleStatus::InProgress);
 
   // The section is won: the story after it, then the patrol of section 2.
+  cbm->IsMovingTeam = true;
   Enemy().Die();
+  EXPECT_FALSE(cbm->IsMovingTeam) << "the team stops at the win";
   EXPECT_EQ(CallsOf("event"), (Calls{"event battle_is_win"}));
   EXPECT_EQ(CallsOf("end.Story"), (Calls{"end.Story 5", "end.Story 6"}));
   EXPECT_EQ(cbm->CurrentState, BattleStates::StandBy);
@@ -405,6 +407,7 @@ TEST_F(VictoryTest, DeathsDecideByWhoIsLeft) {
       {"heroes gone", true, false, 0, false, BattleSide::AllSide, 3},
       {"heroes gone, a revive left", true, false, 1, false, BattleSide::AllSide, 1},
       {"everybody gone, a revive left", true, true, 1, false, BattleSide::AllSide, 2},
+      {"everybody gone in one frame, no revive left: lost", true, true, 0, false, BattleSide::AllSide, 3},
       {"heroes gone, their summon fights on", true, false, 0, false, BattleSide::Player, 1},
       {"enemies gone, their summon fights on", false, true, 0, false, BattleSide::Enemy, 1},
   };
@@ -426,6 +429,73 @@ TEST_F(VictoryTest, DeathsDecideByWhoIsLeft) {
     cbm->SummonAffectsBattleEnd = [](const Actor&) { return true; };
     EXPECT_EQ(cbm->WinOrLose(), c.expected);
   }
+}
+
+TEST_F(VictoryTest, TheHostagesHealthIsTheMeanOverEveryHostageTheDeadAtZero) {
+  TwoSections();
+  const struct {
+    std::vector<float> percents;  // negative: dead
+    int expected;
+  } cases[] = {
+      {{0.5f, -1, 1.0f}, 50},  // (0.5 + 0 + 1) / 3
+      {{0.333f}, 33},          // rounded down
+      {{-1, -1}, 0},
+      {{1.0f, 1.0f}, 100},
+  };
+  for (const auto& c : cases) {
+    cbm->HostageTeam.clear();
+    for (const float percent : c.percents) {
+      auto* hostage = zarn::engine::SceneObject::Create("hostage").AddComponent<Walker>();
+      hostage->SetHero(InstanceDataObject::Create<Hero>(nextId++));
+      SetHpPercent(*hostage, percent < 0 ? 0.8f : percent);  // a dead hostage's hit points do not count
+      hostage->SetDeadForTest(percent < 0);
+      cbm->HostageTeam.push_back(hostage);
+    }
+    EXPECT_EQ(cbm->HostageHPpercent(), c.expected) << c.percents.size() << " hostages";
+  }
+}
+
+TEST_F(VictoryTest, AHeroIsFoundByItsInstanceIdWhileItLives) {
+  TwoSections();
+  ASSERT_EQ(manager->PlayerTeam.size(), 3u);
+  for (Actor* hero : manager->PlayerTeam) {
+    EXPECT_EQ(cbm->GetPlayerByCId(hero->GetHero()->InstanceID()), hero);
+  }
+  Actor* fallen = manager->PlayerTeam[1];
+  W(fallen).SetDeadForTest(true);
+  EXPECT_EQ(cbm->GetPlayerByCId(fallen->GetHero()->InstanceID()), nullptr);
+  EXPECT_EQ(cbm->GetPlayerByCId(-1), nullptr);
+}
+
+TEST_F(VictoryTest, TheNextSectionStartsAtItsFirstWave) {
+  // Section 1 has two waves; section 2 a first wave and a count wave. The
+  // wave index of section 1 must not carry over: section 2's count wave
+  // joins after its first wave falls.
+  LoadLevel(Json{{"enemyIds", records_test::IntRows({{11}, {12}, {13}, {14}})},
+                 {"locations", records_test::IntRows({{1}, {1}, {1}, {1}})},
+                 {"sections", records_test::FloatRows({{1, 1, 0}, {1, 2, 0}, {2, 1, 0}, {2, 2, 0}})}});
+  Team({kShort, kShort, kShort});
+  Place(PathList({2, 2}));
+  Place(EnemyLocationsScene(2, 3));
+  SetUpField(BattleModules::PVE_Normal);
+  cbm->SetBattleToPatrolling();
+  Run(0.1);
+  AllArrive();
+  ASSERT_EQ(cbm->CurrentState, BattleStates::CheckPointBattle);
+  Enemy().Die();
+  ASSERT_EQ(cbm->CurrentSubSectionIndex(), 1);
+  Run(2);
+  ASSERT_FALSE(Enemy().IsDead());
+  Enemy().Die();  // section 1 won
+  ASSERT_EQ(cbm->CurrentBattlePathIndex(), 1);
+  EXPECT_EQ(cbm->CurrentSubSectionIndex(), 0);
+  Run(1);
+  AllArrive();
+  ASSERT_EQ(cbm->CurrentState, BattleStates::CheckPointBattle);
+  Enemy().Die();
+  EXPECT_EQ(cbm->GetBattleStatus(), BattleStatus::InProgress) << "section 2's count wave is still due";
+  EXPECT_EQ(cbm->CurrentSubSectionIndex(), 1);
+  EXPECT_FALSE(cbm->IsRequestingEndBattle());
 }
 
 TEST_F(VictoryTest, TheDeadOfAWaveStillCountAfterTheNextWaveOfTheSectionJoins) {

@@ -20,6 +20,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <variant>
 
@@ -136,8 +137,12 @@ protected:
     FlowTest::TearDown();
   }
 
+  // Throws when the file cannot be read: the test fails by its name instead
+  // of the program crashing on the panel that was never made.
   static zarn::engine::Template PanelTemplate(const std::string& name) {
-    std::ifstream in(zarn::testing::SourceDir() / "content/resources/ZarnTemplates/UI/BattleUI" / (name + ".prefab"));
+    const std::filesystem::path path = zarn::testing::SourceDir() / "content/resources/ZarnTemplates/UI/BattleUI" / (name + ".prefab");
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read the template " + path.string() + " (is ZARN_SOURCE_DIR set?)");
     std::stringstream text;
     text << in.rdbuf();
     return zarn::engine::Template::Parse(text.str(), name);

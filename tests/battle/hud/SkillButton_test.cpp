@@ -123,7 +123,9 @@ TEST_F(SkillButtonTest, ASpentChargeLocksForHalfASecondThenTheButtonIsReadyAgain
   EXPECT_EQ(b.Status(), S::InChargeCD);
   EXPECT_EQ(b.ReleaseCount->Text(), "2");
   EXPECT_FLOAT_EQ(b.CountDownWidget->Object().GetComponent<ZarnGameUI::CountDownLabel>()->_leftTime, 0.5f);
-  Run(0.4, 0.1);
+  Run(0.2, 0.1);
+  EXPECT_NEAR(b.ChargeCDCover->FillAmount(), 0.8f, 1e-4f) << "the lock's sweep at the second frame: (0.5 - 0.1) × 2";
+  Run(0.2, 0.1);
   EXPECT_EQ(b.Status(), S::InChargeCD);
   Run(0.2, 0.1);
   EXPECT_EQ(b.Status(), S::Ready);
@@ -254,6 +256,52 @@ TEST_F(SkillButtonTest, ACancelTapAsksTheRoomInAServerBattleAndInterruptsTheSkil
     EXPECT_EQ(room->sent, c.sent);
   }
   ZarnGameUI::Hud::SetServices({});
+}
+
+TEST_F(SkillButtonTest, TheCoolDownSweepShowsTheTimeLeftOverTheWhole) {
+  SkillButton& b = Button(kSmall);
+  skill->CurrentCD = 8;
+  skill->LeftCD = 6;
+  Post(Events::SKILL_IS_CD, 6.0f);
+  ASSERT_EQ(b.Status(), S::InCD);
+  EXPECT_FLOAT_EQ(b.SkillCDCircle->FillAmount(), 1);
+  Run(0.1, 0.1);
+  EXPECT_FLOAT_EQ(b.SkillCDCircle->FillAmount(), 0.75f);
+  skill->LeftCD = 2;
+  Run(0.1, 0.1);
+  EXPECT_FLOAT_EQ(b.SkillCDCircle->FillAmount(), 0.25f);
+}
+
+TEST_F(SkillButtonTest, ACancellableCastHoldsTheButtonForItsCastTimeWithTheBanForHalfASecond) {
+  SkillButton& b = Button(kCanceller);
+  owner->CurrentSkill = skill;
+  skill->ActionDuration = 2;
+  skill->IsReady = false;
+  Post(Events::SKILL_IS_CD, 6.0f);
+  ASSERT_EQ(b.Status(), S::InCancel);
+  EXPECT_TRUE(b.BanSceneObject->ActiveSelf());
+  const struct {
+    double until;  // seconds into the window
+    bool ban;
+    S status;
+    float fill;
+  } steps[] = {
+      {0.4, true, S::InCancel, 0.8f},
+      {0.6, false, S::InCancel, 0.7f},
+      {1.9, false, S::InCancel, 0.05f},
+      {2.1, false, S::InCD, 0},
+  };
+  double at = 0;
+  for (const auto& step : steps) {
+    Run(step.until - at, 0.1);
+    at = step.until;
+    SCOPED_TRACE(at);
+    EXPECT_EQ(b.Status(), step.status);
+    EXPECT_EQ(b.BanSceneObject->ActiveSelf(), step.ban);
+    if (step.status == S::InCancel) {
+      EXPECT_NEAR(b.CancelCDCircle->FillAmount(), step.fill, 1e-3f);
+    }
+  }
 }
 
 TEST_F(SkillButtonTest, TheSkillsOwnTargetChoiceStartsAndASecondTapReleasesWithoutATarget) {

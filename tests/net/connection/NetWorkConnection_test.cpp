@@ -971,6 +971,18 @@ TEST_F(NetWorkConnectionClock, AStalledFrameCountsAsOneSecond) {
   net->ClearRequestQueue();
 }
 
+TEST_F(NetWorkConnectionClock, TimeInTheBackgroundDoesNotCountTowardTheWaits) {
+  RequestOnTheWire();
+  Frames(10.0);
+  net->OnApplicationPause(true);
+  clock->AdvanceSeconds(60);
+  net->OnApplicationPause(false);
+  Frames(0.5);  // the first frame back counts nothing, the second its 0.25 s
+  EXPECT_NEAR(net->GameTime(), 10.25, 1e-6);
+  EXPECT_TRUE(net->IsRequesting());
+  net->ClearRequestQueue();
+}
+
 TEST_F(NetWorkConnectionClock, AnotherPartsWaitShowsTheCircleWithoutTimingItUntilItIsHidden) {
   net->SetCurrentGameServerState(State::Connected);
   net->IsInGame = true;

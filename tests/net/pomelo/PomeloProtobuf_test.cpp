@@ -156,6 +156,18 @@ TEST(PomeloProtobuf, MalformedBytesAreRefusedNeverHalfRead) {
   };
   for (const auto& c : cases) EXPECT_FALSE(Decode(schemas, "onX", c.wire).ok()) << c.what;
 
+  // A length one byte more than is left: the view ends before a byte the
+  // buffer still holds, which the decoder must not read.
+  const Bytes onePast[] = {{0x22, 0x02, 'a', 'b'}, {0x2a, 0x03, 0x08, 0x01, 0x08}, {0x18, 0x02, 0x01, 0x02}};
+  for (const Bytes& buffer : onePast) {
+    EXPECT_FALSE(Decode(schemas, "onX", ByteView(buffer).first(buffer.size() - 1)).ok()) << "field of " << int{buffer[1]} << " bytes";
+  }
+  // A string that ends exactly with the bytes is whole.
+  const Bytes exact = {0x08, 0x01, 0x22, 0x01, 'a'};
+  const auto whole = Decode(schemas, "onX", exact);
+  ASSERT_TRUE(whole.ok());
+  EXPECT_EQ((*whole)["name"], "a");
+
   // A self-nesting type 300 levels deep stops at the nesting limit.
   Bytes deep;
   for (int i = 0; i < 300; ++i) {

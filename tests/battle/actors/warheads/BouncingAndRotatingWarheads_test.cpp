@@ -83,6 +83,29 @@ TEST_F(BouncingTest, AnEncirclingWarheadNeverHitsTwiceAndEndsBackAtItsOwner) {
   // Both opponents once, then the owner: the return hit sends with the owner as locked target.
   EXPECT_EQ(Offers(100), (std::vector<int>{target->ActorId, second->ActorId, attacker->ActorId}));
   EXPECT_EQ(pool->Live(), 0u);
+
+  // Three opponents: with four bounces each of them once and then the owner;
+  // with two bounces the count sends it back before the third.
+  Actor* third = Caster(BattleSide::Player, 6, 10);
+  Body(*third);
+  const std::pair<int, std::vector<int>> cases[] = {
+      {4, {target->ActorId, second->ActorId, third->ActorId, attacker->ActorId}},
+      {2, {target->ActorId, second->ActorId, attacker->ActorId}},
+  };
+  for (const auto& [count, hits] : cases) {
+    SCOPED_TRACE(count);
+    const std::string name = "ring" + std::to_string(count);
+    Template<WarHeadBaseOnEjectEncircle>(name, DamageJudgeTypes::BaseOnCollider_EjectEncircle, [count](AttackBehaviour& b) {
+      b.EjectCount = count;
+      b.EjectRange = 5;
+    });
+    Effects(*attacker).offers.clear();
+    auto& ring = static_cast<WarHeadBaseOnEjectEncircle&>(Launch(name));
+    UntilEnded(ring);
+    ASSERT_TRUE(ring.IsEnded());
+    EXPECT_EQ(Offers(100), hits);
+    EXPECT_EQ(pool->Live(), 0u);
+  }
 }
 
 TEST_F(BouncingTest, AServerDrivenEjectFliesToTheQueuedTargetsWaitingOnTheActorItHitMeanwhile) {

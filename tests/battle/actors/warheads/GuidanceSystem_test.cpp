@@ -164,5 +164,31 @@ TEST_F(FlightTest, CurvesStartAtTheOriginEndOnTheTargetAndOnlyBezierCurvesHoldTh
   EXPECT_NEAR(snake.PointAt(0.25f * 2 / 30).x, 2, 1e-4f);  // the top of the first wave: Radius
 }
 
+TEST_F(FlightTest, SnakeAndSpiralWavesShrinkLinearlyToTheLineFromTheirDampingStart) {
+  // Radius 2, a wave every 2 of the template's 30, damping from half the flight:
+  // the swing is multiplied by (1 - p) / (1 - 0.5) once p reaches 0.5.
+  auto& snake = Curve<OvixAI::Snake>(10);
+  auto& spiral = Curve<OvixAI::Spiral>(10);
+  const struct {
+    float p;
+    Vector3 snake, spiral;
+  } cases[] = {
+      {7.25f / 15, {2, 0, 10 * 7.25f / 15}, {2, 0, 10 * 7.25f / 15}},    // a wave top before the damping
+      {0.5f, {0, 0, 5}, {0, -2, 5}},                                     // the damping starts at full size
+      {8.25f / 15, {1.8f, 0, 5.5f}, {1.8f, 0, 5.5f}},                    // × 0.9
+      {11.25f / 15, {1, 0, 7.5f}, {1, 0, 7.5f}},                         // × 0.5
+      {0.8f, {0, 0, 8}, {0, 0.8f, 8}},                                   // × 0.4
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.p);
+    const Vector3 s = snake.PointAt(c.p), r = spiral.PointAt(c.p);
+    EXPECT_NEAR(s.x, c.snake.x, 1e-3f);
+    EXPECT_NEAR(s.z, c.snake.z, 1e-3f);
+    EXPECT_NEAR(r.x, c.spiral.x, 1e-3f);
+    EXPECT_NEAR(r.y, c.spiral.y, 1e-3f);
+    EXPECT_NEAR(r.z, c.spiral.z, 1e-3f);
+  }
+}
+
 }  // namespace
 }  // namespace actors_test

@@ -53,6 +53,28 @@ TEST_F(LinkTest, ALinkStretchesToItsTargetForItsExpeditedLifeAndReturnsItsHitMar
   EXPECT_TRUE(pool->ReturnsOf("boom").size() == 1u);  // the hit mark, no explosion at the end
 }
 
+TEST_F(LinkTest, ALinkOfACountLimitedSkillPulsesItsEffectCountOfTimesAtItsInterval) {
+  Load(Json::array({Json{{"id", 1}, {"targetSide", 1}, {"specialArgs", records_test::FloatRows({{3}, {1}})},
+                         {"commonEffect", records_test::IntRows({{10}})}}}),
+       Json::array({Effect(10, 1, 100)}), Json::array({Json{{"id", 100}}}));
+  for (const int count : {1, 3}) {
+    SCOPED_TRACE(count);
+    Effects(*attacker).offers.clear();
+    skill = GiveSkill(*attacker, 1);
+    ASSERT_TRUE(skill->Item->IsBulletCountLimit);
+    skill->EffectCount = count;
+    skill->EffectInterval = 0.5f;
+    Template<WarHeadBaseOnLink>("beam", DamageJudgeTypes::BaseOnLink, [](AttackBehaviour& b) { b.DestroyWarHeadTimePoint = 4; });
+    auto& w = static_cast<WarHeadBaseOnLink&>(Launch("beam"));
+    UntilEnded(w);
+    std::vector<float> times;
+    for (const Offer& o : Effects(*attacker).offers)
+      if (o.buff == 100) times.push_back(o.time - Effects(*attacker).offers.front().time);
+    ASSERT_EQ(times.size(), static_cast<std::size_t>(count)) << "one pulse per effect count, no more";
+    for (int i = 0; i < count; ++i) EXPECT_NEAR(times[static_cast<std::size_t>(i)], 0.5f * static_cast<float>(i), 0.03f);
+  }
+}
+
 TEST_F(LinkTest, TheSkillsStopEndsALinkButNotALinkPassageAndEveryEndReturnsTheHitMark) {
   Template<WarHeadBaseOnLink>("beam", DamageJudgeTypes::BaseOnLink, [](AttackBehaviour& b) { b.DestroyWarHeadTimePoint = 10; });
   Template<WarHeadBaseOnLinkPassage>("passage", DamageJudgeTypes::WarHeadBaseOnLinkPassage,

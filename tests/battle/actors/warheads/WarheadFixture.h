@@ -58,7 +58,9 @@ struct TemplatePool : ActorAvatarSource {
     returns.push_back({object->Name(), delay});
     auto& list = idle[object->Name()];
     if (std::find(list.begin(), list.end(), object) != list.end()) {
+      // Refused, and the running test fails: the copy would be handed out twice.
       ++repeatedReturns;
+      ADD_FAILURE() << "a copy of " << object->Name() << " went back to the pool twice";
       return;
     }
     object->SetActive(false);

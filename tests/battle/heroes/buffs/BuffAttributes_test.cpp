@@ -148,7 +148,8 @@ TEST_F(BuffAttributesTest, AnHpChangeRowFiresOncePerThresholdCrossed) {
 TEST_F(BuffAttributesTest, ATeamRowChangesThePlayerTeamsAttributesWhileItRuns) {
   auto posts = std::make_shared<Posts>();
   NotificationCenter::GetInstance().AddEventHandler(Events::REFRESH_TEAM_MOVE_SPEED, EventHandler::Bind<&Posts::On>(posts));
-  LoadBuffs({Lasting(10, {{532, 1, 0.5, 0.1}}), Lasting(11, {{532, 0, 2}}), Lasting(12, {{532, 9, 2}})});
+  LoadBuffs({Lasting(10, {{532, 1, 0.5, 0.1}}), Lasting(11, {{532, 0, 2}}), Lasting(12, {{532, 9, 2}}),
+             Lasting(13, {{532, 2, 1}}), Lasting(14, {{532, 3, 1}})});
   Offer(*carrier, *giver, 10, 2);
   EXPECT_FLOAT_EQ(services->TeamBuffAffectAttributes()[1], 0) << "the carrier is no player";
   EXPECT_EQ(posts->count, 0);
@@ -164,6 +165,10 @@ TEST_F(BuffAttributesTest, ATeamRowChangesThePlayerTeamsAttributesWhileItRuns) {
   Offer(*carrier, *giver, 12);  // no such index: refused
   EXPECT_FLOAT_EQ(services->TeamBuffAffectAttributes()[0], 2);
   EXPECT_EQ(posts->count, 2) << "only the movement indices refresh the team speed";
+  for (const int id : {13, 14}) {
+    Offer(*carrier, *giver, id);
+    EXPECT_EQ(posts->count, 2 + (id - 12)) << "team attribute " << id - 11 << " is a movement index too";
+  }
   NotificationCenter::GetInstance().RemoveEventHandler(Events::REFRESH_TEAM_MOVE_SPEED, EventHandler::Bind<&Posts::On>(posts));
 }
 
@@ -251,6 +256,26 @@ TEST_F(BuffAttributesTest, ImmunityGrantsCountPerBuffAndGoWithTheLast) {
     carrier->manager->FindBuff({second.actorId, id})->StopWork();
     EXPECT_TRUE(granted.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BuffAttributesTest, ARowTheCarrierWasImmuneToIsNotUndoneWhenItsBuffEnds) {
+  LoadBuffs({Lasting(30, {{507, 502}}), Lasting(31, {{502, 5}}), Lasting(32, {{502, 3}, {600, kAttack, 10}})});
+  const Hero& hero = *carrier->hero;
+  Offer(*carrier, *giver, 31);
+  Offer(*carrier, *giver, 30);
+  const float attack = Attack();
+  Offer(*carrier, *giver, 32);
+  ASSERT_NE(Live(*carrier, *giver, 32), nullptr) << "the buff runs with its other row";
+  EXPECT_FLOAT_EQ(Attack(), attack + 10);
+  EXPECT_EQ(hero.CountShieldData.ShieldValue, 5) << "the immune row gave nothing";
+  End(32);
+  EXPECT_FLOAT_EQ(Attack(), attack);
+  EXPECT_EQ(hero.CountShieldData.ShieldValue, 5) << "and takes nothing of the other buff's shield at its end";
+  EXPECT_EQ(hero.CountShieldData.buffDataKey, Live(*carrier, *giver, 31)->BuffKey());
 }
 
 }  // namespace

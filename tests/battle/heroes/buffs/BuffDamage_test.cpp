@@ -3,6 +3,8 @@
 // triggers it raises, and the handlers that prepare later damage.
 #include "BuffFixture.h"
 
+#include "config/GlobalSetting.h"
+
 #include "shell/EventHandler.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
@@ -90,12 +92,87 @@ TEST_F(BuffDamageTest, OnlyTheAreaHolyAndHealingCodesSplitAndGrowthIsBoundedEith
       {{103, 0, 100, 0, 0, 0, 0, 0, 0, 0.2, 0.5}, 1, 5, 150},    // 1 + min(0.8, 0.5)
       {{103, 0, 100, 0, 0, 0, 0, 0, 0, -0.2, -0.5}, 1, 5, 50},   // 1 + max(-0.8, -0.5)
       {{103, 0, 100, 0, 0, 0, 0, 0, 0, 0.2, 0.5}, 1, 0, 100},    // hit 0: no growth
+      {{103, 0, 100, 0, 0, 0, 0, 0, 0, 0.2, 0.5}, 1, 3, 140},    // 1 + 0.2 × 2, within the bound
   };
   for (const auto& c : cases) {
     if (SingleBuff* old = Live(*carrier, *giver, 70)) old->StopWork();
     EXPECT_FLOAT_EQ(Apply(c.row, c.targets, c.attackCount), c.amount)
         << "code " << c.row[0] << ", " << c.targets << " targets, hit " << c.attackCount;
   }
+}
+
+TEST_F(BuffDamageTest, ArmourAndResistanceAreCutByPenetrationAndTheReductionsMultiply) {
+  ZarnAux::GlobalSetting& settings = ZarnAux::GlobalSetting::GetInstance();
+  const float savedArmour = settings.ArmorClassMod1, savedSpell = settings.SpellResistMod1;
+  settings.ArmorClassMod1 = 0.01f;
+  settings.SpellResistMod1 = 0.02f;
+  using A = HeroAttributes;
+  const struct {
+    EffectRow row;
+    std::vector<std::pair<A, float>> carrier, giver;
+    float amount;
+  } cases[] = {
+      {{101, 0, 100}, {{A::ArmorClass, 100}}, {}, 50},                                  // r = 1 - 1 / 2
+      {{101, 0, 100}, {{A::ArmorClass, 100}}, {{A::PhyThroughPercent, 0.5f}}, 67},      // a = 50: r = 1/3
+      {{101, 0, 100}, {{A::ArmorClass, 100}}, {{A::PhyThroughPercent, 1.5f}}, 100},     // a never below 0
+      {{101, 0, 100}, {{A::ArmorClass, 100}}, {{A::SpeThroughPercent, 0.5f}}, 50},      // the other kind's penetration
+      {{101, 0, 100}, {{A::ArmorClass, 100}, {A::PhyDmgReducePercent, 0.125f}}, {}, 38},  // added to r
+      {{101, 0, 100}, {{A::SpellResist, 100}}, {}, 100},                                // resistance is not armour
+      {{103, 0, 100}, {{A::SpellResist, 100}}, {}, 34},                                 // r = 1 - 1 / 3
+      {{103, 0, 100}, {{A::SpellResist, 100}}, {{A::SpeThroughPercent, 0.5f}}, 50},
+      {{103, 0, 100}, {{A::SpellResist, 100}, {A::SpeDmgReducePercent, 0.25f}}, {}, 9},
+      {{103, 0, 100}, {{A::ArmorClass, 100}}, {}, 100},
+      {{101, 0, 100}, {{A::ArmorClass, 100}, {A::DamageReducePercent, 0.25f}}, {}, 38},  // (1 - r) × (1 - 0.25)
+      {{102, 0, 100}, {{A::ArmorClass, 100}, {A::AOEDmgReducePercent, 0.5f}}, {}, 25},  // area: × (1 - 0.5)
+      {{101, 0, 100}, {{A::AOEDmgReducePercent, 0.5f}}, {}, 100},                        // single: no area reduction
+      {{105, 0, 100}, {{A::ArmorClass, 100}, {A::SpellResist, 100}, {A::DamageReducePercent, 0.2f}}, {}, 100},  // holy
+  };
+  for (const auto& c : cases) {
+    for (const A k : {A::ArmorClass, A::SpellResist, A::PhyDmgReducePercent, A::SpeDmgReducePercent, A::DamageReducePercent,
+                      A::AOEDmgReducePercent}) {
+      Set(*carrier, k, 0);
+    }
+    Set(*giver, A::PhyThroughPercent, 0);
+    Set(*giver, A::SpeThroughPercent, 0);
+    for (const auto& [k, v] : c.carrier) Set(*carrier, k, v);
+    for (const auto& [k, v] : c.giver) Set(*giver, k, v);
+    std::string what = "code " + std::to_string(static_cast<int>(c.row[0]));
+    for (const auto& [k, v] : c.carrier) what += " carrier " + std::to_string(static_cast<int>(k)) + "=" + std::to_string(v);
+    for (const auto& [k, v] : c.giver) what += " giver " + std::to_string(static_cast<int>(k)) + "=" + std::to_string(v);
+    EXPECT_FLOAT_EQ(Apply(c.row), c.amount) << what;
+  }
+  // A negative curve constant: a denominator between 0 and 1 makes the share
+  // negative and raises the hit; at 0 or below the armour counts as nothing.
+  for (const A k : {A::PhyDmgReducePercent, A::DamageReducePercent, A::AOEDmgReducePercent}) Set(*carrier, k, 0);
+  Set(*giver, A::PhyThroughPercent, 0);
+  Set(*carrier, A::ArmorClass, 100);
+  settings.ArmorClassMod1 = -0.005f;  // 1 - 1 / 0.5 = -1
+  EXPECT_FLOAT_EQ(Apply({101, 0, 100}), 200);
+  settings.ArmorClassMod1 = -0.02f;  // a denominator of -1
+  EXPECT_FLOAT_EQ(Apply({101, 0, 100}), 100);
+  settings.ArmorClassMod1 = savedArmour;
+  settings.SpellResistMod1 = savedSpell;
+}
+
+TEST_F(BuffDamageTest, EachDamageCodeRaisesTheTriggerOfItsKindAndAHitTheAttackersExtraAttacks) {
+  const struct {
+    double code;
+    bool physical, spell;
+  } cases[] = {{101, true, false}, {102, true, false}, {103, false, true}, {104, false, true}, {105, false, false}};
+  for (const auto& c : cases) {
+    triggers->posted.clear();
+    Apply({c.code, 0, 100});
+    EXPECT_EQ(triggers->Has(2, 17), c.physical) << "code " << c.code;
+    EXPECT_EQ(triggers->Has(2, 16), c.spell) << "code " << c.code;
+  }
+
+  // Element 8 of a row of nine sends the giver's extra-attack buffs to the carrier.
+  LoadBuffs({Lasting(70, {{600, 1, 0}}, {{"effectType", Ints({9})}}), Lasting(77, {{529, 40002}}), Lasting(40002, {{600, 1, 0}})});
+  Offer(*giver, *giver, 77);
+  Apply({101, 0, 100, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(Live(*carrier, *giver, 40002), nullptr) << "element 8 not set";
+  Apply({101, 0, 100, 0, 0, 0, 0, 0, 1});
+  EXPECT_NE(Live(*carrier, *giver, 40002), nullptr);
 }
 
 TEST_F(BuffDamageTest, AHealIsRaisedByTheCarriersBeCuredBonusAndRaisesTheCureTriggers) {

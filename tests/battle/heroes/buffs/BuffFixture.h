@@ -163,6 +163,23 @@ struct FakeServices : BuffBattleServices {
     return out;
   }
 
+  // The pool refuses, and fails the running test over, a buff that is
+  // returned while it already waits in it: the buff would be handed out twice.
+  std::set<const SingleBuff*> pooled;
+  std::shared_ptr<SingleBuff> GetSingleBuff() override {
+    std::shared_ptr<SingleBuff> buff = BuffBattleServices::GetSingleBuff();
+    pooled.erase(buff.get());
+    return buff;
+  }
+  void StoreSingleBuff(std::shared_ptr<SingleBuff> buff) override {
+    if (!buff) return;
+    if (!pooled.insert(buff.get()).second) {
+      ADD_FAILURE() << "a buff instance went back to the pool twice";
+      return;
+    }
+    BuffBattleServices::StoreSingleBuff(std::move(buff));
+  }
+
 protected:
   std::shared_ptr<SingleBuff> NewSingleBuff() override {
     ++made;

@@ -227,6 +227,35 @@ TEST_F(BuffTest, ABuffStoppedInItsOwnApplicationAppliesNoMoreRowsAndStaysOutOfTh
   EXPECT_EQ(services->made, 2) << "both instances went back to the pool";
 }
 
+TEST_F(BuffTest, ABuffEndedTwiceGoesBackToThePoolOnce) {
+  FakeActor& giver = Actor(1);
+  FakeActor& carrier = Actor(2, 2);
+  FakeActor& other = Actor(3, 2);
+  LoadBuffs({Timed(10, 1, 5, 1, {{302}}), Timed(11, 1, 5, 1, {{101}})});
+  for (const bool insideItsStep : {false, true}) {
+    SCOPED_TRACE(insideItsStep ? "ended twice inside its own step" : "ended twice from outside");
+    if (insideItsStep) {
+      CountingBuff::onDamage = [](SingleBuff& buff) {
+        buff.StopWork();
+        buff.StopWork();
+      };
+      Offer(carrier, giver, 11);
+      CountingBuff::onDamage = nullptr;
+    } else {
+      Offer(carrier, giver, 10);
+      SingleBuff* buff = Live(carrier, giver, 10);
+      ASSERT_NE(buff, nullptr);
+      buff->StopWork();
+      buff->StopWork();
+    }
+    Offer(carrier, giver, 10);
+    Offer(other, giver, 10);
+    EXPECT_NE(Live(carrier, giver, 10), Live(other, giver, 10)) << "one instance handed out to two carriers";
+    carrier.manager->ClearAllBuffs();
+    other.manager->ClearAllBuffs();
+  }
+}
+
 void Post(std::string_view name, std::function<void(ZarnEventArgs::Table&)> fill) {
   ZarnEventArgs e;
   fill(e.Data());

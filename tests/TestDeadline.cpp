@@ -1,4 +1,4 @@
-// A deadline for each test of the battle room programs: a test still running
+// A deadline for each test of the programs it is linked into: a test still running
 // ZARN_TEST_DEADLINE_SECONDS after it started (a wait that never ends, a peer
 // that never answers, a fault that makes a loop spin) is named on standard
 // error and the program aborts, so the run fails at once instead of hanging
