@@ -71,14 +71,6 @@ void PipelineTest::Frame() { engine->Frame(0.02); }
 
 std::vector<std::string> PipelineTest::FrameLog() { return zarn::engine::GraphicsDevice::Current().FrameLog(); }
 
-std::vector<std::string> PipelineTest::LinesWith(const std::string& part) {
-  std::vector<std::string> found;
-  for (const std::string& line : FrameLog()) {
-    if (line.find(part) != std::string::npos) found.push_back(line);
-  }
-  return found;
-}
-
 void PipelineTest::ExpectGolden(const std::string& name, const std::string& text) {
   const std::string path = std::string(ZARN_GOLDEN_DIR) + "/" + name + ".log";
   if (std::getenv("ZARN_WRITE_GOLDEN")) std::ofstream(path) << text;

@@ -42,8 +42,6 @@ protected:
   // blends those formats (for tables of cases); the pipeline is gone with the old one.
   void RestartEngine(zarn::engine::RenderTextureFormatSet renderable = zarn::engine::GraphicsCapabilities{}.renderable,
                      zarn::engine::RenderTextureFormatSet blendable = zarn::engine::GraphicsCapabilities{}.blendable);
-  // The lines of the frame log that hold the text.
-  [[nodiscard]] static std::vector<std::string> LinesWith(const std::string& part);
 
   zarn::engine::GraphicsCapabilities& Capabilities();
   // Drops every pipeline shader the device knows of that name.
