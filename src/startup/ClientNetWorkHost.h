@@ -5,8 +5,8 @@
 // object, the battle type, the open battle room after entering and the return
 // to the foreground of the battle flow, the channel's custom events, SDK test
 // flag and crash-report user, the scripts' functions through the Lua host,
-// and the headless sign-in that stands in for the update panels and the
-// sign-in screen once the start-up is through: with a developer user through
+// the update panel (which ends by starting the scripts), and the headless
+// sign-in that stands in for the sign-in screen once the update is through: with a developer user through
 // the developer route, otherwise, when the channel sign-in is on, through the
 // channel (ChannelSignIn.h). What leaves the run nothing to go on with (tables
 // that do not load, a client older than the gateway allows, a player none of
@@ -63,6 +63,8 @@ public:
 
 private:
   void Fail(const std::string& why) const;
+  // The headless sign-in, once the update has started the scripts.
+  void SignInAfterUpdate();
 
   std::string developerUser_;
   bool channelSignIn_ = false;
@@ -70,6 +72,7 @@ private:
   std::shared_ptr<const CountedHeroInstances> heroes_;
   std::function<void()> mainSceneLoaded_;
   zarn::engine::SceneLoadedToken token_{};
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);  // held weakly by the update's callbacks
 };
 
 }  // namespace ZarnDaemon
