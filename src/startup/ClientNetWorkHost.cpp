@@ -157,6 +157,16 @@ void ClientNetWorkHost::SetIsSDKTest(bool isSDKTest) { PellumarChannel::ChannelM
 
 void ClientNetWorkHost::SetCrashReportUser(int uid) { QXCrashReportController::SetUserId(std::to_string(uid)); }
 
+void ClientNetWorkHost::ShowCheckUpdatePanel() {
+  checkUpdatePanel_ = zarn::engine::Handle<ZarnGameUI::TemplatePanel>(ZarnGameUI::UIManager::ShowCheckUpdatePanel({}));
+}
+
+void ClientNetWorkHost::CloseCheckUpdatePanel() {
+  if (auto* panel = checkUpdatePanel_.Get()) panel->Close(false);
+}
+
+void ClientNetWorkHost::ForgetCheckUpdatePanel() { checkUpdatePanel_ = {}; }
+
 void ClientNetWorkHost::ShowVersionCheckPanel(const std::string&, const std::string&, const std::string&) {
   zarn::engine::Log::Error("network: this client is older than the gateway's minimum version");
   Fail("the gateway asks for a newer client");

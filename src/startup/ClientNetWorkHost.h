@@ -12,7 +12,9 @@
 // that do not load, a client older than the gateway allows, a player none of
 // whose heroes could be made) is told to the run's fail hook.
 #include "net/connection/NetWorkHost.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/SceneManager.h"
+#include "ui/TemplatePanel.h"
 
 #include <functional>
 #include <memory>
@@ -55,6 +57,10 @@ public:
   void ShowUpdatePanel(const std::string& addonList, const std::string& assetsList, const std::string& patchUrl,
                        const std::string& localeVer, const zarn::io::Json& configures,
                        const zarn::io::Json& configureSizes) override;
+  // The checking notice while the start-up request is on its way.
+  void ShowCheckUpdatePanel() override;
+  void CloseCheckUpdatePanel() override;
+  void ForgetCheckUpdatePanel() override;
   void ShowVersionCheckPanel(const std::string& updateText, const std::string& updatePicLink,
                              const std::string& clientUrl) override;
   void SendChannelCustomEvent(int customEventCode) override;
@@ -72,6 +78,7 @@ private:
   std::shared_ptr<const CountedHeroInstances> heroes_;
   std::function<void()> mainSceneLoaded_;
   zarn::engine::SceneLoadedToken token_{};
+  zarn::engine::Handle<ZarnGameUI::TemplatePanel> checkUpdatePanel_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);  // held weakly by the update's callbacks
 };
 

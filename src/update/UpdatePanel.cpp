@@ -94,7 +94,7 @@ std::optional<Json> ReadJsonFile(const std::string& path) {
 // so that a crash leaves the old record or the new one, never a part.
 bool WriteRecord(const std::string& path, const std::string& text) {
   // The downloaded files were renamed into place unflushed: flushed before they are recorded.
-  if (const auto flushed = zarn::io::Files::FlushFileSystem(path); !flushed)
+  if (const auto flushed = zarn::io::Files::FlushFileSystem(fs::path(path).parent_path()); !flushed)
     Log::Warning("update: the files before \"{}\" were not flushed: {}", path, flushed.error().message);
   if (const auto written = zarn::io::Files::ReplaceAtomically(path, zarn::io::AsBytes(text)); !written) {
     Log::Error("update: \"{}\" could not be written: {}", path, written.error().message);
