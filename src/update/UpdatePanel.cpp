@@ -127,7 +127,7 @@ void UpdatePanel::BindWidgets() {
   ZarnGameUI::BindWidget(self, paths_.size, transferSizeText);
 }
 
-void UpdatePanel::Show(zarn::ui::UILabel* label, bool shown) {
+void UpdatePanel::ShowLabel(zarn::ui::UILabel* label, bool shown) {
   if (label) label->Object().SetActive(shown);
 }
 
@@ -233,8 +233,8 @@ void UpdatePanel::StartDownLoadLocalFile() {
   // The size of this download is the length its probe reports, taken each
   // frame once known (OnFrame); what the downloader holds now is the last one's.
   needUpdateSize = 0;
-  Show(descriptionText, true);
-  Show(progressText, true);
+  ShowLabel(descriptionText, true);
+  ShowLabel(progressText, true);
   ShowBar(true);
   Describe(Desc("ui_update_language"));
   SetText(progressText, "0%");
@@ -329,8 +329,8 @@ void UpdatePanel::CheckBinaryData(const Json& configures) {
     if (DiskManager::IsFileExists(path)) DiskManager::DeleteFile(path);
   }
   StartConfigFile();
-  Show(descriptionText, true);
-  Show(progressText, true);
+  ShowLabel(descriptionText, true);
+  ShowLabel(progressText, true);
   ShowBar(true);
 }
 
@@ -385,16 +385,16 @@ bool UpdatePanel::LoadTables() {
 void UpdatePanel::AllBinaryFileDownloaded() {
   if (!_isConfigDownloaded || !_isLocaleDownloaded) return;
   ShowBar(false);
-  Show(progressText, false);
-  Show(descriptionText, false);
-  Show(transferSpeedText, true);
+  ShowLabel(progressText, false);
+  ShowLabel(descriptionText, false);
+  ShowLabel(transferSpeedText, true);
   SetBar(0);
   SetText(progressText, "0%");
   Describe({});
   SetText(transferSpeedText, GetTransferSpeedString(0));
-  Show(progressText, false);
-  Show(transferSpeedText, false);
-  Show(transferSizeText, false);
+  ShowLabel(progressText, false);
+  ShowLabel(transferSpeedText, false);
+  ShowLabel(transferSizeText, false);
   StartRoutine(SetupUpdateManagerInstanceRoutine());
   DropDownloader();
 }
@@ -499,8 +499,8 @@ void UpdatePanel::SetupAddon() {
     isAddonComplete = true;
     return SetupPatch(updateListString);
   }
-  Show(transferSpeedText, true);
-  Show(progressText, true);
+  ShowLabel(transferSpeedText, true);
+  ShowLabel(progressText, true);
   mode = UpdateMode::Addon;
   updaterIns->StartHttpDownloadFiles(currentUpdateList, UpdateMode::Addon);
 }
@@ -523,8 +523,8 @@ void UpdatePanel::SetupPatch(const std::string& listText) {
   persistentUpdateList = updaterIns->filterInvalidPatchDownloadItems(names);
   SetCurrentUpdateList();
   if (currentUpdateList.empty()) return InitializeAssets(false);
-  Show(descriptionText, true);
-  Show(progressText, true);
+  ShowLabel(descriptionText, true);
+  ShowLabel(progressText, true);
   ShowBar(true);
   confirmAction = [self = zarn::engine::Handle<UpdatePanel>(this)] {
     if (self) self->StartPatchDownload();
@@ -558,7 +558,7 @@ void UpdatePanel::SetCurrentExtractList() {
 }
 
 void UpdatePanel::SetUpdaterDownloadHandles() {
-  Show(transferSizeText, true);
+  ShowLabel(transferSizeText, true);
   const zarn::engine::Handle<UpdatePanel> self(this);
   UpdateManager& m = *updaterIns;
   m.transferSpeedHandle = [self](std::int64_t bytes) { if (self) self->TransferSpeedHandle(bytes); };
@@ -582,9 +582,9 @@ void UpdatePanel::SetUpdaterExtractHandles() {
 
 void UpdatePanel::RefreshUpdateExtractUI() {
   ShowBar(true);
-  Show(progressText, true);
-  Show(descriptionText, true);
-  Show(transferSpeedText, false);
+  ShowLabel(progressText, true);
+  ShowLabel(descriptionText, true);
+  ShowLabel(transferSpeedText, false);
   SetBar(0);
 }
 
@@ -602,7 +602,7 @@ void UpdatePanel::AskAgain(const char* descriptionKey, std::function<void()> con
 void UpdatePanel::AllFilesDownloadCompleteHandle() {
   if (hasDownloadError) return AskAgain("ui_update_updateFailed", confirmAction);
   Describe(Desc("ui_update_updateComplete"));
-  Show(transferSizeText, false);
+  ShowLabel(transferSizeText, false);
   RefreshUpdateExtractUI();
   SetUpdaterExtractHandles();
   updaterIns->DoExtractFiles(persistentUpdateList, mode);
@@ -688,7 +688,7 @@ void UpdatePanel::ExtractFileErrorHanle(const std::string& message) {
   Log::Error("update panel: extraction failed ({} in the list, at {}): {}", currentExtractList.size(), currentExtractFileIndex,
              message);
   Describe(Desc("ui_update_extractionFileError"));
-  Show(progressText, false);
+  ShowLabel(progressText, false);
 }
 
 // ---- step 4: the asset loader, then the scripts

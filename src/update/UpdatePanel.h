@@ -133,7 +133,7 @@ private:
   void FinishUpdate(bool afterPatch);
 
   // Widgets.
-  void Show(zarn::ui::UILabel* label, bool shown);
+  void ShowLabel(zarn::ui::UILabel* label, bool shown);
   void ShowBar(bool shown);
   void SetText(zarn::ui::UILabel* label, std::string text);
   void SetBar(float value);
