@@ -38,8 +38,9 @@ void AddonManager::CheckAddonInfo() {
     download_ = std::make_unique<HttpDownloadManagement::HttpDownload>(settings_);
     download_->DownloadComplete.Add([](HttpDownloadManagement::HttpDownload&, const HttpDownloadManagement::HttpCompleteEventArg& e) {
       auto& self = GetInstance();
-      // The downloader goes once its own completion has returned.
-      DoOnMainThread::EnqueueToMainThread([] { GetInstance().download_.reset(); });
+      // Done with at once; destroyed once its own completion has returned.
+      std::shared_ptr<HttpDownloadManagement::HttpDownload> finished(self.download_.release());
+      DoOnMainThread::EnqueueToMainThread([finished] {});
       if (e.Result != HttpDownloadManagement::DownloadResult::Done) return self.End(false, "the download failed: " + e.Error);
       self.Unpack();
     });
