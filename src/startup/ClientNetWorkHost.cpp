@@ -167,8 +167,12 @@ void ClientNetWorkHost::CloseCheckUpdatePanel() {
 
 void ClientNetWorkHost::ForgetCheckUpdatePanel() { checkUpdatePanel_ = {}; }
 
-void ClientNetWorkHost::ShowVersionCheckPanel(const std::string&, const std::string&, const std::string&) {
+void ClientNetWorkHost::ShowVersionCheckPanel(const std::string& updateText, const std::string& updatePicLink,
+                                             const std::string& clientUrl) {
   zarn::engine::Log::Error("network: this client is older than the gateway's minimum version");
+  // The forced update's panel, which waits for the store or the quit button:
+  // the headless run has nothing to go on with.
+  ZarnGameUI::UIManager::ShowVersionCheckPanel({updateText, updatePicLink, clientUrl});
   Fail("the gateway asks for a newer client");
 }
 

@@ -5,7 +5,8 @@
 // object, the battle type, the open battle room after entering and the return
 // to the foreground of the battle flow, the channel's custom events, SDK test
 // flag and crash-report user, the scripts' functions through the Lua host,
-// the update panel (which ends by starting the scripts), and the headless
+// the update panel (which ends by starting the scripts) and the version-check
+// panel (which ends the run), and the headless
 // sign-in that stands in for the sign-in screen once the update is through: with a developer user through
 // the developer route, otherwise, when the channel sign-in is on, through the
 // channel (ChannelSignIn.h). What leaves the run nothing to go on with (tables

@@ -318,10 +318,12 @@ TEST_F(StandardDialogsTest, TheCheckUpdateNoticeOpensFromItsShippedTemplateAndIs
   EXPECT_FALSE(log.Contains(zarn::engine::LogLevel::Error, "CheckUpdatePanel"));
 }
 
-TEST_F(StandardDialogsTest, AnUpdatePanelWithoutItsBuiltInTemplateIsLogged) {
-  UIManager::ShowVersionCheckPanel({});
-  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "VersionCheckPanel"));
-  EXPECT_FALSE(UIManager::Registered("VersionCheckPanel"));
+TEST_F(StandardDialogsTest, TheVersionCheckPanelOpensFromItsShippedTemplate) {
+  UIManager::ShowVersionCheckPanel({std::string("New heroes"), std::string(), std::string("https://store.example/zarn")});
+  EXPECT_FALSE(log.Contains(zarn::engine::LogLevel::Error, "VersionCheckPanel"));
+  SceneObject* panel = SceneObject::Find("VersionCheckPanel");
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->FindChild("TextPage/Desc")->GetComponent<zarn::ui::UILabel>()->Text(), "New heroes");
 }
 
 }  // namespace
