@@ -25,8 +25,11 @@
 #include "shell/EventHandler.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
+#include "shell/SceneFlowSeams.h"
 #include "ui/HostBindLua.h"
 #include "ui/PanelWidgets.h"
+
+#include <fmt/core.h>
 
 #include <array>
 #include <exception>
@@ -251,6 +254,7 @@ void UpdatePanel::OnLocaleDownloaded(const HttpCompleteEventArg& arg) {
   DiskManager::WriteTempDataToDisk("isLanguageDownLoaded", true);
   WriteRecord(DiskManager::GetLocaleVersionPath(), zarn::io::DumpJson(Json{{"locale_ver", _serverLocaleVersion}}));
   _isLocaleDownloaded = true;
+  ZarnDaemon::SceneFlowSeams::TraceStep("update: locale text " + downloadName_ + " at version " + _serverLocaleVersion);
   Describe(Desc("ui_update_language"));
   SetText(progressText, "100%");
   SetBar(1);
@@ -362,6 +366,7 @@ void UpdatePanel::DoDownloadConfigJob() {
   // Recorded only once every file is there, so that a start cut off in
   // between fetches every changed table again.
   WriteRecord(DiskManager::GetConfigVersionPath(), zarn::io::DumpJson(_serverConfigVersion));
+  ZarnDaemon::SceneFlowSeams::TraceStep(fmt::format("update: {} table files", _files.size()));
   _isConfigDownloaded = true;
   Describe(Desc("ui_update_configure", _fileIndex, _fileCount));
   DropDownloader();
@@ -628,8 +633,11 @@ void UpdatePanel::WriteExtractionsCompleteHandle() {
   SetText(progressText, "100%");
   if (mode == UpdateMode::Patch) {
     // The resource version is the one of the last name of the filtered list.
-    if (!persistentUpdateList.empty())
-      updaterIns->SetClientAssetVersion(UpdateManager::GetDownloadPatchVersion(persistentUpdateList.back()));
+    if (!persistentUpdateList.empty()) {
+      const int version = UpdateManager::GetDownloadPatchVersion(persistentUpdateList.back());
+      updaterIns->SetClientAssetVersion(version);
+      ZarnDaemon::SceneFlowSeams::TraceStep(fmt::format("update: {} patches, resource version {}", persistentUpdateList.size(), version));
+    }
     return InitializeAssets(true);
   }
   if (addonFromApp) {
@@ -721,6 +729,7 @@ void UpdatePanel::FinishUpdate(bool afterPatch) {
   }
   if (updater) updater->ClearLog();
   finished_ = true;
+  ZarnDaemon::SceneFlowSeams::TraceStep("update: done");
   Close(true);
   DiskManager::WriteTempDataToDisk("clientVersion", zarn::engine::Application::Version());
   ZarnGameUI::HostBindLua::GetInstance().StartUpLua();
