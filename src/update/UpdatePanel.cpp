@@ -201,7 +201,9 @@ void UpdatePanel::DropDownloader() {
   _httpDownload->DownloadProgressChanged.Clear();
   _httpDownload->DownloadComplete.Clear();
   _httpDownload->Close();
-  _httpDownload.reset();  // a completion still queued is dropped with it
+  // Destroyed once the completion that may be running now has returned (at
+  // the next frame or with the panel); one still queued finds no handler.
+  retired_ = std::move(_httpDownload);
 }
 
 // ---- step 1: the locale text file
@@ -416,6 +418,7 @@ void UpdatePanel::SpeedSample() {
 }
 
 void UpdatePanel::OnFrame() {
+  retired_.reset();
   if (!_httpDownload) return;
   const float progress = _httpDownload->progress();
   if (_fileCount < 1) {

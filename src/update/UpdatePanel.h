@@ -160,6 +160,7 @@ private:
   int _fileIndex = 0;
   std::int64_t needUpdateSize = 0;
   std::unique_ptr<HttpDownloadManagement::HttpDownload> _httpDownload;
+  std::unique_ptr<HttpDownloadManagement::HttpDownload> retired_;  // dropped, destroyed next frame
   bool localeStep_ = false;  // the downloader fetches the locale file (else a table file)
   std::string downloadName_, downloadPath_;
   std::shared_ptr<std::atomic<std::int64_t>> tempReceivedBytes = std::make_shared<std::atomic<std::int64_t>>(0);
