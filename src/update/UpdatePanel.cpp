@@ -53,13 +53,6 @@ using zarn::io::Json;
 
 namespace {
 
-std::string Desc(std::string_view key) { return DescriptionFormatter::Instance().DescFormat(key); }
-
-std::string Desc(std::string_view key, FormatArg first, FormatArg second = nullptr) {
-  const std::array<FormatArg, 2> args{std::move(first), std::move(second)};
-  return DescriptionFormatter::Instance().DescFormat(key, args);
-}
-
 std::string TextParam(const PanelParams& param, std::size_t index) {
   if (index >= param.size()) return {};
   if (const auto* text = std::get_if<std::string>(&param[index])) return *text;
@@ -241,7 +234,7 @@ void UpdatePanel::StartDownLoadLocalFile() {
   ShowLabel(descriptionText, true);
   ShowLabel(progressText, true);
   ShowBar(true);
-  Describe(Desc("ui_update_language"));
+  Describe(UpdateText("ui_update_language"));
   SetText(progressText, "0%");
   SetBar(0);
 }
@@ -257,7 +250,7 @@ void UpdatePanel::OnLocaleDownloaded(const HttpCompleteEventArg& arg) {
   WriteRecord(DiskManager::GetLocaleVersionPath(), zarn::io::DumpJson(Json{{"locale_ver", _serverLocaleVersion}}));
   _isLocaleDownloaded = true;
   ZarnDaemon::SceneFlowSeams::TraceStep("update: locale text " + downloadName_ + " at version " + _serverLocaleVersion);
-  Describe(Desc("ui_update_language"));
+  Describe(UpdateText("ui_update_language"));
   SetText(progressText, "100%");
   SetBar(1);
   CheckBinaryData(_configures);
@@ -346,7 +339,7 @@ void UpdatePanel::StartConfigFile() {
   downloadName_ = _files[static_cast<std::size_t>(_fileIndex)] + ".bbb";
   downloadPath_ = DiskManager::GetBinaryPath() + "/" + downloadName_;
   _httpDownload->Start(ZarnGamePlay::NetWorkConnection::CONFIG_URL + downloadName_, downloadPath_);
-  Describe(Desc("ui_update_configure", _fileIndex, _fileCount));
+  Describe(UpdateText("ui_update_configure", _fileIndex, _fileCount));
 }
 
 void UpdatePanel::OnConfigDownloaded(const HttpCompleteEventArg& arg) {
@@ -370,7 +363,7 @@ void UpdatePanel::DoDownloadConfigJob() {
   WriteRecord(DiskManager::GetConfigVersionPath(), zarn::io::DumpJson(_serverConfigVersion));
   ZarnDaemon::SceneFlowSeams::TraceStep(fmt::format("update: {} table files", _files.size()));
   _isConfigDownloaded = true;
-  Describe(Desc("ui_update_configure", _fileIndex, _fileCount));
+  Describe(UpdateText("ui_update_configure", _fileIndex, _fileCount));
   DropDownloader();
   AllBinaryFileDownloaded();
 }
@@ -598,10 +591,10 @@ void UpdatePanel::RefreshUpdateExtractUI() {
 
 // The two-button "try again" dialog; cancel quits the application.
 void UpdatePanel::AskAgain(const char* descriptionKey, std::function<void()> confirm) {
-  Describe(Desc(descriptionKey));
+  Describe(UpdateText(descriptionKey));
   ZarnGamePlay::ConfirmDialog dialog;
   dialog.key = "ui_update_needTryAgain";
-  dialog.message = Desc(dialog.key);
+  dialog.message = UpdateText(dialog.key);
   dialog.confirm = std::move(confirm);
   dialog.cancel = [] { zarn::engine::Application::Quit(); };
   UpdateManager::ShowDialog(std::move(dialog));
@@ -609,7 +602,7 @@ void UpdatePanel::AskAgain(const char* descriptionKey, std::function<void()> con
 
 void UpdatePanel::AllFilesDownloadCompleteHandle() {
   if (hasDownloadError) return AskAgain("ui_update_updateFailed", confirmAction);
-  Describe(Desc("ui_update_updateComplete"));
+  Describe(UpdateText("ui_update_updateComplete"));
   ShowLabel(transferSizeText, false);
   RefreshUpdateExtractUI();
   SetUpdaterExtractHandles();
@@ -625,7 +618,7 @@ void UpdatePanel::AllFilesExtractCompleteHandle() {
       self->updaterIns->DoExtractFiles(self->currentExtractList, self->isAddonComplete ? UpdateMode::Patch : UpdateMode::Addon);
     });
   }
-  Describe(Desc("ui_update_writting"));
+  Describe(UpdateText("ui_update_writting"));
   updaterIns->DisPoseExtractTimer();
   SetBar(0);
   SetText(progressText, "0%");
@@ -671,22 +664,22 @@ void UpdatePanel::TransferProgressHandle(float p) {
 void UpdatePanel::DownloadErrorHandle(const std::string& message) {
   Log::Error("download error : {}", message);
   const auto index = static_cast<std::size_t>(std::max(0, currentDownloadFileIndex));
-  Describe(Desc("ui_update_downloadFileError", index < currentUpdateList.size() ? currentUpdateList[index] : std::string()));
+  Describe(UpdateText("ui_update_downloadFileError", index < currentUpdateList.size() ? currentUpdateList[index] : std::string()));
   hasDownloadError = true;
 }
 
 void UpdatePanel::StartDownloadFileHandle(int i, int n) {
   currentDownloadFileIndex = i;
-  Describe(Desc("ui_update_downloadStart", i + 1, n));
+  Describe(UpdateText("ui_update_downloadStart", i + 1, n));
 }
 
-void UpdatePanel::DownloadingFileHandle(int i, int n) { Describe(Desc("ui_update_downloading", i + 1, n)); }
+void UpdatePanel::DownloadingFileHandle(int i, int n) { Describe(UpdateText("ui_update_downloading", i + 1, n)); }
 
-void UpdatePanel::DownloadFileCompleteHandle(int i, int n) { Describe(Desc("ui_update_fileDownloadComplete", i + 1, n)); }
+void UpdatePanel::DownloadFileCompleteHandle(int i, int n) { Describe(UpdateText("ui_update_fileDownloadComplete", i + 1, n)); }
 
 void UpdatePanel::ExtractingFileHandle(int i, int n) {
   Log::Message("update panel: extracting {} of {}", i + 1, n);
-  Describe(Desc("ui_update_extractionFile", i + 1, n));
+  Describe(UpdateText("ui_update_extractionFile", i + 1, n));
   currentExtractFileIndex = i;
 }
 
@@ -698,7 +691,7 @@ void UpdatePanel::ExtractFilesProgressHandle(float p) {
 void UpdatePanel::ExtractFileErrorHanle(const std::string& message) {
   Log::Error("update panel: extraction failed ({} in the list, at {}): {}", currentExtractList.size(), currentExtractFileIndex,
              message);
-  Describe(Desc("ui_update_extractionFileError"));
+  Describe(UpdateText("ui_update_extractionFileError"));
   ShowLabel(progressText, false);
 }
 

@@ -1,7 +1,5 @@
 #include "update/UpdateTexts.h"
 
-#include "config/DescriptionFormatter.h"
-
 #include <fmt/core.h>
 
 #include <algorithm>
@@ -17,12 +15,12 @@ constexpr double kMega = 1048576.0;
 
 std::string F2(double value) { return fmt::format("{:.2f}", value); }
 
-std::string Text(std::string_view key, FormatArg first, FormatArg second = nullptr) {
+}  // namespace
+
+std::string UpdateText(std::string_view key, FormatArg first, FormatArg second) {
   const std::array<FormatArg, 2> args{std::move(first), std::move(second)};
   return DescriptionFormatter::Instance().DescFormat(key, args);
 }
-
-}  // namespace
 
 std::string PercentText(double value) {
   // Halves round away from zero, as the percent format of the texts does.
@@ -40,15 +38,15 @@ float TableFilesProgress(int fileIndex, int fileCount) {
 }
 
 std::string GetTransferProgressString(double current, double total) {
-  if (total <= 1000.0) return Text("ui_update_downloadSize2", current, total);
-  if (total > kMega) return Text("ui_update_downloadSize1", F2(current / kMega), F2(total / kMega));
-  return Text("ui_update_downloadSize2", F2(current / kKilo), F2(total / kKilo));
+  if (total <= 1000.0) return UpdateText("ui_update_downloadSize2", current, total);
+  if (total > kMega) return UpdateText("ui_update_downloadSize1", F2(current / kMega), F2(total / kMega));
+  return UpdateText("ui_update_downloadSize2", F2(current / kKilo), F2(total / kKilo));
 }
 
 std::string GetTransferSpeedString(std::int64_t bytes) {
-  if (bytes < 1001) return Text("ui_update_downloadSpeed3", bytes);
-  if (static_cast<double>(bytes) > kMega) return Text("ui_update_downloadSpeed", F2(static_cast<double>(bytes) / kMega));
-  return Text("ui_update_downloadSpeed2", F2(static_cast<double>(bytes) / kKilo));
+  if (bytes < 1001) return UpdateText("ui_update_downloadSpeed3", bytes);
+  if (static_cast<double>(bytes) > kMega) return UpdateText("ui_update_downloadSpeed", F2(static_cast<double>(bytes) / kMega));
+  return UpdateText("ui_update_downloadSpeed2", F2(static_cast<double>(bytes) / kKilo));
 }
 
 }  // namespace ZarnAux

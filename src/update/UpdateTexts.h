@@ -2,10 +2,16 @@
 // The texts of the update panel's progress, size and speed labels. Sizes and
 // speeds are localised keys whose placeholders {1} and {2} take the numbers
 // (DescriptionFormatter).
+#include "config/DescriptionFormatter.h"
+
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ZarnAux {
+
+// The localised text of the key with {1} and {2} filled.
+[[nodiscard]] std::string UpdateText(std::string_view key, FormatArg first = nullptr, FormatArg second = nullptr);
 
 // value × 100 rounded to a whole number, at least two digits, then "%":
 // 0.05 → "05%", 0.5 → "50%", 1 → "100%".
