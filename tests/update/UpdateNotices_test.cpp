@@ -134,7 +134,8 @@ TEST_F(VersionCheckPanelTest, WithoutPicturesThereIsOneDotAndOnlyTheTextPage) {
 
 TEST_F(VersionCheckPanelTest, ThreePicturesRunPagesOneToFourAndTheArrowsHideAtTheEnds) {
   auto& panel = Open("https://127.0.0.1:9/a.png|https://127.0.0.1:9/b.png|https://127.0.0.1:9/c.png");
-  EXPECT_EQ(panel.PictureUrls().size(), 3u);
+  EXPECT_THAT(panel.PictureUrls(),
+              ::testing::ElementsAre("https://127.0.0.1:9/a.png", "https://127.0.0.1:9/b.png", "https://127.0.0.1:9/c.png"));
   EXPECT_EQ(object_->FindChild("Dots")->Children().size(), 4u);
   EXPECT_TRUE(Shown("RightButton"));
   const std::vector<std::tuple<bool, int, bool, bool>> steps{

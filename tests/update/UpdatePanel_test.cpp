@@ -233,14 +233,27 @@ TEST_F(UpdatePanelTest, TheFourthFailureInARowAsksToRetryAndTheRetryFetchesTheSa
 
 TEST_F(UpdatePanelTest, AFileThatDoesNotMatchItsDigestIsRefusedAsAFailure) {
   HoldLocale("1");
+  ServeLocale();
   ServeTable("audio");
-  WriteText(Served("configures", "audio.bbb"), "tampered");  // listed with the digest of the real table
+  // Both listed with the digests of the real files.
+  WriteText(Served("locale", "kr.bbb"), "tampered");
+  WriteText(Served("configures", "audio.bbb"), "tampered");
   Start();
-  Show("1", {{"audio", {"1", "audio"}}}, {});
-  ASSERT_TRUE(FramesUntil([this] { return !services_->dialogs.empty(); }));
-  EXPECT_EQ(completions_, 0);
-  EXPECT_NE(ReadText(Persistent() / "Binaries/audio.bbb"), "tampered") << "the refused file is not kept";
-  EXPECT_FALSE(fs::exists(Persistent() / "Configures/version.json"));
+  const struct {
+    const char* locale;
+    fs::path file;
+  } cases[] = {{"2", Persistent() / "Locales/kr.bbb"}, {"1", Persistent() / "Binaries/audio.bbb"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    services_->dialogs.clear();
+    Show(c.locale, {{"audio", {"1", "audio"}}}, {});
+    ASSERT_TRUE(FramesUntil([this] { return !services_->dialogs.empty(); }));
+    EXPECT_EQ(completions_, 0);
+    EXPECT_FALSE(fs::exists(c.file) && ReadText(c.file) == "tampered") << "the refused file is not kept";
+    EXPECT_EQ(ReadText(Persistent() / "Configures/locale.json"), Json({{"locale_ver", "1"}}).dump());
+    EXPECT_FALSE(fs::exists(Persistent() / "Configures/version.json"));
+    ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::FIX_CLIENT);
+  }
 }
 
 TEST_F(UpdatePanelTest, TheRepairDuringATableAbortsAndNoCompletionIsProcessedAfterIt) {
@@ -250,6 +263,9 @@ TEST_F(UpdatePanelTest, TheRepairDuringATableAbortsAndNoCompletionIsProcessedAft
   Start();
   UpdatePanel& panel = Show("1", {{"audio", {"1", "audio"}}, {"items", {"1", "items"}}}, {});
   ASSERT_TRUE(panel.Downloading()) << "the first table is on its way";
+  EXPECT_TRUE(panel.progressText->Object().ActiveSelf());
+  EXPECT_TRUE(panel.uiProgressBar->Object().ActiveSelf());
+  EXPECT_EQ(panel.descriptionText->Text(), "Updating game data (0/2)…");
   ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::FIX_CLIENT);
   EXPECT_FALSE(panel.Downloading());
   EXPECT_FALSE(panel.Object().ActiveSelf());
