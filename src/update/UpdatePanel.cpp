@@ -227,7 +227,7 @@ void UpdatePanel::StartDownLoadLocalFile() {
   tempReceivedBytes->store(0);
   lastReceivedBytes = 0;
   checkDowloadSpeedTimer = 0;
-  _httpDownload->Start(ZarnGamePlay::NetWorkConnection::LOCALE_URL + downloadName_, downloadPath_);
+  StartDownload(ZarnGamePlay::NetWorkConnection::LOCALE_URL + downloadName_);
   // The size of this download is the length its probe reports, taken each
   // frame once known (OnFrame); what the downloader holds now is the last one's.
   needUpdateSize = 0;
@@ -254,6 +254,18 @@ void UpdatePanel::OnLocaleDownloaded(const HttpCompleteEventArg& arg) {
   SetText(progressText, "100%");
   SetBar(1);
   CheckBinaryData(_configures);
+}
+
+// An address the update may not use (plain HTTP outside developer builds)
+// fails like a download that failed.
+void UpdatePanel::StartDownload(const std::string& url) {
+  if (const auto* updater = updaterIns.Get()) {
+    if (const auto address = CheckUpdateAddress(url, updater->Settings().policy); !address) {
+      const HttpCompleteEventArg refused{DownloadResult::Failed, address.error().message};
+      return localeStep_ ? OnLocaleDownloaded(refused) : OnConfigDownloaded(refused);
+    }
+  }
+  _httpDownload->Start(url, downloadPath_);
 }
 
 // A failed or refused file: fetched again up to the limit, then the retry dialog.
@@ -338,7 +350,7 @@ void UpdatePanel::StartConfigFile() {
   localeStep_ = false;
   downloadName_ = _files[static_cast<std::size_t>(_fileIndex)] + ".bbb";
   downloadPath_ = DiskManager::GetBinaryPath() + "/" + downloadName_;
-  _httpDownload->Start(ZarnGamePlay::NetWorkConnection::CONFIG_URL + downloadName_, downloadPath_);
+  StartDownload(ZarnGamePlay::NetWorkConnection::CONFIG_URL + downloadName_);
   Describe(UpdateText("ui_update_configure", _fileIndex, _fileCount));
 }
 

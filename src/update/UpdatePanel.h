@@ -110,6 +110,7 @@ private:
   void AllBinaryFileDownloaded();
   // Why a finished download of the panel cannot be used (size or digest), or empty.
   [[nodiscard]] std::string Refusal(DigestKind kind, const std::string& name, const std::string& path) const;
+  void StartDownload(const std::string& url);
   void CountFailure(const std::string& what, const std::string& why, std::function<void()> again);
   void DropDownloader();
 

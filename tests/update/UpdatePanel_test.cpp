@@ -256,6 +256,18 @@ TEST_F(UpdatePanelTest, AFileThatDoesNotMatchItsDigestIsRefusedAsAFailure) {
   }
 }
 
+TEST_F(UpdatePanelTest, APlainHttpTableAddressIsRefusedWithoutARequest) {
+  HoldLocale("1");
+  ServeTable("audio");
+  NetWorkConnection::CONFIG_URL = "http://127.0.0.1:" + std::to_string(peer_->Port()) + "/" + prefix_ + "/configures/";
+  Start();
+  Show("1", {{"audio", {"1", "audio"}}}, {});
+  ASSERT_TRUE(FramesUntil([this] { return !services_->dialogs.empty(); }));
+  EXPECT_EQ(services_->dialogs[0].key, "http_download_error");
+  EXPECT_TRUE(peer_->Log().empty());
+  EXPECT_EQ(completions_, 0);
+}
+
 TEST_F(UpdatePanelTest, TheRepairDuringATableAbortsAndNoCompletionIsProcessedAfterIt) {
   HoldLocale("1");
   ServeTable("audio");
