@@ -14,7 +14,7 @@
 #include "startup/CountedHeroInstances.h"
 #include "startup/Daemon.h"
 #include "startup/LuaHostConnection.h"
-#include "startup/ShippedTables.h"
+#include "startup/UpdateConnection.h"
 #include "ui/HostBindLua.h"
 #include "ui/UIManager.h"
 #include "update/UpdateManager.h"
@@ -117,20 +117,27 @@ void ClientNetWorkHost::ConfigFixClientButton(bool canFixClient) {
   SceneFlowSeams::TraceStep(canFixClient ? "repair button shown" : "repair button hidden");
 }
 
-void ClientNetWorkHost::ShowUpdatePanel(const std::string&, const std::string&, const std::string& patchUrl, const std::string&,
-                                        const zarn::io::Json&, const zarn::io::Json&) {
+void ClientNetWorkHost::ShowUpdatePanel(const std::string& addonList, const std::string& assetsList, const std::string& patchUrl,
+                                        const std::string& localeVer, const zarn::io::Json& configures,
+                                        const zarn::io::Json& configureSizes) {
   auto* net = NetWorkConnection::Instance();
-  // The update's address and the digests its downloads are checked against.
-  if (auto* update = zarn::engine::SceneObject::FindObjectOfType<ZarnAux::UpdateManager>()) {
-    update->SetPatchUrl(patchUrl);
-    if (net) update->SetFileDigests(net->FileDigests);
-  }
-  // The update's last steps, for the tables the start-up extracted: the
-  // tables, then the scripts, then the headless sign-in.
   if (!net) return;
-  if (!LoadTables()) return Fail("the tables did not load");
-  net->StaticConfigLoaded = true;
-  StartScripts();
+  // The digests every download of the update is checked against.
+  if (auto* update = zarn::engine::SceneObject::FindObjectOfType<ZarnAux::UpdateManager>()) update->SetFileDigests(net->FileDigests);
+  // The update panel brings the locale, the tables and the assets up to date
+  // and starts the scripts; then the headless sign-in.
+  OpenUpdatePanel({addonList, assetsList, patchUrl, localeVer, configures, configureSizes},
+                  [this, life = std::weak_ptr<int>(life_)] {
+                    if (life.lock()) SignInAfterUpdate();
+                  },
+                  [this, life = std::weak_ptr<int>(life_)](const std::string& why) {
+                    if (life.lock()) Fail(why);
+                  });
+}
+
+void ClientNetWorkHost::SignInAfterUpdate() {
+  auto* net = NetWorkConnection::Instance();
+  if (!net) return;
   if (developerUser_.empty()) {
     if (channelSignIn_) SignInThroughChannel();
     return;
@@ -150,8 +157,22 @@ void ClientNetWorkHost::SetIsSDKTest(bool isSDKTest) { PellumarChannel::ChannelM
 
 void ClientNetWorkHost::SetCrashReportUser(int uid) { QXCrashReportController::SetUserId(std::to_string(uid)); }
 
-void ClientNetWorkHost::ShowVersionCheckPanel(const std::string&, const std::string&, const std::string&) {
+void ClientNetWorkHost::ShowCheckUpdatePanel() {
+  checkUpdatePanel_ = zarn::engine::Handle<ZarnGameUI::TemplatePanel>(ZarnGameUI::UIManager::ShowCheckUpdatePanel({}));
+}
+
+void ClientNetWorkHost::CloseCheckUpdatePanel() {
+  if (auto* panel = checkUpdatePanel_.Get()) panel->Close(false);
+}
+
+void ClientNetWorkHost::ForgetCheckUpdatePanel() { checkUpdatePanel_ = {}; }
+
+void ClientNetWorkHost::ShowVersionCheckPanel(const std::string& updateText, const std::string& updatePicLink,
+                                             const std::string& clientUrl) {
   zarn::engine::Log::Error("network: this client is older than the gateway's minimum version");
+  // The forced update's panel, which waits for the store or the quit button:
+  // the headless run has nothing to go on with.
+  ZarnGameUI::UIManager::ShowVersionCheckPanel({updateText, updatePicLink, clientUrl});
   Fail("the gateway asks for a newer client");
 }
 

@@ -5,14 +5,17 @@
 // object, the battle type, the open battle room after entering and the return
 // to the foreground of the battle flow, the channel's custom events, SDK test
 // flag and crash-report user, the scripts' functions through the Lua host,
-// and the headless sign-in that stands in for the update panels and the
-// sign-in screen once the start-up is through: with a developer user through
+// the update panel (which ends by starting the scripts) and the version-check
+// panel (which ends the run), and the headless
+// sign-in that stands in for the sign-in screen once the update is through: with a developer user through
 // the developer route, otherwise, when the channel sign-in is on, through the
 // channel (ChannelSignIn.h). What leaves the run nothing to go on with (tables
 // that do not load, a client older than the gateway allows, a player none of
 // whose heroes could be made) is told to the run's fail hook.
 #include "net/connection/NetWorkHost.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/SceneManager.h"
+#include "ui/TemplatePanel.h"
 
 #include <functional>
 #include <memory>
@@ -55,6 +58,10 @@ public:
   void ShowUpdatePanel(const std::string& addonList, const std::string& assetsList, const std::string& patchUrl,
                        const std::string& localeVer, const zarn::io::Json& configures,
                        const zarn::io::Json& configureSizes) override;
+  // The checking notice while the start-up request is on its way.
+  void ShowCheckUpdatePanel() override;
+  void CloseCheckUpdatePanel() override;
+  void ForgetCheckUpdatePanel() override;
   void ShowVersionCheckPanel(const std::string& updateText, const std::string& updatePicLink,
                              const std::string& clientUrl) override;
   void SendChannelCustomEvent(int customEventCode) override;
@@ -63,6 +70,8 @@ public:
 
 private:
   void Fail(const std::string& why) const;
+  // The headless sign-in, once the update has started the scripts.
+  void SignInAfterUpdate();
 
   std::string developerUser_;
   bool channelSignIn_ = false;
@@ -70,6 +79,8 @@ private:
   std::shared_ptr<const CountedHeroInstances> heroes_;
   std::function<void()> mainSceneLoaded_;
   zarn::engine::SceneLoadedToken token_{};
+  zarn::engine::Handle<ZarnGameUI::TemplatePanel> checkUpdatePanel_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);  // held weakly by the update's callbacks
 };
 
 }  // namespace ZarnDaemon

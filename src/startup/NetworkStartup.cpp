@@ -29,6 +29,7 @@
 #include "startup/Daemon.h"
 #include "startup/OfflineSignIn.h"
 #include "startup/ServerBattleRoomConnection.h"
+#include "update/UpdateManager.h"
 
 
 namespace ZarnDaemon {
@@ -124,6 +125,12 @@ void NetworkStartup::StartOnLoginScene() {
   };
   zarn::io::HttpSettings http{caText_};
   net->SetHttpSettings(http);
+  // The update's downloads trust the same authorities.
+  if (auto* update = daemon->GetComponent<ZarnAux::UpdateManager>()) {
+    ZarnAux::UpdateManagerSettings settings;
+    settings.download.http = http;
+    update->SetSettings(std::move(settings));
+  }
   // The battle room shares the I/O thread, and closes when the game connection ends.
   ZarnServerBattle::ServerBattleUDPClient::Instance().SetNetService(service_.get());
   std::weak_ptr<NetworkStartup> weak = weak_from_this();

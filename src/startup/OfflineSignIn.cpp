@@ -14,6 +14,9 @@
 #include "startup/Daemon.h"
 #include "startup/LuaHostConnection.h"
 #include "startup/ShippedTables.h"
+#include "startup/UpdateConnection.h"
+#include "shell/DiskManager.h"
+#include "platform/io/Json.h"
 
 #include <exception>
 #include <filesystem>
@@ -44,6 +47,20 @@ bool BringShippedMapper() {
   if (copied) return true;
   Log::Error("the shipped asset mapper could not be copied: {}", copied.error().message);
   return false;
+}
+
+// The version of the locale text held in the persistent folder, which the
+// shipped one's version file becomes when there is none yet.
+std::string HeldLocaleVersion() {
+  const std::string held = DiskManager::GetLocaleVersionPath();
+  if (!zarn::io::Files::IsFile(held)) {
+    if (const auto copied = zarn::io::Files::Copy(DiskManager::LocalVersionPathInStreaming(), held, false); !copied)
+      Log::Warning("the shipped locale version file was not copied: {}", copied.error().message);
+  }
+  const auto text = DiskManager::ReadFile(held);
+  const auto json = text ? zarn::io::ParseJson(*text) : std::nullopt;
+  const auto version = json ? zarn::io::JsonMemberAs<std::string>(*json, "locale_ver") : std::nullopt;
+  return version.value_or(std::string());
 }
 
 }  // namespace
@@ -88,14 +105,19 @@ void OfflineSignIn::ShowSwitchNetworkPanel() {
   StartAssetLoader(
       [this](bool ok) {
         if (!ok) return;  // told to the fail hook already
-        // The tables as the hot update would leave them.
+        // The shipped tables, then the update flow with nothing to fetch:
+        // the locale at its held version, no table and no patch; it loads
+        // the tables, initialises the assets and starts the scripts.
         if (!ExtractShippedTables()) return Fail("the shipped tables could not be extracted");
-        if (!LoadTables()) return Fail("the tables did not load");
-        // The update's last step: the scripts start and run "Main".
-        StartScripts();
-        signedIn_ = true;
-        SceneFlowSeams::TraceStep("start-up: signed in");
-        if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->AsyncLoadScene(std::string(kTargetScene));
+        OpenUpdatePanel({std::string("[]"), std::string("[]"), std::string(), HeldLocaleVersion(), zarn::io::Json::object(),
+                         zarn::io::Json::object()},
+                        [this] {
+                          signedIn_ = true;
+                          SceneFlowSeams::TraceStep("start-up: signed in");
+                          if (auto* manager = AsyncLoadSceneManager::Instance.Get())
+                            manager->AsyncLoadScene(std::string(kTargetScene));
+                        },
+                        [this](const std::string& why) { Fail(why); });
       },
       [this](const std::string& why) { Fail(why); });
 }

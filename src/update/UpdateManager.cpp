@@ -387,6 +387,10 @@ void UpdateManager::OnDownloadFailed(const std::string& why) {
   DoDownloadJob();
 }
 
+void UpdateManager::ShowDialog(ZarnGamePlay::ConfirmDialog dialog) { Services()->ShowConfirCancelPanel(std::move(dialog)); }
+
+void UpdateManager::ReportFailure(const std::string& why) { Services()->UpdateFailed(why); }
+
 void UpdateManager::RestartHttpDownload(std::function<void()> retry) {
   ZarnDaemon::DoOnMainThread::EnqueueToMainThread([self = zarn::engine::Handle<UpdateManager>(this), retry = std::move(retry)] {
     if (!self) return;

@@ -64,6 +64,9 @@ struct ExtractOutcome;
 namespace ZarnNotification {
 class ZarnEventArgs;
 }
+namespace ZarnGamePlay {
+struct ConfirmDialog;
+}
 
 namespace ZarnAux {
 
@@ -113,6 +116,12 @@ public:
   // above it (null: the logging default). Both main thread.
   void SetSettings(UpdateManagerSettings settings);
   static void SetServices(std::shared_ptr<UpdateManagerServices> services);
+  [[nodiscard]] const UpdateManagerSettings& Settings() const noexcept { return settings_; }
+  [[nodiscard]] const UpdateDigests& Digests() const noexcept { return digests_; }
+  // The confirm dialog through the services (the update panel's questions).
+  static void ShowDialog(ZarnGamePlay::ConfirmDialog dialog);
+  // The update cannot go on (the update panel's last word), through the services.
+  static void ReportFailure(const std::string& why);
 
   // The hooks; each may be empty.
   LongDelegate transferSpeedHandle;

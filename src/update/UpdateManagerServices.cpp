@@ -1,5 +1,6 @@
 #include "update/UpdateManagerServices.h"
 
+#include "platform/engine/Log.h"
 #include "shell/SeamRegistry.h"
 
 namespace ZarnAux {
@@ -20,6 +21,11 @@ void UpdateManagerServices::SetResourceVersion(int version) {
 void UpdateManagerServices::ShowConfirCancelPanel(ZarnGamePlay::ConfirmDialog dialog) {
   SeamRegistry::DefaultUsed(Seam::UpdateServices);
   ZarnGamePlay::LoggedGatewayDialogs().ShowConfirCancelPanel(std::move(dialog));
+}
+
+void UpdateManagerServices::UpdateFailed(const std::string& why) {
+  SeamRegistry::DefaultUsed(Seam::UpdateServices);
+  zarn::engine::Log::Error("update: {}", why);
 }
 
 }  // namespace ZarnAux

@@ -28,6 +28,7 @@ using ZarnGameUI::PanelName;
 using ZarnGameUI::PanelParams;
 
 using StandardDialogsTest = PanelManagerFixture;
+using ZarnGameUI::TemplatePanel;
 
 // ---- the confirm dialog
 
@@ -309,13 +310,20 @@ TEST_F(StandardDialogsTest, TheStopServiceNoticeIsShownAndRecorded) {
   EXPECT_EQ(notice->Parent(), destroyable);
 }
 
-TEST_F(StandardDialogsTest, AnUpdatePanelWithoutItsBuiltInTemplateIsLogged) {
-  EXPECT_EQ(UIManager::ShowCheckUpdatePanel({}), nullptr);
-  UIManager::ShowUpdatePanel({});
-  UIManager::ShowVersionCheckPanel({});
-  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "CheckUpdatePanel"));
-  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "VersionCheckPanel"));
-  EXPECT_FALSE(UIManager::Registered("CheckUpdatePanel"));
+TEST_F(StandardDialogsTest, TheCheckUpdateNoticeOpensFromItsShippedTemplateAndIsReused) {
+  TemplatePanel* notice = UIManager::ShowCheckUpdatePanel({});
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(UIManager::Registered("CheckUpdatePanel"));
+  EXPECT_EQ(UIManager::ShowCheckUpdatePanel({}), notice) << "kept in the table of built-in panels";
+  EXPECT_FALSE(log.Contains(zarn::engine::LogLevel::Error, "CheckUpdatePanel"));
+}
+
+TEST_F(StandardDialogsTest, TheVersionCheckPanelOpensFromItsShippedTemplate) {
+  UIManager::ShowVersionCheckPanel({std::string("New heroes"), std::string(), std::string("https://store.example/zarn")});
+  EXPECT_FALSE(log.Contains(zarn::engine::LogLevel::Error, "VersionCheckPanel"));
+  SceneObject* panel = SceneObject::Find("VersionCheckPanel");
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->FindChild("TextPage/Desc")->GetComponent<zarn::ui::UILabel>()->Text(), "New heroes");
 }
 
 }  // namespace

@@ -25,7 +25,11 @@ Gateway routes (any POST path not under /_peer/):
                            DIR, of each file of DIR/addon, DIR/patch,
                            DIR/configures and DIR/locale (by kind and name),
                            "assets_list" then being the names of DIR/patch in
-                           name order; --patch-url sets "patch_url"
+                           name order; --patch-url sets "patch_url". When
+                           DIR/versions.json holds {"locale_ver": v,
+                           "configures": {key: [version, name]}}, the reply
+                           carries them, with "configure_sizes" the sizes of
+                           DIR/configures/<name>.bbb
     /api/enter_game_debug  the developer sign-in: {"uid", "authToken",
                            "connector": {"host": "127.0.0.1", "port":
                            --game-port}}; the request's "token" must be the
@@ -40,6 +44,9 @@ Gateway routes (any POST path not under /_peer/):
   With --locale-dir, GET /get_locale/<name> answers the bytes of the file of
   that name in the folder (404 when there is none); the mode's "status-500"
   (below) answers it with HTTP 500 instead, and counts as one of its "times".
+  With --update-files DIR, GET and HEAD /get_locale/<name> (without
+  --locale-dir) and /get_configure/<name> answer the files of DIR/locale and
+  DIR/configures the same way.
   With --loose, these two answer in the looser forms other gateways use: the
   envelope's "code" and every number as text ("200", "3010"), "gmtOffset" as a
   number, "configure_version" as a number, no "isSDKTest" and no optional keys.
@@ -137,11 +144,12 @@ def startup_reply():
             "time_zone": {"gmtOffset": 28800},
             "zones": [{"_id": str(z["_id"]), "region": float(z["region"]), "name": z["name"]} for z in zones],
         }
+    locale_ver, configures, sizes = update_versions()
     return {
         "addon_list": [], "assets_list": update_assets(), "patch_url": State.patch_url,
         "video_link": "", "client_version": State.min_client_version,
         "qq_group": {"id": "0", "key": ""}, "announcement": {"title": "test peer", "content": ""},
-        "locale_ver": "1", "configure_version": "1.0.1", "configures": {}, "configure_sizes": {},
+        "locale_ver": locale_ver, "configure_version": "1.0.1", "configures": configures, "configure_sizes": sizes,
         "time_zone": {"gmtOffset": "28800"}, "zones": zones, "isSDKTest": False,
         "file_digests": update_digests(),
     }
@@ -162,6 +170,22 @@ def update_digests():
                     files[name] = {"size": len(data), "sha256": hashlib.sha256(data).hexdigest()}
         out[kind] = files
     return out
+
+
+def update_versions():
+    """The locale version, the table versions and their sizes of DIR/versions.json."""
+    path = os.path.join(State.update_files, "versions.json") if State.update_files else None
+    if not path or not os.path.isfile(path):
+        return "1", {}, {}
+    with open(path, encoding="utf-8") as f:
+        versions = json.load(f)
+    configures = versions.get("configures", {})
+    sizes = {}
+    for key, (_, name) in configures.items():
+        table = os.path.join(State.update_files, "configures", name + ".bbb")
+        if os.path.isfile(table):
+            sizes[key] = os.path.getsize(table)
+    return str(versions.get("locale_ver", "1")), configures, sizes
 
 
 def update_assets():
@@ -194,9 +218,41 @@ class Handler(http_test_server.Handler):
         self.end_headers()
         self.wfile.write(body)
 
+    def do_HEAD(self):
+        folder, name = self.update_file_route()
+        if folder is None:
+            return self.send_body(404, b"no such route")
+        return self.serve_file(folder, name, head=True)
+
+    def update_file_route(self):
+        """(folder, name) of a file route of --update-files, else (None, None)."""
+        if not State.update_files:
+            return None, None
+        for prefix, kind in (("/get_configure/", "configures"), ("/get_locale/", "locale")):
+            if self.path.startswith(prefix) and not (kind == "locale" and State.locale_dir):
+                return os.path.join(State.update_files, kind), self.path[len(prefix):]
+        return None, None
+
+    def serve_file(self, folder, name, head=False):
+        # A bare file name only: nothing outside the folder is served.
+        path = os.path.join(folder, name)
+        if not name or "/" in name or "\\" in name or name.startswith(".") or not os.path.isfile(path):
+            return self.send_body(404, b"no such file")
+        with open(path, "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if not head:
+            self.wfile.write(body)
+
     def do_GET(self):
         if self.path.startswith("/get_locale/") and State.locale_dir:
             return self.locale_file(self.path[len("/get_locale/"):])
+        folder, name = self.update_file_route()
+        if folder is not None:
+            return self.serve_file(folder, name)
         if self.path != "/_peer/last":
             return self.send_body(404, b"no such route")
         with State.lock:
