@@ -15,6 +15,7 @@
 #include "battle/actors/Actor.h"
 #include "platform/engine/Routine.h"
 #include "platform/io/Json.h"
+#include "records/skills/SkillItem.h"
 #include "serverbattle/ServerBattleData.h"
 
 #include <memory>
@@ -22,7 +23,6 @@
 
 namespace ZarnGamePlay {
 class BattleManager;
-struct SkillItemData;
 }
 
 namespace ZarnServerBattle {
@@ -128,7 +128,7 @@ protected:
 
 private:
   void StopWaitForStopMove();
-  // Places the unit and, while it may move, gives the movement the move.
+  // Gives the movement the move, without a completion.
   void MoveTo(const zarn::engine::Vector3& target, float speed);
   void StartMoveToTargetPosition();
   [[nodiscard]] bool Rooted() const;
@@ -143,6 +143,8 @@ private:
   zarn::engine::Vector3 _currentPos;
   zarn::engine::Vector3 _targetPos;
   float _moveDuration = 0;
+  // The record of the skill of the last release report.
+  ZarnGamePlay::SkillItem _skillItem;
   zarn::engine::Quaternion _rotation = zarn::engine::Quaternion::Identity();
   float _speed = 0;
   bool _canMove = false;

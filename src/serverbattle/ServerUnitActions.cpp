@@ -59,12 +59,13 @@ void AddOnce(std::vector<Actor*>& list, Actor& actor) {
 
 ServerActor& ServerUnitActions::MakeUnitObject(const std::string& name, bool teamSoul) {
   SceneObject& object = SceneObject::Create(name);
-  if (teamSoul) return *object.AddComponent<ServerTeamSoulActor>();
-  object.AddComponent<zarn::engine::CharacterController>();
-  ServerActor* unit = object.AddComponent<ServerActor>();
+  // The team soul carries its skills and target search but never moves.
+  if (!teamSoul) object.AddComponent<zarn::engine::CharacterController>();
+  ServerActor* unit = teamSoul ? object.AddComponent<ServerTeamSoulActor>() : object.AddComponent<ServerActor>();
   object.AddComponent<ZarnGamePlay::FindAttackTargetsAI>();
   object.AddComponent<ZarnGamePlay::SkillEffectManager>();
   object.AddComponent<ZarnGamePlay::ActorSkillManager>();
+  if (teamSoul) return *unit;
   object.AddComponent<AILocomotion::ActorMovement>();
   object.AddComponent<AILocomotion::Movable>();
   object.AddComponent<AILocomotion::Arrival>();

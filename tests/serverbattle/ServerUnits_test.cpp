@@ -16,6 +16,7 @@
 #include "serverbattle/ServerHero.h"
 #include "serverbattle/ServerTeamSoulActor.h"
 #include "serverbattle/ServerUnitActions.h"
+#include "shell/EventHandler.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
 #include "shell/ZarnEventArgs.h"
@@ -35,6 +36,7 @@ using ZarnGamePlay::ActorType;
 using ZarnGamePlay::BattleModes;
 using ZarnGamePlay::BattleSide;
 using Data = ServerBattleData;
+using Bit = Actor::InCheckPointBattleState;
 
 constexpr int kHeroItem = 5;
 constexpr int kOtherPlayer = 77;
@@ -71,6 +73,17 @@ struct FakeHud : ZarnGamePlay::ActorHud {
   void ShieldAbsorbDamageShow(Actor&, int damage) override { absorbed.push_back(damage); }
 };
 
+// Avatars arrive at once, as bare objects.
+struct FakeAvatars : ZarnGamePlay::ActorAvatarSource {
+  void Instantiate(const std::string& url, const Vector3& pos, const zarn::engine::Quaternion&, SceneObject*, bool,
+                   Ready ready) override {
+    SceneObject& copy = SceneObject::Create(url);
+    copy.GetTransform().SetPosition(pos);
+    ready(&copy);
+  }
+  void Store(SceneObject* object, float) override { SceneObject::Destroy(object); }
+};
+
 struct UnitServices : FakeServices {
   int PlayerDiamonds() const override { return 321; }
   int InventoryCount(int itemId) const override { return itemId == ServerUnitActions::kReviveCoinItem ? 9 : 0; }
@@ -87,7 +100,10 @@ protected:
          {"skill_base", Json::array({Json{{"id", 1203}, {"releaseType", 2}, {"cdTime", 9}},
                                      Json{{"id", 1301}, {"releaseType", 3}, {"cdTime", 20}},
                                      Json{{"id", 1302}, {"releaseType", 3}, {"cdTime", 30}},
-                                     Json{{"id", 1400}, {"releaseType", 1}}})},
+                                     Json{{"id", 1400}, {"releaseType", 1}, {"actionDuration", 1}},
+                                     Json{{"id", 1500}, {"releaseType", 2}, {"cdTime", 6}, {"actionDuration", 2}},
+                                     Json{{"id", 1600}, {"releaseType", 5}, {"cdTime", 4}},
+                                     Json{{"id", 1700}, {"releaseType", 7}, {"cdTime", 4}}})},
          {"skill_effect", Json::array()},
          {"buff_base", Json::array()},
          {"hero_talent", Json::array({Json{{"id", 7}, {"effect", FloatRows({{4, 1203, 2, 3}})}},
@@ -151,6 +167,32 @@ protected:
     r.TeamCenterPosX = x;
     r.TeamCenterPosZ = z;
     return r;
+  }
+  // A unit whose avatar is in, with the skills of `skills` ([id, cool-down left]).
+  ServerActor* WithAvatar(int actorId, std::vector<std::vector<float>> skills) {
+    ZarnGamePlay::ActorServices services = Actor::Services();
+    services.Avatars = std::make_shared<FakeAvatars>();
+    services.LookOf = [](const Actor&, int) {
+      ZarnGamePlay::AvatarLook look;
+      look.TemplateURL = "avatar";
+      return look;
+    };
+    Actor::SetServices(services);
+    Data::ActorBirthData r = Record(actorId, kPlayer, 1);
+    r.UsingSkills = std::move(skills);
+    ServerActor* unit = Born(r);
+    EXPECT_TRUE(unit->IsInstantiated());
+    return unit;
+  }
+  static Data::ActorReleaseSkillData Release(int actorId, int skillId, std::vector<int> targets = {}) {
+    Data::ActorReleaseSkillData r;
+    r.ActorId = actorId;
+    r.SkillId = skillId;
+    r.LockedTargets = std::move(targets);
+    return r;
+  }
+  static std::shared_ptr<ZarnGamePlay::Skill> SkillOf(const Actor& unit, int id) {
+    return ZarnGamePlay::HeroSkills::Of(*unit.GetHero())->GetSkillByItemId(id);
   }
   // A boss at the scene origin.
   void BossAtOrigin() { Born(Record(1, 0, 2)); }
@@ -551,6 +593,77 @@ TEST_F(ServerUnitsTest, TheSkillReleaseEventPreparesTheActSixCommandOfItsUnit) {
   EXPECT_EQ(unit->ReleaseSkillId(), 1203);
   EXPECT_EQ(unit->ReleaseTargetId(), 0);
   EXPECT_EQ(unit->ReleaseSkillMessage(), (Json{{"act", 6}, {"cid", 3}, {"skillId", 1203}, {"targetId", 0}}));
+}
+
+// --- the display of skill releases
+
+TEST_F(ServerUnitsTest, ReleasesShowTheSkillByItsKind) {
+  struct Case {
+    const char* name;
+    BattleTypes type;
+    int skill;
+    bool attacking, coolDown;
+  };
+  const Case cases[] = {
+      {"a buff skill never attacks", BattleTypes::MPVE, 1600, false, false},
+      {"a job skill attacks without a cool-down", BattleTypes::MPVE, 1400, true, false},
+      {"a skill with an action time attacks and cools down", BattleTypes::MPVE, 1500, true, true},
+      {"in PVP the same skill attacks without a cool-down", BattleTypes::PVP, 1500, true, false},
+      {"a skill without an action time cools down in PVP too", BattleTypes::PVP, 1203, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    coordinator->AllActors.clear();
+    Battle(c.type);
+    ServerActor* unit = WithAvatar(3, {{1203}, {1400}, {1500}, {1600}});
+    Born(Record(2, 0, 2));
+    unit->ReleaseSkill(Release(3, c.skill, {2}));
+    EXPECT_EQ(unit->IsTurnedOn(Bit::SkillAttacking), c.attacking);
+    const auto skill = SkillOf(*unit, c.skill);
+    ASSERT_NE(skill, nullptr);
+    EXPECT_EQ(skill->GetCurrentLeftCD() > 0, c.coolDown);
+    if (c.attacking) {
+      EXPECT_EQ(unit->GetLockedTargets(), (ZarnGamePlay::ActorList{coordinator->GetActorByActorId(2)}));
+    }
+  }
+}
+
+TEST_F(ServerUnitsTest, AReleaseTargetsItsPositionsAndIsDroppedWhenItsUnitsAreGoneOrTheAvatarIsNotIn) {
+  ServerActor* unit = WithAvatar(3, {{1500}});
+  Data::ActorReleaseSkillData atPositions = Release(3, 1500);
+  atPositions.LockedPositions = {{1, 2}, {3, 4}};
+  unit->ReleaseSkill(atPositions);
+  ASSERT_EQ(unit->GetLockedTargets().size(), 2u);
+  EXPECT_EQ(unit->GetLockedTargets()[1]->GetTransform().Position().x, 3);
+  EXPECT_EQ(unit->GetLockedTargets()[1]->GetTransform().Position().z, 4);
+  unit->StopAttack();
+  unit->ReleaseSkill(Release(3, 1500, {98, 99}));
+  EXPECT_EQ(unit->GetLockedTargets().size(), 2u);
+  Born(Record(4, kPlayer, 1));  // no avatar
+  auto* bare = dynamic_cast<ServerActor*>(coordinator->GetActorByActorId(4));
+  bare->ReleaseSkill(Release(4, 1500, {3}));
+  EXPECT_FALSE(bare->IsTurnedOn(Bit::SkillAttacking));
+}
+
+TEST_F(ServerUnitsTest, ATeamSoulsArtifactReleasePostsTheSkillDisableEventInsteadOfACoolDown) {
+  Data::ActorBirthData r = Record(900, kPlayer, 1);
+  r.ItemId = -1;
+  r.UsingSkills = {{1700}, {1203}};
+  manager->AllActorsData[900] = r;
+  actions->InstantiateActor(r);
+  ServerTeamSoulActor* soul = manager->TeamSoulActors.at(kPlayer);
+  std::vector<int> disabled;
+  auto& center = ZarnNotification::NotificationCenter::GetInstance();
+  const ZarnNotification::EventHandler handler({&disabled, "disabled"}, [&](const std::any*, ZarnNotification::ZarnEventArgs* e) {
+    if (const int* id = e->Data().Get(ZarnNotification::ArgKeys::skillId)) disabled.push_back(*id);
+  });
+  center.AddEventHandler(ZarnNotification::Events::SKILL_IS_DISABLE, handler);
+  soul->ReleaseSkill(Release(900, 1700));
+  soul->ReleaseSkill(Release(900, 1203));
+  center.RemoveEventHandler(ZarnNotification::Events::SKILL_IS_DISABLE, handler);
+  EXPECT_EQ(disabled, std::vector<int>{1700});
+  EXPECT_GT(SkillOf(*soul, 1203)->GetCurrentLeftCD(), 0);
+  EXPECT_EQ(SkillOf(*soul, 1700)->GetCurrentLeftCD(), 0);
 }
 
 // --- the server hero
