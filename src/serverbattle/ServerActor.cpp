@@ -71,12 +71,6 @@ BattleManager* ServerActor::Coordinator() { return BattleManager::Instance.Get()
 
 ServerHero* ServerActor::GetServerHero() const { return dynamic_cast<ServerHero*>(GetHero().get()); }
 
-void ServerActor::OnCreated() {
-  Actor::OnCreated();
-  // The server's buff mirror, when the unit's object carries one, replaces
-  // the client's buff counters (it sets itself as the unit's buff state).
-}
-
 // --- birth, revival and death
 
 void ServerActor::Birth(const Data::ActorBirthData& data, bool isRevive) {

@@ -117,7 +117,6 @@ public:
   zarn::engine::Vector3 MoveToTargetPos;
 
 protected:
-  void OnCreated() override;
   void OnPhysicsStep() override;
   // The unit's own circling and bullet steps (the team soul has none).
   void StepInBattle();
