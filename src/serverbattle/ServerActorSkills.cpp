@@ -89,7 +89,6 @@ void ServerActor::ReleaseSkill(const Data::ActorReleaseSkillData& data) {
     return;
   }
   FillLockedTargets(list, {}, data.LockedPositions);
-  RotateTargetUID = data.RotateTargetUID;
   const auto done = [&] { ReturnList(std::move(list)); };
   const std::shared_ptr<Skill> skill = skills ? FindIn(skills->Skills(), data.SkillId) : nullptr;
 

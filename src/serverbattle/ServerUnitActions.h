@@ -2,10 +2,11 @@
 // The server units' side of the report handlers: births and revivals, deaths,
 // timed and simple moves, stops and summon placements (ServerUnitActions.cpp),
 // and the team centres and team circling of multi-team battles around a boss
-// (ServerUnitCircling.cpp). Each handler resolves the unit of its record,
+// (ServerUnitCircling.cpp), and the skill releases, target changes, bullets,
+// hit points and shields (ServerUnitSkills.cpp). Each handler resolves the unit of its record,
 // keeps the manager's and the coordinator's unit and team tables and calls
-// the ServerActor or, for a team marker, the ServerTeamSoulActor. The skill,
-// buff, hit-point and effect kinds keep the logging defaults of
+// the ServerActor or, for a team marker, the ServerTeamSoulActor. The buff,
+// skill-effect, CKL and immunity kinds keep the logging defaults of
 // ServerUnitHandlers until their handlers are built here.
 //
 // Units are scene objects carrying a ServerActor (or a ServerTeamSoulActor)
@@ -48,6 +49,17 @@ public:
   void SummonMove(const Data::SummonMove& record) override;
   void ConfigTeamsCenterPos(const Data::TeamCenterPosData& record) override;
   void ActorAroundMove(const Data::ActorAroundMoveData& record, float time) override;
+
+  // --- skill releases, targets, bullets, hit points and shields
+  // (ServerUnitSkills.cpp)
+  void ActorReleaseSkill(const Data::ActorReleaseSkillData& record) override;
+  void ChangeSkillTarget(const Data::ChangeSkillTarget& record) override;
+  void ConfirmDefaultTarget(const Data::DefaultTargetData& record) override;
+  void ActorStopAttack(const Data::ActorStopAttackData& record) override;
+  void InstantiateBullets(const Data::BulletData& record) override;
+  void ChangeBulletTarget(const Data::ChangeBulletTarget& record) override;
+  void UpdateActorHP(const Data::UpdateHPData& record) override;
+  void UpdateActorShieldValue(const Data::UpdateShieldHPData& record) override;
 
   // --- the units' side of the life cycle
   void StopAroundTarget(ZarnGamePlay::Actor& unit, float posX, float posZ) override;

@@ -573,6 +573,40 @@ TEST_F(ServerUnitsTest, ShieldReportsSetUpOrDrainTheShield) {
   EXPECT_EQ(unit->GetHero()->HP(), 70);
 }
 
+TEST_F(ServerUnitsTest, HitPointAndShieldReportsReachDeadUnitsAndTheSuckCureShieldHasItsOwnType) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  unit->SetActorDead();
+  Data::UpdateHPData hp;
+  hp.ActorId = 3;
+  hp.Damage = 40;
+  hp.HP = 60;
+  actions->UpdateActorHP(hp);
+  EXPECT_EQ(unit->GetHero()->HP(), 60);
+  Data::UpdateShieldHPData shield;
+  shield.ActorId = 3;
+  shield.HP = 30;
+  shield.ShieldType = 3;
+  actions->UpdateActorShieldValue(shield);
+  EXPECT_EQ(unit->GetHero()->ShieldSuckCureData.MaxShieldValue, 30);
+  EXPECT_EQ(unit->GetHero()->ShieldData.MaxShieldValue, 0);
+  shield.ShieldType = 1;
+  shield.HP = 12;
+  actions->UpdateActorShieldValue(shield);
+  EXPECT_EQ(unit->GetHero()->ShieldData.MaxShieldValue, 12);
+  EXPECT_EQ(unit->GetHero()->ShieldData.ShieldType, 1);
+  // A dead unit takes no default target; a report for no unit is ignored.
+  Data::DefaultTargetData target;
+  target.ActorId = 3;
+  target.TargetId = 3;
+  actions->ConfirmDefaultTarget(target);
+  EXPECT_EQ(unit->GetDefaultAttackTarget(), nullptr);
+  hp.ActorId = 99;
+  actions->UpdateActorHP(hp);
+  Data::ChangeBulletTarget bullet;
+  bullet.BulletKey = 5;
+  actions->ChangeBulletTarget(bullet);
+}
+
 TEST_F(ServerUnitsTest, ATeleportTakesTheServersPositionAndIgnoresAShortRow) {
   ServerActor* unit = Born(Record(3, kPlayer, 1));
   unit->SetActorToTeleSport({9, 3, -4}, nullptr);
