@@ -208,6 +208,11 @@ void ServerActor::StartMove(const Data::ActorMoveData& data) {
   if (!(data.MoveTime > 0)) {
     // No duration: the unit stands at its target at once (a speed from a
     // division by the duration would be infinite or undefined).
+    if (!_toldNoMoveTime) {
+      _toldNoMoveTime = true;
+      Log::Warning("server actor {}: a timed move of {} s; the unit is placed at its target (told once a unit)", ActorId,
+                   data.MoveTime);
+    }
     _speed = 0;
     _canMove = false;
     GetTransform().SetPosition(_targetPos);
@@ -273,7 +278,6 @@ void ServerActor::OnPhysicsStep() {
 }
 
 void ServerActor::StepInBattle() {
-  if (State == States::None) return;
   if (IsTurnedOn(Bit::SkillAttacking)) RotationToTarget();
   if (IsTurnedOn(Bit::StopAroundTarget)) InStopAroundTarget();
   if (IsTurnedOn(Bit::InAttackinterval) && Object().CompareTag("Boss")) RotationToDefault();

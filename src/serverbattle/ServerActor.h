@@ -118,7 +118,7 @@ public:
 
 protected:
   void OnPhysicsStep() override;
-  // The unit's own circling and bullet steps (the team soul has none).
+  // The turns of an attacking unit and the pause after circling (the team soul has none).
   void StepInBattle();
   [[nodiscard]] static ServerBattleManager* Manager();
   [[nodiscard]] static ZarnGamePlay::BattleManager* Coordinator();
@@ -154,6 +154,7 @@ private:
   std::vector<std::vector<int>> _currentBuffs;
   bool _isRevive = false;
   bool _isHideHp = false;
+  bool _toldNoMoveTime = false;
   zarn::engine::SceneObject* _positionLocatorObject = nullptr;
   std::vector<zarn::engine::RoutineHandle> _waitForStopMove;
   zarn::engine::RoutineHandle _waitForSkillAttackEnd;
