@@ -420,10 +420,9 @@ void ServerActor::GetDamage(float damage, float hp, Actor* attacker, ZarnGamePla
   if (Actor::Services().Hud->HasStatusInfoBar(*this)) SetHpProgressValue();
 }
 
-void ServerActor::GetShieldDamage(float damage, float hp, Actor* attacker, ZarnGamePlay::DamageResultTypes, int type) {
-  if (!GetHero()) return;
-  ZarnGamePlay::Hero::ShieldDataStruct& shield = GetHero()->ShieldData;
-  shield.ShieldType = type;
+// Damage above 0 was absorbed (shown) and leaves hp; 0 or less sets up a shield of hp.
+template <class Shield>
+void ServerActor::TakeShieldReport(Shield& shield, float damage, float hp, Actor* attacker) {
   if (damage > 0) {
     ShowShieldAbsorbDamage(damage, attacker);
     shield.ShieldValue = hp;
@@ -433,16 +432,14 @@ void ServerActor::GetShieldDamage(float damage, float hp, Actor* attacker, ZarnG
   SetProgressValue();
 }
 
-void ServerActor::UpdateSuckCureShieldData(float damage, float hp, Actor* attacker) {
+void ServerActor::GetShieldDamage(float damage, float hp, Actor* attacker, ZarnGamePlay::DamageResultTypes, int type) {
   if (!GetHero()) return;
-  ZarnGamePlay::Hero::ShieldSuckCureStruct& shield = GetHero()->ShieldSuckCureData;
-  if (damage > 0) {
-    ShowShieldAbsorbDamage(damage, attacker);
-    shield.ShieldValue = hp;
-  } else {
-    shield.ShieldValue = shield.MaxShieldValue = hp;
-  }
-  SetProgressValue();
+  GetHero()->ShieldData.ShieldType = type;
+  TakeShieldReport(GetHero()->ShieldData, damage, hp, attacker);
+}
+
+void ServerActor::UpdateSuckCureShieldData(float damage, float hp, Actor* attacker) {
+  if (GetHero()) TakeShieldReport(GetHero()->ShieldSuckCureData, damage, hp, attacker);
 }
 
 void ServerActor::SetActorToTeleSport(const std::vector<double>& effectValue, Actor* target) {

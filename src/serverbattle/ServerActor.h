@@ -130,6 +130,8 @@ private:
   // Gives the movement the move, without a completion.
   void MoveTo(const zarn::engine::Vector3& target, float speed);
   void StartMoveToTargetPosition();
+  template <class Shield>
+  void TakeShieldReport(Shield& shield, float damage, float hp, Actor* attacker);
   [[nodiscard]] bool Rooted() const;
   [[nodiscard]] zarn::engine::Vector3 AtOwnHeight(float x, float z) const;
   // The position locator placed around team centre `centre` (step 1 of circling).

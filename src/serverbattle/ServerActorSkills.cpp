@@ -6,7 +6,6 @@
 #include "battle/actors/FindAttackTargetsAI.h"
 #include "battle/actors/LocatingActor.h"
 #include "battle/actors/SkillBehaviour.h"
-#include "battle/actors/warheads/AttackBehaviour.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/heroes/Hero.h"
 #include "battle/skills/Skill.h"
@@ -22,7 +21,6 @@
 
 namespace ZarnServerBattle {
 
-using zarn::engine::Handle;
 using zarn::engine::SceneObject;
 using zarn::engine::Vector3;
 using ZarnGamePlay::ActorList;
@@ -179,7 +177,7 @@ void ServerActor::ChangeCurrentSkillTargets(const Data::ChangeSkillTarget& data)
 void ServerActor::InstantiateBullets(const Data::BulletData& data) {
   ActorSkillManager* skills = ActorSkillManager::Of(*this);
   SkillBehaviour* behaviour = FirstBehaviour(skills, data.SkillId);
-  if (!behaviour || behaviour->WarHeadTemplates.empty() || !Actor::Services().Avatars) return;
+  if (!behaviour || behaviour->WarHeadTemplates.empty()) return;
   const auto& templates = behaviour->WarHeadTemplates;
   const std::string& url = templates[static_cast<std::size_t>(
       Actor::Services().Battle->Random().Range(0, static_cast<int>(templates.size())))];
@@ -204,32 +202,21 @@ void ServerActor::InstantiateBullets(const Data::BulletData& data) {
       target = coordinator ? coordinator->GetActorByActorId(data.TargetActorId) : nullptr;
       if (!target && data.TargetActorId == -1 && search) target = search->GetLockTargetByPos(data.TargetPos);
     }
-    const zarn::engine::Quaternion facing = ZarnAux::CtrlUtilities::LookRotationForXZ(data.Direct[i], spawn);
-    const bool visible = !IsAlliance || Actor::Services().Battle->CanRendererAlliance();
-    Actor::Services().Avatars->Instantiate(
-        url, spawn, facing, nullptr, visible,
-        [attacker = Handle<SceneObject>(behaviour->Attacker() ? &behaviour->Attacker()->Object() : &Object()), skill,
-         key = data.BulletKey[i], rotate = data.RotateType[i], revolution = data.Revolution[i], targetHandle = Handle<Actor>(target),
-         point = Handle<SceneObject>(behaviour->LaunchPointTrans ? &behaviour->LaunchPointTrans->Object() : nullptr), spawn,
-         guidance = behaviour->IsGuidance, url](SceneObject* copy) {
-          if (!copy) return;
-          auto* launcher = copy->GetComponent<ZarnGamePlay::AttackBehaviour>();
-          if (!launcher || !attacker) {
-            if (!launcher) zarn::engine::Log::Error("bullet template {} carries no launcher; not launched", url);
-            if (auto* pool = Actor::Services().Avatars.get()) pool->Store(copy, 0);
-            return;
-          }
-          launcher->Attacker = attacker;
-          launcher->CurrentSkill = skill;
-          launcher->BulletKey = key;
-          launcher->AttackTarget = targetHandle;
-          launcher->LaunchPoint = point;
-          launcher->OldTargetPos = spawn;
-          launcher->IsGuidance = guidance;
-          launcher->RotateValueInServer = rotate;
-          launcher->RevolutionValueInServer = revolution;
-          launcher->StartPerforming();
-        });
+    ZarnGamePlay::WarheadLaunch bullet;
+    bullet.Template = url;
+    bullet.Position = spawn;
+    bullet.Rotation = ZarnAux::CtrlUtilities::LookRotationForXZ(data.Direct[i], spawn);
+    bullet.Visible = !IsAlliance || Actor::Services().Battle->CanRendererAlliance();
+    bullet.Attacker = behaviour->Attacker() ? &behaviour->Attacker()->Object() : &Object();
+    bullet.CurrentSkill = skill;
+    bullet.LaunchPointTrans = behaviour->LaunchPointTrans;
+    bullet.OldTargetPos = spawn;
+    bullet.IsGuidance = behaviour->IsGuidance;
+    bullet.AttackTarget = target;
+    bullet.BulletKey = data.BulletKey[i];
+    bullet.RotateValueInServer = data.RotateType[i];
+    bullet.RevolutionValueInServer = data.Revolution[i];
+    Actor::Services().Warheads->Launch(bullet);
   }
 }
 
