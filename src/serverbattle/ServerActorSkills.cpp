@@ -213,6 +213,7 @@ void ServerActor::InstantiateBullets(const Data::BulletData& data) {
     bullet.OldTargetPos = spawn;
     bullet.IsGuidance = behaviour->IsGuidance;
     bullet.AttackTarget = target;
+    bullet.ServerBullet = true;
     bullet.BulletKey = data.BulletKey[i];
     bullet.RotateValueInServer = data.RotateType[i];
     bullet.RevolutionValueInServer = data.Revolution[i];
