@@ -607,6 +607,27 @@ TEST_F(ServerUnitsTest, HitPointAndShieldReportsReachDeadUnitsAndTheSuckCureShie
   actions->ChangeBulletTarget(bullet);
 }
 
+TEST_F(ServerUnitsTest, ASummonPlacementStandsTheUnitThereAndCirclesByItsBuffDirection) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  Data::SummonMove move;
+  move.ActorId = 3;
+  move.Pos = {7, 0, -3};
+  actions->SummonMove(move);
+  EXPECT_EQ(unit->GetTransform().Position(), Vector3(7, 0, -3));
+  EXPECT_TRUE(unit->IsAroundingTarget());
+  EXPECT_EQ(unit->AroundDirection, 0);
+  unit->MoveAroundBuffDirection = 4;
+  actions->SummonMove(move);
+  EXPECT_EQ(unit->AroundDirection, 2);
+}
+
+TEST_F(ServerUnitsTest, AnOwnHerosAvatarInTheAllianceBossBattleEndsTheRevivingState) {
+  Battle(BattleTypes::MPVE, BattleModules::MPVE_ALLIANCEBOSS);
+  manager->IsInRevivingState = true;
+  WithAvatar(3, {{1203}});
+  EXPECT_FALSE(manager->IsInRevivingState);
+}
+
 TEST_F(ServerUnitsTest, ATeleportTakesTheServersPositionAndIgnoresAShortRow) {
   ServerActor* unit = Born(Record(3, kPlayer, 1));
   unit->SetActorToTeleSport({9, 3, -4}, nullptr);
