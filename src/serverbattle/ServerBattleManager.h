@@ -184,6 +184,13 @@ public:
   void LeaveBossBattleCallback(bool isSuccess, const zarn::io::Json& data);
 
   // --- team circling
+  // The non-summoned player and alliance units of each owner UID.
+  [[nodiscard]] std::map<int, std::vector<Actor*>>& TeamActors() noexcept { return _teamActors; }
+  // The UIDs of AllianceMovingState as of the last team-centre report.
+  [[nodiscard]] std::vector<int>& AllianceUIDs() noexcept { return _allianceUIDs; }
+  // The sense of the own team's circling: -1 or 1.
+  [[nodiscard]] int MoveDirection() const noexcept { return _moveDirection; }
+  void SetMoveDirection(int direction) noexcept { _moveDirection = direction; }
   void SetTeamLocatorMoveState(int uid, bool isMoving, float speed);
   void PlayerTeamStopAround();
   void RefreshCenterLocatorPos();
@@ -258,6 +265,7 @@ private:
   std::map<int, std::vector<int>> _handledReportsId;
   std::map<int, zarn::engine::Handle<zarn::engine::SceneObject>> _showingSkillEffects;
   std::map<int, std::vector<Actor*>> _teamActors;
+  std::vector<int> _allianceUIDs;
   std::function<void()> _preloadResourcesCallBack;
   zarn::engine::RoutineHandle _pvpRoutine;
   bool _isSkipingPVPBattle = false;

@@ -8,6 +8,7 @@
 #include "platform/script/Enum.h"
 #include "platform/script/ScriptJson.h"
 #include "serverbattle/ServerBattleManager.h"
+#include "serverbattle/ServerUnitActions.h"
 
 namespace ZarnServerBattle {
 
@@ -87,6 +88,10 @@ void BindManager(lua_State* L) {
       .Method("ExcuteBattleEndReport", [](M& m, const zarn::io::Json& record) { m.ExcuteBattleEndReport(record.is_null() ? nullptr : &record); })
       .Method("QuitAllianceBossBattle", &M::QuitAllianceBossBattle)
       .Method("AllianceBossEnd", &M::AllianceBossEnd)
+      // team circling
+      .Method("StartAroundByTeamUID",
+              [](M& m, int uid, const ServerBattleData::TeamMoveData& state) { ServerUnitActions::StartAroundByTeamUID(m, uid, state); })
+      .Method("AdjustActorPosition", [](M& m, int uid) { ServerUnitActions::AdjustActorPosition(m, uid); })
       .Property("StartHandleBattleEvents", &M::StartHandleBattleEvents)
       .Property("AllianceMovingState", &M::AllianceMovingState)
       .Property("MissionId", &M::MissionId)

@@ -25,4 +25,14 @@ zarn::engine::SceneObject* ServerBattleServices::WidgetContainer() const {
   return nullptr;
 }
 
+int ServerBattleServices::PlayerDiamonds() const {
+  NotConnected("the player's diamonds");
+  return 0;
+}
+
+int ServerBattleServices::InventoryCount(int) const {
+  NotConnected("the player's inventory");
+  return 0;
+}
+
 }  // namespace ZarnServerBattle

@@ -1,6 +1,6 @@
 #pragma once
 // What the server battle manager asks of the parts above it: the signed-in
-// player and the UI container of the scene's widgets. The start-up library
+// player (its id, diamonds and inventory) and the UI container of the scene's widgets. The start-up library
 // installs the real ones; each default answers "none" and logs once that it
 // is not connected. The battle coordinator, its panel services, the room
 // client and the bus the manager reaches directly. Main thread only.
@@ -17,6 +17,9 @@ public:
   [[nodiscard]] virtual int PlayerUid() const;
   // The UI container of the widgets destroyed with the scene; null when none.
   [[nodiscard]] virtual zarn::engine::SceneObject* WidgetContainer() const;
+  // The player's diamonds and inventory count of an item; 0 when unknown.
+  [[nodiscard]] virtual int PlayerDiamonds() const;
+  [[nodiscard]] virtual int InventoryCount(int itemId) const;
 };
 
 }  // namespace ZarnServerBattle

@@ -44,5 +44,6 @@ void ServerUnitHandlers::StopAroundTarget(ZarnGamePlay::Actor&, float, float) { 
 void ServerUnitHandlers::InterruptSimpleMove(ZarnGamePlay::Actor&) { NotPlayed("interrupted simple moves"); }
 void ServerUnitHandlers::SleepSoul(ServerTeamSoulActor&) { NotPlayed("team souls"); }
 void ServerUnitHandlers::StartUpSkills(ServerTeamSoulActor&) { NotPlayed("team souls' skills"); }
+void ServerUnitHandlers::AddBirthBuffs(ZarnGamePlay::Actor&, const std::vector<std::vector<int>>&) { NotPlayed("birth buffs"); }
 
 }  // namespace ZarnServerBattle

@@ -59,6 +59,9 @@ public:
   virtual void SleepSoul(ServerTeamSoulActor& soul);
   // The soul's skills enter their first cool-down.
   virtual void StartUpSkills(ServerTeamSoulActor& soul);
+  // The buffs a unit is born with, [buff id, attacker actor id, layers], once
+  // its avatar is in (added at level 0 by the unit's buff mirror).
+  virtual void AddBirthBuffs(ZarnGamePlay::Actor& unit, const std::vector<std::vector<int>>& buffs);
 };
 
 }  // namespace ZarnServerBattle

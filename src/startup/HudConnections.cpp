@@ -9,6 +9,7 @@
 #include "net/data/Player.h"
 #include "platform/engine/Camera.h"
 #include "platform/io/Json.h"
+#include "serverbattle/ServerActor.h"
 #include "serverbattle/ServerBattleManager.h"
 #include "serverbattle/ServerBattleUDPClient.h"
 #include "shell/TimeManager.h"
@@ -36,11 +37,21 @@ public:
   }
 };
 
-// The battle room as the HUD sends to it and the players of the server
-// battle; the facts of server-driven actors stay on their defaults until the
-// server battle's actors exist.
+// The battle room as the HUD sends to it, the players of the server battle
+// and the facts of its server-driven actors.
 class RoomHudServerBattle final : public ZarnGameUI::HudServerBattle {
 public:
+  [[nodiscard]] bool IsServerActor(const ZarnGamePlay::Actor& actor) const override {
+    return dynamic_cast<const ZarnServerBattle::ServerActor*>(&actor) != nullptr;
+  }
+  [[nodiscard]] std::int64_t OwnerUID(const ZarnGamePlay::Actor& actor) const override {
+    const auto* unit = dynamic_cast<const ZarnServerBattle::ServerActor*>(&actor);
+    return unit ? unit->OwnerUID() : 0;
+  }
+  [[nodiscard]] int TeamTag(const ZarnGamePlay::Actor& actor) const override {
+    const auto* unit = dynamic_cast<const ZarnServerBattle::ServerActor*>(&actor);
+    return unit ? unit->TeamTag : 0;
+  }
   void SendAct(const zarn::io::Json& message) override { ZarnServerBattle::ServerBattleUDPClient::Instance().SendAct(message); }
   [[nodiscard]] int GetTeamNumberByUID(std::int64_t uid) const override {
     const auto* server = ZarnServerBattle::ServerBattleManager::Instance.Get();

@@ -1,11 +1,13 @@
 #include "startup/ServerBattleConnection.h"
 
 #include "battle/flow/BattleManager.h"
+#include "net/data/InstanceDataManager.h"
 #include "net/data/Player.h"
 #include "platform/engine/SceneObject.h"
 #include "serverbattle/ServerBattleManager.h"
 #include "serverbattle/ServerBattleManagerRunner.h"
 #include "serverbattle/ServerBattleServices.h"
+#include "serverbattle/ServerUnitActions.h"
 #include "shell/SeamRegistry.h"
 #include "startup/Daemon.h"
 
@@ -22,6 +24,13 @@ public:
     return player ? player->UID : 0;
   }
   [[nodiscard]] zarn::engine::SceneObject* WidgetContainer() const override { return Daemon::UICanBeDestroyedContainer.Get(); }
+  [[nodiscard]] int PlayerDiamonds() const override {
+    const ZarnGamePlay::Player* player = Daemon::Player.Get();
+    return player ? player->Diamonds() : 0;
+  }
+  [[nodiscard]] int InventoryCount(int itemId) const override {
+    return ZarnGamePlay::InstanceDataManager::GetInstance().GetInventoryCount(itemId);
+  }
 };
 
 void SetServerRunner(std::shared_ptr<ZarnGamePlay::ServerBattleRunner> runner) {
@@ -41,12 +50,15 @@ void ConnectServerBattle(zarn::engine::SceneObject& startUpObject) {
   manager->SetServices(std::make_shared<RegistryServerBattleServices>());
   SetServerRunner(std::make_shared<ZarnServerBattle::ServerBattleManagerRunner>(manager));
   SeamRegistry::Connect(Seam::ServerBattleServices);
+  manager->SetUnits(std::make_shared<ZarnServerBattle::ServerUnitActions>());
+  SeamRegistry::Connect(Seam::ServerUnits);
 }
 
 void DisconnectServerBattle() {
   SetServerRunner(nullptr);
   ServerBattleManager::Instance.Reset();
   SeamRegistry::Connect(Seam::ServerBattleServices, false);
+  SeamRegistry::Connect(Seam::ServerUnits, false);
 }
 
 }  // namespace ZarnDaemon

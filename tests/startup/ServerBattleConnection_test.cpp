@@ -14,6 +14,7 @@
 #include "platform/io/Json.h"
 #include "platform/script/State.h"
 #include "platform/ui/DialogRecorder.h"
+#include "serverbattle/ServerActor.h"
 #include "serverbattle/ServerBattleManager.h"
 #include "serverbattle/ServerBattleUDPClient.h"
 #include "shell/SeamRegistry.h"
@@ -107,6 +108,32 @@ TEST_F(ServerBattleConnectionTest, ScriptsReadTheManager) {
   EXPECT_EQ(manager->BattleResult, ZarnServerBattle::BattleResult::Time_Out);
   EXPECT_TRUE(scripts.Run("assert(number == 2 and camp == 2 and defenders == 1 and stage)", "check"));
   EXPECT_TRUE(scripts.Run("assert(kinds[1] == 29 and kinds[2] == 99)", "kinds"));
+}
+
+TEST_F(ServerBattleConnectionTest, ABirthReportMakesAServerActorThatTheBattleScreenAndTheScriptsReach) {
+  EXPECT_TRUE(ZarnDaemon::SeamRegistry::IsConnected(ZarnDaemon::Seam::ServerUnits));
+  BattleManager::Instance->SetCurrentBattleType(ZarnGamePlay::BattleTypes::MPVE);
+  manager->MyCamp = 1;
+  // [id, kind, actor, item, level, position, max HP, HP, skills, buffs, owner,
+  //  survival, talents, friendships, camp, speed, map enemy, team tag, angle, hide HP, skin]
+  const Json birth = Json::parse(R"([1, 1, 21, 5, 3, [2, 4], 100, 100, [], [], 8, 0, [], [], 1, 4.5, 0, 2, -1, 0, 0])");
+  manager->ManagermentBattleReports(Json{{"100", Json::array({birth})}});
+  manager->AnalysisBattleReport("100");
+  auto* unit = dynamic_cast<ZarnServerBattle::ServerActor*>(BattleManager::Instance->GetActorByActorId(21));
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->Object().Tag(), "Alliance");
+  const ZarnGameUI::HudServerBattle& server = *ZarnGameUI::Hud::Services().Server;
+  EXPECT_TRUE(server.IsServerActor(*unit));
+  EXPECT_EQ(server.OwnerUID(*unit), 8);
+  EXPECT_EQ(server.TeamTag(*unit), 2);
+  manager->AllianceMovingState.emplace();
+  script::State scripts;
+  ZarnDaemon::RegisterAllBindings(scripts.L());
+  ASSERT_TRUE(scripts.Run(R"(
+    local M = ZarnServerBattle.ServerBattleManager.Instance
+    M:AdjustActorPosition(8)
+    M:AdjustActorPosition(12345)
+  )", "circling"));
 }
 
 TEST_F(ServerBattleConnectionTest, TheBattleScreenReadsTheBattlesPlayers) {

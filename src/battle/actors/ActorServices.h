@@ -285,6 +285,12 @@ struct WarheadLaunch {
   bool IsGuidance = true;
   int ExplosionFlag = 0;
   Actor* AttackTarget = nullptr;
+  // A bullet the server fired: its key and the server's rotation values
+  // replace the template's (ServerBullet set).
+  bool ServerBullet = false;
+  int BulletKey = 0;
+  int RotateValueInServer = 0;
+  int RevolutionValueInServer = 0;
 };
 
 // The projectiles that ranged actions launch (warheads/ActorWarheads.cpp):

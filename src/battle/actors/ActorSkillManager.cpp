@@ -387,6 +387,12 @@ void ActorSkillManager::ChangeActorSkill(int oldId, int newId, bool isRetainCd, 
     newSkill->InitSkillData(_actor->ActorId);
   } else {
     newSkill = set ? set->GetUsingSkillByItemId(newId) : nullptr;
+    // A server-driven hero may swap back to a skill it does not use yet.
+    if (!newSkill && set && hero->IsServerDriven() && hero->UsingSkills &&
+        std::ranges::find(*hero->UsingSkills, oldId) != hero->UsingSkills->end()) {
+      newSkill = set->ChangeUsingSkill(oldId, newId);
+      newSkill->InitSkillData(_actor->ActorId);
+    }
     if (!newSkill) return;
     oldSkill = CreateSkill(oldId, nullptr, 1);
   }

@@ -30,8 +30,19 @@ AvatarLook AvatarLookFromRecords(const Actor& actor, int itemId) {
   look.DeathAudio = character.DeathAudioBySkin(skin);
   look.InitialState = static_cast<int>(character->InitialState);
   const MapEnemyItem* mapEnemy = nullptr;
+  MapEnemyItem byId;
   if (const auto* enemy = dynamic_cast<const EnemyHero*>(hero)) mapEnemy = &enemy->MapEnemyItem();
   else if (const auto* plot = dynamic_cast<const PlotHero*>(hero)) mapEnemy = &plot->MapEnemyItem;
+  else if (const int mapEnemyId = hero ? hero->MapEnemyItemId() : 0; mapEnemyId != 0) {
+    // A server-driven unit names its map-enemy record by id.
+    try {
+      byId = StaticConfigManager::GetInstance().GetMapEnemyItemByItemID(mapEnemyId);
+      mapEnemy = &byId;
+    } catch (const std::exception& error) {
+      zarn::engine::Log::Error("actor {}: map-enemy record {} cannot be read: {}; the hero's size is used", actor.ActorId,
+                               mapEnemyId, error.what());
+    }
+  }
   if (mapEnemy && mapEnemy->IsBuilt()) {
     look.ScalingSize = (*mapEnemy)->ScalingSize;
     look.AvatarColor = (*mapEnemy)->AvatarColor;

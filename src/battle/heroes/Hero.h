@@ -105,6 +105,12 @@ public:
   [[nodiscard]] float HP();
   void SetHP(float value);
   [[nodiscard]] virtual float MaxHP() const;
+  // A unit of a server-run battle: the server names its skills, so a swap
+  // back may bring in a skill it does not use yet.
+  [[nodiscard]] virtual bool IsServerDriven() const { return false; }
+  // The map-enemy record that sizes and colours the avatar of a unit that
+  // names it by id; 0 for none.
+  [[nodiscard]] virtual int MapEnemyItemId() const { return 0; }
 
   // Battle getters.
   [[nodiscard]] float AttackDamage() const;

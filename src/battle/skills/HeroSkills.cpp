@@ -272,6 +272,15 @@ std::shared_ptr<Skill> HeroSkills::GetSkillByItemId(int itemId) const {
   return nullptr;
 }
 
+std::shared_ptr<Skill> HeroSkills::ChangeUsingSkill(int oldId, int newId) {
+  if (hero_.UsingSkills) std::ranges::replace(*hero_.UsingSkills, oldId, newId);
+  std::ranges::replace(_usingSkillsList, oldId, newId);
+  if (auto skill = GetSkillByItemId(newId)) return skill;
+  auto skill = InstantiateSkill(newId, 1);
+  AddTo(Skills, skill, "own skills");
+  return skill;
+}
+
 std::shared_ptr<Skill> HeroSkills::GetUsingSkillByItemId(int itemId) const {
   if (!hero_.UsingSkills || std::ranges::find(*hero_.UsingSkills, itemId) == hero_.UsingSkills->end()) return nullptr;
   return GetSkillByItemId(itemId);

@@ -70,6 +70,10 @@ public:
   void AddNewExtraSkill(std::vector<int>& list, const std::vector<int>& granted);
   void IntensiveExtraSkill(std::vector<int>& list, const std::vector<std::pair<int, int>>& replacements);
 
+  // A hero whose skill list the server names: every use of `oldId` becomes
+  // `newId`, and the skill `newId` is made at level 1 when the hero has none.
+  // Returns the skill `newId`.
+  std::shared_ptr<Skill> ChangeUsingSkill(int oldId, int newId);
   // --- lookups
   [[nodiscard]] std::shared_ptr<Skill> GetSkillByItemId(int itemId) const;
   [[nodiscard]] std::shared_ptr<Skill> GetUsingSkillByItemId(int itemId) const;

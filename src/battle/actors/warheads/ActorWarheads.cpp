@@ -70,7 +70,8 @@ void ActorWarheads::Launch(const WarheadLaunch& launch) {
                        point = Handle<SceneObject>(launch.LaunchPointTrans ? &launch.LaunchPointTrans->Object() : nullptr),
                        hadPoint = launch.LaunchPointTrans != nullptr, aimed = launch.OldTargetPos, rotation = launch.CalculateRotation,
                        guidance = launch.IsGuidance, explosion = launch.ExplosionFlag,
-                       target = Handle<Actor>(launch.AttackTarget)](SceneObject* copy) {
+                       target = Handle<Actor>(launch.AttackTarget), server = launch.ServerBullet, key = launch.BulletKey,
+                       rotate = launch.RotateValueInServer, revolution = launch.RevolutionValueInServer](SceneObject* copy) {
                         if (!copy) return;
                         AttackBehaviour* b = copy->GetComponent<AttackBehaviour>();
                         if (!b || !attacker || (hadPoint && !point)) {
@@ -86,6 +87,11 @@ void ActorWarheads::Launch(const WarheadLaunch& launch) {
                         b->IsGuidance = guidance;
                         b->ExplosionFlag = explosion;
                         b->AttackTarget = target;
+                        if (server) {
+                          b->BulletKey = key;
+                          b->RotateValueInServer = rotate;
+                          b->RevolutionValueInServer = revolution;
+                        }
                         b->StartPerforming();
                       });
 }

@@ -1,0 +1,876 @@
+// The server units: the birth tags, revivals, deaths and moves of server
+// actors, the team centres and team circling, the server hero and the team
+// soul's touch input, on the server battle fixture with the real unit
+// handlers, small record tables and fakes of the actors' battle, HUD and
+// movement services.
+#include "ServerBattleFixture.h"
+#include "RecordTables.h"
+
+#include "battle/actors/ActorSkillManager.h"
+#include "battle/heroes/HeroAttributes.h"
+#include "battle/skills/HeroSkills.h"
+#include "battle/skills/Skill.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+#include "serverbattle/ServerActor.h"
+#include "serverbattle/ServerHero.h"
+#include "serverbattle/ServerTeamSoulActor.h"
+#include "serverbattle/ServerUnitActions.h"
+#include "shell/EventHandler.h"
+#include "shell/Events.h"
+#include "shell/NotificationCenter.h"
+#include "shell/ZarnEventArgs.h"
+
+#include <cmath>
+
+namespace serverbattle_test {
+namespace {
+
+using records_test::FloatRows;
+using records_test::Ints;
+using zarn::engine::SceneObject;
+using zarn::engine::Vector2;
+using zarn::engine::Vector3;
+using ZarnGamePlay::Actor;
+using ZarnGamePlay::ActorType;
+using ZarnGamePlay::BattleModes;
+using ZarnGamePlay::BattleSide;
+using Data = ServerBattleData;
+using Bit = Actor::InCheckPointBattleState;
+
+constexpr int kHeroItem = 5;
+constexpr int kOtherPlayer = 77;
+
+struct FakeBattle : ZarnGamePlay::ActorBattleServices {
+  Calls* calls = nullptr;
+  float clockwise = 3, anticlockwise = -3, initial = 0.5f;
+  float ClockwiseTeamMoveSpeed() const override { return clockwise; }
+  float AnticlockwiseTeamMoveSpeed() const override { return anticlockwise; }
+  float InitialMovepeed() const override { return initial; }
+  void MoveTeamInBattleModeB(float speed) override { calls->push_back("battle.MoveTeam " + std::to_string(speed)); }
+  void StopMoveTeamInModeB() override { calls->push_back("battle.StopTeam"); }
+};
+
+struct FakeMovement : ZarnGamePlay::ActorLocomotion {
+  Calls* calls = nullptr;
+  std::vector<std::pair<Vector3, float>> moves;
+  void Move(Actor&, const Vector3& point, float speed, std::function<void()>) override { moves.emplace_back(point, speed); }
+  void StopArrival(Actor& actor) override { calls->push_back("move.StopArrival " + std::to_string(actor.ActorId)); }
+};
+
+struct FakeHud : ZarnGamePlay::ActorHud {
+  std::vector<float> barAlphas, numberAlphas;
+  std::vector<int> absorbed;
+  bool SetStatusBarAlpha(Actor&, float alpha) override {
+    barAlphas.push_back(alpha);
+    return true;
+  }
+  bool SetNumberFloatingAlpha(Actor&, float alpha) override {
+    numberAlphas.push_back(alpha);
+    return true;
+  }
+  bool HasNumberFloating(const Actor&) const override { return true; }
+  void ShieldAbsorbDamageShow(Actor&, int damage) override { absorbed.push_back(damage); }
+};
+
+// Avatars arrive at once, as bare objects.
+struct FakeAvatars : ZarnGamePlay::ActorAvatarSource {
+  void Instantiate(const std::string& url, const Vector3& pos, const zarn::engine::Quaternion&, SceneObject*, bool,
+                   Ready ready) override {
+    SceneObject& copy = SceneObject::Create(url);
+    copy.GetTransform().SetPosition(pos);
+    ready(&copy);
+  }
+  void Store(SceneObject* object, float) override { SceneObject::Destroy(object); }
+};
+
+struct UnitServices : FakeServices {
+  int PlayerDiamonds() const override { return 321; }
+  int InventoryCount(int itemId) const override { return itemId == ServerUnitActions::kReviveCoinItem ? 9 : 0; }
+};
+
+class ServerUnitsTest : public ServerBattleTest {
+protected:
+  void SetUp() override {
+    ServerBattleTest::SetUp();
+    ZarnGamePlay::StaticConfigManager::GetInstance().InitConfigData();
+    records_test::LoadTables(
+        {{"hero_base", Json::array({Json{{"id", kHeroItem}, {"cid", 10}}})},
+         {"hero_character", Json::array({Json{{"id", 10}, {"canMove", 1}}})},
+         {"skill_base", Json::array({Json{{"id", 1203}, {"releaseType", 2}, {"cdTime", 9}},
+                                     Json{{"id", 1301}, {"releaseType", 3}, {"cdTime", 20}},
+                                     Json{{"id", 1302}, {"releaseType", 3}, {"cdTime", 30}},
+                                     Json{{"id", 1400}, {"releaseType", 1}, {"actionDuration", 1}},
+                                     Json{{"id", 1500}, {"releaseType", 2}, {"cdTime", 6}, {"actionDuration", 2}},
+                                     Json{{"id", 1600}, {"releaseType", 5}, {"cdTime", 4}},
+                                     Json{{"id", 1700}, {"releaseType", 7}, {"cdTime", 4}}})},
+         {"skill_effect", Json::array()},
+         {"buff_base", Json::array()},
+         {"hero_talent", Json::array({Json{{"id", 7}, {"effect", FloatRows({{4, 1203, 2, 3}})}},
+                                      Json{{"id", 8}, {"effect", FloatRows({{3, 1203, 2, 3}})}}})},
+         {"friendship_skill", Json::array({Json{{"id", 9}, {"effect", FloatRows({{4, 1301, 2, -5}})}}})}});
+    ZarnGamePlay::InstallHeroSkillSets();
+    saved = Actor::Services();
+    ZarnGamePlay::ActorServices services = saved;
+    battle->calls = movement->calls = &calls;
+    services.Battle = battle;
+    services.Movement = movement;
+    services.Hud = hud;
+    Actor::SetServices(services);
+    manager->SetUnits(actions);
+    manager->SetServices(std::make_shared<UnitServices>());
+    Battle(BattleTypes::MPVE);
+    manager->MyCamp = 1;
+  }
+  void TearDown() override {
+    Actor::SetServices(saved);
+    ZarnGamePlay::HeroSkillSet::SetMaker(nullptr);
+    ServerBattleTest::TearDown();
+    ZarnGamePlay::StaticConfigManager::GetInstance().InitConfigData();
+  }
+
+  static Data::ActorBirthData Record(int actorId, int owner, int camp, float hp = 100) {
+    Data::ActorBirthData r;
+    r.ActorId = actorId;
+    r.ItemId = kHeroItem;
+    r.Level = 3;
+    r.OwnerUid = owner;
+    r.Camp = camp;
+    r.MaxHP = 200;
+    r.HP = hp;
+    return r;
+  }
+  // The birth as the manager hands it on: the record stored first.
+  ServerActor* Born(const Data::ActorBirthData& r) {
+    manager->AllActorsData[r.ActorId] = r;
+    actions->InstantiateActor(r);
+    return dynamic_cast<ServerActor*>(coordinator->GetActorByActorId(r.ActorId));
+  }
+  ServerTeamSoulActor* Soul(int owner, int actorId = 900) {
+    Data::ActorBirthData r = Record(actorId, owner, 1);
+    r.ItemId = -1;
+    manager->AllActorsData[actorId] = r;
+    actions->InstantiateActor(r);
+    const auto soul = manager->TeamSoulActors.find(owner);
+    return soul == manager->TeamSoulActors.end() ? nullptr : soul->second;
+  }
+  static Data::TeamMoveData Centre(Vector3 pos) {
+    Data::TeamMoveData state;
+    state.Pos = pos;
+    return state;
+  }
+  static Data::ActorAroundMoveData Around(int uid, float speed, int mode, float x, float z) {
+    Data::ActorAroundMoveData r;
+    r.UserId = uid;
+    r.Speed = speed;
+    r.MoveMode = mode;
+    r.TeamCenterPosX = x;
+    r.TeamCenterPosZ = z;
+    return r;
+  }
+  // A unit whose avatar is in, with the skills of `skills` ([id, cool-down left]).
+  ServerActor* WithAvatar(int actorId, std::vector<std::vector<float>> skills) {
+    ZarnGamePlay::ActorServices services = Actor::Services();
+    services.Avatars = std::make_shared<FakeAvatars>();
+    services.LookOf = [](const Actor&, int) {
+      ZarnGamePlay::AvatarLook look;
+      look.TemplateURL = "avatar";
+      return look;
+    };
+    Actor::SetServices(services);
+    Data::ActorBirthData r = Record(actorId, kPlayer, 1);
+    r.UsingSkills = std::move(skills);
+    ServerActor* unit = Born(r);
+    EXPECT_TRUE(unit->IsInstantiated());
+    return unit;
+  }
+  static Data::ActorReleaseSkillData Release(int actorId, int skillId, std::vector<int> targets = {}) {
+    Data::ActorReleaseSkillData r;
+    r.ActorId = actorId;
+    r.SkillId = skillId;
+    r.LockedTargets = std::move(targets);
+    return r;
+  }
+  static std::shared_ptr<ZarnGamePlay::Skill> SkillOf(const Actor& unit, int id) {
+    return ZarnGamePlay::HeroSkills::Of(*unit.GetHero())->GetSkillByItemId(id);
+  }
+  // A boss at the scene origin.
+  void BossAtOrigin() { Born(Record(1, 0, 2)); }
+
+  ZarnGamePlay::ActorServices saved;
+  std::shared_ptr<FakeBattle> battle = std::make_shared<FakeBattle>();
+  std::shared_ptr<FakeMovement> movement = std::make_shared<FakeMovement>();
+  std::shared_ptr<FakeHud> hud = std::make_shared<FakeHud>();
+  std::shared_ptr<ServerUnitActions> actions = std::make_shared<ServerUnitActions>();
+};
+
+// --- births
+
+TEST_F(ServerUnitsTest, BirthTagsFollowTheBattleTypeTheCampAndTheOwner) {
+  struct Case {
+    const char* name;
+    BattleTypes type;
+    int actorId, owner, camp;
+    const char* tag;
+    int campUsed;
+    BattleSide side;
+  };
+  const Case cases[] = {
+      {"own unit of the own camp", BattleTypes::MPVE, 3, kPlayer, 1, "Player", 1, BattleSide::Player},
+      {"another player's unit of the own camp", BattleTypes::MPVE, 4, kOtherPlayer, 1, "Alliance", 1, BattleSide::Player},
+      {"a unit of nobody in the own camp", BattleTypes::MPVE, 5, 0, 1, "Npc", 1, BattleSide::Player},
+      {"actor 1 of the other camp in MPVE", BattleTypes::MPVE, 1, 0, 2, "Boss", 2, BattleSide::Enemy},
+      {"actor 2 of the other camp in MPVE", BattleTypes::MPVE, 2, 0, 2, "Enemy", 2, BattleSide::Enemy},
+      {"actor 1 of the other camp in RPVP", BattleTypes::RPVP, 1, kOtherPlayer, 2, "Enemy", 2, BattleSide::Enemy},
+      {"own unit in PVP, whatever camp was sent", BattleTypes::PVP, 6, kPlayer, 2, "Player", 1, BattleSide::Player},
+      {"another unit in PVP, whatever camp was sent", BattleTypes::PVP, 7, kOtherPlayer, 1, "Enemy", 2, BattleSide::Enemy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Battle(c.type);
+    Data::ActorBirthData r = Record(c.actorId, c.owner, c.camp);
+    EXPECT_EQ(ServerUnitActions::GetActorTag(r, *manager, *coordinator), c.tag);
+    EXPECT_EQ(r.Camp, c.campUsed);
+    coordinator->AllActors.clear();
+    ServerActor* unit = Born(Record(c.actorId, c.owner, c.camp));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(unit->Object().CompareTag(c.tag));
+    EXPECT_EQ(unit->Object().Name(), std::string(c.tag) + "_" + std::to_string(c.actorId));
+    EXPECT_EQ(unit->Side, c.side);
+    // The stored record keeps the camp as sent.
+    EXPECT_EQ(manager->AllActorsData[c.actorId].Camp, c.camp);
+  }
+}
+
+TEST_F(ServerUnitsTest, BirthListsAndMarksTheUnitsByTheirTag) {
+  ServerActor* own = Born(Record(3, kPlayer, 1));
+  ServerActor* ally = Born(Record(4, kOtherPlayer, 1));
+  ServerActor* npc = Born(Record(5, 0, 1));
+  ServerActor* boss = Born(Record(1, 0, 2));
+  ServerActor* enemy = Born(Record(2, 0, 2));
+  Data::ActorBirthData summoned = Record(6, kPlayer, 1);
+  summoned.SurvivalTime = 10;
+  ServerActor* summon = Born(summoned);
+  EXPECT_EQ(coordinator->PlayerTeam, (std::vector<Actor*>{own}));
+  EXPECT_EQ(coordinator->AllianceTeam, (std::vector<Actor*>{ally, npc}));
+  EXPECT_EQ(manager->Enemies, (std::vector<Actor*>{boss, enemy}));
+  EXPECT_EQ(coordinator->CurrentBossActor(), boss);
+  EXPECT_EQ(manager->TeamActors()[kPlayer], (std::vector<Actor*>{own}));
+  EXPECT_EQ(manager->TeamActors()[kOtherPlayer], (std::vector<Actor*>{ally}));
+  EXPECT_FALSE(manager->TeamActors().contains(0));
+  EXPECT_TRUE(own->IsMyActor);
+  EXPECT_TRUE(ally->IsAlliance);
+  EXPECT_EQ(summon->Type, ActorType::Summon);
+  EXPECT_EQ(own->Type, ActorType::Actor);
+  EXPECT_EQ(own->State, Actor::States::InCheckPointBattle);
+  EXPECT_EQ(own->GetOwnerUID(), kPlayer);
+}
+
+TEST_F(ServerUnitsTest, ARevivalReusesTheUnitAndCountsOneReviveForThePlayersUnit) {
+  ServerActor* own = Born(Record(3, kPlayer, 1));
+  ServerActor* enemy = Born(Record(2, 0, 2));
+  ASSERT_NE(own, nullptr);
+  own->SetActorDead();
+  Data::ActorBirthData again = Record(3, kPlayer, 1, 150);
+  again.Level = 4;
+  again.PosX = 6;
+  again.PosZ = -2;
+  EXPECT_EQ(Born(again), own);
+  EXPECT_EQ(coordinator->ReviveCount, 1);
+  EXPECT_EQ(coordinator->DiamondBeforeBattle, 321);
+  EXPECT_EQ(coordinator->ReviveCoinBeforeBattle, 9);
+  EXPECT_EQ(coordinator->PlayerTeam.size(), 1u);
+  EXPECT_EQ(manager->TeamActors()[kPlayer].size(), 1u);
+  EXPECT_TRUE(own->IsRevive());
+  EXPECT_FALSE(own->IsDead());
+  EXPECT_EQ(own->GetTransform().Position().x, 6);
+  EXPECT_EQ(own->GetTransform().Position().z, -2);
+  // The same hero, refreshed from the newest record.
+  EXPECT_EQ(own->GetHero()->Level(), 4);
+  EXPECT_EQ(own->GetHero()->HP(), 150);
+  // Another unit's revival counts nothing, and the enemy is listed once.
+  EXPECT_EQ(Born(Record(2, 0, 2)), enemy);
+  EXPECT_EQ(coordinator->ReviveCount, 1);
+  EXPECT_EQ(manager->Enemies.size(), 1u);
+}
+
+TEST_F(ServerUnitsTest, AUnitBornWithNoHealthIsDeadAndStillCountsItsAvatarAndHidesItsBar) {
+  Data::ActorBirthData r = Record(3, kPlayer, 1, 0);
+  r.IsHideHp = true;
+  r.UsingSkills = {{1203, 4500}};
+  ServerActor* unit = Born(r);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_TRUE(unit->IsDead());
+  EXPECT_EQ(unit->State, Actor::States::Dead);
+  EXPECT_EQ(unit->Avatar(), nullptr);
+  EXPECT_EQ(coordinator->Loaded_Avatar_Count, 1);
+  EXPECT_EQ(hud->barAlphas, std::vector<float>{0});
+  EXPECT_EQ(hud->numberAlphas, std::vector<float>{0});
+  const auto skill = ZarnGamePlay::HeroSkills::Of(*unit->GetHero())->GetSkillByItemId(1203);
+  ASSERT_NE(skill, nullptr);
+  EXPECT_FLOAT_EQ(skill->GetCurrentLeftCD(), 4.5f);
+}
+
+TEST_F(ServerUnitsTest, BirthFacingByBattleType) {
+  struct Case {
+    const char* name;
+    BattleTypes type;
+    int camp;
+    float posX, birthAngle, yaw;
+  };
+  const Case cases[] = {
+      {"MPVE with a birth angle", BattleTypes::MPVE, 2, 4, 30, 30},
+      {"MPVE enemy without one", BattleTypes::MPVE, 2, 4, -1, 180},
+      {"RPVP left of the centre", BattleTypes::RPVP, 2, -3, -1, 90},
+      {"RPVP right of the centre", BattleTypes::RPVP, 1, 3, -1, -90},
+  };
+  int id = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Battle(c.type);
+    Data::ActorBirthData r = Record(++id, 0, c.camp);
+    r.PosX = c.posX;
+    r.BirthAngle = c.birthAngle;
+    ServerActor* unit = Born(r);
+    const Vector3 forward = unit->GetTransform().Rotation() * Vector3::Forward();
+    const float radians = c.yaw * 3.14159265f / 180;
+    EXPECT_NEAR(forward.x, std::sin(radians), 1e-4);
+    EXPECT_NEAR(forward.z, std::cos(radians), 1e-4);
+  }
+}
+
+// --- deaths
+
+TEST_F(ServerUnitsTest, TheDeathOfAnOwnHeroInTheAllianceBossBattleStopsTheTeamAndOpensTheTip) {
+  Battle(BattleTypes::MPVE, BattleModules::MPVE_ALLIANCEBOSS);
+  ServerTeamSoulActor* soul = Soul(kPlayer);
+  ASSERT_NE(soul, nullptr);
+  Born(Record(3, kPlayer, 1));
+  Born(Record(4, kOtherPlayer, 1));
+  calls.clear();
+  Data::ActorDeadData other;
+  other.ActorId = 4;
+  actions->ActorDead(other);
+  EXPECT_TRUE(CallsOf("end.Tip").empty());
+  EXPECT_FALSE(manager->IsInRevivingState);
+  Data::ActorDeadData own;
+  own.ActorId = 3;
+  actions->ActorDead(own);
+  EXPECT_TRUE(manager->IsInRevivingState);
+  EXPECT_EQ(CallsOf("end.Tip"), Calls{"end.Tip AllianceBossPlayerDeadPanel"});
+  EXPECT_FALSE(CallsOf("battle.StopTeam").empty());
+  EXPECT_EQ(coordinator->GetActorByActorId(3)->State, Actor::States::Dying);
+  // A death report for no unit changes nothing.
+  Data::ActorDeadData none;
+  none.ActorId = 99;
+  actions->ActorDead(none);
+}
+
+// --- moves
+
+TEST_F(ServerUnitsTest, ATimedMoveWithoutDurationStandsAtItsTargetAtOnce) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  for (const float time : {0.0f, -1.0f}) {
+    Data::ActorMoveData move;
+    move.ActorId = 3;
+    move.CurrentPosX = 1;
+    move.TargetPosX = 5;
+    move.TargetPosZ = 2;
+    move.MoveTime = time;
+    movement->moves.clear();
+    actions->ActorMove(move);
+    const Vector3 at = unit->GetTransform().Position();
+    EXPECT_EQ(at.x, 5);
+    EXPECT_EQ(at.z, 2);
+    EXPECT_FALSE(std::isnan(unit->MoveSpeedOfTimedMove()));
+    EXPECT_TRUE(movement->moves.empty());
+  }
+}
+
+TEST_F(ServerUnitsTest, ATimedMoveRunsAtDistanceOverTimeAndIsGivenAgainAfterItsDuration) {
+  for (const BattleTypes type : {BattleTypes::RPVP, BattleTypes::MPVE}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    Battle(type);
+    coordinator->AllActors.clear();
+    ServerActor* unit = Born(Record(3, kPlayer, 1));
+    Data::ActorMoveData move;
+    move.ActorId = 3;
+    move.CurrentPosX = 1;
+    move.TargetPosX = 4;
+    move.TargetPosZ = 4;
+    move.MoveTime = 0.1f;
+    movement->moves.clear();
+    actions->ActorMove(move);
+    ASSERT_EQ(movement->moves.size(), 1u);
+    EXPECT_FLOAT_EQ(movement->moves[0].second, 50);  // 5 units in 0.1 s
+    EXPECT_EQ(unit->GetTransform().Position().x, 1);
+    Run(0.08, 0.02);
+    EXPECT_EQ(movement->moves.size(), 1u);
+    Run(0.04, 0.02);
+    ASSERT_EQ(movement->moves.size(), 2u);
+    EXPECT_EQ(movement->moves[1].first.x, 4);
+    EXPECT_FLOAT_EQ(movement->moves[1].second, 50);
+  }
+}
+
+TEST_F(ServerUnitsTest, StopsTurnTowardTheirTargetAndMovesOfDeadUnitsAreIgnored) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  Data::ActorBirthData target = Record(2, 0, 2);
+  target.PosX = 10;
+  Born(target);
+  Data::ActorStopMoveData stop;
+  stop.ActorId = 3;
+  stop.TargetPosX = 0;
+  stop.TargetPosZ = 0;
+  stop.TowardsId = 2;
+  actions->ActorStopMove(stop);
+  EXPECT_EQ(CallsOf("move.StopArrival"), Calls{"move.StopArrival 3"});
+  EXPECT_NEAR((unit->GetTransform().Rotation() * Vector3::Forward()).x, 1, 1e-4);
+  unit->SetActorDead();
+  movement->moves.clear();
+  Data::ActorSimpleMoveData simple;
+  simple.ActorId = 3;
+  simple.Speed = 2;
+  actions->ActorSimpleMove(simple);
+  EXPECT_TRUE(movement->moves.empty());
+}
+
+// --- circling
+
+TEST_F(ServerUnitsTest, PlainCirclingHalvesTheDirectionAndBuffCirclingKeepsIt) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  unit->StartAroundTarget(1);
+  EXPECT_FLOAT_EQ(unit->AroundDirection, 0.5f);
+  unit->StartAroundTargetBySpeed(1);
+  EXPECT_FLOAT_EQ(unit->AroundDirection, 1);
+  EXPECT_TRUE(unit->IsAroundingTarget());
+  unit->StopAroundTarget(2, 3);
+  EXPECT_FALSE(unit->IsAroundingTarget());
+  EXPECT_EQ(unit->GetTransform().Position().x, 2);
+  EXPECT_EQ(unit->GetTransform().Position().z, 3);
+}
+
+TEST_F(ServerUnitsTest, ATeamCentreReportResetsTheTeamsItNamesAndKeepsTheOthers) {
+  manager->AllianceMovingState.emplace();
+  Data::TeamMoveData moving = Centre({1, 0, 1});
+  moving.IsMoving = true;
+  moving.AroundAngle = 2;
+  (*manager->AllianceMovingState)[kPlayer] = moving;
+  (*manager->AllianceMovingState)[kOtherPlayer] = moving;
+  Data::TeamCenterPosData report;
+  report.TeamsCenterStateDic[kPlayer] = Centre({4, 0, 5});
+  report.TeamsCenterStateDic[88] = Centre({6, 0, 7});
+  actions->ConfigTeamsCenterPos(report);
+  const auto& state = *manager->AllianceMovingState;
+  EXPECT_EQ(state.at(kPlayer).Pos.x, 4);
+  EXPECT_FALSE(state.at(kPlayer).IsMoving);
+  EXPECT_EQ(state.at(kPlayer).AroundAngle, 0);
+  EXPECT_TRUE(state.at(kOtherPlayer).IsMoving);
+  EXPECT_EQ(state.at(kOtherPlayer).AroundAngle, 2);
+  EXPECT_EQ(manager->AllianceUIDs(), (std::vector<int>{kPlayer, kOtherPlayer, 88}));
+}
+
+TEST_F(ServerUnitsTest, AStopReportSnapsAnotherTeamAtFiveDegreesButNotAtFour) {
+  BossAtOrigin();
+  for (const float degrees : {4.0f, 5.0f}) {
+    SCOPED_TRACE(degrees);
+    manager->AllianceMovingState.emplace();
+    Data::TeamMoveData state = Centre({0, 0, 10});
+    state.IsMoving = true;
+    (*manager->AllianceMovingState)[kOtherPlayer] = state;
+    const float radians = degrees * 3.14159265f / 180;
+    actions->ActorAroundMove(Around(kOtherPlayer, 0, 0, 10 * std::sin(radians), 10 * std::cos(radians)), 0);
+    const Data::TeamMoveData& after = manager->AllianceMovingState->at(kOtherPlayer);
+    EXPECT_EQ(after.Pos.x != 0, degrees >= 5);
+    EXPECT_FALSE(after.IsMoving);
+    EXPECT_NEAR(after.ServerPosX, 10 * std::sin(radians), 1e-5);
+  }
+}
+
+TEST_F(ServerUnitsTest, TheOwnTurningSpeedStaysWithinTenPercentOfTheMarkersSpeed) {
+  BossAtOrigin();
+  ServerTeamSoulActor* soul = Soul(kPlayer);
+  ASSERT_NE(soul, nullptr);
+  soul->Speed = -2;
+  struct Case {
+    const char* name;
+    int direction;
+    float serverSpeed;
+    float angle;
+  };
+  // The shown centre stands where the server's centre is; the server turns
+  // it by 5 steps x its speed in the buffer interval, which takes the gap /
+  // 5 degrees a step to close.
+  const Case cases[] = {
+      {"a gap that takes 2 degrees a step", 1, 2, 2},
+      {"a wider gap, cut to 2.2", 1, 3, 2.2f},
+      {"a narrower gap, raised to 1.8", 1, 1, 1.8f},
+      {"the shown centre ahead of the server's: 1.8", -1, 2, -1.8f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager->AllianceMovingState.emplace();
+    Data::TeamMoveData state = Centre({0, 0, 10});
+    state.ServerPosZ = 10;
+    (*manager->AllianceMovingState)[kPlayer] = state;
+    manager->SetMoveDirection(c.direction);
+    ServerUnitActions::RefreshMoveSpeed(*manager, *coordinator, Around(kPlayer, c.serverSpeed, 1, 0, 10));
+    EXPECT_NEAR(manager->AllianceMovingState->at(kPlayer).AroundAngle, c.angle, 1e-4);
+  }
+}
+
+TEST_F(ServerUnitsTest, AnOwnSlideReportTakesTheSenseUnlessThePlayerDragsTheTeam) {
+  BossAtOrigin();
+  ServerTeamSoulActor* soul = Soul(kPlayer);
+  soul->Speed = 2;
+  manager->AllianceMovingState.emplace();
+  Data::TeamMoveData dragged = Centre({0, 0, 10});
+  dragged.IsFingerMove = true;
+  dragged.MoveMode = 3;
+  (*manager->AllianceMovingState)[kPlayer] = dragged;
+  manager->SetMoveDirection(1);
+  actions->ActorAroundMove(Around(kPlayer, -2, 0, 0, 10), 0);
+  EXPECT_EQ(manager->MoveDirection(), 1);
+  EXPECT_EQ(manager->AllianceMovingState->at(kPlayer).MoveMode, 3);
+  EXPECT_EQ(manager->AllianceMovingState->at(kPlayer).ServerPosZ, 10);
+  (*manager->AllianceMovingState)[kPlayer].IsFingerMove = false;
+  actions->ActorAroundMove(Around(kPlayer, -2, 0, 0, 10), 0);
+  EXPECT_EQ(manager->MoveDirection(), -1);
+  EXPECT_TRUE(manager->AllianceMovingState->at(kPlayer).IsSliding);
+  EXPECT_EQ(manager->AllianceMovingState->at(kPlayer).MoveMode, 0);
+}
+
+TEST_F(ServerUnitsTest, ADrivenMoveOfAnotherTeamStartsItsUnitsCircling) {
+  Born(Record(4, kOtherPlayer, 1));
+  manager->AllianceMovingState.emplace();
+  (*manager->AllianceMovingState)[kOtherPlayer] = Centre({0, 0, 10});
+  actions->ActorAroundMove(Around(kOtherPlayer, 1.5f, 2, 0, 10), 0);
+  const Data::TeamMoveData& state = manager->AllianceMovingState->at(kOtherPlayer);
+  EXPECT_TRUE(state.IsMoving);
+  EXPECT_EQ(state.MoveMode, 2);
+  EXPECT_FLOAT_EQ(state.AroundAngle, 1.5f);
+  Actor* ally = coordinator->GetActorByActorId(4);
+  EXPECT_TRUE(ally->IsAroundingTarget());
+  EXPECT_FLOAT_EQ(ally->AroundDirection, 1);  // mode 2, halved
+  // A UID without circling state is ignored.
+  actions->ActorAroundMove(Around(12345, 1, 2, 0, 0), 0);
+  EXPECT_FALSE(manager->AllianceMovingState->contains(12345));
+}
+
+// --- damage and shields
+
+TEST_F(ServerUnitsTest, ShieldReportsSetUpOrDrainTheShield) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  unit->GetShieldDamage(0, 80, nullptr, ZarnGamePlay::DamageResultTypes::Normal, 2);
+  EXPECT_EQ(unit->GetHero()->ShieldData.ShieldValue, 80);
+  EXPECT_EQ(unit->GetHero()->ShieldData.MaxShieldValue, 80);
+  EXPECT_EQ(unit->GetHero()->ShieldData.ShieldType, 2);
+  unit->GetShieldDamage(25, 55, nullptr, ZarnGamePlay::DamageResultTypes::Normal, 2);
+  EXPECT_EQ(unit->GetHero()->ShieldData.ShieldValue, 55);
+  EXPECT_EQ(unit->GetHero()->ShieldData.MaxShieldValue, 80);
+  EXPECT_EQ(hud->absorbed, std::vector<int>{25});
+  unit->GetDamage(30, 70, nullptr, ZarnGamePlay::DamageResultTypes::Normal, ZarnGamePlay::BuffEffectType::None);
+  EXPECT_EQ(unit->GetHero()->HP(), 70);
+}
+
+TEST_F(ServerUnitsTest, HitPointAndShieldReportsReachDeadUnitsAndTheSuckCureShieldHasItsOwnType) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  unit->SetActorDead();
+  Data::UpdateHPData hp;
+  hp.ActorId = 3;
+  hp.Damage = 40;
+  hp.HP = 60;
+  actions->UpdateActorHP(hp);
+  EXPECT_EQ(unit->GetHero()->HP(), 60);
+  Data::UpdateShieldHPData shield;
+  shield.ActorId = 3;
+  shield.HP = 30;
+  shield.ShieldType = 3;
+  actions->UpdateActorShieldValue(shield);
+  EXPECT_EQ(unit->GetHero()->ShieldSuckCureData.MaxShieldValue, 30);
+  EXPECT_EQ(unit->GetHero()->ShieldData.MaxShieldValue, 0);
+  shield.ShieldType = 1;
+  shield.HP = 12;
+  actions->UpdateActorShieldValue(shield);
+  EXPECT_EQ(unit->GetHero()->ShieldData.MaxShieldValue, 12);
+  EXPECT_EQ(unit->GetHero()->ShieldData.ShieldType, 1);
+  // A dead unit takes no default target; a report for no unit is ignored.
+  Data::DefaultTargetData target;
+  target.ActorId = 3;
+  target.TargetId = 3;
+  actions->ConfirmDefaultTarget(target);
+  EXPECT_EQ(unit->GetDefaultAttackTarget(), nullptr);
+  hp.ActorId = 99;
+  actions->UpdateActorHP(hp);
+  Data::ChangeBulletTarget bullet;
+  bullet.BulletKey = 5;
+  actions->ChangeBulletTarget(bullet);
+}
+
+TEST_F(ServerUnitsTest, ASummonPlacementStandsTheUnitThereAndCirclesByItsBuffDirection) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  Data::SummonMove move;
+  move.ActorId = 3;
+  move.Pos = {7, 0, -3};
+  actions->SummonMove(move);
+  EXPECT_EQ(unit->GetTransform().Position(), Vector3(7, 0, -3));
+  EXPECT_TRUE(unit->IsAroundingTarget());
+  EXPECT_EQ(unit->AroundDirection, 0);
+  unit->MoveAroundBuffDirection = 4;
+  actions->SummonMove(move);
+  EXPECT_EQ(unit->AroundDirection, 2);
+}
+
+TEST_F(ServerUnitsTest, AnOwnHerosAvatarInTheAllianceBossBattleEndsTheRevivingState) {
+  Battle(BattleTypes::MPVE, BattleModules::MPVE_ALLIANCEBOSS);
+  manager->IsInRevivingState = true;
+  WithAvatar(3, {{1203}});
+  EXPECT_FALSE(manager->IsInRevivingState);
+}
+
+TEST_F(ServerUnitsTest, ATeleportTakesTheServersPositionAndIgnoresAShortRow) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  unit->SetActorToTeleSport({9, 3, -4}, nullptr);
+  EXPECT_EQ(unit->GetTransform().Position().x, 3);
+  EXPECT_EQ(unit->GetTransform().Position().z, -4);
+  unit->SetActorToTeleSport({9, 1}, nullptr);
+  EXPECT_EQ(unit->GetTransform().Position().x, 3);
+}
+
+// --- the command
+
+TEST_F(ServerUnitsTest, TheSkillReleaseEventPreparesTheActSixCommandOfItsUnit) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  ZarnNotification::ZarnEventArgs args;
+  args.Data().Add(ZarnNotification::ArgKeys::skillId, 1203);
+  args.Data().Add(ZarnNotification::ArgKeys::actorId, 3);
+  ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::SKILL_RELEASED, nullptr, &args);
+  EXPECT_EQ(unit->ReleaseSkillId(), 1203);
+  EXPECT_EQ(unit->ReleaseTargetId(), 0);
+  EXPECT_EQ(unit->ReleaseSkillMessage(), (Json{{"act", 6}, {"cid", 3}, {"skillId", 1203}, {"targetId", 0}}));
+}
+
+// --- the display of skill releases
+
+TEST_F(ServerUnitsTest, ReleasesShowTheSkillByItsKind) {
+  struct Case {
+    const char* name;
+    BattleTypes type;
+    int skill;
+    bool attacking, coolDown;
+  };
+  const Case cases[] = {
+      {"a buff skill never attacks", BattleTypes::MPVE, 1600, false, false},
+      {"a job skill attacks without a cool-down", BattleTypes::MPVE, 1400, true, false},
+      {"a skill with an action time attacks and cools down", BattleTypes::MPVE, 1500, true, true},
+      {"in PVP the same skill attacks without a cool-down", BattleTypes::PVP, 1500, true, false},
+      {"a skill without an action time cools down in PVP too", BattleTypes::PVP, 1203, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    coordinator->AllActors.clear();
+    Battle(c.type);
+    ServerActor* unit = WithAvatar(3, {{1203}, {1400}, {1500}, {1600}});
+    Born(Record(2, 0, 2));
+    unit->ReleaseSkill(Release(3, c.skill, {2}));
+    EXPECT_EQ(unit->IsTurnedOn(Bit::SkillAttacking), c.attacking);
+    const auto skill = SkillOf(*unit, c.skill);
+    ASSERT_NE(skill, nullptr);
+    EXPECT_EQ(skill->GetCurrentLeftCD() > 0, c.coolDown);
+    if (c.attacking) {
+      EXPECT_EQ(unit->GetLockedTargets(), (ZarnGamePlay::ActorList{coordinator->GetActorByActorId(2)}));
+    }
+  }
+}
+
+TEST_F(ServerUnitsTest, AReleaseTargetsItsPositionsAndIsDroppedWhenItsUnitsAreGoneOrTheAvatarIsNotIn) {
+  ServerActor* unit = WithAvatar(3, {{1500}});
+  Data::ActorReleaseSkillData atPositions = Release(3, 1500);
+  atPositions.LockedPositions = {{1, 2}, {3, 4}};
+  unit->ReleaseSkill(atPositions);
+  ASSERT_EQ(unit->GetLockedTargets().size(), 2u);
+  EXPECT_EQ(unit->GetLockedTargets()[1]->GetTransform().Position().x, 3);
+  EXPECT_EQ(unit->GetLockedTargets()[1]->GetTransform().Position().z, 4);
+  unit->StopAttack();
+  unit->ReleaseSkill(Release(3, 1500, {98, 99}));
+  EXPECT_EQ(unit->GetLockedTargets().size(), 2u);
+  Born(Record(4, kPlayer, 1));  // no avatar
+  auto* bare = dynamic_cast<ServerActor*>(coordinator->GetActorByActorId(4));
+  bare->ReleaseSkill(Release(4, 1500, {3}));
+  EXPECT_FALSE(bare->IsTurnedOn(Bit::SkillAttacking));
+}
+
+TEST_F(ServerUnitsTest, ATeamSoulsArtifactReleasePostsTheSkillDisableEventInsteadOfACoolDown) {
+  Data::ActorBirthData r = Record(900, kPlayer, 1);
+  r.ItemId = -1;
+  r.UsingSkills = {{1700}, {1203}};
+  manager->AllActorsData[900] = r;
+  actions->InstantiateActor(r);
+  ServerTeamSoulActor* soul = manager->TeamSoulActors.at(kPlayer);
+  std::vector<int> disabled;
+  auto& center = ZarnNotification::NotificationCenter::GetInstance();
+  const ZarnNotification::EventHandler handler({&disabled, "disabled"}, [&](const std::any*, ZarnNotification::ZarnEventArgs* e) {
+    if (const int* id = e->Data().Get(ZarnNotification::ArgKeys::skillId)) disabled.push_back(*id);
+  });
+  center.AddEventHandler(ZarnNotification::Events::SKILL_IS_DISABLE, handler);
+  soul->ReleaseSkill(Release(900, 1700));
+  soul->ReleaseSkill(Release(900, 1203));
+  center.RemoveEventHandler(ZarnNotification::Events::SKILL_IS_DISABLE, handler);
+  EXPECT_EQ(disabled, std::vector<int>{1700});
+  EXPECT_GT(SkillOf(*soul, 1203)->GetCurrentLeftCD(), 0);
+  EXPECT_EQ(SkillOf(*soul, 1700)->GetCurrentLeftCD(), 0);
+}
+
+// --- the server hero
+
+TEST_F(ServerUnitsTest, TheServerHeroTakesSkillsLevelsCoolDownsAndTalentsFromTheRecord) {
+  Data::ActorBirthData r = Record(3, kPlayer, 1);
+  r.UsingSkills = {{1203, 4500}, {1301, 0, 2}, {1302, 1000, 3}};
+  r.Talents = {7, 8};
+  r.Friendships = {9};
+  manager->AllActorsData[3] = r;
+  const auto hero = ZarnGamePlay::InstanceDataObject::Create<ServerHero>(3);
+  const ZarnGamePlay::HeroSkills* set = ZarnGamePlay::HeroSkills::Of(*hero);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(hero->UsingSkills, (std::vector<int>{1203, 1301, 1302}));
+  EXPECT_EQ(set->GetSkillByItemId(1203)->Level(), 1);
+  EXPECT_EQ(set->GetSkillByItemId(1302)->Level(), 3);
+  // The last big-skill row wins.
+  EXPECT_EQ(set->CurrentBigSkillId(), 1302);
+  EXPECT_EQ(set->CurrentSmallSkillId(), 1203);
+  // Talent 7's row of kind 4 adds 3 s of cool-down; talent 8 has none; the
+  // friendship takes 5 s off.
+  EXPECT_FLOAT_EQ(set->GetSkillByItemId(1203)->SkillCD, 12);
+  EXPECT_FLOAT_EQ(set->GetSkillByItemId(1301)->SkillCD, 15);
+  hero->ConfigSkillData();
+  EXPECT_FLOAT_EQ(set->GetSkillByItemId(1203)->GetCurrentLeftCD(), 4.5f);
+  EXPECT_EQ(hero->Level(), 3);
+  EXPECT_EQ(hero->MaxHP(), 200);
+  hero->SetMaxHP(400);
+  EXPECT_EQ(hero->MaxHP(), 400);
+  EXPECT_TRUE(hero->Item.IsBuilt());
+}
+
+TEST_F(ServerUnitsTest, ASwapBackOfAServerHeroBringsInTheSkillItDoesNotUseYet) {
+  Data::ActorBirthData r = Record(3, kPlayer, 1);
+  r.UsingSkills = {{1203, 0}};
+  ServerActor* unit = Born(r);
+  ZarnGamePlay::ActorSkillManager* skills = ZarnGamePlay::ActorSkillManager::Of(*unit);
+  ASSERT_NE(skills, nullptr);
+  bool done = false;
+  skills->ChangeActorSkill(1301, 1203, false, 1, false, [&] { done = true; });
+  EXPECT_FALSE(done);  // a forward swap of a skill the hero does not use
+  skills->ChangeActorSkill(1203, 1301, false, 1, true, [&] { done = true; });
+  EXPECT_TRUE(done);
+  EXPECT_EQ(unit->GetHero()->UsingSkills, std::vector<int>{1301});
+  EXPECT_NE(ZarnGamePlay::HeroSkills::Of(*unit->GetHero())->GetSkillByItemId(1301), nullptr);
+}
+
+// --- the team soul
+
+TEST_F(ServerUnitsTest, OnlyTheFirstFingerPastTheThresholdSteersTheTeam) {
+  coordinator->CurrentBattleMode = BattleModes::BattleMode_B;
+  manager->IsBattleStart = true;
+  ServerTeamSoulActor* soul = Soul(kPlayer);
+  ASSERT_NE(soul, nullptr);
+  EXPECT_TRUE(soul->HasDragHandlers());
+  EXPECT_TRUE(soul->HasFingerDownHandler());
+  soul->HandleOnDragBegin(0, {100, 0}, {100, 0});
+  soul->HandleOnDragMove(0, {95, 0}, {});  // 5 pixels: below the threshold
+  EXPECT_FALSE(soul->IsDragging());
+  soul->HandleOnDragMove(1, {80, 0}, {});  // finger 1 passes first
+  EXPECT_TRUE(soul->IsDragging());
+  EXPECT_EQ(soul->DragFingerIndex(), 1);
+  EXPECT_EQ(soul->DirectionFlag(), 1);
+  EXPECT_FLOAT_EQ(soul->Speed, 3.5f);
+  soul->HandleOnDragMove(0, {150, 0}, {});  // the other finger changes nothing
+  EXPECT_EQ(soul->DirectionFlag(), 1);
+  soul->HandleOnDragEnd(0, {150, 0});
+  EXPECT_TRUE(soul->IsDragging());
+  calls.clear();
+  Run(0.02, 0.02);
+  EXPECT_EQ(CallsOf("battle.MoveTeam"), Calls{"battle.MoveTeam 3.500000"});
+  Run(0.02, 0.02);  // the same speed is handed over once
+  EXPECT_EQ(CallsOf("battle.MoveTeam").size(), 1u);
+  soul->HandleOnDragEnd(1, {80, 0});
+  EXPECT_FALSE(soul->IsDragging());
+  EXPECT_EQ(CallsOf("battle.StopTeam"), Calls{"battle.StopTeam"});
+  EXPECT_FLOAT_EQ(soul->Speed, 0.5f);
+  // Without an initial speed the drag's end leaves the team still.
+  battle->initial = 0;
+  soul->HandleOnDragMove(1, {120, 0}, {});
+  EXPECT_EQ(soul->DirectionFlag(), -1);
+  soul->HandleOnDragEnd(1, {120, 0});
+  EXPECT_EQ(soul->Speed, 0);
+}
+
+TEST_F(ServerUnitsTest, DragsAreRefusedOutsideAStartedTeamBattleAndWhileTheHeroesRevive) {
+  coordinator->CurrentBattleMode = BattleModes::BattleMode_B;
+  ServerTeamSoulActor* soul = Soul(kPlayer);
+  struct Case {
+    const char* name;
+    BattleTypes type;
+    BattleModules module;
+    bool started, reviving, permitted;
+  };
+  const Case cases[] = {
+      {"a started team battle", BattleTypes::MPVE, BattleModules::None, true, false, true},
+      {"before the start", BattleTypes::MPVE, BattleModules::None, false, false, false},
+      {"a real-time PVP battle", BattleTypes::RPVP, BattleModules::None, true, false, false},
+      {"the alliance boss while reviving", BattleTypes::MPVE, BattleModules::MPVE_ALLIANCEBOSS, true, true, false},
+      {"the alliance boss otherwise", BattleTypes::MPVE, BattleModules::MPVE_ALLIANCEBOSS, true, false, true},
+      {"reviving elsewhere", BattleTypes::MPVE, BattleModules::None, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Battle(c.type, c.module);
+    manager->IsBattleStart = c.started;
+    manager->IsInRevivingState = c.reviving;
+    EXPECT_EQ(soul->CanMoveTeamInBattle(), c.permitted);
+    soul->HandleOnDragBegin(0, {100, 0}, {});
+    soul->HandleOnDragMove(0, {50, 0}, {});
+    EXPECT_EQ(soul->IsDragging(), c.permitted);
+    soul->StopMoveAround();
+  }
+}
+
+TEST_F(ServerUnitsTest, ASoulOfAnotherPlayerTakesNoGesturesAndASecondBirthOfASoulIsIgnored) {
+  coordinator->CurrentBattleMode = BattleModes::BattleMode_B;
+  ServerTeamSoulActor* other = Soul(kOtherPlayer, 901);
+  ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(other->HasDragHandlers());
+  EXPECT_FALSE(other->HasFingerDownHandler());
+  EXPECT_TRUE(other->IsAwakened());
+  EXPECT_EQ(other->Object().Name(), "TeamSoulActor_" + std::to_string(kOtherPlayer));
+  EXPECT_EQ(Soul(kOtherPlayer, 902), other);
+  EXPECT_EQ(coordinator->GetActorByActorId(902), nullptr);
+}
+
+TEST_F(ServerUnitsTest, InModeAEverySoulStandsAtTheCentreOfTheLivingHeroesInFormation) {
+  coordinator->CurrentBattleMode = BattleModes::BattleMode_A;
+  ServerTeamSoulActor* soul = Soul(kPlayer);
+  soul->GetTransform().SetPosition({9, 9, 9});
+  soul->RefreshSoulPosition();
+  EXPECT_EQ(soul->GetTransform().Position(), Vector3());
+  Data::ActorBirthData a = Record(3, kPlayer, 1);
+  a.PosX = 2;
+  Data::ActorBirthData b = Record(4, kPlayer, 1);
+  b.PosX = 6;
+  b.PosZ = 4;
+  Data::ActorBirthData c = Record(5, kPlayer, 1);
+  c.PosX = 100;
+  ServerActor* first = Born(a);
+  ServerActor* second = Born(b);
+  ServerActor* third = Born(c);
+  first->InTeamFormation = true;
+  soul->RefreshSoulPosition();
+  EXPECT_EQ(soul->GetTransform().Position().x, 2);
+  second->InTeamFormation = third->InTeamFormation = true;
+  third->SetActorDead();
+  soul->RefreshSoulPosition();
+  EXPECT_EQ(soul->GetTransform().Position().x, 4);
+  EXPECT_EQ(soul->GetTransform().Position().z, 2);
+}
+
+}  // namespace
+}  // namespace serverbattle_test
