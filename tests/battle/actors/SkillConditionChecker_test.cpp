@@ -5,9 +5,12 @@
 #include "battle/actors/ActorBuffBattleServices.h"
 #include "battle/actors/ActorBuffCarrier.h"
 #include "battle/actors/SkillConditionChecker.h"
+#include "battle/heroes/buffs/BuffManager.h"
 #include "records/buffs/BuffItem.h"
 #include "records/skills/SkillCondition.h"
 #include "records/skills/SkillItem.h"
+
+#include <optional>
 
 namespace {
 
@@ -75,6 +78,32 @@ TEST_F(ConditionTest, CklAndCirclingAreReadFromTheLookedAtActor) {
   EXPECT_FALSE(SkillConditionChecker::CheckConditions(Condition(3, 0, 1), *me, lookedAt, nullptr));
   e->TurnOnBattleState(Actor::InCheckPointBattleState::MovingAroundTarget);
   EXPECT_TRUE(SkillConditionChecker::CheckConditions(Condition(3, 0, 1), *me, lookedAt, nullptr));
+}
+
+TEST_F(ConditionTest, AnAbnormalStateHoldsWhileTheLookedAtActorCountsOneOrMoreOfIt) {
+  // Condition type 2 with the abnormal state's code as its value (here a stun).
+  const SkillConditionData stunned = Condition(2, static_cast<double>(BuffEffectType::Stun), 1);
+  struct Case {
+    const char* name;
+    std::optional<int> stuns;  // the looked-at actor's stun counter; none: no entry
+    bool holds;
+  };
+  const Case cases[] = {
+      {"not stunned", std::nullopt, false},
+      {"a counter left at 0", 0, false},
+      {"one stun", 1, true},
+      {"two stuns", 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Actor* e = Caster(BattleSide::Enemy, 2);
+    if (c.stuns) ActorBuffCarrier::Of(e)->Manager()->AbnormalBuffs[BuffEffectType::Stun] = *c.stuns;
+    EXPECT_EQ(SkillConditionChecker::CheckConditions(stunned, *me, ActorList{e}, nullptr), c.holds);
+  }
+  // Another state counted does not make it hold.
+  Actor* silenced = Caster(BattleSide::Enemy, 3);
+  ActorBuffCarrier::Of(silenced)->Manager()->AbnormalBuffs[BuffEffectType::Silence] = 1;
+  EXPECT_FALSE(SkillConditionChecker::CheckConditions(stunned, *me, ActorList{silenced}, nullptr));
 }
 
 TEST_F(ConditionTest, ListsJoinByOrAndAndAndTheLookedAtActorsComeFromTheRule) {

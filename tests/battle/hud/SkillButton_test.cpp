@@ -332,6 +332,22 @@ TEST_F(SkillButtonTest, RevivePrices) {
   EXPECT_EQ(b.GetRevivePrice(false), 5);
 }
 
+TEST_F(SkillButtonTest, AChargedButtonHidesItsChargeRingsAtDeathAndShowsTheCountRingWithoutTheLockAtBirth) {
+  SkillButton& b = Button(kCharged);
+  skill->ReleaseCount = 2;
+  Post(Events::SKILL_IS_CD, 6.0f);
+  ASSERT_EQ(b.Status(), S::InChargeCD);
+  ASSERT_EQ(b.ChargeCDCover->Alpha(), 1.0f) << "the lock's sweep shows";
+  Post(Events::ACTOR_IS_DEAD);
+  EXPECT_EQ(b.ChargeCDCircle->Alpha(), 0.0f);
+  EXPECT_EQ(b.ChargeCDCover->Alpha(), 0.0f);
+  Post(Events::ACTOR_IS_BIRTH);
+  EXPECT_EQ(b.ChargeCDCircle->Alpha(), 1.0f) << "the charges' cool-down ring is back";
+  EXPECT_EQ(b.ChargeCDCover->Alpha(), 0.0f) << "no lock-out sweep after a revive";
+  EXPECT_EQ(b.SkillCDCircle->Alpha(), 1.0f);
+  EXPECT_EQ(b.DisableCover->Alpha(), 0.0f);
+}
+
 TEST_F(SkillButtonTest, ADeadHeroIsRevivedForCoinsOrAfterADiamondConfirmation) {
   manager->SetCurrentMapLevelItem(StaticConfigManager::GetInstance().GetMapLevelItemByItemID(1));
   manager->IsCanRevive = true;

@@ -162,6 +162,14 @@ TEST(PomeloProtobuf, MalformedBytesAreRefusedNeverHalfRead) {
   for (const Bytes& buffer : onePast) {
     EXPECT_FALSE(Decode(schemas, "onX", ByteView(buffer).first(buffer.size() - 1)).ok()) << "field of " << int{buffer[1]} << " bytes";
   }
+  // The same after the required id: the whole buffer is a good message, so
+  // only the view's end refuses its last field (nothing else is missing).
+  const Bytes validWhenWhole[] = {{0x08, 0x01, 0x22, 0x02, 'a', 'b'}, {0x08, 0x01, 0x2a, 0x02, 0x08, 0x01}, {0x08, 0x01, 0x18, 0x02, 0x01, 0x02}};
+  for (const Bytes& buffer : validWhenWhole) {
+    SCOPED_TRACE(::testing::Message() << "field of " << int{buffer[3]} << " after the id");
+    EXPECT_TRUE(Decode(schemas, "onX", buffer).ok());
+    EXPECT_FALSE(Decode(schemas, "onX", ByteView(buffer).first(buffer.size() - 1)).ok());
+  }
   // A string that ends exactly with the bytes is whole.
   const Bytes exact = {0x08, 0x01, 0x22, 0x01, 'a'};
   const auto whole = Decode(schemas, "onX", exact);

@@ -59,6 +59,7 @@ TEST_F(BouncingTest, AnEjectWarheadHitsItsCountOfTimesBouncingBetweenTargetsInRa
   EXPECT_EQ(AttackCounts(100), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(pool->ReturnsOf("boom").size(), 3u);  // two bounces and the end
   EXPECT_EQ(pool->Live(), 0u);
+  EXPECT_EQ(pool->DelaysOf("eject"), std::vector<float>{0}) << "back to the pool at once";
 
   // Nobody in range after the first hit: it ends there.
   Effects(*attacker).offers.clear();
@@ -66,6 +67,7 @@ TEST_F(BouncingTest, AnEjectWarheadHitsItsCountOfTimesBouncingBetweenTargetsInRa
   auto& alone = static_cast<WarHeadBaseOnEject&>(Launch("eject"));
   UntilEnded(alone);
   EXPECT_EQ(Offers(100), std::vector<int>{target->ActorId});
+  EXPECT_EQ(pool->DelaysOf("eject"), (std::vector<float>{0, 0}));
 }
 
 TEST_F(BouncingTest, AnEncirclingWarheadNeverHitsTwiceAndEndsBackAtItsOwner) {
@@ -83,6 +85,7 @@ TEST_F(BouncingTest, AnEncirclingWarheadNeverHitsTwiceAndEndsBackAtItsOwner) {
   // Both opponents once, then the owner: the return hit sends with the owner as locked target.
   EXPECT_EQ(Offers(100), (std::vector<int>{target->ActorId, second->ActorId, attacker->ActorId}));
   EXPECT_EQ(pool->Live(), 0u);
+  EXPECT_EQ(pool->DelaysOf("ring"), std::vector<float>{0}) << "no end animation: back to the pool at once";
 
   // Three opponents: with four bounces each of them once and then the owner;
   // with two bounces the count sends it back before the third.
@@ -143,6 +146,7 @@ TEST_F(BouncingTest, AServerDrivenEjectFliesToTheQueuedTargetsWaitingOnTheActorI
   EXPECT_TRUE(Offers(100).empty());  // the server decides the damage
   EXPECT_EQ(registry.ControlledCount(), 0u);
   EXPECT_EQ(pool->Live(), 0u);
+  EXPECT_EQ(pool->DelaysOf("eject"), std::vector<float>{0}) << "back to the pool at once";
 
   // The server's empty list ends a waiting warhead at the next step.
   auto& waiting = static_cast<WarHeadBaseOnEject&>(Launch("eject"));
@@ -152,6 +156,7 @@ TEST_F(BouncingTest, AServerDrivenEjectFliesToTheQueuedTargetsWaitingOnTheActorI
   Frames(1);
   EXPECT_TRUE(waiting.IsEnded());
   EXPECT_EQ(pool->Live(), 0u);
+  EXPECT_EQ(pool->DelaysOf("eject"), (std::vector<float>{0, 0}));
 }
 
 TEST_F(BouncingTest, AServerDrivenEncircleTurnsBackAtOnceOnItsOwnersIdAndEndsAfterItsEndAnimation) {
@@ -176,6 +181,61 @@ TEST_F(BouncingTest, AServerDrivenEncircleTurnsBackAtOnceOnItsOwnersIdAndEndsAft
   const float ended = UntilEnded(w);
   EXPECT_NEAR(ended, 0.5f, 0.05f);  // the end animation's time
   EXPECT_EQ(pool->Live(), 0u);
+  EXPECT_EQ(pool->DelaysOf("ring"), std::vector<float>{0}) << "after its animation, back to the pool at once";
+}
+
+TEST_F(BouncingTest, ABouncingWarheadWhoseTargetLeavesTheFieldInFlightFliesOnOnlyWhileItHasHitsToGive) {
+  // A client battle's warhead turns to a next target near the one that left
+  // (the encircling kind, with none or no hit left, to its owner); the server
+  // picks a server-driven warhead's targets, so that one ends there.
+  target->GetTransform().SetPosition({40, 0, 40});  // out of every range
+  Body(*attacker);
+  Actor* second = Caster(BattleSide::Player, 3, 10);
+  Body(*second);
+  const int owner = attacker->ActorId, other = second->ActorId;
+  struct Case {
+    const char* name;
+    bool encircle, server;
+    int count;
+    std::vector<int> hits;
+    bool endsThere;
+  };
+  const Case cases[] = {
+      {"eject with hits to give flies on to the next near", false, false, 3, {other}, false},
+      {"eject with no hit to give ends", false, false, 0, {}, true},
+      {"server-driven eject ends", false, true, 3, {}, true},
+      {"encircle with hits to give flies on, then home", true, false, 3, {other, owner}, false},
+      {"encircle with no hit to give flies home", true, false, 0, {owner}, false},
+      {"server-driven encircle ends", true, true, 3, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    battle->clientBattle = !c.server;
+    Effects(*attacker).offers.clear();
+    const std::string name = c.name;
+    auto configure = [count = c.count](AttackBehaviour& b) {
+      b.EjectCount = count;
+      b.EjectRange = 5;
+    };
+    if (c.encircle) Template<WarHeadBaseOnEjectEncircle>(name, DamageJudgeTypes::BaseOnCollider_EjectEncircle, configure);
+    else Template<WarHeadBaseOnEject>(name, DamageJudgeTypes::BaseOnCollider_Eject, configure);
+    // The victim has no avatar: its body leaves the field as it dies.
+    Actor* victim = Caster(BattleSide::Player, 0, 10);
+    target = victim;
+    WarHead& w = Launch(name);
+    Frames(10);
+    ASSERT_FALSE(w.IsEnded());
+    victim->SetActorToDead();
+    Frames(2);
+    if (c.endsThere) {
+      EXPECT_TRUE(w.IsEnded()) << "it ends where its target left";
+    }
+    UntilEnded(w);
+    EXPECT_TRUE(w.IsEnded());
+    EXPECT_EQ(Offers(100), c.hits);
+    EXPECT_EQ(pool->DelaysOf(name), std::vector<float>{0});
+    EXPECT_EQ(pool->Live(), 0u);
+  }
 }
 
 TEST_F(BouncingTest, ARotatingWarheadSpinsAndCirclesItsTargetAfterItsEffect) {

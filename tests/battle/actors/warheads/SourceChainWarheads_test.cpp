@@ -72,6 +72,49 @@ TEST_F(SourceChainTest, ASourceChainGrowsOnItsCheckScheduleUpToItsCountAndABreak
   EXPECT_EQ(pool->Live(), 0u);
 }
 
+TEST_F(SourceChainTest, OnTheSkillsExplosionACountLimitedChainPulsesItsEffectCountOfTimesOnEveryLinkedActor) {
+  // A count-limited skill: its links send nothing as they grow; the skill's
+  // effect goes to every linked actor at each pulse, as the chain is then.
+  Load(Json::array({Json{{"id", 1},
+                         {"targetSide", 2},
+                         {"targetTypes", records_test::IntRows({{3}})},
+                         {"specialArgs", records_test::FloatRows({{3}, {1}})},
+                         {"commonEffect", records_test::IntRows({{10}})}}}),
+       Json::array({Effect(10, 1, 100)}), Json::array({Json{{"id", 100}}}));
+  skill = GiveSkill(*attacker, 1);
+  ASSERT_TRUE(skill->Item->IsBulletCountLimit);
+  skill->EffectCount = 3;
+  skill->EffectInterval = 0.5f;
+  target->GetTransform().SetPosition({0, 0, 2});
+  Actor* second = Caster(BattleSide::Player, 2, 2);  // joins at the first check after 0.5 s
+  Template<WarHeadBaseOnSourceChain>("pulsing", DamageJudgeTypes::BaseOnSourcesChain, [](AttackBehaviour& b) {
+    b.Object().FindChild("event")->GetComponent<AttackEvent>()->ParticleFXTemplate = "link";
+    b.ChainCount = 3;
+    b.ChainRange = 3;
+    b.ChainDelayTime = 0.5f;
+    b.DestroyWarHeadTimePoint = 5;
+    b.IsBaseOnSkillExplosion = true;
+  }, BallisticCurveType::None);
+  auto& w = static_cast<WarHeadChainLinks&>(Launch("pulsing"));
+  Frames(150);  // 3 s: well past the third pulse, before the end of its life
+  ASSERT_FALSE(w.IsEnded());
+  ASSERT_EQ(w.Entries(), (std::vector<Actor*>{attacker, target, second}));
+  const auto& offers = Effects(*attacker).offers;
+  ASSERT_FALSE(offers.empty());
+  std::vector<std::pair<int, float>> pulses;  // receiver, seconds after the first pulse
+  for (const Offer& o : offers) pulses.emplace_back(o.receiver, o.time - offers.front().time);
+  const std::vector<std::pair<int, float>> expected = {
+      {target->ActorId, 0}, {target->ActorId, 0.5f}, {target->ActorId, 1}, {second->ActorId, 1}};
+  ASSERT_EQ(pulses.size(), expected.size()) << "three pulses, no more, and no effect from the links";
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pulses[i].first, expected[i].first);
+    EXPECT_NEAR(pulses[i].second, expected[i].second, 0.03f);
+  }
+  w.DestoryWarHead({}, false, 0);
+  EXPECT_EQ(pool->Live(), 0u);
+}
+
 TEST_F(SourceChainTest, TheServersListLinksTheSourceToEachActorAfterTheFirstId) {
   battle->clientBattle = false;
   Actor* a = Caster(BattleSide::Player, 2, 10);

@@ -73,6 +73,13 @@ struct TemplatePool : ActorAvatarSource {
     for (const auto& [name, list] : idle) idleCount += list.size();
     return made.size() - idleCount;
   }
+  // The delays of those returns, in order.
+  [[nodiscard]] std::vector<float> DelaysOf(const std::string& name) const {
+    std::vector<float> r;
+    for (const Return& x : returns)
+      if (x.name == name) r.push_back(x.delay);
+    return r;
+  }
   [[nodiscard]] std::vector<std::string> ReturnsOf(const std::string& name) const {
     std::vector<std::string> r;
     for (const Return& x : returns)
