@@ -2,6 +2,11 @@
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 
 using namespace ZarnGamePlay::pomelo;
 using zarn::io::ByteView;
@@ -162,14 +167,6 @@ TEST(PomeloProtobuf, MalformedBytesAreRefusedNeverHalfRead) {
   for (const Bytes& buffer : onePast) {
     EXPECT_FALSE(Decode(schemas, "onX", ByteView(buffer).first(buffer.size() - 1)).ok()) << "field of " << int{buffer[1]} << " bytes";
   }
-  // The same after the required id: the whole buffer is a good message, so
-  // only the view's end refuses its last field (nothing else is missing).
-  const Bytes validWhenWhole[] = {{0x08, 0x01, 0x22, 0x02, 'a', 'b'}, {0x08, 0x01, 0x2a, 0x02, 0x08, 0x01}, {0x08, 0x01, 0x18, 0x02, 0x01, 0x02}};
-  for (const Bytes& buffer : validWhenWhole) {
-    SCOPED_TRACE(::testing::Message() << "field of " << int{buffer[3]} << " after the id");
-    EXPECT_TRUE(Decode(schemas, "onX", buffer).ok());
-    EXPECT_FALSE(Decode(schemas, "onX", ByteView(buffer).first(buffer.size() - 1)).ok());
-  }
   // A string that ends exactly with the bytes is whole.
   const Bytes exact = {0x08, 0x01, 0x22, 0x01, 'a'};
   const auto whole = Decode(schemas, "onX", exact);
@@ -191,6 +188,34 @@ TEST(PomeloProtobuf, MalformedBytesAreRefusedNeverHalfRead) {
     deep = std::move(wrapped);
   }
   EXPECT_FALSE(Decode(schemas, "onDeep", deep).ok());
+}
+
+// A length one byte more than is left, after the required id: the message
+// with that byte would be good, so only the length refuses it. The bytes end
+// where an unreadable page begins, so a decoder that read the byte after them
+// would stop the program; each decode runs in a child that must finish.
+TEST(PomeloProtobufDeathTest, ALengthOnePastTheLastByteIsRefusedWithoutReadingPastIt) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  ASSERT_EQ(mprotect(static_cast<std::uint8_t*>(map) + page, page, PROT_NONE), 0);
+  const auto schemas = ProtobufSchemas::FromJson(kSource);
+  const Bytes goodWhole[] = {{0x08, 0x01, 0x22, 0x02, 'a', 'b'}, {0x08, 0x01, 0x2a, 0x02, 0x08, 0x01}};
+  for (const Bytes& whole : goodWhole) {
+    SCOPED_TRACE(::testing::Message() << "field key " << int{whole[2]});
+    EXPECT_TRUE(Decode(schemas, "onX", whole).ok());
+    const std::size_t n = whole.size() - 1;
+    auto* at = static_cast<std::uint8_t*>(map) + page - n;
+    std::memcpy(at, whole.data(), n);
+    const ByteView cut(at, n);
+    EXPECT_EXIT(
+        {
+          const bool refused = !schemas.Decode("onX", cut).ok() && !schemas.DecodeNode("onX", cut).ok();
+          std::_Exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+  munmap(map, 2 * page);
 }
 
 // Members come in the order their fields first appear on the wire, whatever

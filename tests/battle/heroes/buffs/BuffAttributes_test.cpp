@@ -149,7 +149,7 @@ TEST_F(BuffAttributesTest, ATeamRowChangesThePlayerTeamsAttributesWhileItRuns) {
   auto posts = std::make_shared<Posts>();
   NotificationCenter::GetInstance().AddEventHandler(Events::REFRESH_TEAM_MOVE_SPEED, EventHandler::Bind<&Posts::On>(posts));
   LoadBuffs({Lasting(10, {{532, 1, 0.5, 0.1}}), Lasting(11, {{532, 0, 2}}), Lasting(12, {{532, 9, 2}}),
-             Lasting(13, {{532, 2, 1}}), Lasting(14, {{532, 3, 1}})});
+             Lasting(13, {{532, 2, 1}}), Lasting(14, {{532, 3, 1}}), Lasting(15, {{532, 4, 2}})});
   Offer(*carrier, *giver, 10, 2);
   EXPECT_FLOAT_EQ(services->TeamBuffAffectAttributes()[1], 0) << "the carrier is no player";
   EXPECT_EQ(posts->count, 0);
@@ -164,6 +164,14 @@ TEST_F(BuffAttributesTest, ATeamRowChangesThePlayerTeamsAttributesWhileItRuns) {
   Offer(*carrier, *giver, 11);
   Offer(*carrier, *giver, 12);  // no such index: refused
   EXPECT_FLOAT_EQ(services->TeamBuffAffectAttributes()[0], 2);
+  {
+    // Four team attributes, 0 to 3: index 4 is one past the last.
+    const zarn::engine::LogCapture log;
+    const auto before = services->TeamBuffAffectAttributes();
+    Offer(*carrier, *giver, 15);
+    EXPECT_TRUE(log.Contains("team attribute 4 does not exist"));
+    EXPECT_EQ(services->TeamBuffAffectAttributes(), before);
+  }
   EXPECT_EQ(posts->count, 2) << "only the movement indices refresh the team speed";
   for (const int id : {13, 14}) {
     Offer(*carrier, *giver, id);
