@@ -72,6 +72,18 @@ TEST_F(SourceChainTest, ASourceChainGrowsOnItsCheckScheduleUpToItsCountAndABreak
   EXPECT_EQ(pool->Live(), 0u);
 }
 
+TEST_F(SourceChainTest, AtTheEndOfItsLifeAChainSendsItsDisappearEffectAndGoesBackToThePoolAtOnce) {
+  auto& w = LaunchChain<WarHeadBaseOnSourceChain>("source", DamageJudgeTypes::BaseOnSourcesChain, 3);
+  Frames(249);  // a life of 5 s
+  ASSERT_FALSE(w.IsEnded());
+  EXPECT_TRUE(Offers(101).empty());
+  Frames(2);
+  EXPECT_TRUE(w.IsEnded());
+  EXPECT_EQ(Offers(101), std::vector<int>{attacker->ActorId});
+  EXPECT_EQ(pool->DelaysOf("source"), std::vector<float>{0});
+  EXPECT_EQ(pool->Live(), 0u);
+}
+
 TEST_F(SourceChainTest, OnTheSkillsExplosionACountLimitedChainPulsesItsEffectCountOfTimesOnEveryLinkedActor) {
   // A count-limited skill: its links send nothing as they grow; the skill's
   // effect goes to every linked actor at each pulse, as the chain is then.
