@@ -141,6 +141,13 @@ TEST_F(SourceChainTest, TheServersListLinksTheSourceToEachActorAfterTheFirstId) 
     const Vector3 start = type == DamageJudgeTypes::BaseOnSourcesChain ? a->GetTransform().Position() : attacker->GetTransform().Position();
     EXPECT_EQ(second->Positions()[0], start);
     EXPECT_EQ(second->Positions()[1], b->GetTransform().Position());
+    // A shorter list retires the links past its end; the one kept links to its new actor.
+    const std::size_t linksBack = pool->ReturnsOf("link").size();
+    w.ChangeBulletTarget({99, b->ActorId});
+    EXPECT_EQ(w.Entries(), (std::vector<Actor*>{attacker, b}));
+    ASSERT_EQ(w.LinkCount(), 1u);
+    EXPECT_EQ(pool->ReturnsOf("link").size(), linksBack + 1);
+    EXPECT_EQ(w.Link(0)->FindChild("line")->GetComponent<zarn::engine::LineDrawer>()->Positions()[1], b->GetTransform().Position());
     w.DestoryWarHead({}, false, 0);
     EXPECT_EQ(pool->Live(), 0u);
   }
