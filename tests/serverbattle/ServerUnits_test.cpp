@@ -387,6 +387,11 @@ TEST_F(ServerUnitsTest, BirthFacingByBattleType) {
     const float radians = c.yaw * 3.14159265f / 180;
     EXPECT_NEAR(forward.x, std::sin(radians), 1e-4);
     EXPECT_NEAR(forward.z, std::cos(radians), 1e-4);
+    // A turn about the vertical only: the unit stands upright.
+    const Vector3 up = unit->GetTransform().Rotation() * Vector3::Up();
+    EXPECT_NEAR(up.x, 0, 1e-6);
+    EXPECT_NEAR(up.y, 1, 1e-6);
+    EXPECT_NEAR(up.z, 0, 1e-6);
   }
 }
 
@@ -915,6 +920,24 @@ TEST_F(ServerUnitsTest, OnlyTheFirstFingerPastTheThresholdSteersTheTeam) {
   EXPECT_EQ(soul->DirectionFlag(), -1);
   soul->HandleOnDragEnd(1, {120, 0});
   EXPECT_EQ(soul->Speed, 0);
+}
+
+TEST_F(ServerUnitsTest, AFingerLiftedWithoutADragStopsTheSoulAndADeactivatedSoulCanTakeItsHandlersAgain) {
+  coordinator->CurrentBattleMode = BattleModes::BattleMode_B;
+  manager->IsBattleStart = true;
+  ServerTeamSoulActor* soul = Soul(kPlayer);
+  ASSERT_NE(soul, nullptr);
+  soul->Speed = 2;
+  soul->HandleOnDragEnd(soul->DragFingerIndex(), {100, 0});
+  EXPECT_EQ(soul->Speed, 0);
+  EXPECT_FALSE(soul->IsDragging());
+  EXPECT_TRUE(CallsOf("battle.StopTeam").empty());
+  // Deactivation removes the drag handlers; they can be added once more.
+  soul->Object().SetActive(false);
+  EXPECT_FALSE(soul->HasDragHandlers());
+  soul->Object().SetActive(true);
+  soul->AddFingerDragDelegate();
+  EXPECT_TRUE(soul->HasDragHandlers());
 }
 
 TEST_F(ServerUnitsTest, DragsAreRefusedOutsideAStartedTeamBattleAndWhileTheHeroesRevive) {
