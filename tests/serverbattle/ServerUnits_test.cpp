@@ -107,7 +107,8 @@ protected:
                                      Json{{"id", 1400}, {"releaseType", 1}, {"actionDuration", 1}},
                                      Json{{"id", 1500}, {"releaseType", 2}, {"cdTime", 6}, {"actionDuration", 2}},
                                      Json{{"id", 1600}, {"releaseType", 5}, {"cdTime", 4}},
-                                     Json{{"id", 1700}, {"releaseType", 7}, {"cdTime", 4}}})},
+                                     Json{{"id", 1700}, {"releaseType", 7}, {"cdTime", 4}},
+                                     Json{{"id", 1800}, {"releaseType", 2}, {"cdTime", 9}, {"initTime", 3}}})},
          {"skill_effect", Json::array()},
          {"buff_base", Json::array()},
          {"hero_talent", Json::array({Json{{"id", 7}, {"effect", FloatRows({{4, 1203, 2, 3}})}},
@@ -837,6 +838,20 @@ TEST_F(ServerUnitsTest, ATeamSoulsArtifactReleasePostsTheSkillDisableEventInstea
   EXPECT_EQ(disabled, std::vector<int>{1700});
   EXPECT_GT(SkillOf(*soul, 1203)->GetCurrentLeftCD(), 0);
   EXPECT_EQ(SkillOf(*soul, 1700)->GetCurrentLeftCD(), 0);
+}
+
+TEST_F(ServerUnitsTest, ASoulsSkillsStartOnTheirInitialCoolDown) {
+  Data::ActorBirthData r = Record(900, kPlayer, 1);
+  r.ItemId = -1;
+  r.UsingSkills = {{1800}};
+  manager->AllActorsData[900] = r;
+  actions->InstantiateActor(r);
+  ServerTeamSoulActor* soul = manager->TeamSoulActors.at(kPlayer);
+  actions->StartUpSkills(*soul);
+  const auto skill = SkillOf(*soul, 1800);
+  ASSERT_NE(skill, nullptr);
+  EXPECT_FLOAT_EQ(skill->GetCurrentLeftCD(), 3);  // the initial 3 s, not the 9 s cycle
+  EXPECT_FALSE(skill->IsReady);
 }
 
 // --- the server hero
