@@ -49,6 +49,14 @@ struct FakeBattle : ZarnGamePlay::ActorBattleServices {
   float InitialMovepeed() const override { return initial; }
   void MoveTeamInBattleModeB(float speed) override { calls->push_back("battle.MoveTeam " + std::to_string(speed)); }
   void StopMoveTeamInModeB() override { calls->push_back("battle.StopTeam"); }
+  bool choosing = false;
+  mutable std::vector<Vector2> rays;
+  bool InBattle() const override { return choosing; }
+  bool IsChoosingTarget() const override { return choosing; }
+  SceneObject* CastSceneRay(Vector2 pointer) const override {
+    rays.push_back(pointer);
+    return nullptr;
+  }
 };
 
 struct FakeMovement : ZarnGamePlay::ActorLocomotion {
@@ -953,6 +961,34 @@ TEST_F(ServerUnitsTest, AFingerLiftedWithoutADragStopsTheSoulAndADeactivatedSoul
   soul->Object().SetActive(true);
   soul->AddFingerDragDelegate();
   EXPECT_TRUE(soul->HasDragHandlers());
+}
+
+TEST_F(ServerUnitsTest, WhileATargetIsChosenAFurtherFingerCastsItsRayAtTheNewestTouch) {
+  ServerTeamSoulActor* soul = Soul(kPlayer);
+  ASSERT_NE(soul, nullptr);
+  ASSERT_TRUE(soul->HasFingerDownHandler());
+  using Kind = zarn::engine::InputEvent::Kind;
+  const auto fingerDown = [](int finger, Vector2 at) {
+    zarn::engine::InputEvent e;
+    e.kind = Kind::FingerDown;
+    e.finger = finger;
+    e.position = at;
+    zarn::engine::Input::Queue(e);
+  };
+  // One finger alone casts nothing, nor does a second one while no target is chosen.
+  battle->choosing = true;
+  fingerDown(0, {10, 20});
+  engine->Frame(kDt);
+  EXPECT_TRUE(battle->rays.empty());
+  battle->choosing = false;
+  fingerDown(1, {300, 400});
+  engine->Frame(kDt);
+  EXPECT_TRUE(battle->rays.empty());
+  // Choosing, with two fingers still down: the new finger casts at its own touch.
+  battle->choosing = true;
+  fingerDown(2, {50, 60});
+  engine->Frame(kDt);
+  EXPECT_EQ(battle->rays, std::vector<Vector2>{Vector2(50, 60)});
 }
 
 TEST_F(ServerUnitsTest, DragsAreRefusedOutsideAStartedTeamBattleAndWhileTheHeroesRevive) {
