@@ -49,6 +49,14 @@ struct FakeBattle : ZarnGamePlay::ActorBattleServices {
   float InitialMovepeed() const override { return initial; }
   void MoveTeamInBattleModeB(float speed) override { calls->push_back("battle.MoveTeam " + std::to_string(speed)); }
   void StopMoveTeamInModeB() override { calls->push_back("battle.StopTeam"); }
+  bool choosing = false;
+  mutable std::vector<Vector2> rays;
+  bool InBattle() const override { return choosing; }
+  bool IsChoosingTarget() const override { return choosing; }
+  SceneObject* CastSceneRay(Vector2 pointer) const override {
+    rays.push_back(pointer);
+    return nullptr;
+  }
 };
 
 struct FakeMovement : ZarnGamePlay::ActorLocomotion {
@@ -73,15 +81,19 @@ struct FakeHud : ZarnGamePlay::ActorHud {
   void ShieldAbsorbDamageShow(Actor&, int damage) override { absorbed.push_back(damage); }
 };
 
-// Avatars arrive at once, as bare objects.
+// Avatars arrive at once, as bare objects; those put back are listed.
 struct FakeAvatars : ZarnGamePlay::ActorAvatarSource {
+  std::vector<const SceneObject*> stored;
   void Instantiate(const std::string& url, const Vector3& pos, const zarn::engine::Quaternion&, SceneObject*, bool,
                    Ready ready) override {
     SceneObject& copy = SceneObject::Create(url);
     copy.GetTransform().SetPosition(pos);
     ready(&copy);
   }
-  void Store(SceneObject* object, float) override { SceneObject::Destroy(object); }
+  void Store(SceneObject* object, float) override {
+    stored.push_back(object);
+    SceneObject::Destroy(object);
+  }
 };
 
 struct UnitServices : FakeServices {
@@ -103,7 +115,8 @@ protected:
                                      Json{{"id", 1400}, {"releaseType", 1}, {"actionDuration", 1}},
                                      Json{{"id", 1500}, {"releaseType", 2}, {"cdTime", 6}, {"actionDuration", 2}},
                                      Json{{"id", 1600}, {"releaseType", 5}, {"cdTime", 4}},
-                                     Json{{"id", 1700}, {"releaseType", 7}, {"cdTime", 4}}})},
+                                     Json{{"id", 1700}, {"releaseType", 7}, {"cdTime", 4}},
+                                     Json{{"id", 1800}, {"releaseType", 2}, {"cdTime", 9}, {"initTime", 3}}})},
          {"skill_effect", Json::array()},
          {"buff_base", Json::array()},
          {"hero_talent", Json::array({Json{{"id", 7}, {"effect", FloatRows({{4, 1203, 2, 3}})}},
@@ -171,7 +184,7 @@ protected:
   // A unit whose avatar is in, with the skills of `skills` ([id, cool-down left]).
   ServerActor* WithAvatar(int actorId, std::vector<std::vector<float>> skills) {
     ZarnGamePlay::ActorServices services = Actor::Services();
-    services.Avatars = std::make_shared<FakeAvatars>();
+    services.Avatars = avatars;
     services.LookOf = [](const Actor&, int) {
       ZarnGamePlay::AvatarLook look;
       look.TemplateURL = "avatar";
@@ -201,6 +214,7 @@ protected:
   std::shared_ptr<FakeBattle> battle = std::make_shared<FakeBattle>();
   std::shared_ptr<FakeMovement> movement = std::make_shared<FakeMovement>();
   std::shared_ptr<FakeHud> hud = std::make_shared<FakeHud>();
+  std::shared_ptr<FakeAvatars> avatars = std::make_shared<FakeAvatars>();
   std::shared_ptr<ServerUnitActions> actions = std::make_shared<ServerUnitActions>();
 };
 
@@ -294,6 +308,52 @@ TEST_F(ServerUnitsTest, ARevivalReusesTheUnitAndCountsOneReviveForThePlayersUnit
   EXPECT_EQ(manager->Enemies.size(), 1u);
 }
 
+TEST_F(ServerUnitsTest, ARevivalOfADyingOrDeadUnitFirstPutsItsOldAvatarBack) {
+  struct Case {
+    const char* name;
+    int actorId;
+    Actor::States stateAtRevival;
+  };
+  const Case cases[] = {{"still dying", 3, Actor::States::Dying}, {"dead", 4, Actor::States::Dead}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerActor* unit = WithAvatar(c.actorId, {{1203}});
+    const SceneObject* old = unit->Avatar();
+    ASSERT_NE(old, nullptr);
+    unit->SetActorDead();
+    unit->SetActorState(c.stateAtRevival);
+    avatars->stored.clear();
+    EXPECT_EQ(Born(Record(c.actorId, kPlayer, 1)), unit);
+    EXPECT_EQ(avatars->stored, std::vector<const SceneObject*>{old});
+    ASSERT_NE(unit->Avatar(), nullptr);
+    EXPECT_EQ(unit->State, Actor::States::InCheckPointBattle);
+  }
+}
+
+TEST_F(ServerUnitsTest, ARevivedUnitDropsInAloneAfterTheSingleLandingsRandomDelayWithoutSquash) {
+  ServerActor* unit = WithAvatar(3, {{1203}});
+  unit->SetActorDead();
+  // The delay of a single landing is drawn from the coordinator's cosmetic
+  // stream: 0 to 0.8 s. This seed draws one long enough that a landing
+  // without it would be over before the drop starts.
+  coordinator->SeedBattleRandom(7);
+  zarn::engine::RandomStream draws = coordinator->CosmeticRandom();
+  const float delay = draws.Range(0.0f, 0.8f);
+  ASSERT_GT(delay, 0.35f);
+  Born(Record(3, kPlayer, 1));
+  const SceneObject* avatar = unit->Avatar();
+  ASSERT_NE(avatar, nullptr);
+  const Vector3 parked(9999, 9999, 9999);
+  EXPECT_EQ(avatar->GetTransform().LocalPosition(), parked);
+  EXPECT_EQ(avatar->GetTransform().LocalScale(), unit->OldLocalScale);
+  // The landing effect leads the drop by 0.1 s; the drop takes 0.15 s.
+  Run(delay + 0.05);
+  EXPECT_EQ(avatar->GetTransform().LocalPosition(), parked);
+  Run(0.1 + 0.15 + 0.05);
+  EXPECT_EQ(avatar->GetTransform().LocalPosition(), Vector3());
+  EXPECT_EQ(avatar->GetTransform().LocalScale(), unit->OldLocalScale);
+}
+
 TEST_F(ServerUnitsTest, AUnitBornWithNoHealthIsDeadAndStillCountsItsAvatarAndHidesItsBar) {
   Data::ActorBirthData r = Record(3, kPlayer, 1, 0);
   r.IsHideHp = true;
@@ -336,6 +396,39 @@ TEST_F(ServerUnitsTest, BirthFacingByBattleType) {
     const float radians = c.yaw * 3.14159265f / 180;
     EXPECT_NEAR(forward.x, std::sin(radians), 1e-4);
     EXPECT_NEAR(forward.z, std::cos(radians), 1e-4);
+    // A turn about the vertical only: the unit stands upright.
+    const Vector3 up = unit->GetTransform().Rotation() * Vector3::Up();
+    EXPECT_NEAR(up.x, 0, 1e-6);
+    EXPECT_NEAR(up.y, 1, 1e-6);
+    EXPECT_NEAR(up.z, 0, 1e-6);
+  }
+}
+
+TEST_F(ServerUnitsTest, OnlyTeamBattlesGiveAUnitAPositionLocatorOfItsOwn) {
+  struct Case {
+    BattleTypes type;
+    bool locator;
+  };
+  const Case cases[] = {{BattleTypes::MPVE, true}, {BattleTypes::RPVP, false}, {BattleTypes::PVP, false}};
+  int id = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    Battle(c.type);
+    Data::ActorBirthData r = Record(++id, kPlayer, 1);
+    r.PosX = 3;
+    r.PosZ = -4;
+    ServerActor* unit = Born(r);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(unit->PositionLocator != nullptr, c.locator);
+    if (!c.locator) continue;
+    EXPECT_EQ(unit->PositionLocator->Object().Name(), std::to_string(id) + "_PositionLocator");
+    EXPECT_EQ(unit->PositionLocator->Position(), unit->GetTransform().Position());
+    EXPECT_EQ(unit->PositionLocator->Position().x, 3);
+    // A revival stands the unit elsewhere, with a locator there.
+    r.PosX = -6;
+    Born(r);
+    ASSERT_NE(unit->PositionLocator, nullptr);
+    EXPECT_EQ(unit->PositionLocator->Position().x, -6);
   }
 }
 
@@ -516,6 +609,40 @@ TEST_F(ServerUnitsTest, TheOwnTurningSpeedStaysWithinTenPercentOfTheMarkersSpeed
     manager->SetMoveDirection(c.direction);
     ServerUnitActions::RefreshMoveSpeed(*manager, *coordinator, Around(kPlayer, c.serverSpeed, 1, 0, 10));
     EXPECT_NEAR(manager->AllianceMovingState->at(kPlayer).AroundAngle, c.angle, 1e-4);
+  }
+}
+
+TEST_F(ServerUnitsTest, TheOwnTurningSpeedAimsFromABossAwayFromTheOrigin) {
+  // The boss at (-1, 0, -5); the server's centre (-1, 0, 0) lies straight
+  // ahead of it. 5 steps of speed 18 turn that direction by 90 degrees, to
+  // (1, 0, 0), so the aim is (0, 0, -5). The shown centre stands 10 degrees
+  // from the aim as seen from the scene origin: 2 degrees a step, within
+  // 1.8 to 2.2.
+  Data::ActorBirthData boss = Record(1, 0, 2);
+  boss.PosX = -1;
+  boss.PosZ = -5;
+  Born(boss);
+  ServerTeamSoulActor* soul = Soul(kPlayer);
+  ASSERT_NE(soul, nullptr);
+  soul->Speed = 2;
+  const float radians = 10 * 3.14159265f / 180;
+  struct Case {
+    int direction;
+    float side;  // the shown centre's side of the aim along x
+    float angle;
+  };
+  // The third stands on the side it turns away from: no catching up, raised to 1.8.
+  const Case cases[] = {{1, 1, 2}, {-1, -1, -2}, {1, -1, 1.8f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.direction << " " << c.side);
+    manager->AllianceMovingState.emplace();
+    Data::TeamMoveData state = Centre({c.side * 8 * std::sin(radians), 0, -8 * std::cos(radians)});
+    state.ServerPosX = -1;
+    state.ServerPosZ = 0;
+    (*manager->AllianceMovingState)[kPlayer] = state;
+    manager->SetMoveDirection(c.direction);
+    ServerUnitActions::RefreshMoveSpeed(*manager, *coordinator, Around(kPlayer, 18, 1, 0, 0));
+    EXPECT_NEAR(manager->AllianceMovingState->at(kPlayer).AroundAngle, c.angle, 1e-3);
   }
 }
 
@@ -721,6 +848,20 @@ TEST_F(ServerUnitsTest, ATeamSoulsArtifactReleasePostsTheSkillDisableEventInstea
   EXPECT_EQ(SkillOf(*soul, 1700)->GetCurrentLeftCD(), 0);
 }
 
+TEST_F(ServerUnitsTest, ASoulsSkillsStartOnTheirInitialCoolDown) {
+  Data::ActorBirthData r = Record(900, kPlayer, 1);
+  r.ItemId = -1;
+  r.UsingSkills = {{1800}};
+  manager->AllActorsData[900] = r;
+  actions->InstantiateActor(r);
+  ServerTeamSoulActor* soul = manager->TeamSoulActors.at(kPlayer);
+  actions->StartUpSkills(*soul);
+  const auto skill = SkillOf(*soul, 1800);
+  ASSERT_NE(skill, nullptr);
+  EXPECT_FLOAT_EQ(skill->GetCurrentLeftCD(), 3);  // the initial 3 s, not the 9 s cycle
+  EXPECT_FALSE(skill->IsReady);
+}
+
 // --- the server hero
 
 TEST_F(ServerUnitsTest, TheServerHeroTakesSkillsLevelsCoolDownsAndTalentsFromTheRecord) {
@@ -802,6 +943,52 @@ TEST_F(ServerUnitsTest, OnlyTheFirstFingerPastTheThresholdSteersTheTeam) {
   EXPECT_EQ(soul->DirectionFlag(), -1);
   soul->HandleOnDragEnd(1, {120, 0});
   EXPECT_EQ(soul->Speed, 0);
+}
+
+TEST_F(ServerUnitsTest, AFingerLiftedWithoutADragStopsTheSoulAndADeactivatedSoulCanTakeItsHandlersAgain) {
+  coordinator->CurrentBattleMode = BattleModes::BattleMode_B;
+  manager->IsBattleStart = true;
+  ServerTeamSoulActor* soul = Soul(kPlayer);
+  ASSERT_NE(soul, nullptr);
+  soul->Speed = 2;
+  soul->HandleOnDragEnd(soul->DragFingerIndex(), {100, 0});
+  EXPECT_EQ(soul->Speed, 0);
+  EXPECT_FALSE(soul->IsDragging());
+  EXPECT_TRUE(CallsOf("battle.StopTeam").empty());
+  // Deactivation removes the drag handlers; they can be added once more.
+  soul->Object().SetActive(false);
+  EXPECT_FALSE(soul->HasDragHandlers());
+  soul->Object().SetActive(true);
+  soul->AddFingerDragDelegate();
+  EXPECT_TRUE(soul->HasDragHandlers());
+}
+
+TEST_F(ServerUnitsTest, WhileATargetIsChosenAFurtherFingerCastsItsRayAtTheNewestTouch) {
+  ServerTeamSoulActor* soul = Soul(kPlayer);
+  ASSERT_NE(soul, nullptr);
+  ASSERT_TRUE(soul->HasFingerDownHandler());
+  using Kind = zarn::engine::InputEvent::Kind;
+  const auto fingerDown = [](int finger, Vector2 at) {
+    zarn::engine::InputEvent e;
+    e.kind = Kind::FingerDown;
+    e.finger = finger;
+    e.position = at;
+    zarn::engine::Input::Queue(e);
+  };
+  // One finger alone casts nothing, nor does a second one while no target is chosen.
+  battle->choosing = true;
+  fingerDown(0, {10, 20});
+  engine->Frame(kDt);
+  EXPECT_TRUE(battle->rays.empty());
+  battle->choosing = false;
+  fingerDown(1, {300, 400});
+  engine->Frame(kDt);
+  EXPECT_TRUE(battle->rays.empty());
+  // Choosing, with two fingers still down: the new finger casts at its own touch.
+  battle->choosing = true;
+  fingerDown(2, {50, 60});
+  engine->Frame(kDt);
+  EXPECT_EQ(battle->rays, std::vector<Vector2>{Vector2(50, 60)});
 }
 
 TEST_F(ServerUnitsTest, DragsAreRefusedOutsideAStartedTeamBattleAndWhileTheHeroesRevive) {
