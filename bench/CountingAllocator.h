@@ -7,6 +7,9 @@
 
 namespace zarn::bench {
 inline std::atomic<long long> gAllocations{0};
+// Called with the size of each allocation while set (a program's own
+// allocation tracing); it must not allocate itself.
+inline std::atomic<void (*)(std::size_t)> gAllocationHook{nullptr};
 }
 
 // The replaced operators pair malloc with free themselves; GCC cannot see that
@@ -17,6 +20,7 @@ inline std::atomic<long long> gAllocations{0};
 
 void* operator new(std::size_t size) {
   ++zarn::bench::gAllocations;
+  if (auto* hook = zarn::bench::gAllocationHook.load(std::memory_order_relaxed)) hook(size);
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }

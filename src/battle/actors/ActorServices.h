@@ -20,6 +20,7 @@
 #include "records/vocabulary/SkillEnum.h"
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -314,10 +315,54 @@ public:
   void ClearControlled() noexcept { _needControlBullets.clear(); }
   // The battle events of the live warheads, made at first use.
   [[nodiscard]] const std::shared_ptr<WarHeadEventRelay>& EventRelay();
+  // A copy of `url` from the avatar source for the launch `generation` of
+  // `warhead`, handed to `arrived` while that launch lasts; a copy that
+  // arrives after its end goes straight back to the pool.
+  void SpawnFor(const WarHead& warhead, std::uint64_t generation, const std::string& url, const zarn::engine::Vector3& pos,
+                const zarn::engine::Quaternion& rot, zarn::engine::SceneObject* parent, bool visible,
+                std::function<void(zarn::engine::SceneObject*)> arrived);
 
 private:
+  // A launch waiting for its template copy. The copy's callback carries only
+  // the slot and its generation, small enough for the callback's own
+  // storage, so that a launch from a warm pool allocates nothing; slots are
+  // reused.
+  struct PendingLaunch {
+    std::uint32_t Generation = 0;
+    bool Waiting = false;
+    zarn::engine::Handle<zarn::engine::SceneObject> Attacker;
+    std::shared_ptr<Skill> CurrentSkill;
+    zarn::engine::Handle<zarn::engine::SceneObject> LaunchPoint;
+    bool HadLaunchPoint = false;
+    zarn::engine::Vector3 OldTargetPos;
+    zarn::engine::Quaternion CalculateRotation = zarn::engine::Quaternion::Identity();
+    bool IsGuidance = true;
+    int ExplosionFlag = 0;
+    zarn::engine::Handle<Actor> AttackTarget;
+    bool ServerBullet = false;
+    int BulletKey = 0;
+    int RotateValueInServer = 0;
+    int RevolutionValueInServer = 0;
+  };
+  // The copy of pending launch `slot` has arrived: it is filled in and started,
+  // or, for a launch that is no longer waiting, given back.
+  void Arrive(std::uint32_t slot, std::uint32_t generation, zarn::engine::SceneObject* copy);
+  struct PendingSpawn {
+    std::uint32_t Generation = 0;
+    bool Waiting = false;
+    zarn::engine::Handle<WarHead> Warhead;
+    std::uint64_t LaunchGeneration = 0;
+    std::function<void(zarn::engine::SceneObject*)> Arrived;
+  };
+  void Spawned(std::uint32_t slot, std::uint32_t generation, zarn::engine::SceneObject* copy);
+
   std::map<int, zarn::engine::Handle<WarHead>> _needControlBullets;
   std::shared_ptr<WarHeadEventRelay> _events;
+  std::vector<PendingLaunch> _pending;
+  std::vector<std::uint32_t> _freePending;
+  std::vector<PendingSpawn> _spawns;
+  std::vector<std::uint32_t> _freeSpawns;
+  std::uint32_t _launchGeneration = 0;
 };
 
 // The projectiles of the battle as skill effects see them (warheads/ActorWarheads.cpp).

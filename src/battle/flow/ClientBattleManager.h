@@ -357,6 +357,8 @@ public:
   void OnPlotActorInstantiated(Actor* actor);
   [[nodiscard]] BattleAnimatorManager* SceneBattleAnimator() const { return _battleAnimatorManger.Get(); }
   [[nodiscard]] std::vector<ZarnAux::WayPointsBehaviour*> BattlePaths() const;
+  // Path `index` of BattlePaths without the list; null past its end or when gone.
+  [[nodiscard]] ZarnAux::WayPointsBehaviour* BattlePathAt(int index) const;
   // Way point `index` of the current path (past the last section, way point 0
   // of path 0); null when there is none.
   [[nodiscard]] const ZarnAux::WayPoint* GetWayPointByIndex(int index) const;

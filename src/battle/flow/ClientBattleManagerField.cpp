@@ -330,6 +330,10 @@ std::vector<ZarnAux::WayPointsBehaviour*> ClientBattleManager::BattlePaths() con
   return paths;
 }
 
+ZarnAux::WayPointsBehaviour* ClientBattleManager::BattlePathAt(int index) const {
+  return index >= 0 && index < static_cast<int>(_battlePaths.size()) ? _battlePaths[static_cast<std::size_t>(index)].Get() : nullptr;
+}
+
 std::vector<ZarnAux::WayPointsBehaviour*> ClientBattleManager::CrusadeBattlePaths() const {
   std::vector<ZarnAux::WayPointsBehaviour*> paths;
   for (const auto& path : _crusadeBattlePaths) paths.push_back(path.Get());

@@ -81,9 +81,7 @@ namespace {
 
 // The way points of path `pathIndex` of the client battle; null when it has none.
 const ZarnAux::WayPointsBehaviour* PathOf(const ClientBattleManager* client, int pathIndex) {
-  if (!client || pathIndex < 0) return nullptr;
-  const std::vector<ZarnAux::WayPointsBehaviour*> paths = client->BattlePaths();
-  return pathIndex < static_cast<int>(paths.size()) ? paths[static_cast<std::size_t>(pathIndex)] : nullptr;
+  return client ? client->BattlePathAt(pathIndex) : nullptr;
 }
 
 }  // namespace

@@ -222,8 +222,14 @@ void GraphicsDevice::RemoveCamera(Camera& camera) noexcept { std::erase(cameras_
 
 void GraphicsDevice::RenderCameras() {
   renderOrder_.assign(cameras_.begin(), cameras_.end());
-  std::stable_sort(renderOrder_.begin(), renderOrder_.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  // By depth, cameras of one depth in the order they came; an insertion sort,
+  // stable and in place (a stable sort's buffer would be an allocation a frame).
+  for (std::size_t i = 1; i < renderOrder_.size(); ++i) {
+    Camera* camera = renderOrder_[i];
+    std::size_t j = i;
+    for (; j > 0 && camera->depth < renderOrder_[j - 1]->depth; --j) renderOrder_[j] = renderOrder_[j - 1];
+    renderOrder_[j] = camera;
+  }
   for (Camera* camera : renderOrder_) {
     // A render before it may have switched it off (or destroyed it).
     if (std::find(cameras_.begin(), cameras_.end(), camera) == cameras_.end()) continue;

@@ -107,6 +107,7 @@ void PhysicsWorld::Unregister(CharacterController& controller) { std::erase(cont
 // ---------------------------------------------------------------- contacts
 
 void PhysicsWorld::Step() {
+  ++pass_;
   grid_->Clear();
   for (Entry& e : entries_) {
     e.volume->ComputeWorldShape(e.shape);
@@ -136,6 +137,13 @@ void PhysicsWorld::Step() {
 }
 
 void PhysicsWorld::Deliver(const Contact& contact) {
+  // Nothing is released inside a step, so a cache checked in this pass still
+  // holds unless a component was added since.
+  const detail::World* world = detail::World::TryGet();
+  if (const std::uint64_t attached = world ? world->ComponentsAttached() : 0; attached != attachedSeen_) {
+    attachedSeen_ = attached;
+    ++pass_;
+  }
   auto live = [&contact] { return contact.a->registered_ && contact.b->registered_ && Live(contact.a) && Live(contact.b); };
   auto send = [&](ContactVolume& volume, ContactVolume& other) {
     SceneObject& own = volume.Object();
@@ -144,7 +152,7 @@ void PhysicsWorld::Deliver(const Contact& contact) {
       if (!owner) continue;
       // Components added by a callback hear of the next contacts only; Step
       // does not run inside a callback, so the cached list holds still.
-      const auto& receivers = (side == 0 ? volume.ownReceivers_ : volume.parentReceivers_).Of(*owner);
+      const auto& receivers = (side == 0 ? volume.ownReceivers_ : volume.parentReceivers_).Of(*owner, pass_);
       for (const auto& entry : receivers) {
         // Named copies rather than structured bindings, which lambdas of
         // older compilers cannot capture.

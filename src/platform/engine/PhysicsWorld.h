@@ -111,6 +111,10 @@ private:
   std::vector<Contact> contacts_;  // touching at the last step, sorted
   std::vector<Contact> scratch_;   // reused by Step
   std::uint64_t nextSerial_ = 1;
+  // The receiver caches are checked once a pass: a pass ends with its step
+  // or when a component is added anywhere.
+  std::uint64_t pass_ = 0;
+  std::uint64_t attachedSeen_ = 0;
   float groundY_ = 0.0f;
   std::function<float(float, float)> ground_;
   bool block_ = false;

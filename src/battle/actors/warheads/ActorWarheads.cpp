@@ -61,39 +61,131 @@ ZARN_COMPONENT(WarHeadBaseOnSpecialFly);
 ZARN_COMPONENT(WarHeadBaseOnSpread);
 ZARN_COMPONENT(WarHeadBaseOnTime);
 
+namespace {
+
+// A free slot of `slots`, reused before the table grows.
+template <class Slot> std::uint32_t TakeSlot(std::vector<Slot>& slots, std::vector<std::uint32_t>& free) {
+  if (free.empty()) {
+    slots.emplace_back();
+    return static_cast<std::uint32_t>(slots.size() - 1);
+  }
+  const std::uint32_t slot = free.back();
+  free.pop_back();
+  return slot;
+}
+
+void GiveBack(SceneObject* copy) {
+  if (ActorAvatarSource* pool = Actor::Services().Avatars.get()) pool->Store(copy, 0);
+}
+
+}  // namespace
+
 void ActorWarheads::Launch(const WarheadLaunch& launch) {
   ActorAvatarSource* source = Actor::Services().Avatars.get();
   if (launch.Template.empty() || !source) return;
-  // The copy may arrive later: the borrowed objects travel as handles.
+  // The copy may arrive later: the borrowed objects wait as handles in a slot.
+  const std::uint32_t slot = TakeSlot(_pending, _freePending);
+  PendingLaunch& p = _pending[slot];
+  p.Generation = ++_launchGeneration;
+  p.Waiting = true;
+  p.Attacker = Handle<SceneObject>(launch.Attacker);
+  p.CurrentSkill = launch.CurrentSkill;
+  p.LaunchPoint = Handle<SceneObject>(launch.LaunchPointTrans ? &launch.LaunchPointTrans->Object() : nullptr);
+  p.HadLaunchPoint = launch.LaunchPointTrans != nullptr;
+  p.OldTargetPos = launch.OldTargetPos;
+  p.CalculateRotation = launch.CalculateRotation;
+  p.IsGuidance = launch.IsGuidance;
+  p.ExplosionFlag = launch.ExplosionFlag;
+  p.AttackTarget = Handle<Actor>(launch.AttackTarget);
+  p.ServerBullet = launch.ServerBullet;
+  p.BulletKey = launch.BulletKey;
+  p.RotateValueInServer = launch.RotateValueInServer;
+  p.RevolutionValueInServer = launch.RevolutionValueInServer;
+  // The owner is only compared with the live service, never followed: a copy
+  // that arrives after the services changed goes back to the pool.
   source->Instantiate(launch.Template, launch.Position, launch.Rotation, nullptr, launch.Visible,
-                      [attacker = Handle<SceneObject>(launch.Attacker), skill = launch.CurrentSkill,
-                       point = Handle<SceneObject>(launch.LaunchPointTrans ? &launch.LaunchPointTrans->Object() : nullptr),
-                       hadPoint = launch.LaunchPointTrans != nullptr, aimed = launch.OldTargetPos, rotation = launch.CalculateRotation,
-                       guidance = launch.IsGuidance, explosion = launch.ExplosionFlag,
-                       target = Handle<Actor>(launch.AttackTarget), server = launch.ServerBullet, key = launch.BulletKey,
-                       rotate = launch.RotateValueInServer, revolution = launch.RevolutionValueInServer](SceneObject* copy) {
+                      [owner = static_cast<const ActorWarheads*>(this), slot, generation = p.Generation](SceneObject* copy) {
                         if (!copy) return;
-                        AttackBehaviour* b = copy->GetComponent<AttackBehaviour>();
-                        if (!b || !attacker || (hadPoint && !point)) {
-                          if (!b) zarn::engine::Log::Error("warhead template {} carries no launcher; not launched", copy->Name());
-                          if (ActorAvatarSource* pool = Actor::Services().Avatars.get()) pool->Store(copy, 0);
-                          return;
-                        }
-                        b->Attacker = attacker;
-                        b->CurrentSkill = skill;
-                        b->LaunchPoint = point;
-                        b->OldTargetPos = aimed;
-                        b->CalculateRotation = rotation;
-                        b->IsGuidance = guidance;
-                        b->ExplosionFlag = explosion;
-                        b->AttackTarget = target;
-                        if (server) {
-                          b->BulletKey = key;
-                          b->RotateValueInServer = rotate;
-                          b->RevolutionValueInServer = revolution;
-                        }
-                        b->StartPerforming();
+                        ActorWarheads* live = Actor::Services().Warheads.get();
+                        if (live == owner) live->Arrive(slot, generation, copy);
+                        else GiveBack(copy);
                       });
+}
+
+void ActorWarheads::SpawnFor(const WarHead& warhead, std::uint64_t generation, const std::string& url, const zarn::engine::Vector3& pos,
+                             const zarn::engine::Quaternion& rot, SceneObject* parent, bool visible,
+                             std::function<void(SceneObject*)> arrived) {
+  ActorAvatarSource* source = Actor::Services().Avatars.get();
+  if (url.empty() || !source) return;
+  const std::uint32_t slot = TakeSlot(_spawns, _freeSpawns);
+  PendingSpawn& p = _spawns[slot];
+  p.Generation = ++_launchGeneration;
+  p.Waiting = true;
+  p.Warhead = Handle<WarHead>(const_cast<WarHead*>(&warhead));
+  p.LaunchGeneration = generation;
+  p.Arrived = std::move(arrived);
+  source->Instantiate(url, pos, rot, parent, visible,
+                      [owner = static_cast<const ActorWarheads*>(this), slot, generation = p.Generation](SceneObject* copy) {
+                        if (!copy) return;
+                        ActorWarheads* live = Actor::Services().Warheads.get();
+                        if (live == owner) live->Spawned(slot, generation, copy);
+                        else GiveBack(copy);
+                      });
+}
+
+void ActorWarheads::Spawned(std::uint32_t slot, std::uint32_t generation, SceneObject* copy) {
+  if (slot >= _spawns.size() || !_spawns[slot].Waiting || _spawns[slot].Generation != generation) {
+    GiveBack(copy);
+    return;
+  }
+  PendingSpawn& p = _spawns[slot];
+  p.Waiting = false;
+  _freeSpawns.push_back(slot);
+  const WarHead* warhead = p.Warhead.Get();
+  p.Warhead.Reset();
+  std::function<void(SceneObject*)> arrived = std::move(p.Arrived);
+  p.Arrived = nullptr;
+  if (!warhead || warhead->LaunchGeneration() != p.LaunchGeneration || warhead->IsEnded()) {
+    GiveBack(copy);
+    return;
+  }
+  arrived(copy);
+}
+
+void ActorWarheads::Arrive(std::uint32_t slot, std::uint32_t generation, SceneObject* copy) {
+  if (slot >= _pending.size() || !_pending[slot].Waiting || _pending[slot].Generation != generation) {
+    GiveBack(copy);
+    return;
+  }
+  PendingLaunch& p = _pending[slot];
+  p.Waiting = false;
+  _freePending.push_back(slot);
+  AttackBehaviour* b = copy->GetComponent<AttackBehaviour>();
+  const bool start = b && p.Attacker && (!p.HadLaunchPoint || p.LaunchPoint);
+  if (!start) {
+    if (!b) zarn::engine::Log::Error("warhead template {} carries no launcher; not launched", copy->Name());
+    GiveBack(copy);
+  } else {
+    b->Attacker = p.Attacker;
+    b->CurrentSkill = p.CurrentSkill;
+    b->LaunchPoint = p.LaunchPoint;
+    b->OldTargetPos = p.OldTargetPos;
+    b->CalculateRotation = p.CalculateRotation;
+    b->IsGuidance = p.IsGuidance;
+    b->ExplosionFlag = p.ExplosionFlag;
+    b->AttackTarget = p.AttackTarget;
+    if (p.ServerBullet) {
+      b->BulletKey = p.BulletKey;
+      b->RotateValueInServer = p.RotateValueInServer;
+      b->RevolutionValueInServer = p.RevolutionValueInServer;
+    }
+  }
+  // The slot lets go of what it borrowed before the launch starts (which may launch again).
+  p.Attacker.Reset();
+  p.CurrentSkill.reset();
+  p.LaunchPoint.Reset();
+  p.AttackTarget.Reset();
+  if (start) b->StartPerforming();
 }
 
 void ActorWarheads::RegisterControlled(int key, WarHead& warhead) {

@@ -67,7 +67,10 @@ void WarHead::FilterContacts() {
   const std::uint32_t wants = ColliderType == WarHeadColliderType::CollideDisappear ? ContactVolume::kAllContactLayers
                                                                                     : ContactVolume::kAllContactLayers & ~warheads;
   auto filter = [wants](const SceneObject& object) {
-    for (ContactVolume* volume : object.GetComponents<ContactVolume>()) {
+    // Walked in place: a launch makes no list of them.
+    for (const auto& component : object.Components()) {
+      auto* volume = dynamic_cast<ContactVolume*>(component.get());
+      if (!volume) continue;
       volume->SetContactLayer(kWarheadContactLayer);
       volume->SetContactMask(wants);
     }
@@ -247,19 +250,7 @@ void WarHead::SpawnHitMark(zarn::engine::Handle<SceneObject>& slot) {
 
 void WarHead::Spawn(const std::string& url, const Vector3& pos, const Quaternion& rot, SceneObject* parent, bool visible,
                     std::function<void(SceneObject*)> arrived) {
-  ActorAvatarSource* source = Actor::Services().Avatars.get();
-  if (url.empty() || !source) return;
-  zarn::engine::Handle<WarHead> self(this);
-  const std::uint64_t generation = _generation;
-  source->Instantiate(url, pos, rot, parent, visible, [self, generation, arrived = std::move(arrived)](SceneObject* copy) {
-    if (!copy) return;
-    const WarHead* warhead = self.Get();
-    if (!warhead || warhead->_generation != generation || warhead->_ended) {
-      StoreObject(copy, 0);
-      return;
-    }
-    arrived(copy);
-  });
+  Actor::Services().Warheads->SpawnFor(*this, _generation, url, pos, rot, parent, visible, std::move(arrived));
 }
 
 void WarHead::StoreObject(SceneObject* object, float delay) {

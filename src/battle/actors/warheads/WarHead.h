@@ -105,6 +105,9 @@ public:
   [[nodiscard]] Actor* TriggerActor() const { return _triggerActor.Get(); }
   [[nodiscard]] int BodyPartFlag() const noexcept { return _bodyPartFlag; }
   [[nodiscard]] bool IsEnded() const noexcept { return _ended; }
+  // Counts the launches of this (pooled) warhead: what one launch asked for
+  // is not handed to the next.
+  [[nodiscard]] std::uint64_t LaunchGeneration() const noexcept { return _generation; }
   [[nodiscard]] zarn::engine::SceneObject* TargetWarning() const { return _targetWarningSceneObj.Get(); }
   [[nodiscard]] GuidanceSystem* Guidance() const noexcept { return _guidanceSystem; }
   [[nodiscard]] AttackBehaviour* Launcher() const noexcept { return _attackBehaviour; }

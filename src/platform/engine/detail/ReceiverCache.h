@@ -7,6 +7,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,16 @@ public:
   // The receivers among the object's components, in component order.
   const Receivers& Of(const SceneObject& object) {
     if (!Current(object)) Rebuild(object);
+    return receivers_;
+  }
+  // The same, checked once per `pass`: a nonzero number that the caller
+  // changes whenever an object or component may have been released or a
+  // component added since the last check.
+  const Receivers& Of(const SceneObject& object, std::uint64_t pass) {
+    if (pass != 0 && pass == pass_ && checked_ == &object) return receivers_;
+    if (!Current(object)) Rebuild(object);
+    pass_ = pass;
+    checked_ = &object;
     return receivers_;
   }
 
@@ -52,6 +63,8 @@ private:
   static constexpr std::size_t kRoom = 8;
 
   Handle<SceneObject> object_;
+  std::uint64_t pass_ = 0;
+  const SceneObject* checked_ = nullptr;
   std::vector<Handle<Component>> seen_;
   Receivers receivers_;
 };

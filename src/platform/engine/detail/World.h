@@ -75,6 +75,9 @@ public:
 
   // The current engine's world; throws std::logic_error when there is none.
   static World& Get();
+  // Grows with every component attached: a cache of an object's components
+  // that saw the same count has seen no addition since.
+  [[nodiscard]] std::uint64_t ComponentsAttached() const noexcept { return nextOrder_; }
   static World* TryGet() noexcept;
 
   void Frame(double dt);

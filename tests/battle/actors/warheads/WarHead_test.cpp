@@ -259,6 +259,47 @@ TEST_F(WarHeadBaseTest, AFlightStartsInsideTheLaunchOrAfterItsDelayWithTheWarnin
   EXPECT_EQ(pool->ReturnsOf("mark").size(), 3u);
 }
 
+// A template copy that arrives after its launch (its template was still
+// loading) is filled in with that launch's own settings, whichever launch's
+// copy comes first; one that arrives after the battle's warhead service was
+// replaced goes back to the pool unstarted.
+TEST_F(WarHeadBaseTest, ACopyThatArrivesLaterTakesItsOwnLaunchAndOneForReplacedServicesGoesBack) {
+  Body(*target);
+  Template<WarHeadBaseOnCollider>("bolt", DamageJudgeTypes::BaseOnCollider);
+  pool->deferred = true;
+  auto launch = [&](int explosion) {
+    WarheadLaunch l;
+    l.Template = "bolt";
+    l.Position = attacker->GetTransform().Position();
+    l.Attacker = &attacker->Object();
+    l.CurrentSkill = skill;
+    l.OldTargetPos = target->GetTransform().Position();
+    l.AttackTarget = target;
+    l.ExplosionFlag = explosion;
+    Actor::Services().Warheads->Launch(l);
+    return pool->waiting.back().first->GetComponent<AttackBehaviour>();
+  };
+  AttackBehaviour* first = launch(1);
+  AttackBehaviour* second = launch(2);
+  ASSERT_NE(first, second);
+  pool->Deliver(1);
+  pool->Deliver(0);
+  EXPECT_EQ(first->ExplosionFlag, 1);
+  EXPECT_EQ(second->ExplosionFlag, 2);
+  EXPECT_EQ(first->AttackTarget.Get(), target);
+  EXPECT_EQ(second->Attacker.Get(), &attacker->Object());
+  EXPECT_TRUE(pool->returns.empty());
+
+  // (The launches' own visuals wait in the pool too: the bolt is the last.)
+  AttackBehaviour* stale = launch(3);
+  Actor::Services().Warheads = std::make_shared<ActorWarheads>();
+  pool->Deliver(pool->waiting.size() - 1);
+  EXPECT_NE(stale->ExplosionFlag, 3);
+  ASSERT_EQ(pool->returns.size(), 1u);
+  EXPECT_EQ(pool->returns[0].name, "bolt");
+  EXPECT_EQ(pool->returns[0].delay, 0.0f);
+}
+
 TEST_F(WarHeadBaseTest, ADetonationMatchesTheSkillsConfigurationIdAndTheOwnerAndTheEndTellsTheInstanceId) {
   Load(Json::array({Json{{"id", 1}, {"operateTypes", records_test::Ints({2})}, {"warheadDisEffect", records_test::IntRows({{11}})}}}),
        Json::array({Effect(11, 2, 101)}),

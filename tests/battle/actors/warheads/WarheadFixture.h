@@ -34,6 +34,15 @@ struct TemplatePool : ActorAvatarSource {
   std::vector<Return> returns;    // every return, also repeated ones
   int repeatedReturns = 0;        // returns of a copy already idle (not listed again)
   std::map<std::string, SceneObject*> latest;  // the last copy handed out, by template
+  // Deferred: the copies are handed over by Deliver, as a template that is
+  // still loading hands its first copy over later.
+  bool deferred = false;
+  std::vector<std::pair<SceneObject*, Ready>> waiting;
+  void Deliver(std::size_t k) {
+    auto [copy, ready] = std::move(waiting.at(k));
+    waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(k));
+    ready(copy);
+  }
 
   void Instantiate(const std::string& url, const Vector3& pos, const zarn::engine::Quaternion& rot, SceneObject* parent, bool,
                    Ready ready) override {
@@ -52,7 +61,8 @@ struct TemplatePool : ActorAvatarSource {
     copy->GetTransform().SetRotation(rot);
     copy->SetActive(true);
     latest[url] = copy;
-    ready(copy);
+    if (deferred) waiting.emplace_back(copy, std::move(ready));
+    else ready(copy);
   }
   void Store(SceneObject* object, float delay) override {
     returns.push_back({object->Name(), delay});
