@@ -78,6 +78,20 @@ void GiveBack(SceneObject* copy) {
   if (ActorAvatarSource* pool = Actor::Services().Avatars.get()) pool->Store(copy, 0);
 }
 
+// The copy's callback for a slot of the live service: its owner is only
+// compared with the live service, never followed, so a copy that arrives after
+// the services changed goes back to the pool. Small enough for the callback's
+// own storage.
+template <void (ActorWarheads::*Arrival)(std::uint32_t, std::uint32_t, SceneObject*)>
+ActorAvatarSource::Ready ArrivalOf(const ActorWarheads* owner, std::uint32_t slot, std::uint32_t generation) {
+  return [owner, slot, generation](SceneObject* copy) {
+    if (!copy) return;
+    ActorWarheads* live = Actor::Services().Warheads.get();
+    if (live == owner) (live->*Arrival)(slot, generation, copy);
+    else GiveBack(copy);
+  };
+}
+
 }  // namespace
 
 void ActorWarheads::Launch(const WarheadLaunch& launch) {
@@ -101,15 +115,8 @@ void ActorWarheads::Launch(const WarheadLaunch& launch) {
   p.BulletKey = launch.BulletKey;
   p.RotateValueInServer = launch.RotateValueInServer;
   p.RevolutionValueInServer = launch.RevolutionValueInServer;
-  // The owner is only compared with the live service, never followed: a copy
-  // that arrives after the services changed goes back to the pool.
   source->Instantiate(launch.Template, launch.Position, launch.Rotation, nullptr, launch.Visible,
-                      [owner = static_cast<const ActorWarheads*>(this), slot, generation = p.Generation](SceneObject* copy) {
-                        if (!copy) return;
-                        ActorWarheads* live = Actor::Services().Warheads.get();
-                        if (live == owner) live->Arrive(slot, generation, copy);
-                        else GiveBack(copy);
-                      });
+                      ArrivalOf<&ActorWarheads::Arrive>(this, slot, p.Generation));
 }
 
 void ActorWarheads::SpawnFor(const WarHead& warhead, std::uint64_t generation, const std::string& url, const zarn::engine::Vector3& pos,
@@ -124,13 +131,7 @@ void ActorWarheads::SpawnFor(const WarHead& warhead, std::uint64_t generation, c
   p.Warhead = Handle<WarHead>(const_cast<WarHead*>(&warhead));
   p.LaunchGeneration = generation;
   p.Arrived = std::move(arrived);
-  source->Instantiate(url, pos, rot, parent, visible,
-                      [owner = static_cast<const ActorWarheads*>(this), slot, generation = p.Generation](SceneObject* copy) {
-                        if (!copy) return;
-                        ActorWarheads* live = Actor::Services().Warheads.get();
-                        if (live == owner) live->Spawned(slot, generation, copy);
-                        else GiveBack(copy);
-                      });
+  source->Instantiate(url, pos, rot, parent, visible, ArrivalOf<&ActorWarheads::Spawned>(this, slot, p.Generation));
 }
 
 void ActorWarheads::Spawned(std::uint32_t slot, std::uint32_t generation, SceneObject* copy) {
