@@ -150,6 +150,17 @@ public:
   void SkillEffectLoaded(int instanceId, zarn::engine::SceneObject& effect, const ZarnGamePlay::SkillEffectItem& item);
   // -1 for an effect that is not a progress effect; 0 when its reverse time is 0.
   [[nodiscard]] static float GetReverseSpeed(const ZarnGamePlay::SkillEffectItem& item);
+  // The normalized time a forward play starts from for a reported percent.
+  [[nodiscard]] static float GetProgressEffectForwardPercent(const ZarnGamePlay::SkillEffectItem& item, float percent);
+  // The animator state on layer 0 whose normalized time is a progress effect's progress.
+  static constexpr const char* kProgressEffectState = "Ani_Progress_State";
+  // (ServerBattleManagerEffects.cpp) The effect on show under the instance
+  // id goes back to the pool and is forgotten; false when none is on show.
+  bool ForgetSkillEffect(int instanceId);
+  // Steers the effect on show under the instance id (1 forward, 0 pause, -1
+  // backward; `controlValue` the normalized time to play from); with none on
+  // show the control is remembered for its arrival.
+  void ControlSkillEffect(int instanceId, int controlType, float controlValue, const ZarnGamePlay::SkillEffectItem& item);
   [[nodiscard]] const std::vector<std::string>& ReportKeys() const noexcept { return _reportKeys; }
   [[nodiscard]] float BattleTime() const noexcept { return _battleTime; }
   void SetBattleTime(float milliseconds) noexcept { _battleTime = milliseconds; }
