@@ -1419,6 +1419,37 @@ TEST_F(ServerBuffMirrorsTest, AnEffectReportAppliesTheServersValuesThroughATrans
   EXPECT_EQ(unit->GetHero()->MaxHP(), 12000);
 }
 
+TEST_F(ServerBuffMirrorsTest, MoveAndTransferRowsPlaceTheUnitsWhereTheServerSays) {
+  BossAtOrigin();
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  ServerActor* other = Born(Record(4, kOtherPlayer, 1));
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{550, 6, -2}}));
+  EXPECT_EQ(unit->MoveToTargetPos, Vector3(6, 0, -2));
+  EXPECT_TRUE(unit->IsTurnedOn(Bit::MovingToTargetPosition));
+  // A single transfer: the converted point at the unit's height, facing the boss.
+  unit->GetTransform().SetPosition({1, 0.5f, 1});
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{711, 0, 8}}));
+  const Vector3 to = manager->CalculateBattlePosition(0, 8);
+  EXPECT_EQ(unit->GetTransform().Position(), Vector3(to.x, 0.5f, to.z));
+  const Vector3 facing = unit->GetTransform().Rotation() * Vector3(0, 0, 1);
+  EXPECT_NEAR(facing.x * to.x + facing.z * to.z, -Vector3(to.x, 0, to.z).Magnitude(), 1e-3) << "towards the boss";
+  // A team transfer moves the owner's team centre; for the own team the locator too.
+  SceneObject& locator = SceneObject::Create("locator");
+  locator.GetTransform().SetPosition({0, 2, 0});
+  coordinator->TeamCenterLocator = &locator;
+  manager->AllianceMovingState.emplace();
+  (*manager->AllianceMovingState)[kPlayer] = Centre({3, 2, 3});
+  (*manager->AllianceMovingState)[kOtherPlayer] = Centre({-3, 2, -3});
+  actions->ActorEffectBuff(Effect(4, kEffectBuff, {{712, -7, 1}}));
+  EXPECT_EQ(manager->AllianceMovingState->at(kOtherPlayer).Pos, Vector3(-7, 2, 1));
+  EXPECT_EQ(manager->AllianceMovingState->at(kOtherPlayer).ServerPosX, -7);
+  EXPECT_EQ(locator.GetTransform().Position(), Vector3(0, 2, 0));
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{712, 5, 0}}));
+  EXPECT_EQ(manager->AllianceMovingState->at(kPlayer).Pos, Vector3(5, 2, 0));
+  EXPECT_EQ(locator.GetTransform().Position(), Vector3(5, 2, 0));
+  static_cast<void>(other);
+}
+
 TEST_F(ServerBuffMirrorsTest, ACoolDownRowAdvancesTheNamedSkillOnly) {
   ServerActor* unit = WithAvatar(3, {{1203, 5000}});
   const auto skill = SkillOf(*unit, 1203);
