@@ -77,10 +77,7 @@ std::shared_ptr<ServerBuffManager::Mirror> ServerBuffManager::TakeMirror(const B
   mirror->SetBuffKey({attackerId, item->ItemID}, GenerateBuffKey(attackerId, item->ItemID));
   mirror->SetActor(Actor());
   mirror->SetAttacker(CarrierOf(attackerId));
-  mirror->SetLayerCount(1);
-  mirror->SetStartState(false);
   mirror->AttackerActorId = attackerId;
-  mirror->BuffLevel = 0;
   mirror->ResetMirror();
   return mirror;
 }

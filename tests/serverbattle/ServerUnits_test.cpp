@@ -167,12 +167,14 @@ protected:
               {"particleURL1", TextLists({{"fx/start", "0"}})}, {"particleURL2", TextLists({{"fx/hit", "2"}})},
               {"particleURL3", TextLists({{"fx/end", "1"}})}, {"buffIcon", "stun"}, {"floatingEffect", Texts({"dizzy"})}},
          Json{{"id", kTeamSpeedBuff}, {"effects", FloatRows({{532, 1, 0.2, 0.1}})}},
+         Json{{"id", kTeamStartSpeedBuff}, {"effects", FloatRows({{532, 3, 0.5, 0}})}},
+         Json{{"id", kTeamNoneBuff}, {"effects", FloatRows({{532, 0, 0.5, 0}})}},
          Json{{"id", kShieldBuff}, {"effects", FloatRows({{501, 0, 0, 0, 0, 0, 2, 1}})}},
          Json{{"id", kCirclingBuff}, {"effects", FloatRows({{535, -1, 3}})}},
          Json{{"id", kEffectBuff}, {"effects", FloatRows({{101}})}, {"audio2", 22}, {"floatingEffect", Texts({"hit"})}}});
   }
   static constexpr int kStunBuff = 7001, kTeamSpeedBuff = 7002, kShieldBuff = 7003, kCirclingBuff = 7004,
-                       kEffectBuff = 7005;
+                       kEffectBuff = 7005, kTeamStartSpeedBuff = 7006, kTeamNoneBuff = 7007;
 
   static Data::ActorBirthData Record(int actorId, int owner, int camp, float hp = 100) {
     Data::ActorBirthData r;
@@ -1385,6 +1387,13 @@ TEST_F(ServerBuffMirrorsTest, ATeamAttributeBuffChangesTheOwnTeamsEntryAndAsksFo
   actions->ActorDeleteBuff(Delete(3, kTeamSpeedBuff, 3));
   EXPECT_NEAR(coordinator->TeamBuffAffectAttributes[1], 0, 1e-6);
   EXPECT_EQ(refreshes, 2);
+  // The initial speed asks for the move speed too; entry 0 changes without asking.
+  actions->ActorAddBuff(Add(3, kTeamStartSpeedBuff, 3));
+  EXPECT_FLOAT_EQ(coordinator->TeamBuffAffectAttributes[3], 0.5f);
+  EXPECT_EQ(refreshes, 3);
+  actions->ActorAddBuff(Add(3, kTeamNoneBuff, 3));
+  EXPECT_FLOAT_EQ(coordinator->TeamBuffAffectAttributes[0], 0.5f);
+  EXPECT_EQ(refreshes, 3);
   center.RemoveEventHandler(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, handler);
 }
 
@@ -1394,12 +1403,16 @@ TEST_F(ServerBuffMirrorsTest, AnImmuneEffectShowsOnlyTheHint) {
   EXPECT_EQ(hud->immuneHints, std::vector{ZarnGamePlay::ImmuneTextType::Control});
   EXPECT_EQ(unit->GetHero()->HP(), 100);
   EXPECT_TRUE(Presented().empty());
-  // Another non-zero state shows nothing either; the immunity report shows the plain hint.
-  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{101, 1, 30, 40}}, 5));
+  // States 1 and 3 show the hint too, another non-zero state shows nothing;
+  // the immunity report shows the plain hint.
+  actions->ActorEffectBuff(Effect(3, 101, {{101, 1, 30, 40}}, 1));
+  actions->ActorEffectBuff(Effect(3, 109, {{101, 1, 30, 40}}, 3));
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{101, 1, 30, 40}}, 4));
   Data::ImmuneBuffData immune;
   immune.ActorId = 3;
   actions->ImmuneBuff(immune);
-  EXPECT_EQ(hud->immuneHints, (std::vector{ZarnGamePlay::ImmuneTextType::Control, ZarnGamePlay::ImmuneTextType::Normal}));
+  using Hint = ZarnGamePlay::ImmuneTextType;
+  EXPECT_EQ(hud->immuneHints, (std::vector{Hint::Control, Hint::Physical, Hint::Interrupt, Hint::Normal}));
   EXPECT_EQ(unit->GetHero()->HP(), 100);
 }
 
@@ -1448,6 +1461,30 @@ TEST_F(ServerBuffMirrorsTest, MoveAndTransferRowsPlaceTheUnitsWhereTheServerSays
   EXPECT_EQ(manager->AllianceMovingState->at(kPlayer).Pos, Vector3(5, 2, 0));
   EXPECT_EQ(locator.GetTransform().Position(), Vector3(5, 2, 0));
   static_cast<void>(other);
+}
+
+TEST(ServerSingleBuffCodes, TheRowsEachPathApplies) {
+  using Mirror = ZarnGamePlay::ServerSingleBuff;
+  for (int code : {501, 522, 524, 525, 531, 532, 535, 536, 537, 539, 540, 542, 552, 553, 554, 556})
+    EXPECT_TRUE(Mirror::IsMirroredTimingCode(code)) << code;
+  for (int code : {502, 519, 521, 523, 526, 533, 538, 541, 543, 546, 550, 551, 555, 557})
+    EXPECT_FALSE(Mirror::IsMirroredTimingCode(code)) << code;
+  for (int code : {101, 104, 108, 109, 117, 119, 120, 126, 127, 129, 130, 133, 136, 141})
+    EXPECT_TRUE(Mirror::IsMirroredDirectCode(code)) << code;
+  for (int code : {100, 110, 114, 116, 118, 121, 124, 125, 128, 137, 140, 142})
+    EXPECT_FALSE(Mirror::IsMirroredDirectCode(code)) << code;
+  for (int code : {703, 709, 711, 712, 715, 716}) EXPECT_TRUE(Mirror::IsMirroredSpecialCode(code)) << code;
+  for (int code : {701, 702, 704, 705, 708, 710, 713, 714, 717, 718}) EXPECT_FALSE(Mirror::IsMirroredSpecialCode(code)) << code;
+}
+
+TEST_F(ServerBuffMirrorsTest, AnInterruptRowSpendsOneInterruptOfTheSkillBeingCast) {
+  ServerActor* unit = WithAvatar(3, {{1203}});
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{109}}));  // nothing cast: nothing happens
+  const auto skill = SkillOf(*unit, 1203);
+  unit->CurrentSkill = skill;
+  skill->InterruptCount = 2;
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{109}}));
+  EXPECT_EQ(skill->InterruptCount, 1);
 }
 
 TEST_F(ServerBuffMirrorsTest, ACoolDownRowAdvancesTheNamedSkillOnly) {
