@@ -215,8 +215,8 @@ protected:
     r.TeamCenterPosZ = z;
     return r;
   }
-  // A unit whose avatar is in, with the skills of `skills` ([id, cool-down left]).
-  ServerActor* WithAvatar(int actorId, std::vector<std::vector<float>> skills) {
+  // From now on the units' avatars arrive at once.
+  void AvatarsArrive() {
     ZarnGamePlay::ActorServices services = Actor::Services();
     services.Avatars = avatars;
     services.LookOf = [](const Actor&, int) {
@@ -225,6 +225,10 @@ protected:
       return look;
     };
     Actor::SetServices(services);
+  }
+  // A unit whose avatar is in, with the skills of `skills` ([id, cool-down left]).
+  ServerActor* WithAvatar(int actorId, std::vector<std::vector<float>> skills) {
+    AvatarsArrive();
     Data::ActorBirthData r = Record(actorId, kPlayer, 1);
     r.UsingSkills = std::move(skills);
     ServerActor* unit = Born(r);
@@ -1523,14 +1527,7 @@ TEST_F(ServerBuffMirrorsTest, ACirclingBuffCirclesTheUnitUntilItEnds) {
 }
 
 TEST_F(ServerBuffMirrorsTest, BirthBuffsAreMirroredAtLevelZeroOnceTheAvatarIsIn) {
-  ZarnGamePlay::ActorServices services = Actor::Services();
-  services.Avatars = avatars;
-  services.LookOf = [](const Actor&, int) {
-    ZarnGamePlay::AvatarLook look;
-    look.TemplateURL = "avatar";
-    return look;
-  };
-  Actor::SetServices(services);
+  AvatarsArrive();
   Data::ActorBirthData r = Record(3, kPlayer, 1);
   r.Buffs = {{kStunBuff, 3, 2}, {kTeamSpeedBuff, 3}, {kTeamSpeedBuff, 3, 1}};
   ServerActor* unit = Born(r);
