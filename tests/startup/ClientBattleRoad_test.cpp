@@ -625,7 +625,8 @@ TEST_F(ClientBattleRoad, AServerBattlePushedByTheGameServerPlaysToItsEndAgainstT
     bool loadingStarted = false;
     const auto stepLoading = [&] {
       auto* loader = ZarnDaemon::AsyncLoadSceneManager::Instance.Get();
-      if (!loadingStarted && loader && loader->IsLoadingScene() && engine::SceneManager::ActiveSceneName() == "MainScene") {
+      if (!loadingStarted && loader && engine::SceneManager::ActiveSceneName() == "MainScene" &&
+          loader->CurrentAsyncLoadScene != "MainScene" && !loader->CurrentAsyncLoadScene.empty()) {
         loadingStarted = true;
         loader->LoadLoadingScene(false);
       }
