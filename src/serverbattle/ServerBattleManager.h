@@ -156,6 +156,8 @@ public:
   void ArrangePreloadResourcesData();
   // Counts the avatar and skills of one birth record in the preload lists.
   void DoArrangementHeroDataJob(const zarn::io::Json& item);
+  // Counts an avatar's character id and skill ids in the preload lists.
+  void DoArrangementHeroDataJobByClient(int cid, const std::vector<int>& skillIds, bool isMyHero, int skinId);
   // `avatarsLoaded` runs once the births of key "0" have their avatars (after
   // a restart in place the battle panel is reset instead).
   void SetupBattleField(std::function<void()> avatarsLoaded = nullptr);

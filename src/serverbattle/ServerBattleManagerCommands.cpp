@@ -11,6 +11,9 @@
 #include "serverbattle/ServerTeamSoulActor.h"
 #include "serverbattle/ServerUnitHandlers.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace ZarnServerBattle {
 
 using zarn::io::Json;
@@ -27,7 +30,12 @@ constexpr int kCancelSkill = 14;
 constexpr int kPlayAgain = 15;
 constexpr int kAutoBattle = 16;
 
-Json Act(int act) { return Json{{"act", act}}; }
+// A message of `act` with its members after "act", in order.
+Json Act(int act, std::initializer_list<std::pair<const char*, Json>> members = {}) {
+  Json message = Json{{"act", act}};
+  for (const auto& [name, value] : members) message[name] = value;
+  return message;
+}
 
 }  // namespace
 
@@ -50,9 +58,7 @@ void ServerBattleManager::MoveTeamInBattleModeB(float angle) {
   const float toward = coordinator ? static_cast<float>(coordinator->Circling().TeamDisturbDirection()) * angle -
                                          coordinator->Circling().InitialMovepeed()
                                    : angle;
-  Json message = Act(kMoveAround);
-  message["direction"] = toward < 0 ? -1 : 1;
-  room_->Send(message);
+  room_->Send(Act(kMoveAround, {{"direction", toward < 0 ? -1 : 1}}));
   const auto soul = TeamSoulActors.find(own);
   const float speed = soul != TeamSoulActors.end() && soul->second ? soul->second->Speed : 0;
   state.MoveMode = _moveDirection;
@@ -67,9 +73,7 @@ void ServerBattleManager::StopMoveTeamInModeB() {
   if (!IsBattleStart || !AllianceMovingState || !room_->IsOpen()) return;
   const auto entry = AllianceMovingState->find(services_->PlayerUid());
   if (entry == AllianceMovingState->end()) return;
-  Json message = Act(kMoveAround);
-  message["direction"] = 0;
-  room_->Send(message);
+  room_->Send(Act(kMoveAround, {{"direction", 0}}));
   _moveDirection = 0;
   Data::TeamMoveData& state = entry->second;
   state.IsMoving = state.IsSliding = state.IsFingerMove = false;
@@ -78,36 +82,17 @@ void ServerBattleManager::StopMoveTeamInModeB() {
   PlayerTeamStopAround();
 }
 
-void ServerBattleManager::OnClickActorRequest(int actorId) {
-  Json message = Act(kClickActor);
-  message["cid"] = actorId;
-  SendCommand(message);
-}
+void ServerBattleManager::OnClickActorRequest(int actorId) { SendCommand(Act(kClickActor, {{"cid", actorId}})); }
 
 void ServerBattleManager::OnCancelSkillRequest(int actorId, int skillId) {
-  Json message = Act(kCancelSkill);
-  message["cid"] = actorId;
-  message["skillId"] = skillId;
-  SendCommand(message);
+  SendCommand(Act(kCancelSkill, {{"cid", actorId}, {"skillId", skillId}}));
 }
 
-void ServerBattleManager::ChatInAllianceBossBattle(const Json& type) {
-  Json message = Act(kAllianceBossMsg);
-  message["type"] = type;
-  SendCommand(message);
-}
+void ServerBattleManager::ChatInAllianceBossBattle(const Json& type) { SendCommand(Act(kAllianceBossMsg, {{"type", type}})); }
 
-void ServerBattleManager::ReviveActor(int cid) {
-  Json message = Act(kReviveActor);
-  message["cid"] = cid;
-  SendCommand(message);
-}
+void ServerBattleManager::ReviveActor(int cid) { SendCommand(Act(kReviveActor, {{"cid", cid}})); }
 
-void ServerBattleManager::Surrender(const Json& type) {
-  Json message = Act(kSurrender);
-  message["type"] = type;
-  SendCommand(message);
-}
+void ServerBattleManager::Surrender(const Json& type) { SendCommand(Act(kSurrender, {{"type", type}})); }
 
 void ServerBattleManager::PlayAgain() { SendCommand(Act(kPlayAgain)); }
 

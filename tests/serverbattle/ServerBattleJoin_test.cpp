@@ -243,6 +243,31 @@ TEST_F(ServerBattleJoin, ACatchUpStartsAtOnceAtItsStartTime) {
   EXPECT_FLOAT_EQ(zarn::engine::Time::TimeScale(), ServerBattleManager::TIME_SCALE_VALUE);
 }
 
+// A bounty battle preloads every map enemy of its level's waves (avatar and
+// skills, not the player's own) before the births of key "0".
+TEST_F(ServerBattleJoin, ABountyBattlePreloadsItsMapEnemiesBeforeTheBirths) {
+  LoadTables({{"map_base", Json::array({Json{{"id", 601}, {"type", 35}}})},
+              {"map_bounty_reward", Json::array({Json{{"id", 601}, {"enemyIds", records_test::IntRows({{7001, 7002}, {7001}})}}})},
+              {"map_monster", Json::array({Json{{"id", 7001}, {"avatarId", 1001}, {"skills", records_test::IntRows({{1203, 1}})}},
+                                           Json{{"id", 7002}, {"avatarId", 1002}}})},
+              {"hero_base", Json::array({Json{{"id", 1001}, {"cid", 10}}, Json{{"id", 1002}, {"cid", 20}}})},
+              {"hero_character", Json::array({Json{{"id", 10}, {"quality", 1}}, Json{{"id", 20}, {"quality", 1}}})},
+              {"hero_quality", Json::array({Json{{"id", 1}}})}});
+  coordinator->SetCurrentMapLevelItem(ZarnGamePlay::StaticConfigManager::GetInstance().GetMapLevelItemByItemID(601));
+  Battle(BattleTypes::MPVE, BattleModules::MPVE_Bounty);
+  const Json own = Json::parse(R"([1, 1, 7, 1001, 30, [2, 7], 900, 800, [[1300, 0]], [], 42, 0, [], [], 1, 12.5, 0, 0, 45, 0, 0])");
+  manager->SetServerBattleReport(Json{{"report", {{"0", Json::array({own})}}}});
+  manager->ArrangePreloadResourcesData();
+  using P = BattleManager::PreloadTemplateData;
+  const auto entry = [](const std::map<int, P>& data, int id) { return data.contains(id) ? data.at(id) : P{-1, -1, -1}; };
+  const auto same = [](const P& a, const P& b) { return a.Count == b.Count && a.UnloadMode == b.UnloadMode && a.SkinId == b.SkinId; };
+  constexpr int normal = 0, resident = 1;
+  EXPECT_TRUE(same(entry(coordinator->PreloadAvatarData, 10), P{3, resident, 0})) << "two waves' enemy, then the own hero";
+  EXPECT_TRUE(same(entry(coordinator->PreloadAvatarData, 20), P{1, normal, 0}));
+  EXPECT_TRUE(same(entry(coordinator->PreloadSkillData, 1203), P{2, normal, 0}));
+  EXPECT_TRUE(same(entry(coordinator->PreloadSkillData, 1300), P{1, resident, 0}));
+}
+
 class ServerBattleCommands : public ServerBattleJoin {
 protected:
   void SetUp() override {
