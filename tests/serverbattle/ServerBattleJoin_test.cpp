@@ -243,6 +243,20 @@ TEST_F(ServerBattleJoin, ACatchUpStartsAtOnceAtItsStartTime) {
   EXPECT_FLOAT_EQ(zarn::engine::Time::TimeScale(), ServerBattleManager::TIME_SCALE_VALUE);
 }
 
+// The catch-up's battle camera follows the team centre in MPVE only.
+TEST_F(ServerBattleJoin, ACatchUpTakesTheMultiplayerCameraOnlyInMpve) {
+  zarn::engine::SceneObject::Create("camera_trigger_1");
+  coordinator->TeamCenterLocator = &zarn::engine::SceneObject::Create("teamCenterLocator");
+  for (const BattleTypes type : {BattleTypes::MPVE, BattleTypes::RPVP}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    calls.clear();
+    manager->EndBattle();
+    Battle(type, BattleModules::None);
+    manager->StartBattleImmediate();
+    EXPECT_EQ(CallsOf("end.CameraTrigger"), type == BattleTypes::MPVE ? Calls{"end.CameraTrigger camera_trigger_1"} : Calls{});
+  }
+}
+
 // A bounty battle preloads every map enemy of its level's waves (avatar and
 // skills, not the player's own) before the births of key "0".
 TEST_F(ServerBattleJoin, ABountyBattlePreloadsItsMapEnemiesBeforeTheBirths) {
