@@ -86,6 +86,7 @@ public:
 
   // --- the units' side of the life cycle
   void StopAroundTarget(ZarnGamePlay::Actor& unit, float posX, float posZ) override;
+  void StartTeamAround(int uid, const Data::TeamMoveData& state) override;
   void InterruptSimpleMove(ZarnGamePlay::Actor& unit) override;
   void SleepSoul(ServerTeamSoulActor& soul) override;
   void StartUpSkills(ServerTeamSoulActor& soul) override;
