@@ -1,0 +1,79 @@
+#pragma once
+// The node and line bases of the secret-area and talent-tree maps. A line is
+// a sprite between two end nodes (Point1, Point2); each node keeps the lines
+// that have it as an end (ReferenceLines). References are engine handles, so
+// a destroyed node or line reads as missing rather than dangling.
+//
+// Description fields: a line's "Point1" and "Point2", a node's
+// "ReferenceLines" and a manager's list, as reference paths (UIFields.h),
+// resolved when the component is created.
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/io/JsonFwd.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ZarnAux {
+
+using ObjectRef = zarn::engine::Handle<zarn::engine::SceneObject>;
+using ObjectRefs = std::vector<ObjectRef>;
+
+class MapLineBase;
+
+class MapNodeBase : public zarn::engine::Component {
+public:
+  ObjectRefs ReferenceLines;
+
+  MapNodeBase() { ReferenceLines.reserve(5); }
+  // Drops every line that is gone or does not have this node as an end.
+  void RefreshLines();
+  // The line components of ReferenceLines that are there.
+  [[nodiscard]] std::vector<MapLineBase*> Lines() const;
+
+  void Deserialize(const zarn::io::Json& fields) override;
+
+protected:
+  void OnCreated() override;
+
+private:
+  std::vector<std::string> linePaths_;
+};
+
+class MapLineBase : public zarn::engine::Component {
+public:
+  ObjectRef Point1;
+  ObjectRef Point2;
+
+  // Lays the line between its ends (nothing when an end is missing).
+  void RefreshPosition();
+  // With both ends set and different: lays the line and adds it to both
+  // ends' ReferenceLines (once). Otherwise logs the refusal and changes
+  // nothing.
+  bool Link();
+  // Takes the line out of both ends' ReferenceLines.
+  void Delete();
+  [[nodiscard]] bool CheckPointReference(const zarn::engine::SceneObject* point) const noexcept;
+
+  void Deserialize(const zarn::io::Json& fields) override;
+
+protected:
+  void OnCreated() override;
+  // Both ends set and different; logs the refusal otherwise.
+  [[nodiscard]] bool EndsValid() const;
+  [[nodiscard]] static MapNodeBase* NodeOf(const ObjectRef& point);
+
+private:
+  std::string point1Path_, point2Path_;
+};
+
+// Logs "(<line name>) Point1 or Point2 is null" under "Line Exception" for
+// each line of the list with an end missing (or not a line at all).
+void CheckLineEnds(const ObjectRefs& lines);
+
+// Reading and resolving lists of object references of map components.
+void ReadPaths(const zarn::io::Json& fields, const char* key, std::string_view component, std::vector<std::string>& out);
+void ResolvePaths(zarn::engine::SceneObject& from, const std::vector<std::string>& paths, ObjectRefs& out);
+
+}  // namespace ZarnAux
