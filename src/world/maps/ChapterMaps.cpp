@@ -21,23 +21,6 @@ using zarn::ui::UIEventListener;
 
 namespace {
 
-template <class T>
-void ResolveComponents(SceneObject& from, const std::vector<std::string>& paths, std::vector<Handle<T>>& out) {
-  ObjectRefs objects;
-  ResolvePaths(from, paths, objects);
-  for (const ObjectRef& o : objects) {
-    if (T* c = o->GetComponent<T>()) {
-      out.emplace_back(c);
-    } else {
-      Log::Warning("{}: {} does not carry the component", from.Name(), o->Name());
-    }
-  }
-}
-
-ObjectRef ReadRef(SceneObject& from, const std::string& path) {
-  return path.empty() ? ObjectRef() : ObjectRef(zarn::ui::ResolvePath(from, path));
-}
-
 // Appends a click handler to the object's listener, after the ones it has.
 void AddClick(SceneObject& object, std::function<void(SceneObject&)> handler) {
   UIEventListener& listener = UIEventListener::Get(object);
@@ -89,11 +72,14 @@ void ChapterLevelBehaviour::ShowMapLevelInfo(SceneObject& btn) {
 void ChapterLevelBehaviour::Deserialize(const zarn::io::Json& fields) {
   ReadPaths(fields, "Nodes", "ChapterLevelBehaviour", nodePaths_);
   ReadPaths(fields, "Boxes", "ChapterLevelBehaviour", boxPaths_);
+  ReadPaths(fields, "Roots", "ChapterLevelBehaviour", rootPaths_);
 }
 
 void ChapterLevelBehaviour::OnCreated() {
   ResolveComponents(Object(), nodePaths_, Nodes);
   ResolveComponents(Object(), boxPaths_, Boxes);
+  ObjectRef* roots[] = {&NormalRoot, &EliteRoot, &BossRoot, &BoxRoot, &MainSceneRoot};
+  for (std::size_t i = 0; i < rootPaths_.size() && i < std::size(roots); ++i) *roots[i] = ResolveRef(Object(), rootPaths_[i]);
 }
 
 // ---------------------------------------------------------------- level grid
@@ -201,7 +187,7 @@ void MapManager::CloseWorldMap() {
 }
 
 void MapManager::Deserialize(const zarn::io::Json& fields) { zarn::ui::Fields(fields, "MapManager").Read("WorldMap", worldMapPath_); }
-void MapManager::OnCreated() { WorldMap = ReadRef(Object(), worldMapPath_); }
+void MapManager::OnCreated() { WorldMap = ResolveRef(Object(), worldMapPath_); }
 
 ZARN_COMPONENT(ChapterNodeBehaviour);
 ZARN_COMPONENT(ChapterLevelBehaviour);

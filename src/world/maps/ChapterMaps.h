@@ -21,6 +21,8 @@ public:
 
 using ChapterNodeRef = zarn::engine::Handle<ChapterNodeBehaviour>;
 
+// Description fields: "Nodes", "Boxes" (paths of chapter nodes) and "Roots"
+// (paths of the normal, elite, boss, box and main-scene roots, in this order).
 class ChapterLevelBehaviour : public zarn::engine::Component {
 public:
   static constexpr const char* kLevelInfoPanel = "MapLevelInfoPanel";
@@ -43,6 +45,7 @@ protected:
 
 private:
   std::vector<std::string> nodePaths_, boxPaths_;
+  std::vector<std::string> rootPaths_;  // normal, elite, boss, box, main scene
 };
 
 class GameLevelsBehaviour : public zarn::engine::Component {

@@ -40,6 +40,14 @@ void ResolvePaths(SceneObject& from, const std::vector<std::string>& paths, Obje
   }
 }
 
+void NoComponent(const SceneObject& from, const SceneObject& object) {
+  Log::Warning("{}: {} does not carry the component", from.Name(), object.Name());
+}
+
+ObjectRef ResolveRef(SceneObject& from, const std::string& path) {
+  return path.empty() ? ObjectRef() : ObjectRef(zarn::ui::ResolvePath(from, path));
+}
+
 // ---------------------------------------------------------------- nodes
 
 void MapNodeBase::RefreshLines() {
@@ -110,8 +118,8 @@ void MapLineBase::Deserialize(const zarn::io::Json& fields) {
 }
 
 void MapLineBase::OnCreated() {
-  if (!point1Path_.empty()) Point1 = ObjectRef(zarn::ui::ResolvePath(Object(), point1Path_));
-  if (!point2Path_.empty()) Point2 = ObjectRef(zarn::ui::ResolvePath(Object(), point2Path_));
+  if (!point1Path_.empty()) Point1 = ResolveRef(Object(), point1Path_);
+  if (!point2Path_.empty()) Point2 = ResolveRef(Object(), point2Path_);
 }
 
 void CheckLineEnds(const ObjectRefs& lines) {

@@ -9,6 +9,7 @@
 // resolved when the component is created.
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/io/JsonFwd.h"
 
 #include <string>
@@ -75,5 +76,23 @@ void CheckLineEnds(const ObjectRefs& lines);
 // Reading and resolving lists of object references of map components.
 void ReadPaths(const zarn::io::Json& fields, const char* key, std::string_view component, std::vector<std::string>& out);
 void ResolvePaths(zarn::engine::SceneObject& from, const std::vector<std::string>& paths, ObjectRefs& out);
+void NoComponent(const zarn::engine::SceneObject& from, const zarn::engine::SceneObject& object);
+// The T components of the objects at the paths; an object without one is
+// logged and left out.
+template <class T>
+void ResolveComponents(zarn::engine::SceneObject& from, const std::vector<std::string>& paths,
+                       std::vector<zarn::engine::Handle<T>>& out) {
+  ObjectRefs objects;
+  ResolvePaths(from, paths, objects);
+  for (const ObjectRef& o : objects) {
+    if (T* c = o->template GetComponent<T>()) {
+      out.emplace_back(c);
+    } else {
+      NoComponent(from, *o);
+    }
+  }
+}
+// The object at a single reference path (none for "").
+[[nodiscard]] ObjectRef ResolveRef(zarn::engine::SceneObject& from, const std::string& path);
 
 }  // namespace ZarnAux

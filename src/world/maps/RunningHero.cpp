@@ -28,10 +28,6 @@ using zarn::engine::Vector3;
 
 namespace {
 
-ObjectRef Resolve(SceneObject& from, const std::string& path) {
-  return path.empty() ? ObjectRef() : ObjectRef(zarn::ui::ResolvePath(from, path));
-}
-
 // The plain look of a model's materials.
 constexpr int kOriginalMaterialPreset = 0;
 
@@ -63,16 +59,11 @@ void RunningHeroManager::Defeat() {
 
 void RunningHeroManager::OnCreated() {
   SceneObject& self = Object();
-  for (const std::string& path : spawnPaths_) {
-    if (SceneObject* o = zarn::ui::ResolvePath(self, path)) ObstaclesSpawnPoints.emplace_back(o);
-  }
-  for (const std::string& path : actorPaths_) {
-    SceneObject* o = zarn::ui::ResolvePath(self, path);
-    if (auto* actor = o ? o->GetComponent<RunningHeroActor>() : nullptr) RunningHeroActors.emplace_back(actor);
-  }
-  if (ObjectRef o = Resolve(self, backgroundPath_); o.Get()) ScrollableBackground = o->GetComponent<::ScrollableBackground>();
-  if (ObjectRef o = Resolve(self, boundaryPath_); o.Get()) HideByBoundary = o->GetComponent<::HideByBoundary>();
-  if (!cameraPath_.empty()) Camera = Resolve(self, cameraPath_);
+  ZarnAux::ResolvePaths(self, spawnPaths_, ObstaclesSpawnPoints);
+  ZarnAux::ResolveComponents(self, actorPaths_, RunningHeroActors);
+  if (ObjectRef o = ZarnAux::ResolveRef(self, backgroundPath_); o.Get()) ScrollableBackground = o->GetComponent<::ScrollableBackground>();
+  if (ObjectRef o = ZarnAux::ResolveRef(self, boundaryPath_); o.Get()) HideByBoundary = o->GetComponent<::HideByBoundary>();
+  if (!cameraPath_.empty()) Camera = ZarnAux::ResolveRef(self, cameraPath_);
 
   Instance = this;
   MapServices& services = MapServices::Current();
@@ -225,8 +216,8 @@ void ScrollableBackground::Deserialize(const zarn::io::Json& fields) {
 }
 
 void ScrollableBackground::OnCreated() {
-  if (!tile1Path_.empty()) _cachedTransform1 = Resolve(Object(), tile1Path_);
-  if (!tile2Path_.empty()) _cachedTransform2 = Resolve(Object(), tile2Path_);
+  if (!tile1Path_.empty()) _cachedTransform1 = ZarnAux::ResolveRef(Object(), tile1Path_);
+  if (!tile2Path_.empty()) _cachedTransform2 = ZarnAux::ResolveRef(Object(), tile2Path_);
 }
 
 void HideByBoundary::OnContactExited(zarn::engine::ContactVolume& other) { MapServices::Current().StoreToPool(other.Object()); }

@@ -32,7 +32,10 @@ void SecretMissionMapPointBehaviour::Deserialize(const zarn::io::Json& fields) {
   const zarn::ui::Fields f(fields, "SecretMissionMapPointBehaviour");
   f.ReadEnum("Type", Type, {"", "kBigPoint", "kWayPoint", "kMonster", "kItem", "kBron", "kBoss"});
   f.Read("Id", Id);
+  ReadPaths(fields, "Neighbours", "SecretMissionMapPointBehaviour", neighbourPaths_);
 }
+
+void SecretMissionMapPointBehaviour::OnCreated() { ResolveComponents(Object(), neighbourPaths_, Neighbours); }
 
 ZARN_COMPONENT(SecretMissionMapPointBehaviour);
 
@@ -63,16 +66,8 @@ void SecretMapPointManager::Deserialize(const zarn::io::Json& fields) {
 }
 
 void SecretMapPointManager::OnCreated() {
-  ZarnAux::ObjectRefs objects;
-  ZarnAux::ResolvePaths(Object(), paths_, objects);
-  for (const auto& o : objects) {
-    if (auto* point = o->GetComponent<ZarnAux::SecretMissionMapPointBehaviour>()) {
-      PointList.emplace_back(point);
-    } else {
-      Log::Warning("SecretMapPointManager: {} is not a mission-map point", o->Name());
-    }
-  }
-  if (!heroPath_.empty()) Hero = ZarnAux::ObjectRef(zarn::ui::ResolvePath(Object(), heroPath_));
+  ZarnAux::ResolveComponents(Object(), paths_, PointList);
+  Hero = ZarnAux::ResolveRef(Object(), heroPath_);
 }
 
 // ---------------------------------------------------------------- marker
@@ -150,6 +145,18 @@ void SecretPointMove::OnCreated() {
   if (managerPath_.empty()) return;
   if (SceneObject* o = zarn::ui::ResolvePath(Object(), managerPath_)) PointManager = o->GetComponent<SecretMapPointManager>();
 }
+
+void SecretMissionMapManager::Deserialize(const zarn::io::Json& fields) { ZarnAux::ReadPaths(fields, "MapList", "SecretMissionMapManager", paths_); }
+void SecretMissionMapManager::OnCreated() { ZarnAux::ResolvePaths(Object(), paths_, MapList); }
+void SecretWayManager::Deserialize(const zarn::io::Json& fields) { ZarnAux::ReadPaths(fields, "WayList", "SecretWayManager", paths_); }
+void SecretWayManager::OnCreated() { ZarnAux::ResolvePaths(Object(), paths_, WayList); }
+void SecretWayPointManager::Deserialize(const zarn::io::Json& fields) {
+  zarn::ui::Fields(fields, "SecretWayPointManager").Read("wayId", wayId);
+  ZarnAux::ReadPaths(fields, "WayPointList", "SecretWayPointManager", paths_);
+}
+void SecretWayPointManager::OnCreated() { ZarnAux::ResolveComponents(Object(), paths_, WayPointList); }
+void SecretBigPointManager::Deserialize(const zarn::io::Json& fields) { ZarnAux::ReadPaths(fields, "BigPointList", "SecretBigPointManager", paths_); }
+void SecretBigPointManager::OnCreated() { ZarnAux::ResolveComponents(Object(), paths_, BigPointList); }
 
 ZARN_COMPONENT(SecretMapPointManager);
 ZARN_COMPONENT(SecretPointMove);

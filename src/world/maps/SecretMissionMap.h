@@ -24,6 +24,12 @@ public:
   [[nodiscard]] std::string GetTypeString() const;
 
   void Deserialize(const zarn::io::Json& fields) override;
+
+protected:
+  void OnCreated() override;
+
+private:
+  std::vector<std::string> neighbourPaths_;
 };
 
 }  // namespace ZarnAux
@@ -76,21 +82,50 @@ private:
   std::string managerPath_;
 };
 
-// Lists filled in the scene.
+// Lists filled in the scene (description fields of the same names, as
+// reference paths).
 class SecretMissionMapManager : public zarn::engine::Component {
 public:
   ZarnAux::ObjectRefs MapList;
+  void Deserialize(const zarn::io::Json& fields) override;
+
+protected:
+  void OnCreated() override;
+
+private:
+  std::vector<std::string> paths_;
 };
 class SecretWayManager : public zarn::engine::Component {
 public:
   ZarnAux::ObjectRefs WayList;
+  void Deserialize(const zarn::io::Json& fields) override;
+
+protected:
+  void OnCreated() override;
+
+private:
+  std::vector<std::string> paths_;
 };
 class SecretWayPointManager : public zarn::engine::Component {
 public:
   int wayId = 0;
   std::vector<SecretMissionMapPointRef> WayPointList;
+  void Deserialize(const zarn::io::Json& fields) override;
+
+protected:
+  void OnCreated() override;
+
+private:
+  std::vector<std::string> paths_;
 };
 class SecretBigPointManager : public zarn::engine::Component {
 public:
   std::vector<SecretMissionMapPointRef> BigPointList;
+  void Deserialize(const zarn::io::Json& fields) override;
+
+protected:
+  void OnCreated() override;
+
+private:
+  std::vector<std::string> paths_;
 };

@@ -116,8 +116,8 @@ void SecretPatrolBehaviour::Deserialize(const zarn::io::Json& fields) {
 }
 
 void SecretPatrolBehaviour::OnCreated() {
-  if (!routePath_.empty()) Route = ObjectRef(zarn::ui::ResolvePath(Object(), routePath_));
-  if (!patrolPath_.empty()) Patrol = ObjectRef(zarn::ui::ResolvePath(Object(), patrolPath_));
+  if (!routePath_.empty()) Route = ResolveRef(Object(), routePath_);
+  if (!patrolPath_.empty()) Patrol = ResolveRef(Object(), patrolPath_);
 }
 
 void SecretPatrolManagerBehaviour::Deserialize(const zarn::io::Json& fields) { ReadPaths(fields, "PatrolList", "SecretPatrolManagerBehaviour", paths_); }

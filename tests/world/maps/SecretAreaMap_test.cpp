@@ -10,6 +10,7 @@
 
 #include "platform/engine/Mesh.h"
 #include "platform/engine/MeshRenderer.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISprite.h"
 
@@ -341,6 +342,43 @@ TEST_F(MissionMapTest, ANewMoveWaitsForTheRunningOne) {
   EXPECT_TRUE(marker->StartMove);  // still pending
   Frames(6, 0.05);
   EXPECT_FALSE(marker->StartMove);  // taken once the first move ended
+}
+
+}  // namespace
+}  // namespace maps_test
+
+namespace maps_test {
+namespace {
+
+using namespace ZarnAux;
+
+TEST_F(MapsTest, AMapDescribedInATemplateIsWiredByItsPaths) {
+  const auto map = zarn::engine::Template::Parse(R"({"name": "map", "children": [
+      {"name": "a", "position": [0, 0, 0], "components": [{"type": "SecretNodeBehaviour", "fields": {"NodeType": "StartPoint"}}]},
+      {"name": "b", "position": [30, 40, 0], "components": [{"type": "SecretNodeBehaviour"}]},
+      {"name": "line", "components": [{"type": "UISprite"},
+          {"type": "SecretLineBehaviour", "fields": {"Point1": "../a", "Point2": "../b"}}]},
+      {"name": "points", "components": [{"type": "SecretMapPointManager", "fields": {"PointList": ["p0", "p1"]}}],
+       "children": [
+          {"name": "p0", "position": [5, 0, 0], "components": [{"type": "SecretMissionMapPointBehaviour", "fields": {"Type": "kBoss", "Neighbours": ["../p1"]}}]},
+          {"name": "p1", "components": [{"type": "SecretMissionMapPointBehaviour"}]}]},
+      {"name": "marker", "components": [{"type": "SecretPointMove",
+          "fields": {"PointManager": "../points", "wayIndex": [0, "one", 1.5], "Speed": 100}}]}]})",
+                                                 "map");
+  SceneObject* root = zarn::engine::SceneManager::Instantiate(map);
+  ASSERT_TRUE(root);
+  auto* line = root->FindChild("line")->GetComponent<SecretLineBehaviour>();
+  ASSERT_TRUE(line->Link());
+  EXPECT_EQ(line->GetComponent<zarn::ui::UISprite>()->Width(), 50);
+  EXPECT_EQ(root->FindChild("a")->GetComponent<SecretNodeBehaviour>()->NodeType, SecretNodeTypes::StartPoint);
+  auto* points = root->FindChild("points")->GetComponent<SecretMapPointManager>();
+  ASSERT_EQ(points->PointList.size(), 2u);
+  EXPECT_EQ(points->PointList[0]->GetTypeString(), "BossPoint");
+  ASSERT_EQ(points->PointList[0]->Neighbours.size(), 1u);
+  EXPECT_EQ(points->PointList[0]->Neighbours[0].Get(), points->PointList[1].Get());
+  auto* marker = root->FindChild("marker")->GetComponent<SecretPointMove>();
+  EXPECT_EQ(marker->PointManager.Get(), points);
+  EXPECT_EQ(marker->wayIndex, std::vector<int>{0});  // the malformed entries are left out
 }
 
 }  // namespace
