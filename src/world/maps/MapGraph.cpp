@@ -112,7 +112,8 @@ bool MapLineBase::CheckPointReference(const SceneObject* point) const noexcept {
 }
 
 void MapLineBase::Deserialize(const zarn::io::Json& fields) {
-  const zarn::ui::Fields f(fields, TypeName());
+  const std::string component = TypeName();
+  const zarn::ui::Fields f(fields, component);
   f.Read("Point1", point1Path_);
   f.Read("Point2", point2Path_);
 }
@@ -122,8 +123,11 @@ void MapLineBase::OnCreated() {
   if (!point2Path_.empty()) Point2 = ResolveRef(Object(), point2Path_);
 }
 
-void CheckLineEnds(const ObjectRefs& lines) {
-  for (const ObjectRef& r : lines) {
+void MapLineManagerBase::Deserialize(const zarn::io::Json& fields) { ReadPaths(fields, "LineList", TypeName(), paths_); }
+void MapLineManagerBase::OnCreated() { ResolvePaths(Object(), paths_, LineList); }
+
+void MapLineManagerBase::CheckReferencePoint() const {
+  for (const ObjectRef& r : LineList) {
     if (!r.Get()) continue;
     const MapLineBase* line = r->GetComponent<MapLineBase>();
     if (!line || !line->Point1.Get() || !line->Point2.Get()) {

@@ -69,9 +69,24 @@ private:
   std::string point1Path_, point2Path_;
 };
 
-// Logs "(<line name>) Point1 or Point2 is null" under "Line Exception" for
-// each line of the list with an end missing (or not a line at all).
-void CheckLineEnds(const ObjectRefs& lines);
+// The lines of a map (description field "LineList", reference paths).
+class MapLineManagerBase : public zarn::engine::Component {
+public:
+  ObjectRefs LineList;
+
+  MapLineManagerBase() { LineList.reserve(15); }
+  // Logs "(<line name>) Point1 or Point2 is null" under "Line Exception" for
+  // each line with an end missing (or that is no line at all).
+  void CheckReferencePoint() const;
+
+  void Deserialize(const zarn::io::Json& fields) override;
+
+protected:
+  void OnCreated() override;
+
+private:
+  std::vector<std::string> paths_;
+};
 
 // Reading and resolving lists of object references of map components.
 void ReadPaths(const zarn::io::Json& fields, const char* key, std::string_view component, std::vector<std::string>& out);

@@ -129,8 +129,6 @@ void SecretNodeManagerBehaviour::RefreshLineReference() {
 
 void SecretNodeManagerBehaviour::Deserialize(const zarn::io::Json& fields) { ReadPaths(fields, "NodeList", "SecretNodeManagerBehaviour", paths_); }
 void SecretNodeManagerBehaviour::OnCreated() { ResolvePaths(Object(), paths_, NodeList); }
-void SecretLineManagerBehaviour::Deserialize(const zarn::io::Json& fields) { ReadPaths(fields, "LineList", "SecretLineManagerBehaviour", paths_); }
-void SecretLineManagerBehaviour::OnCreated() { ResolvePaths(Object(), paths_, LineList); }
 
 ZARN_COMPONENT(SecretNodeBehaviour);
 ZARN_COMPONENT(SecretLineBehaviour);

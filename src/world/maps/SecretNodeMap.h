@@ -77,21 +77,7 @@ private:
   std::vector<std::string> paths_;
 };
 
-class SecretLineManagerBehaviour : public zarn::engine::Component {
-public:
-  ObjectRefs LineList;
-
-  SecretLineManagerBehaviour() { LineList.reserve(15); }
-  void CheckReferencePoint() const { CheckLineEnds(LineList); }
-
-  void Deserialize(const zarn::io::Json& fields) override;
-
-protected:
-  void OnCreated() override;
-
-private:
-  std::vector<std::string> paths_;
-};
+class SecretLineManagerBehaviour : public MapLineManagerBase {};
 
 // "m:ss" of a whole number of seconds (negative ones as 0).
 [[nodiscard]] std::string FormatNodeTime(int seconds);

@@ -219,8 +219,6 @@ void TalentNodeManagerBehaviour::SetOtherActiveNodeDisable() {
 
 void TalentNodeManagerBehaviour::Deserialize(const zarn::io::Json& fields) { ReadPaths(fields, "NodeList", "TalentNodeManagerBehaviour", paths_); }
 void TalentNodeManagerBehaviour::OnCreated() { ResolvePaths(Object(), paths_, NodeList); }
-void TalentLineManagerBehaviour::Deserialize(const zarn::io::Json& fields) { ReadPaths(fields, "LineList", "TalentLineManagerBehaviour", paths_); }
-void TalentLineManagerBehaviour::OnCreated() { ResolvePaths(Object(), paths_, LineList); }
 
 ZARN_COMPONENT(TalentNodeBehaviour);
 ZARN_COMPONENT(TalentLineBehaviour);

@@ -96,18 +96,6 @@ private:
   std::vector<std::string> paths_;
 };
 
-class TalentLineManagerBehaviour : public zarn::engine::Component {
-public:
-  ObjectRefs LineList;
-  TalentLineManagerBehaviour() { LineList.reserve(15); }
-  void CheckReferencePoint() const { CheckLineEnds(LineList); }
-  void Deserialize(const zarn::io::Json& fields) override;
-
-protected:
-  void OnCreated() override;
-
-private:
-  std::vector<std::string> paths_;
-};
+class TalentLineManagerBehaviour : public MapLineManagerBase {};
 
 }  // namespace ZarnAux
