@@ -66,6 +66,10 @@ std::vector<MapLineBase*> MapNodeBase::Lines() const {
   return out;
 }
 
+void MapNodeBase::OnMessage(std::string_view message) {
+  RunNamed<MapNodeBase>(*this, message, {{"RefreshLines", [](MapNodeBase& n) { n.RefreshLines(); }}});
+}
+
 void MapNodeBase::Deserialize(const zarn::io::Json& fields) { ReadPaths(fields, "ReferenceLines", TypeName(), linePaths_); }
 
 void MapNodeBase::OnCreated() {
@@ -111,6 +115,13 @@ bool MapLineBase::CheckPointReference(const SceneObject* point) const noexcept {
   return point && (point == Point1.Get() || point == Point2.Get());
 }
 
+void MapLineBase::OnMessage(std::string_view message) {
+  RunNamed<MapLineBase>(*this, message,
+                        {{"RefreshPosition", [](MapLineBase& l) { l.RefreshPosition(); }},
+                         {"Link", [](MapLineBase& l) { l.Link(); }},
+                         {"Delete", [](MapLineBase& l) { l.Delete(); }}});
+}
+
 void MapLineBase::Deserialize(const zarn::io::Json& fields) {
   const std::string component = TypeName();
   const zarn::ui::Fields f(fields, component);
@@ -124,6 +135,9 @@ void MapLineBase::OnCreated() {
 }
 
 void MapLineManagerBase::Deserialize(const zarn::io::Json& fields) { ReadPaths(fields, "LineList", TypeName(), paths_); }
+void MapLineManagerBase::OnMessage(std::string_view message) {
+  RunNamed<MapLineManagerBase>(*this, message, {{"CheckReferencePoint", [](MapLineManagerBase& m) { m.CheckReferencePoint(); }}});
+}
 void MapLineManagerBase::OnCreated() { ResolvePaths(Object(), paths_, LineList); }
 
 void MapLineManagerBase::CheckReferencePoint() const {

@@ -4,6 +4,10 @@
 // that have it as an end (ReferenceLines). References are engine handles, so
 // a destroyed node or line reads as missing rather than dangling.
 //
+// The operations the map's controls and authoring tools call by name arrive
+// as messages of the widget toolkit (a description-bound delegate naming the
+// operation, see UIEvents.h); a name a component does not know is ignored.
+//
 // Description fields: a line's "Point1" and "Point2", a node's
 // "ReferenceLines" and a manager's list, as reference paths (UIFields.h),
 // resolved when the component is created.
@@ -11,7 +15,9 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/io/JsonFwd.h"
+#include "platform/ui/UIEvents.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +29,19 @@ using ObjectRefs = std::vector<ObjectRef>;
 
 class MapLineBase;
 
-class MapNodeBase : public zarn::engine::Component {
+// Runs the operation of `self` that `message` names, if `operations` has it.
+template <class T>
+bool RunNamed(T& self, std::string_view message, std::initializer_list<std::pair<std::string_view, void (*)(T&)>> operations) {
+  for (const auto& [name, run] : operations) {
+    if (name == message) {
+      run(self);
+      return true;
+    }
+  }
+  return false;
+}
+
+class MapNodeBase : public zarn::engine::Component, public zarn::ui::UIEventHandler {
 public:
   ObjectRefs ReferenceLines;
 
@@ -34,6 +52,7 @@ public:
   [[nodiscard]] std::vector<MapLineBase*> Lines() const;
 
   void Deserialize(const zarn::io::Json& fields) override;
+  void OnMessage(std::string_view message) override;
 
 protected:
   void OnCreated() override;
@@ -42,7 +61,7 @@ private:
   std::vector<std::string> linePaths_;
 };
 
-class MapLineBase : public zarn::engine::Component {
+class MapLineBase : public zarn::engine::Component, public zarn::ui::UIEventHandler {
 public:
   ObjectRef Point1;
   ObjectRef Point2;
@@ -58,6 +77,7 @@ public:
   [[nodiscard]] bool CheckPointReference(const zarn::engine::SceneObject* point) const noexcept;
 
   void Deserialize(const zarn::io::Json& fields) override;
+  void OnMessage(std::string_view message) override;
 
 protected:
   void OnCreated() override;
@@ -70,7 +90,7 @@ private:
 };
 
 // The lines of a map (description field "LineList", reference paths).
-class MapLineManagerBase : public zarn::engine::Component {
+class MapLineManagerBase : public zarn::engine::Component, public zarn::ui::UIEventHandler {
 public:
   ObjectRefs LineList;
 
@@ -80,6 +100,7 @@ public:
   void CheckReferencePoint() const;
 
   void Deserialize(const zarn::io::Json& fields) override;
+  void OnMessage(std::string_view message) override;
 
 protected:
   void OnCreated() override;

@@ -94,6 +94,20 @@ void SecretNodeBehaviour::Deserialize(const zarn::io::Json& fields) {
   f.Read("IsDead", IsDead);
 }
 
+void SecretNodeBehaviour::OnMessage(std::string_view message) {
+  using N = SecretNodeBehaviour;
+  if (RunNamed<N>(*this, message,
+                  {{"ShowNextNode", [](N& n) { n.ShowNextNode(); }},
+                   {"SetState_P1", [](N& n) { n.SetState_P1(); }},
+                   {"SetState_P2", [](N& n) { n.SetState_P2(); }},
+                   {"ResetState", [](N& n) { n.ResetState(); }},
+                   {"HideLine", [](N& n) { n.HideLine(); }},
+                   {"ShowLine", [](N& n) { n.ShowLine(); }}})) {
+    return;
+  }
+  MapNodeBase::OnMessage(message);
+}
+
 // ---------------------------------------------------------------- lines
 
 void SecretLineBehaviour::ShowLineAndReferenceNode() {
@@ -104,6 +118,12 @@ void SecretLineBehaviour::ShowLineAndReferenceNode() {
   Object().SetActive(true);
   Point1->SetActive(true);
   Point2->SetActive(true);
+}
+
+void SecretLineBehaviour::OnMessage(std::string_view message) {
+  if (!RunNamed<SecretLineBehaviour>(*this, message, {{"ShowLineAndReferenceNode", [](SecretLineBehaviour& l) { l.ShowLineAndReferenceNode(); }}})) {
+    MapLineBase::OnMessage(message);
+  }
 }
 
 // ---------------------------------------------------------------- managers
@@ -125,6 +145,14 @@ void SecretNodeManagerBehaviour::ResetState() {
 
 void SecretNodeManagerBehaviour::RefreshLineReference() {
   ForEachNode(NodeList, [](SecretNodeBehaviour& node) { node.RefreshLines(); });
+}
+
+void SecretNodeManagerBehaviour::OnMessage(std::string_view message) {
+  using M = SecretNodeManagerBehaviour;
+  RunNamed<M>(*this, message,
+              {{"StartBattle", [](M& m) { m.StartBattle(); }},
+               {"ResetState", [](M& m) { m.ResetState(); }},
+               {"RefreshLineReference", [](M& m) { m.RefreshLineReference(); }}});
 }
 
 void SecretNodeManagerBehaviour::Deserialize(const zarn::io::Json& fields) { ReadPaths(fields, "NodeList", "SecretNodeManagerBehaviour", paths_); }

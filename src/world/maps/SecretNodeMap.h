@@ -39,6 +39,7 @@ public:
   void ShowLine();
 
   void Deserialize(const zarn::io::Json& fields) override;
+  void OnMessage(std::string_view message) override;
 
 private:
   void SetFought(SecretNodeTypes type, const char* sprite);
@@ -55,9 +56,10 @@ public:
   // With valid ends: "line_2" when both end nodes were fought, else
   // "line_1"; shows the line and both end nodes.
   void ShowLineAndReferenceNode();
+  void OnMessage(std::string_view message) override;
 };
 
-class SecretNodeManagerBehaviour : public zarn::engine::Component {
+class SecretNodeManagerBehaviour : public zarn::engine::Component, public zarn::ui::UIEventHandler {
 public:
   ObjectRefs NodeList;
 
@@ -69,6 +71,7 @@ public:
   void RefreshLineReference();
 
   void Deserialize(const zarn::io::Json& fields) override;
+  void OnMessage(std::string_view message) override;
 
 protected:
   void OnCreated() override;

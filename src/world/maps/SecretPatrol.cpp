@@ -102,6 +102,11 @@ void SecretPatrolBehaviour::OnFrame() {
   _currAngle -= Speed * zarn::engine::Time::DeltaTime();
 }
 
+void SecretPatrolBehaviour::OnMessage(std::string_view message) {
+  using P = SecretPatrolBehaviour;
+  RunNamed<P>(*this, message, {{"CreateRoute", [](P& p) { p.CreateRoute(); }}, {"SetPatrolPos", [](P& p) { p.SetPatrolPos(); }}});
+}
+
 void SecretPatrolBehaviour::Deserialize(const zarn::io::Json& fields) {
   const zarn::ui::Fields f(fields, "SecretPatrolBehaviour");
   f.Read("Route", routePath_);

@@ -35,7 +35,7 @@ private:
   std::shared_ptr<zarn::engine::Mesh> _cacheMesh;
 };
 
-class SecretPatrolBehaviour : public zarn::engine::Component {
+class SecretPatrolBehaviour : public zarn::engine::Component, public zarn::ui::UIEventHandler {
 public:
   ObjectRef Route;   // carries the ring mesh; its local position is the centre
   ObjectRef Patrol;  // the marker
@@ -56,6 +56,7 @@ public:
   float _angleDegree = 360.0f;
 
   void Deserialize(const zarn::io::Json& fields) override;
+  void OnMessage(std::string_view message) override;
 
 protected:
   void OnCreated() override;

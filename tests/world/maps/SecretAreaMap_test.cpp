@@ -11,6 +11,7 @@
 #include "platform/engine/Mesh.h"
 #include "platform/engine/MeshRenderer.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/ui/UIEvents.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISprite.h"
 
@@ -138,6 +139,33 @@ TEST_F(SecretMapTest, FightingANodeRevealsItsLinesAndNeighboursAndBothFoughtEnds
     EXPECT_FALSE(n->Object().FindChild("Label")->ActiveSelf());
   }
   EXPECT_TRUE(l2.Object().ActiveSelf());
+}
+
+TEST_F(SecretMapTest, AMapsControlsCallItsOperationsByName) {
+  SceneObject& managerObject = SceneObject::Create("nodes");
+  auto& manager = *managerObject.AddComponent<SecretNodeManagerBehaviour>();
+  auto& start = Node("start", Vector3(0, 0, 0), SecretNodeTypes::StartPoint);
+  auto& other = Node("other", Vector3(10, 0, 0));
+  auto& line = Line("line", start, other);
+  manager.NodeList = {&start.Object(), &other.Object()};
+  auto* button = SceneObject::Create("button").AddComponent<zarn::ui::UIButton>();
+  auto send = [button](SceneObject& target, const char* method) {
+    zarn::ui::UIEventDelegate d;
+    d.target = &target;
+    d.method = method;
+    button->onClick = {d};
+    button->OnClick();
+  };
+  send(managerObject, "StartBattle");
+  EXPECT_FALSE(other.Object().ActiveSelf());
+  send(start.Object(), "SetState_P1");
+  EXPECT_TRUE(start.IsDead);
+  EXPECT_TRUE(other.Object().ActiveSelf());
+  send(line.Object(), "Delete");
+  EXPECT_TRUE(start.ReferenceLines.empty());
+  send(line.Object(), "NoSuchOperation");  // ignored
+  send(managerObject, "ResetState");
+  EXPECT_FALSE(start.IsDead);
 }
 
 TEST_F(SecretMapTest, TheTimeReadsAsMinutesAndSeconds) {
