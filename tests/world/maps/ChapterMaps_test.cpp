@@ -119,21 +119,39 @@ TEST_F(FogOfWarTest, ARevealerUncoversTheCellsAroundItInMapSpace) {
   auto* fog = SceneObject::Create("FogOfWarManager").AddComponent<zarn::fog::FogOfWarManager>();
   fog->cellsPerSide = 20;
   fog->cellSize = 1.0f;
-  FogOfWarController::SetMapOriginalWorldPosition(Vector3(0, 0, 0));
-  FogOfWarController::SetMapCurrentWorldPosition(Vector3(5, 0, 0));  // the map moved 5 along x
+  // The grid starts at (2, 3) on the ground; the map has since moved 5 along x.
+  FogOfWarController::SetMapOriginalWorldPosition(Vector3(2, 0, 3));
+  FogOfWarController::SetMapCurrentWorldPosition(Vector3(7, 0, 3));
   FogOfWarController::InitSelf();
   FogOfWarController::InitFogOfWarMap();
-  SceneObject& hero = At("Revealer", Vector3(15, 0, 10));
-  hero.AddComponent<zarn::fog::FogOfWarRevealer>()->radius = 2.0f;
+  // World point of the centre of grid cell (column, row).
+  auto cell = [](int column, int row) { return Vector3(2.5f + column + 5.0f, 0.0f, 3.5f + row); };
+  SceneObject& hero = At("Revealer", cell(3, 10));
+  hero.AddComponent<zarn::fog::FogOfWarRevealer>()->radius = 1.0f;
   Frames(1);
-  EXPECT_TRUE(fog->IsRevealed(Vector3(15, 0, 10)));
-  EXPECT_TRUE(fog->IsRevealed(Vector3(16.5f, 0, 10)));
-  EXPECT_FALSE(fog->IsRevealed(Vector3(19, 0, 10)));
-  EXPECT_FALSE(fog->IsRevealed(Vector3(15, 0, 15)));
+  // The cells whose centres lie within the radius: the cell and its four sides.
+  EXPECT_EQ(fog->RevealedCellCount(), 5);
+  for (auto [c, r] : {std::pair{3, 10}, {2, 10}, {4, 10}, {3, 9}, {3, 11}}) EXPECT_TRUE(fog->IsRevealed(cell(c, r))) << c << "," << r;
+  for (auto [c, r] : {std::pair{4, 11}, {2, 9}, {3, 12}, {5, 10}, {10, 3}}) EXPECT_FALSE(fog->IsRevealed(cell(c, r))) << c << "," << r;
+  EXPECT_FALSE(fog->IsRevealed(Vector3(0, 0, 0)));  // outside the grid
   hero.SetActive(false);
   FogOfWarController::InitFogOfWarMap();  // a new map is fogged again
   Frames(1);
   EXPECT_EQ(fog->RevealedCellCount(), 0);
+}
+
+TEST_F(FogOfWarTest, AGridOfNoCellsIsRefused) {
+  auto* fog = SceneObject::Create("FogOfWarManager").AddComponent<zarn::fog::FogOfWarManager>();
+  fog->cellsPerSide = 1;
+  fog->InitializeVisibilityMaps();
+  EXPECT_TRUE(fog->Initialized());
+  fog->cellsPerSide = 0;
+  fog->InitializeVisibilityMaps();
+  EXPECT_FALSE(fog->Initialized());
+  fog->cellsPerSide = 4;
+  fog->cellSize = 0.0f;
+  fog->InitializeVisibilityMaps();
+  EXPECT_FALSE(fog->Initialized());
 }
 
 TEST_F(FogOfWarTest, TheStarterMakesTheSystemAndTheRevealerAtTheOrigin) {

@@ -77,6 +77,15 @@ TEST_F(MapBindingsTest, AScriptLevelsATalentNodeAndRenumbersMissionPoints) {
   EXPECT_EQ(Global<std::string>("kind"), "MonsterPoint");
 }
 
+TEST_F(MapBindingsTest, TheScriptsSeeTheEnumerationsValues) {
+  ASSERT_TRUE(Run(R"(
+    local s, t, c, m = ZarnAux.TalentNodeState, ZarnAux.TalentNodeType, ZarnAux.ChapterNodeType, ZarnAux.SecretMissionMapPointType
+    values = table.concat({s.Lock, s.Unlock, s.Full, s.Active, s.Disable, t.Start, t.Normal, t.Middle, t.High,
+                           c.Normal, c.Elite, c.Boss, c.Box, m.kBigPoint, m.kWayPoint, m.kMonster, m.kItem, m.kBron, m.kBoss}, ",")
+  )"));
+  EXPECT_EQ(Global<std::string>("values"), "1,2,3,4,5,1,2,3,4,1,2,3,4,1,2,3,4,5,6");
+}
+
 TEST_F(MapBindingsTest, TheFogOfWarGlueIsReachedThroughItsStatics) {
   ASSERT_TRUE(Run("Pellumar_FogOfWar.FogOfWarController.InitSelf()\nPellumar_FogOfWar.FogOfWarController.InitFogOfWarMap()"));
 }

@@ -170,6 +170,7 @@ TEST_F(SecretMapTest, AMapsControlsCallItsOperationsByName) {
 
 TEST_F(SecretMapTest, TheTimeReadsAsMinutesAndSeconds) {
   auto& n = Node("n", Vector3());
+  EXPECT_EQ(n.UsedTime(), 0);
   n.SetTime(75);
   EXPECT_EQ(n.UsedTime(), 75);
   EXPECT_EQ(TimeLabel(n).Text(), "1:15");
@@ -213,6 +214,11 @@ TEST(CircleMeshCreatorTest, ARingOf100SegmentsHas202VerticesAnd600Indexes) {
   // A quarter turn further on (the arc runs clockwise) the y half-axis shows.
   EXPECT_NEAR(mesh->Vertices()[50].y, 200.0f, 1e-2f);
   EXPECT_NEAR(mesh->Vertices()[51].y, 195.0f, 1e-2f);
+  // The picture lies flat over the ring, one radius (RadiusY) to half of it.
+  EXPECT_NEAR(mesh->UVs()[0].x, 0.25f, 1e-4f);
+  EXPECT_NEAR(mesh->UVs()[0].y, 0.5f, 1e-4f);
+  EXPECT_NEAR(mesh->UVs()[50].x, 0.5f, 1e-4f);
+  EXPECT_NEAR(mesh->UVs()[50].y, 1.0f, 1e-4f);
   const auto t = mesh->Triangles();
   EXPECT_EQ(std::vector<int>(t.begin(), t.begin() + 6), (std::vector<int>{0, 1, 3, 3, 2, 0}));
   EXPECT_EQ(std::vector<int>(t.end() - 6, t.end()), (std::vector<int>{198, 199, 201, 201, 200, 198}));
