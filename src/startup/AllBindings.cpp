@@ -24,6 +24,7 @@
 #include "ui/WidgetHelperBindings.h"
 #include "update/UpdateBindings.h"
 #include "world/WorldBindings.h"
+#include "world/maps/MapBindings.h"
 
 namespace ZarnDaemon {
 
@@ -52,6 +53,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGameUI::RegisterWidgetHelperBindings(L);
   ZarnAux::RegisterUpdateBindings(L);
   ZarnGamePlay::RegisterWorldBindings(L);
+  ZarnAux::RegisterMapBindings(L);
   RegisterDaemonBindings(L);
 }
 
