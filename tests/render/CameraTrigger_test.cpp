@@ -190,6 +190,9 @@ TEST_F(CameraTriggers, ARangeTargetNeverLeavesItsBoxAndSkipsMovesBelowTheDamping
   const Vector3 start = follow.GetTransform().Position();
   Walk(*hero, {0, 0, 30});
   ASSERT_EQ(controller->ViewType, CameraViewType::FollowRangeTarget);
+  auto* ranged = SceneObject::Find("range_trigger")->GetComponent<CameraTriggerBehaviour>();
+  EXPECT_FLOAT_EQ(ranged->TargetMovingRangeSize.x, 6);
+  EXPECT_FLOAT_EQ(ranged->TargetMovingRangeSize.y, 3);
   EXPECT_FALSE(pin->Enabled()) << "the range follow did not switch the moving range off";
   auto* rangeTrigger = SceneObject::Find("range_trigger")->GetComponent<CameraTriggerBehaviour>();
   EXPECT_TRUE(rangeTrigger->IsFollowingRange());
@@ -204,6 +207,13 @@ TEST_F(CameraTriggers, ARangeTargetNeverLeavesItsBoxAndSkipsMovesBelowTheDamping
     last = at;
   }
   EXPECT_TRUE(moved) << "the target never moved toward the team centre";
+
+  // Drawn backwards it stops at the back edge.
+  facts->battleCentre = {0, 0, -60};
+  for (int step = 0; step < 300; ++step) {
+    Steps(1);
+    ASSERT_GE(follow.GetTransform().Position().z, 40 - 1.5f - 1e-3f) << "left the box backwards at step " << step;
+  }
 
   // A centre so near that a step's move is below Damping x 0.01: it stays.
   follow.GetTransform().SetPosition({0, 0, 40});
@@ -223,6 +233,25 @@ TEST_F(CameraTriggers, TheBattleFlowsApplicationFollowsFromAFollowPointWithTheRo
   EXPECT_TRUE(controller->FrozenRotation);
   EXPECT_EQ(switches, (std::vector<std::string>{"FollowSingleTarget Interpolated"}));
   EXPECT_EQ(controller->FollowingSingleTransform.Get(), &hero->GetTransform());
+}
+
+TEST_F(CameraTriggers, WithATriggerObjectOnlyThatObjectFiresIt) {
+  SceneObject* goblin = SceneObject::Find("goblin");
+  goblin->SetTag("Player");
+  trigger->TriggerObject = hero;
+  Walk(*goblin, {0, 0, 10});
+  EXPECT_TRUE(switches.empty()) << "another object of the tag fired it";
+  Walk(*goblin, {0, 0, -20});
+  Walk(*hero, {0, 0, 10});
+  EXPECT_EQ(switches.size(), 1u);
+  EXPECT_FALSE(SceneObject::Find("trigger")->GetComponent<ContactVolume>()->Enabled());
+  EXPECT_EQ(controller->FollowingSingleTransform.Get(), &hero->GetTransform());
+}
+
+TEST(CameraTriggerTags, TagsCompareAsTheirTexts) {
+  EXPECT_EQ(ZarnAux::TargetTagText(static_cast<ZarnAux::TargetTags>(0)), "Player");
+  EXPECT_EQ(ZarnAux::TargetTagText(static_cast<ZarnAux::TargetTags>(1)), "Enemy");
+  EXPECT_EQ(ZarnAux::TargetTagText(static_cast<ZarnAux::TargetTags>(2)), "Boss");
 }
 
 TEST(CameraTriggerManager, AddPropertiesListsAndNumbersThePair) {

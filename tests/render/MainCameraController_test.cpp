@@ -189,6 +189,8 @@ TEST_F(CameraFixture, TheCameraPathViewMovesOnlyToTheScriptsPoseAndSpeedsUpSince
     Steps(1);
     moves.push_back(CameraPosition().x - before);
   }
+  // The first step's goal is 0.02 s x the approach speed 1.2 along the way.
+  EXPECT_NEAR(moves[0], 0.02f * 1.2f, 1e-4f);
   for (std::size_t i = 1; i < moves.size(); ++i) EXPECT_GT(moves[i], moves[i - 1]) << "step " << i;
   controller->ResetTime();
   const float before = CameraPosition().x;
