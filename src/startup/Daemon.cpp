@@ -143,6 +143,7 @@ void Daemon::OnCreated() {
   ConnectBattle(Object());
   // The story player, on which the battle's stories play.
   ConnectStoryPlayer();
+  ConnectPlotManager(Object());
   SeamRegistry::Connect(Seam::SceneFlowBattle);
   SeamRegistry::Connect(Seam::SkillBattleServices);
   SeamRegistry::Connect(Seam::MapHeroBattle);

@@ -18,7 +18,6 @@
 //   BattleManagerServer                      serverbattle
 //   MainCameraController, RenderControlPanel,
 //   RenderMasterControlAgent, CameraViewManager   render (also ResetCameraState)
-//   PlotManager                              world
 // The battle coordinator is a component of the start-up object, reached as
 // BattleManager::Instance (Daemon.BattleManager for the scripts); its start-up
 // step is ConnectBattle (startup/BattleConnections.h), which also adds the

@@ -90,7 +90,10 @@ void PlotPartBehaviour::OnFirstFrame() {
 
 void PlotPartBehaviour::StartPlot() {
   Log::Message("plot: {} starts {} events", Object().Name(), PlotEventList.size());
-  // A new run: what earlier runs still deliver is not counted.
+  // A part that had ended is enabled again, so that its end check runs
+  // (else a plot started twice would never end). A new run: what earlier
+  // runs still deliver is not counted.
+  if (!Enabled()) SetEnabled(true);
   ++run_;
   awaitingMoveRelease_ = 0;
   _lenCount = 0;

@@ -8,8 +8,8 @@
 // the root says the plot's battle is over, disables itself and tells its
 // plot) and the camera shake.
 //
-// Every start is a run of its own: completions that arrive from the routines
-// and callbacks of an earlier run are not counted. A "plot_move_released"
+// Every start is a run of its own (an ended part is enabled again): completions
+// that arrive from the routines and callbacks of an earlier run are not counted. A "plot_move_released"
 // post counts for a part only while one of its PlayerMove events waits for
 // it. An event whose actor, object or template is missing is logged and
 // counted complete, so that its part still ends.

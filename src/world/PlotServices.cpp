@@ -29,6 +29,13 @@ using zarn::engine::SceneObject;
 using ZarnDaemon::Seam;
 using ZarnDaemon::SeamRegistry;
 
+namespace {
+
+// The template of every actor's base object, as the client battle loads it.
+constexpr const char* kAvatarTemplate = "ZarnTemplates/Avatar/HeroBase";
+
+}  // namespace
+
 BattleTypes PlotServices::CurrentBattleType() {
   const BattleManager* coordinator = BattleManager::Instance.Get();
   return coordinator ? coordinator->CurrentBattleType() : BattleTypes::None;
@@ -78,7 +85,7 @@ std::optional<PlotCondition> PlotServices::Condition(int conditionId) {
 }
 
 SceneObject* PlotServices::SpawnAvatar(int itemId, int actorId) {
-  SceneObject* avatar = Instantiate("ZarnTemplates/Avatar/HeroBase.template");
+  SceneObject* avatar = Instantiate(kAvatarTemplate);
   Actor* actor = avatar ? avatar->GetComponent<Actor>() : nullptr;
   if (!actor) {
     Log::Error("plot: the avatar template has no actor; plot avatar {} is left out", actorId);
@@ -87,7 +94,7 @@ SceneObject* PlotServices::SpawnAvatar(int itemId, int actorId) {
   }
   actor->ActorId = actorId;
   try {
-    actor->SetHero(std::make_shared<SummonHero>(itemId));
+    actor->SetHero(InstanceDataObject::Create<SummonHero>(itemId));
   } catch (const std::exception& e) {
     Log::Error("plot: hero config {} of plot avatar {} cannot be read: {}", itemId, actorId, e.what());
   }
