@@ -2,6 +2,13 @@
 // plots, the plot end and the battle a plot starts.
 #include "PlotFixture.h"
 
+#include "world/WorldBindings.h"
+
+#include "platform/script/EngineHandlePolicy.h"
+#include "platform/script/Stack.h"
+#include "platform/script/State.h"
+#include "shell/bindings/ShellBindings.h"
+
 namespace plot_test {
 namespace {
 
@@ -150,6 +157,32 @@ TEST_F(PlotManagerTest, AvatarsAreRegisteredOncePerActorId) {
   EXPECT_EQ(b->GetTransform().Position(), (zarn::engine::Vector3{3, 0, 4}));
   EXPECT_EQ(manager->Avatar(1), a);
   EXPECT_EQ(manager->Avatar(2), nullptr);
+}
+
+TEST_F(PlotManagerTest, ScriptsReachAvatarsStartPlotsAndParts) {
+  PlotManagerBehaviour& root = Root({Quick("501"), Quick("502")});
+  SceneObject& point = SceneObject::Create("point");
+  SceneObject* avatar = manager->InstantiateAvatar(100, 3, point.GetTransform());
+  zarn::script::State state;
+  RegisterShellBindings(state.L());
+  RegisterWorldBindings(state.L());
+  zarn::script::Stack<PlotManagerBehaviour*>::Push(state.L(), &root);
+  lua_setglobal(state.L(), "root");
+  zarn::script::Stack<PlotPartBehaviour*>::Push(state.L(), root.FindPlot("502")->PlotPartList.front().Get());
+  lua_setglobal(state.L(), "part");
+  ASSERT_TRUE(state.Run(R"(
+    local plots = ZarnGamePlay.PlotManager.Instance
+    sameAvatar = plots:GetAvatar(3) ~= nil and plots:GetAvatar(4) == nil
+    root:CheckPlot(501)
+    part:StartPlot()
+    count = part.CurrentEventIndex
+  )", "test"));
+  lua_getglobal(state.L(), "sameAvatar");
+  EXPECT_TRUE(lua_toboolean(state.L(), -1));
+  lua_pop(state.L(), 1);
+  EXPECT_NE(avatar, nullptr);
+  EXPECT_TRUE(root.FindPlot("501")->PlotPartList.front()->Started());
+  EXPECT_TRUE(root.FindPlot("502")->PlotPartList.front()->Started());
 }
 
 }  // namespace
