@@ -19,6 +19,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISprite.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZarnGamePlay {
@@ -320,7 +321,8 @@ Routine PlotPartBehaviour::Dialogue(PlotEvent& pe, std::uint64_t run) {
     AddCompletion(run);
     co_return;
   }
-  if (pe.Text.empty()) {
+  // Nothing to say: done at once (a touch dialogue would wait forever).
+  if (std::all_of(pe.Text.begin(), pe.Text.end(), [](const std::string& line) { return line.empty(); })) {
     AddCompletion(run);
     co_return;
   }

@@ -56,6 +56,7 @@ TEST_F(PlotEventsTest, EachTypeCountsCompleteWhenItsRuleSays) {
                              "Text": ["a", "b"], "CloseTime": [1, 2]})", 3.9},
       {"expression", R"({"EventType": 4, "EventTime": 0.5, "IsExpression": true, "CloseTime": [2]})", 2.5},
       {"empty dialogue", R"({"EventType": 4, "EventTime": 0.5, "IsClickClose": true, "Text": []})", 0.5},
+      {"blank touch dialogue", R"({"EventType": 4, "EventTime": 0.5, "IsClickClose": true, "Talker": "/talker"})", 0.5},
       {"timed air window", R"({"EventType": 17, "EventTime": 0.5, "AirWindow": "/stage/boss_window", "Air_DialogName": "AirDialog",
                                "Air_Text": ["grr"], "Air_CloseTime": [1]})", 1.7},
       {"black screen", R"({"EventType": 16, "EventTime": 0.5})", 0.5},
