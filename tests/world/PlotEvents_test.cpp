@@ -3,6 +3,9 @@
 // rotation's end, and the guards of missing actors, objects and templates.
 #include "PlotFixture.h"
 
+#include "world/PlotTriggers.h"
+
+#include "platform/engine/ContactVolume.h"
 #include "platform/engine/ScriptedInput.h"
 
 namespace plot_test {
@@ -134,6 +137,21 @@ TEST_F(PlotEventsTest, TouchDialogueClosesOneTypedLinePerPress) {
   EXPECT_EQ(part.CurrentEventIndex(), 1);
 }
 
+TEST_F(PlotEventsTest, ATouchDialoguePlayedAgainNeedsEveryPressAgain) {
+  PlotPartBehaviour& part = SoloPart({R"({"EventType": 4, "Talker": "/talker", "DialogName": "Bubble",
+                                         "Text": ["one", "two"], "IsClickClose": true})"});
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    part.StartPlot();
+    Frames(0.1);
+    Press();
+    Frames(0.2);
+    EXPECT_EQ(part.CurrentEventIndex(), 0);
+    Press();
+    EXPECT_EQ(part.CurrentEventIndex(), 1);
+  }
+}
+
 TEST_F(PlotEventsTest, NarrationAndAirWindowCloseByTouch) {
   PlotPartBehaviour& narration = SoloPart({R"({"EventType": 15, "NarrationText": ["x", "y"], "FaceIconType": 1, "IconName": "ice"})"});
   narration.StartPlot();
@@ -168,6 +186,31 @@ TEST_F(PlotEventsTest, LensEventsBeforeACameraCallbackAreCountedByIt) {
   EXPECT_EQ(part.CurrentEventIndex(), 2);
   services->cameraMoves[1]();
   EXPECT_EQ(part.CurrentEventIndex(), 2);
+  EXPECT_EQ(services->Count("camera view 3"), 1);
+  EXPECT_EQ(services->Count("camera view 0"), 1);
+}
+
+TEST_F(PlotEventsTest, ATimedAirWindowGoesWithItsLastLine) {
+  PlotPartBehaviour& part = SoloPart({R"({"EventType": 17, "AirWindow": "/stage/boss_window", "Air_DialogName": "AirDialog",
+                                         "Air_Text": ["a", "b"], "Air_CloseTime": [0.5, 0.5]})"});
+  part.StartPlot();
+  Frames(0.3);
+  EXPECT_TRUE(SceneObject::FindByPath("stage/boss_window"));
+  Frames(0.5);  // the first line has gone, the window stays
+  EXPECT_TRUE(SceneObject::FindByPath("stage/boss_window"));
+  Frames(0.5);
+  EXPECT_EQ(SceneObject::FindByPath("stage/boss_window"), nullptr);
+}
+
+TEST_F(PlotEventsTest, OutsidePlotBattlesNpcActorsComeFromTheRoot) {
+  PlotPartBehaviour& part = SoloPart({R"({"EventType": 3, "ActorTagType": 1, "AniPlayerID": 5, "AnimationName": "bow"})",
+                                      R"({"EventType": 3, "AniPlayer": "/talker", "AniPlayerID": 5, "AnimationName": "nod"})"});
+  SceneObject& npc = SceneObject::Create("npc");
+  part.Root()->NpcDic[5] = zarn::engine::Handle<SceneObject>(&npc);
+  part.StartPlot();
+  Frames(0.1);
+  EXPECT_EQ(services->Count("animate npc bow"), 1);
+  EXPECT_EQ(services->Count("animate talker nod"), 1);
 }
 
 TEST_F(PlotEventsTest, AShakeMovesTheCameraAndPutsItBack) {
@@ -207,6 +250,28 @@ TEST_F(PlotEventsTest, RotationsEndWithinADegreeOfTheirYaw) {
     SceneObject::Destroy(&turner);
     Frame();
   }
+}
+
+TEST_F(PlotEventsTest, TriggersStartTheirParts) {
+  // A click trigger without an object: the first touch anywhere, once.
+  PlotPartBehaviour& clicked = SoloPart({R"({"EventType": 8, "EventTime": 5})"}, R"("TriggerType": 2)");
+  Frames(0.1);
+  EXPECT_FALSE(clicked.Started());
+  Press();
+  EXPECT_TRUE(clicked.Started());
+  // A move trigger is used up by whatever enters; only a "Player" or "Enemy" starts its part.
+  PlotPartBehaviour& moved = SoloPart({R"({"EventType": 8, "EventTime": 5})"}, R"("TriggerType": 1)");
+  SceneObject& volume = SceneObject::Create("trigger");
+  auto* trigger = volume.AddComponent<PlotMoveTrigger>();
+  trigger->pp = zarn::engine::Handle<PlotPartBehaviour>(&moved);
+  auto* stray = SceneObject::Create("stray").AddComponent<zarn::engine::SphereVolume>();
+  trigger->OnContactEntered(*stray);
+  EXPECT_FALSE(volume.ActiveSelf());
+  EXPECT_FALSE(moved.Started());
+  SceneObject& hero = SceneObject::Create("hero");
+  hero.SetTag("Player");
+  moved.OnMoveTriggerEntered(hero);
+  EXPECT_TRUE(moved.Started());
 }
 
 TEST_F(PlotEventsTest, ARestartCountsOnlyItsOwnRun) {
