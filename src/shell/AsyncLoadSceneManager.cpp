@@ -193,7 +193,8 @@ Routine AsyncLoadSceneManager::WaitForCompleteLoading() {
   SceneFlowSeams::TraceStep("CLOSE_LOADING_PANEL " + CurrentAsyncLoadScene);
   auto& battle = SceneFlowSeams::Battle();
   switch (battle.CurrentBattleType) {
-    case BattleTypes::PVE: battle.ReadyToBattle(); break;
+    case BattleTypes::PVE:
+    case BattleTypes::PLOT: battle.ReadyToBattle(); break;
     case BattleTypes::PVP: battle.ReadyToPVPBattle(); break;
     case BattleTypes::MPVE:
     case BattleTypes::RPVP:
@@ -202,8 +203,7 @@ Routine AsyncLoadSceneManager::WaitForCompleteLoading() {
         battle.RefreshBattleHudContainers();
       }
       break;
-    case BattleTypes::None:
-    case BattleTypes::PLOT: break;
+    case BattleTypes::None: break;
   }
 }
 

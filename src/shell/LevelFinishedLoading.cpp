@@ -48,8 +48,10 @@ void LevelFinishedLoading::OnLevelFinishedLoading(const std::string& sceneName) 
   auto& battle = SceneFlowSeams::Battle();
   switch (battle.CurrentBattleType) {
     case BattleTypes::PLOT:
+      // A plot battle is fought by the client like a PVE one, its plots on top.
       SceneFlowSeams::Render().SetPlotCameraState();
       manager->EndingSceneLoaded();
+      battle.StartBattle();
       break;
     case BattleTypes::PVE:
     case BattleTypes::MPVE:

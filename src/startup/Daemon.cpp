@@ -152,6 +152,7 @@ void Daemon::OnCreated() {
   ConnectCameras();
   // The story player, on which the battle's stories play.
   ConnectStoryPlayer();
+  ConnectPlotManager(Object());
   SeamRegistry::Connect(Seam::SceneFlowBattle);
   SeamRegistry::Connect(Seam::SkillBattleServices);
   SeamRegistry::Connect(Seam::MapHeroBattle);

@@ -17,7 +17,6 @@
 // added with their module:
 //   BattleManagerServer                      serverbattle
 //   RenderMasterControlAgent                 render
-//   PlotManager                              world
 // The battle coordinator is a component of the start-up object, reached as
 // BattleManager::Instance (Daemon.BattleManager for the scripts); its start-up
 // step is ConnectBattle (startup/BattleConnections.h), which also adds the

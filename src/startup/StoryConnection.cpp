@@ -4,6 +4,7 @@
 #include "shell/Audio.h"
 #include "shell/SeamRegistry.h"
 #include "startup/Daemon.h"
+#include "world/PlotManager.h"
 #include "world/StoryCommandManager.h"
 #include "world/StoryServices.h"
 
@@ -83,6 +84,10 @@ void ConnectStoryPlayer() {
   player->SetServices(std::make_shared<ClientStoryServices>());
   SeamRegistry::Connect(Seam::StoryAudio);
   SeamRegistry::Connect(Seam::BattleStory);
+}
+
+void ConnectPlotManager(zarn::engine::SceneObject& daemon) {
+  if (!daemon.GetComponent<ZarnGamePlay::PlotManager>()) daemon.AddComponent<ZarnGamePlay::PlotManager>();
 }
 
 void PlayBattleStory(int storyId, std::function<void()> done) {

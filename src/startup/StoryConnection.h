@@ -7,9 +7,15 @@
 // reach it through the functions here.
 #include <functional>
 
+namespace zarn::engine {
+class SceneObject;
+}
+
 namespace ZarnDaemon {
 
 void ConnectStoryPlayer();
+// The plots' process-wide manager (Daemon.PlotManager) on the start-up object.
+void ConnectPlotManager(zarn::engine::SceneObject& daemon);
 
 // The battle flow's calls; without a player a story is done at once.
 void PlayBattleStory(int storyId, std::function<void()> done);

@@ -1,5 +1,8 @@
 #include "world/WorldBindings.h"
 
+#include "world/PlotManager.h"
+#include "world/PlotManagerBehaviour.h"
+#include "world/PlotPartBehaviour.h"
 #include "world/StoryCommandManager.h"
 
 #include "platform/engine/SceneObject.h"
@@ -33,6 +36,27 @@ void RegisterWorldBindings(lua_State* L) {
       .Property("_scenePanel", [](const M& m) { return m._scenePanel.Get(); },
                 [](M& m, SceneObject* panel) { m._scenePanel = zarn::engine::Handle<SceneObject>(panel); })
       .Property("IsPlaying", &M::IsPlaying);
+  RegisterPlotBindings(L);
+}
+
+void RegisterPlotBindings(lua_State* L) {
+  using zarn::engine::SceneObject;
+  zarn::script::Class<PlotManager>(L, "ZarnGamePlay", "PlotManager")
+      .StaticProperty("Instance", [] { return PlotManager::Instance.Get(); })
+      .Method("GetAvatar", [](const PlotManager& m, int actorId) { return m.Avatar(actorId); })
+      .Method("SetCameraState", &PlotManager::SetCameraState);
+  using R = PlotManagerBehaviour;
+  zarn::script::Class<R>(L, "ZarnGamePlay", "PlotManagerBehaviour")
+      .Method("CheckPlot", [](R& r, int plotId) { r.CheckPlot(plotId); })
+      .Property("PlotID", [](const R& r) { return r.PlotID; })
+      .Property("PlotIsEnd", [](const R& r) { return r.PlotIsEnd; });
+  using P = PlotPartBehaviour;
+  zarn::script::Class<P>(L, "ZarnGamePlay", "PlotPartBehaviour")
+      .Method("StartPlot", &P::StartPlot)
+      .Method("EnablePlot", &P::EnablePlot)
+      .Method("OnPatrollingEnd", &P::OnPatrollingEnd)
+      .Method("OnEnemyMoveRelease", &P::OnEnemyMoveRelease)
+      .Property("CurrentEventIndex", [](const P& p) { return p.CurrentEventIndex(); });
 }
 
 }  // namespace ZarnGamePlay

@@ -208,7 +208,8 @@ TEST_F(DispatcherTest, TheBattleTypeOfTheLoadedSceneChoosesTheSteps) {
     std::string panel;
   };
   const Case cases[] = {
-      {BattleTypes::PLOT, FunGameTypes::None, {"PlotCamera -"}, ""},
+      // A plot battle sets up its camera and is fought like a PVE battle.
+      {BattleTypes::PLOT, FunGameTypes::None, {"PlotCamera -", "StartBattle +"}, ""},
       {BattleTypes::PVE, FunGameTypes::None, {"StartBattle +"}, ""},
       {BattleTypes::RPVP, FunGameTypes::RunningHero, {"StartBattle +"}, ""},
       {BattleTypes::None, FunGameTypes::RunningHero, {}, "RunningHeroBattleUI"},

@@ -36,6 +36,11 @@
 #include "shell/PoolManager.h"
 #include "shell/SceneObjectProperties.h"
 #include "startup/ClientComposition.h"
+#include "shell/Events.h"
+#include "shell/ZarnEventArgs.h"
+#include "world/PlotBehaviour.h"
+#include "world/PlotManager.h"
+#include "world/PlotManagerBehaviour.h"
 #include "world/StoryCharactersPool.h"
 #include "world/StoryCommandManager.h"
 #include "world/StoryPanel.h"
@@ -218,15 +223,18 @@ protected:
 
   // The battle of the level, from the scripts' start to its result panel
   // (what the test sees there goes into `seen`) and back to "MainScene".
-  ClientBattleRunResult Fight(int levelId, EndSeen& seen, std::uint64_t seed = ClientBattleRunOptions{}.seed) {
+  ClientBattleRunResult Fight(int levelId, EndSeen& seen, std::uint64_t seed = ClientBattleRunOptions{}.seed,
+                              int battleType = ClientBattleRunOptions{}.battleType) {
     ClientBattleRunOptions options;
     options.levelId = levelId;
+    options.battleType = battleType;
     options.seed = seed;
     options.frame = [this](double dt) {
       Frame(dt);
       mostLent = std::max(mostLent, LentCopies());
       if (++frames % 30 == 0) NoteScreen();
       NoteStory();
+      NotePlots();
     };
     options.afterEnd = [&] {
       const bool opened = Pump([] {
@@ -283,6 +291,24 @@ protected:
     if (!line.empty() && (storyLines.empty() || storyLines.back() != line)) storyLines.push_back(line);
   }
 
+  // The plots of a plot battle: the bubbles' lines, each once, which plots
+  // had ended by the battle's end, and whether a health plot held the
+  // battle in its story mode.
+  void NotePlots() {
+    for (const engine::Component* component : engine::Engine::Current()->GetWorld().Components()) {
+      const auto* plot = dynamic_cast<const ZarnGamePlay::PlotBehaviour*>(component);
+      if (plot && plot->Played) playedPlots.insert(plot->ID);
+      const auto* root = dynamic_cast<const ZarnGamePlay::PlotManagerBehaviour*>(component);
+      const auto* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
+      plotStoryMode = plotStoryMode || (root && root->InBattlePlotFlag() && client &&
+                                        client->CurrentState == ZarnGamePlay::BattleStates::StoryMode);
+    }
+    const auto* bubble = engine::SceneObject::Find("PlotBubble");
+    const auto* label = bubble ? bubble->FindChild("Label") : nullptr;
+    const auto* text = label ? label->GetComponent<ui::UILabel>() : nullptr;
+    if (text && (plotLines.empty() || plotLines.back() != text->Text())) plotLines.push_back(text->Text());
+  }
+
   static inline io::testing::TempFolder* peers_ = nullptr;
   static inline PomeloPeer* game_ = nullptr;
   static inline io::testing::PeerProcess* gateway_ = nullptr;
@@ -295,6 +321,9 @@ protected:
   std::map<int, std::set<std::string>> screen;  // NoteScreen's findings
   std::vector<std::string> storyLines;          // NoteStory's findings
   bool storyMode = false;
+  std::vector<std::string> plotLines;           // NotePlots' findings
+  std::set<std::string> playedPlots;
+  bool plotStoryMode = false;
 };
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -405,6 +434,43 @@ TEST_F(ClientBattleRoad, AStoryBeforeTheBattlePlaysAndTheBattleGoesOnAfterIt) {
   // Leaving the battle destroyed the story's panel and characters.
   EXPECT_EQ(story->LoadedPanel(), nullptr);
   EXPECT_EQ(story->CharactersPool()->Count(), 0u);
+}
+
+// The won level as a plot battle: the start plot's avatar speaks two lines as
+// the first checkpoint battle starts and its chained part follows; when the
+// boss is down to half of his HP his plot holds the battle in story mode for
+// a line, the battle goes on and is won, and the plot root announces the end.
+TEST_F(ClientBattleRoad, APlotBattlePlaysItsStartAndHealthPlotsAndIsWon) {
+  struct PlotEnds {
+    std::vector<std::string> flags;
+    void On(const std::any*, ZarnNotification::ZarnEventArgs* e) {
+      const std::string* flag = e ? e->Data().Get(ZarnNotification::ArgKeys::flag) : nullptr;
+      flags.push_back(flag ? *flag : "");
+    }
+  };
+  auto ends = std::make_shared<PlotEnds>();
+  const auto handler = ZarnNotification::EventHandler::Bind<&PlotEnds::On>(ends);
+  auto& center = ZarnNotification::NotificationCenter::GetInstance();
+  center.AddEventHandler(ZarnNotification::Events::PLOT_IS_END, handler);
+  EndSeen seen;
+  const ClientBattleRunResult played =
+      Fight(kClientBattlePlotLevel, seen, ClientBattleRunOptions{}.seed, static_cast<int>(ZarnGamePlay::BattleTypes::PLOT));
+  center.RemoveEventHandler(ZarnNotification::Events::PLOT_IS_END, handler);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(plotLines, (std::vector<std::string>{"Goblins ahead. Hold the line!", "Keep the archers behind us.",
+                                                 "It is weakening, press on!"}));
+  EXPECT_EQ(playedPlots, (std::set<std::string>{"980401_start", "9804001"}));
+  EXPECT_TRUE(plotStoryMode);
+  // The field's readiness has no "root" plot, the first checkpoint battle's
+  // start plot ends, the second checkpoint battle has none, the health plot
+  // ends in the battle without a word, and the battle's end has no plot.
+  EXPECT_EQ(ends->flags, (std::vector<std::string>{"battle_scene_loaded", "battle_start", "battle_start", "battle_end"}));
+  ASSERT_TRUE(seen.panel);
+  EXPECT_EQ(seen.panel->key, "BattleVictoryPanel");
+  const auto* plots = ZarnGamePlay::PlotManager::Instance.Get();
+  ASSERT_NE(plots, nullptr);
+  EXPECT_EQ(plots->PlotAvatarDic.count(1), 1u);
+  EXPECT_FALSE(played.log.empty());
 }
 
 TEST_F(ClientBattleRoad, ALostBattleReportsItsEndAndOpensTheDefeatPanel) {

@@ -112,7 +112,7 @@ ClientBattleRunResult RunClientBattle(const ClientBattleRunOptions& options) {
   ZarnDaemon::RegisterAllBindings(scripts.L());
   result.started = scripts.Run(fmt::format(R"(
     local B = ZarnGamePlay.BattleManager.Instance
-    B.CurrentBattleType = ZarnGamePlay.BattleTypes.PVE
+    B.CurrentBattleType = {2}
     B.CurrentBattleModule = ZarnGamePlay.BattleModules.PVE_Normal
     B.BattleSeed = {0}
     -- The remembered automatic battle, and the level the level widget names.
@@ -120,7 +120,7 @@ ClientBattleRunResult RunClientBattle(const ClientBattleRunOptions& options) {
     ZarnGamePlay.ClientBattleManager.Instance:InitMapLevelInfo({1})
     started = ZarnDaemon.AsyncLoadSceneManager.Instance:AsyncLoadScene({1})
     assert(started, "the scene change was refused")
-  )", options.seed, options.levelId), "start battle");
+  )", options.seed, options.levelId, options.battleType), "start battle");
 
   const double secondFrames = std::round(1.0 / options.dt);
   bool leftMain = false;

@@ -33,6 +33,8 @@ inline constexpr int kClientBattleWonLevel = 9801;
 inline constexpr int kClientBattleLostLevel = 9802;
 // The won level with a story of two lines before the battle.
 inline constexpr int kClientBattleStoryLevel = 9803;
+// The won level as a plot battle: a plot as it starts, one at a goblin's half HP.
+inline constexpr int kClientBattlePlotLevel = 9804;
 // The team of the test game server's heroes that fights it, and another of
 // them: the lancer and the two archers, without the knight's shield and stun.
 inline const std::vector<int> kClientBattleTeam = {100, 101, 102, 103};
@@ -40,6 +42,8 @@ inline const std::vector<int> kClientBattleOtherTeam = {101, 102, 103};
 
 struct ClientBattleRunOptions {
   int levelId = kClientBattleWonLevel;
+  // The battle type the scripts set (BattleTypes: 1 PVE, 5 PLOT).
+  int battleType = 1;
   std::uint64_t seed = 7;
   int maxFrames = 60 * 240;
   // The frame time, as the game runs: 60 frames and 50 physics steps a second.

@@ -26,6 +26,7 @@ void Remove(std::vector<Actor*>& list, const Actor* actor) { std::erase(list, ac
 const std::vector<Actor*>& BattleManager::EnemyTeam() const {
   switch (CurrentBattleType()) {
     case BattleTypes::PVE:
+    case BattleTypes::PLOT:
       return services_.Client->GetCurrentSectionEnemies();
     case BattleTypes::MPVE:
     case BattleTypes::PVP:

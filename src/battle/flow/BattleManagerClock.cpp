@@ -219,7 +219,7 @@ void BattleManager::ResetBattleUI() {
     BattleManager* manager = self.Get();
     if (!manager) return;
     const BattleTypes type = manager->CurrentBattleType();
-    if (type == BattleTypes::PVE) {
+    if (type == BattleTypes::PVE || type == BattleTypes::PLOT) {
       manager->services_.Client->ReadyToBattle();
     } else if (type == BattleTypes::MPVE || type == BattleTypes::RPVP) {
       manager->services_.Server->StartBattleImmediate();

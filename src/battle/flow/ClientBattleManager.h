@@ -355,6 +355,8 @@ public:
   void OnStratagemActorInstantiated(Actor* actor);
   void OnTeachNpcActorInstantiated(Actor* actor);
   void OnPlotActorInstantiated(Actor* actor);
+  // In a plot battle, posts the event for the scene's plots (with "battleId" when given).
+  void PostPlotBattleEvent(std::string_view event, std::optional<int> battleId) const;
   [[nodiscard]] BattleAnimatorManager* SceneBattleAnimator() const { return _battleAnimatorManger.Get(); }
   [[nodiscard]] std::vector<ZarnAux::WayPointsBehaviour*> BattlePaths() const;
   // Path `index` of BattlePaths without the list; null past its end or when gone.

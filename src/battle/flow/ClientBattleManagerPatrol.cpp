@@ -15,6 +15,7 @@
 #include "battle/heroes/Hero.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Log.h"
+#include "shell/Events.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "records/maps/MapLevelItem.h"
@@ -327,6 +328,9 @@ void ClientBattleManager::AllActorsStartCheckPointBattle() {
   start(Stratagem);
   BattleManager* coordinator = Coordinator();
   if (coordinator) start(coordinator->EnemyTeam());
+  // The plots of a plot battle: this checkpoint battle's id is the map level
+  // times 100 plus the section's number (from 1).
+  PostPlotBattleEvent(ZarnNotification::Events::BATTLE_IS_START, CurrentLevelId * 100 + _currentBattlePathIndex + 1);
   for (Actor* summon : SummonTeam) {
     if (summon) summon->StartCheckPointBattle();
   }

@@ -1,7 +1,10 @@
 // The start of a client battle once its field is set up: the heroes are
 // placed and land, the story before the battle plays (not on a replay), the
 // start hint shows, and then the battle clock and the first patrol start.
-// Every step goes on from the callback of the one before.
+// Every step goes on from the callback of the one before. A plot battle tells
+// the scene's plots on the bus when its field is ready ("battle_scene_loaded");
+// each of its checkpoint battles tells them when it starts
+// (ClientBattleManagerPatrol.cpp).
 #include "battle/flow/BattleMainUI.h"
 #include "battle/flow/ActorLanding.h"
 #include "battle/flow/BattleManager.h"
@@ -11,16 +14,30 @@
 #include "battle/actors/Actor.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "shell/Events.h"
+#include "shell/NotificationCenter.h"
+#include "shell/ZarnEventArgs.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace ZarnGamePlay {
 
 using zarn::engine::Log;
 
+void ClientBattleManager::PostPlotBattleEvent(std::string_view event, std::optional<int> battleId) const {
+  const BattleManager* coordinator = Coordinator();
+  if (!coordinator || coordinator->CurrentBattleType() != BattleTypes::PLOT) return;
+  ZarnNotification::ZarnEventArgs args;
+  if (battleId) args.Data().Add(ZarnNotification::ArgKeys::battleId, *battleId);
+  ZarnNotification::NotificationCenter::GetInstance().PostNotification(event, nullptr, &args);
+}
+
 void ClientBattleManager::ReadyToBattle() {
   BattleManager* coordinator = Coordinator();
   if (!coordinator) return;
+  PostPlotBattleEvent(ZarnNotification::Events::BATTLE_SCENE_LOADED, std::nullopt);
   SetActorsPosition();
   SetCameraState(nullptr);
   zarn::engine::Handle<ClientBattleManager> self(this);

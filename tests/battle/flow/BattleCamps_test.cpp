@@ -52,8 +52,11 @@ TEST_F(BattleCampsTest, RebuildFillsBothViewsAndOneSharedAllSideList) {
   manager->ConfigBattleCampTargetsBySide();
   EXPECT_EQ(Camp(P, P), (List{ally, hero}));
   EXPECT_EQ(Camp(E, P), (List{boss}));
-  // Without a battle type nobody is an enemy.
+  // A plot battle is the client's, like a PVE one; without a battle type
+  // nobody is an enemy.
   manager->SetCurrentBattleType(BattleTypes::PLOT);
+  EXPECT_EQ(manager->EnemyTeam(), (List{enemy}));
+  manager->SetCurrentBattleType(BattleTypes::None);
   EXPECT_TRUE(manager->EnemyTeam().empty());
 }
 
