@@ -24,6 +24,9 @@
 #include "ui/WidgetHelperBindings.h"
 #include "update/UpdateBindings.h"
 #include "world/WorldBindings.h"
+#if ZARN_DEVTOOLS
+#include "devtools/DevToolsBindings.h"
+#endif
 
 namespace ZarnDaemon {
 
@@ -52,6 +55,9 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGameUI::RegisterWidgetHelperBindings(L);
   ZarnAux::RegisterUpdateBindings(L);
   ZarnGamePlay::RegisterWorldBindings(L);
+#if ZARN_DEVTOOLS
+  ZarnAux::RegisterDevToolsBindings(L);
+#endif
   RegisterDaemonBindings(L);
 }
 
