@@ -23,6 +23,8 @@
 
 namespace ZarnAux {
 
+using DeviceRuntimeDebug::BindClick;
+
 ZARN_COMPONENT(DebugDownLoadItem);
 ZARN_COMPONENT(DebugUpdatePanel);
 
@@ -38,10 +40,6 @@ T* Widget(const SceneObject& owner, const std::string& path) {
   return object ? object->GetComponent<T>() : nullptr;
 }
 
-void OnClick(SceneObject* button, std::function<void()> action) {
-  if (!button) return;
-  zarn::ui::UIEventListener::Get(*button).onClick = [action = std::move(action)](SceneObject&) { action(); };
-}
 
 void SetActive(SceneObject* object, bool active) {
   if (object && object->ActiveSelf() != active) object->SetActive(active);
@@ -148,10 +146,10 @@ void DebugUpdatePanel::InitComponent() {
 void DebugUpdatePanel::InitUI() {
   InitComponent();
   // Each show binds the buttons anew; a listener holds one action per event.
-  OnClick(ZarnGameUI::WidgetObject(Object(), paths_.btnClear), [this] { OnClickClear(); });
-  OnClick(ZarnGameUI::WidgetObject(Object(), paths_.btnDownLoad), [this] { OnClickDownLoad(); });
-  OnClick(ZarnGameUI::WidgetObject(Object(), paths_.btnEnterGame), [this] { OnClickEnterGame(); });
-  OnClick(ZarnGameUI::WidgetObject(Object(), paths_.confirm), [this] { CloseClearPanel(); });
+  BindClick(ZarnGameUI::WidgetObject(Object(), paths_.btnClear), [this] { OnClickClear(); });
+  BindClick(ZarnGameUI::WidgetObject(Object(), paths_.btnDownLoad), [this] { OnClickDownLoad(); });
+  BindClick(ZarnGameUI::WidgetObject(Object(), paths_.btnEnterGame), [this] { OnClickEnterGame(); });
+  BindClick(ZarnGameUI::WidgetObject(Object(), paths_.confirm), [this] { CloseClearPanel(); });
   SetActive(ZarnGameUI::WidgetObject(Object(), paths_.percentPanel), false);
 }
 

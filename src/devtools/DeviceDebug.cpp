@@ -24,10 +24,6 @@ namespace {
 constexpr std::string_view kButtonShowWindow = "Button_ShowWindow";
 constexpr std::string_view kButtonHideWindow = "Button_HideWindow";
 
-void OnClick(SceneObject* button, std::function<void()> action) {
-  if (!button) return;
-  zarn::ui::UIEventListener::Get(*button).onClick = [action = std::move(action)](SceneObject&) { action(); };
-}
 
 }  // namespace
 
@@ -51,7 +47,7 @@ void DeviceDebug::OnCreated() { SetupButtonShowWindowSceneObject(); }
 
 void DeviceDebug::SetupButtonShowWindowSceneObject() {
   _buttonShowWindowGO = Object().FindChild(kButtonShowWindow);
-  OnClick(_buttonShowWindowGO.Get(), [this] { On_Button_ShowWindow(); });
+  BindClick(_buttonShowWindowGO.Get(), [this] { On_Button_ShowWindow(); });
 }
 
 void DeviceDebug::OnActivated() {
@@ -135,7 +131,7 @@ void DeviceDebug::SetupWindowComponents() {
     if (!log) log = content->AddComponent<DeviceRuntimeDebug::Log>();
     _logCom = log;
     log->Setup(_origin, _innerPanelSize);
-    OnClick(content, [handle = zarn::engine::Handle<DeviceRuntimeDebug::Log>(log)] {
+    BindClick(content, [handle = zarn::engine::Handle<DeviceRuntimeDebug::Log>(log)] {
       if (auto* l = handle.Get()) l->RefreshLayout();
     });
     for (const auto& item : _logMessageList) log->WriteLineWithColor(item.message, item.color);
@@ -155,7 +151,7 @@ void DeviceDebug::SetupWindowComponents() {
     }
     _preStateItem.clear();
   }
-  OnClick(window->FindChild(kButtonHideWindow), [this] { On_Button_HideWindow(); });
+  BindClick(window->FindChild(kButtonHideWindow), [this] { On_Button_HideWindow(); });
   SetupButtonShowWindowSceneObject();
 }
 

@@ -1,5 +1,7 @@
 #include "devtools/GodModeUI.h"
 
+#include "devtools/ResourceTemplate.h"
+
 #include "config/JsonLoader.h"
 #include "platform/engine/Asset.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -20,6 +22,8 @@
 #include <functional>
 
 namespace ZarnAux {
+
+using DeviceRuntimeDebug::BindClick;
 
 ZARN_COMPONENT(GodModeUI);
 ZARN_COMPONENT(GodModeUIItem);
@@ -56,10 +60,6 @@ zarn::engine::Template LoadTemplate(std::string_view path) {
   return asset ? asset->Value() : zarn::engine::Template{};
 }
 
-void OnClick(SceneObject* button, std::function<void()> action) {
-  if (!button) return;
-  zarn::ui::UIEventListener::Get(*button).onClick = [action = std::move(action)](SceneObject&) { action(); };
-}
 
 }  // namespace
 
@@ -185,7 +185,7 @@ void GodModeUIItem::Init(const std::string& itemName, GodModeUIBoard* board, God
   Object().SetName(itemName);
   if (auto* button = Object().FindChild("Btn")) {
     if (auto labels = button->GetComponentsInChildren<zarn::ui::UILabel>(true); !labels.empty()) labels.front()->SetText(itemName);
-    OnClick(button, [this, life = zarn::engine::Handle<GodModeUIItem>(this)] {
+    BindClick(button, [this, life = zarn::engine::Handle<GodModeUIItem>(this)] {
       if (life.Get()) OnClickHandle();
     });
   }
@@ -261,8 +261,8 @@ void GodModeUI::OnFirstFrame() {
   if (const Json* config = Config()) ShowItems(*config);
   else Log::Error("god mode: no \"{}\" table", kConfigName);
   if (auto* main = main_.Get()) main->SetActive(false);
-  OnClick(ZarnGameUI::WidgetObject(Object(), paths_.returnBtn), [this] { OnReturnBtnHandle(); });
-  OnClick(ZarnGameUI::WidgetObject(Object(), paths_.stateBtn), [this] { OnShowGodModeHandle(); });
+  BindClick(ZarnGameUI::WidgetObject(Object(), paths_.returnBtn), [this] { OnReturnBtnHandle(); });
+  BindClick(ZarnGameUI::WidgetObject(Object(), paths_.stateBtn), [this] { OnShowGodModeHandle(); });
 }
 
 void GodModeUI::ShowItems(const Json& node) {

@@ -1,10 +1,14 @@
 #pragma once
-// The developer tools' look is built-in resource content loaded by path.
+// The developer tools' look is built-in resource content loaded by path; its
+// buttons are wired in code.
 #include "platform/engine/Asset.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Template.h"
+#include "platform/ui/UIEvents.h"
+
+#include <functional>
 
 #include <string_view>
 
@@ -26,6 +30,13 @@ inline zarn::engine::SceneObject* InstantiateUnder(const zarn::engine::Template&
   made->GetTransform().SetLocalPosition(localPosition);
   made->GetTransform().SetLocalScale({1, 1, 1});
   return made;
+}
+
+// A tap on the object runs the action (replacing the one set before); a null
+// object is ignored.
+inline void BindClick(zarn::engine::SceneObject* button, std::function<void()> action) {
+  if (!button) return;
+  zarn::ui::UIEventListener::Get(*button).onClick = [action = std::move(action)](zarn::engine::SceneObject&) { action(); };
 }
 
 }  // namespace DeviceRuntimeDebug
