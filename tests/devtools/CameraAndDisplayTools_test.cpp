@@ -94,10 +94,15 @@ TEST_F(CameraToolsTest, TheLensOffsetsAreStoredForEveryViewButAppliedOnlyForStat
   ExpectNear(panel->LensRotation(), {-2, 0, 0});
   // Each command's step; a button name without "_" gives no command.
   panel->ControlLens("TurnRight");
+  ExpectNear(panel->LensRotation(), {-2, 0.5f, 0});
+  panel->ControlLens("TurnLeft");
+  ExpectNear(panel->LensRotation(), {-2, 0, 0});
   panel->ControlLens("TurnDown");
   panel->ControlLens("Up");
+  ExpectNear(panel->LensRotation(), {-1.5f, 0, 0});
+  ExpectNear(panel->LensPosition(), {0, 0.1f, 0});
   panel->ControlLens("Nothing");
-  ExpectNear(panel->LensRotation(), {-1.5f, 0.5f, 0});
+  ExpectNear(panel->LensRotation(), {-1.5f, 0, 0});
   ExpectNear(panel->LensPosition(), {0, 0.1f, 0});
   SceneObject& plain = SceneObject::Create("Forward");
   panel->BtnOnPress(plain, true);
@@ -163,6 +168,11 @@ TEST_F(CameraToolsTest, TheCameramanWalksOnKeysAndItsCameraOrbitsBehindIt) {
   Frames(1);
   ExpectNear(man.GetTransform().Position(), {0, 0, 1});
   ExpectNear(orbitCamera.GetTransform().Position(), {0, 0, -9});
+  zarn::engine::Input::QueueKey(zarn::engine::KeyCode::S, true);
+  Frames(6);
+  zarn::engine::Input::QueueKey(zarn::engine::KeyCode::S, false);
+  Frames(1);
+  ExpectNear(man.GetTransform().Position(), {0, 0, 0.4f});
   zarn::engine::Input::QueueKey(zarn::engine::KeyCode::UpArrow, true);
   Frames(1);
   zarn::engine::Input::QueueKey(zarn::engine::KeyCode::UpArrow, false);
@@ -205,7 +215,12 @@ TEST_F(CameraToolsTest, TheFrameRateIsRecountedOnceTheIntervalHasPassed) {
   EXPECT_EQ(labels[0].text, "FPS:50.00");
   EXPECT_EQ(labels[1].text, "Frame Time:0.0200");
   EXPECT_EQ(labels[2].text, "UID:0");
-  EXPECT_FLOAT_EQ(labels[3].rect.y, 190);
+  EXPECT_EQ(labels[3].text, "Network Type:Wi-Fi");
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_FLOAT_EQ(labels[i].rect.y, 100 + 30 * static_cast<float>(i));
+    EXPECT_FLOAT_EQ(labels[i].rect.width, 200);
+    EXPECT_FLOAT_EQ(labels[i].rect.height, 200);
+  }
   // Unchanged until the next interval has passed.
   now += 0.1;
   Frames(1);
