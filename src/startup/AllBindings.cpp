@@ -14,6 +14,7 @@
 #include "net/gateway/GatewayBindings.h"
 #include "net/push/PushBindings.h"
 #include "records/RecordScriptAccess.h"
+#include "render/CameraBindings.h"
 #include "serverbattle/ServerBattleBindings.h"
 #include "shell/bindings/AssetBindings.h"
 #include "shell/SceneFlowBindings.h"
@@ -24,6 +25,7 @@
 #include "ui/WidgetHelperBindings.h"
 #include "update/UpdateBindings.h"
 #include "world/WorldBindings.h"
+#include "world/maps/MapBindings.h"
 #if ZARN_DEVTOOLS
 #include "devtools/DevToolsBindings.h"
 #endif
@@ -38,6 +40,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterHelperBindings(L);
   RegisterConfigBindings(L);
   ZarnGamePlay::RegisterRecordScriptAccess(L);
+  ZarnRender::RegisterCameraBindings(L);
   PellumarChannel::RegisterChannelBindings(L);
   RegisterGatewayBindings(L);
   RegisterNetWorkBindings(L);
@@ -55,6 +58,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGameUI::RegisterWidgetHelperBindings(L);
   ZarnAux::RegisterUpdateBindings(L);
   ZarnGamePlay::RegisterWorldBindings(L);
+  ZarnAux::RegisterMapBindings(L);
 #if ZARN_DEVTOOLS
   ZarnAux::RegisterDevToolsBindings(L);
 #endif

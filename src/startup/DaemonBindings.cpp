@@ -5,6 +5,7 @@
 
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/ClientBattleManager.h"
+#include "render/MainCameraController.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/script/Class.h"
@@ -31,6 +32,7 @@ void RegisterDaemonBindings(lua_State* L) {
       .StaticProperty("BattleManager", [] { return ZarnGamePlay::BattleManager::Instance.Get(); })
       .StaticProperty("BattleManagerClient", [] { return ZarnGamePlay::ClientBattleManager::Instance.Get(); })
       .StaticField("MainCameraComponent", &Daemon::MainCameraComponent)
+      .StaticField("MainCameraController", &Daemon::MainCameraController)
       .StaticField("UiCamera", &Daemon::UiCamera)
       .StaticField("WidgetCamera", &Daemon::WidgetCamera)
       .StaticField("Audio", &Daemon::Audio)
