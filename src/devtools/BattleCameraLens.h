@@ -2,8 +2,9 @@
 // What the camera tools steer of the battle camera (the controller on the
 // main camera): its view type (the camera view type's number: Static 1,
 // FollowMultiTargets 5) and the lens offsets, following offset and static
-// rotation it applies. The start-up fills it where the battle camera exists;
-// until then the tools keep their values and apply nothing (logged once).
+// rotation it applies. The start-up fills it with the battle camera on the
+// main camera; unfilled, the tools keep their values and apply nothing
+// (logged once).
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
 
