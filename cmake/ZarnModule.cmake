@@ -20,6 +20,18 @@ if(ZARN_TSAN)
 endif()
 target_include_directories(zarn_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
+# zarn_devtools_flag(FILE...): those files of the calling folder see whether
+# the developer tools are built (ZARN_DEVTOOLS 1) or left out (0). Only the
+# files that choose between the two get it, so switching it rebuilds little.
+function(zarn_devtools_flag)
+  if(ZARN_DEVTOOLS)
+    set(value 1)
+  else()
+    set(value 0)
+  endif()
+  set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_DEFINITIONS ZARN_DEVTOOLS=${value})
+endfunction()
+
 # zarn_module(NAME DEPS...): a static library of every .cpp in the calling folder.
 function(zarn_module name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

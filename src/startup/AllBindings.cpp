@@ -26,6 +26,9 @@
 #include "update/UpdateBindings.h"
 #include "world/WorldBindings.h"
 #include "world/maps/MapBindings.h"
+#if ZARN_DEVTOOLS
+#include "devtools/DevToolsBindings.h"
+#endif
 
 namespace ZarnDaemon {
 
@@ -56,6 +59,9 @@ void RegisterAllBindings(lua_State* L) {
   ZarnAux::RegisterUpdateBindings(L);
   ZarnGamePlay::RegisterWorldBindings(L);
   ZarnAux::RegisterMapBindings(L);
+#if ZARN_DEVTOOLS
+  ZarnAux::RegisterDevToolsBindings(L);
+#endif
   RegisterDaemonBindings(L);
 }
 

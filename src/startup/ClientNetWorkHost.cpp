@@ -142,11 +142,15 @@ void ClientNetWorkHost::SignInAfterUpdate() {
     if (channelSignIn_) SignInThroughChannel();
     return;
   }
+#if ZARN_DEVTOOLS
   int uid = 0;
   std::from_chars(developerUser_.data(), developerUser_.data() + developerUser_.size(), uid);
   net->UserId = developerUser_;
   if (!net->RecommendZones.empty()) net->Zone = net->RecommendZones.begin()->first;
   net->InitPlarformInfo("api/enter_game_debug", developerUser_, uid);
+#else
+  Fail("this build has no developer sign-in");
+#endif
 }
 
 void ClientNetWorkHost::SendChannelCustomEvent(int customEventCode) {

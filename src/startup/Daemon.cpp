@@ -43,6 +43,7 @@
 #include "startup/ChannelConnections.h"
 #include "startup/HudConnections.h"
 #include "startup/ClientBuffBattleServices.h"
+#include "startup/DevToolsConnection.h"
 #include "startup/LowerFloorConnections.h"
 #include "startup/LuaHostConnection.h"
 #include "startup/RenderConnections.h"
@@ -123,6 +124,8 @@ void Daemon::OnCreated() {
   ConnectLuaHost();
   // The hot update's manager, reached by the update step and the scripts.
   ConnectUpdate(Object());
+  // The on-device debug window (developer builds).
+  ConnectDevTools(Object());
 
   // The UI root, with the resident panels and the loading panel, and the main
   // camera with the render pipeline live through every scene change like the

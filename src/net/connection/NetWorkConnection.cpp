@@ -50,7 +50,9 @@ namespace {
 constexpr std::string_view kEnterGame = "connector.playerHandler.enterGame";
 constexpr std::string_view kAfterEnterGame = "connector.playerHandler.afterEnterGame";
 // The developer sign-in: the only route the developer token is ever sent to.
+#if ZARN_DEVTOOLS
 constexpr std::string_view kDeveloperEnterRoute = "api/enter_game_debug";
+#endif
 
 // The JSON text of a body for the log, with the secrets it may carry masked.
 [[maybe_unused]] std::string LogText(const Json& body) {
@@ -481,7 +483,12 @@ void NetWorkConnection::InitPlarformInfo(const std::string& requestURL, const st
   Log::Message("----Post----");
   // The developer token goes to the developer route only; every other
   // (platform) sign-in carries the channel's token the scripts set.
+#if ZARN_DEVTOOLS
   const bool developer = requestURL == kDeveloperEnterRoute;
+#else
+  // A release build has no developer sign-in: the developer token is never sent.
+  constexpr bool developer = false;
+#endif
   if (!developer && Token.empty()) {
     Log::Error("sign-in: no channel token to sign in at \"{}\" with", requestURL);
     return;

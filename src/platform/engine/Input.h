@@ -14,8 +14,14 @@
 
 namespace zarn::engine {
 
-// The keyboard keys the client reads (the device back key arrives as Escape).
-enum class KeyCode { Escape, Z, C };
+// The keyboard keys the client reads (the device back key arrives as Escape;
+// the letters, arrows and keypad digits drive the developer tools).
+enum class KeyCode {
+  Escape, Z, C, A, W, S, D, Q, E,
+  UpArrow, DownArrow, LeftArrow, RightArrow,
+  Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
+  Count  // the number of keys, not a key
+};
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
@@ -85,7 +91,7 @@ struct InputState {
   std::vector<InputListener*> listeners;
   bool primaryDown = false, primaryUp = false, primaryHeld = false;
   Vector2 pointer;
-  static constexpr int kKeyCount = 3;
+  static constexpr int kKeyCount = static_cast<int>(KeyCode::Count);
   std::vector<std::pair<KeyCode, bool>> queuedKeys;
   std::string queuedText;
   bool keyDown[kKeyCount] = {}, keyUp[kKeyCount] = {}, keyHeld[kKeyCount] = {};

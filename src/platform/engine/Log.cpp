@@ -1,5 +1,6 @@
 #include "platform/engine/Log.h"
 
+#include "platform/engine/LogMessageEvent.h"
 #include "platform/engine/LogRedaction.h"
 
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -18,6 +19,23 @@ std::atomic<bool> g_enabled{true};
 constexpr int kNoOperatorLevel = -1;
 std::atomic<int> g_operatorLevel{kNoOperatorLevel};
 std::atomic<int> g_captures{0};
+std::atomic<int> g_listenerCount{0};
+
+// The log-message event's listeners. Calls run under the mutex so that a
+// removed listener is never running once RemoveMessageListener returns; a
+// listener's own lines are not handed back to the listeners (inListener).
+struct Listeners {
+  std::recursive_mutex mutex;
+  std::vector<std::pair<int, LogMessageEvent::Listener>> entries;
+  int nextId = 1;
+};
+
+Listeners& GetListeners() {
+  static Listeners listeners;
+  return listeners;
+}
+
+thread_local bool inListener = false;
 
 struct Sinks {
   std::mutex mutex;
@@ -66,6 +84,37 @@ void Log::Write(LogLevel level, std::string_view raw) {
     std::lock_guard lock(sinks.mutex);
     for (auto* capture : sinks.captures) capture->Add(level, text);
   }
+  if (level != LogLevel::Debug && !inListener && g_listenerCount.load(std::memory_order_acquire) > 0) {
+    auto& listeners = GetListeners();
+    std::lock_guard lock(listeners.mutex);
+    inListener = true;
+    const auto snapshot = listeners.entries;  // a listener may remove itself
+    for (const auto& [id, listener] : snapshot) {
+      try {
+        listener(level, text);
+      } catch (...) {
+        // A listener's failure must not take the logging thread down.
+      }
+    }
+    inListener = false;
+  }
+}
+
+int LogMessageEvent::AddMessageListener(Listener listener) {
+  auto& listeners = GetListeners();
+  std::lock_guard lock(listeners.mutex);
+  const int id = listeners.nextId++;
+  listeners.entries.emplace_back(id, std::move(listener));
+  g_listenerCount.fetch_add(1, std::memory_order_release);
+  return id;
+}
+
+void LogMessageEvent::RemoveMessageListener(int id) {
+  auto& listeners = GetListeners();
+  std::lock_guard lock(listeners.mutex);
+  const auto before = listeners.entries.size();
+  std::erase_if(listeners.entries, [id](const auto& entry) { return entry.first == id; });
+  if (listeners.entries.size() != before) g_listenerCount.fetch_sub(1, std::memory_order_release);
 }
 
 std::size_t Log::ErrorCount() noexcept {
@@ -95,7 +144,8 @@ LogLevel Log::Threshold() noexcept {
 }
 
 bool Log::Wants(LogLevel level) noexcept {
-  return level >= Threshold() || g_captures.load(std::memory_order_relaxed) > 0;
+  return level >= Threshold() || g_captures.load(std::memory_order_relaxed) > 0 ||
+         (level != LogLevel::Debug && g_listenerCount.load(std::memory_order_relaxed) > 0);
 }
 
 std::optional<LogLevel> Log::ParseLevel(std::string_view name) noexcept {

@@ -38,6 +38,8 @@ public:
   using CallBack = std::function<void()>;
   // The walking speed of the game's units (read by the developer tools).
   static constexpr float Normal_Speed = 5.5f;
+  // The developer tools' movement speed (their speed buttons change it).
+  static inline float DebugSpeed = 5.5f;
 
   // Binds the actor, the avatar's animator and whether the character may
   // move; after every avatar load, before any move.
