@@ -14,6 +14,7 @@
 #include "net/gateway/GatewayBindings.h"
 #include "net/push/PushBindings.h"
 #include "records/RecordScriptAccess.h"
+#include "render/RenderBindings.h"
 #include "serverbattle/ServerBattleBindings.h"
 #include "shell/bindings/AssetBindings.h"
 #include "shell/SceneFlowBindings.h"
@@ -35,6 +36,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterHelperBindings(L);
   RegisterConfigBindings(L);
   ZarnGamePlay::RegisterRecordScriptAccess(L);
+  ZarnRender::RegisterRenderBindings(L);
   PellumarChannel::RegisterChannelBindings(L);
   RegisterGatewayBindings(L);
   RegisterNetWorkBindings(L);

@@ -1,6 +1,7 @@
 #include "startup/ClientBattleEndServices.h"
 
 #include "platform/io/Json.h"
+#include "render/PellumarRenderMasterControlAgent.h"
 #include "shell/Audio.h"
 #include "startup/ClientGatewayDialogs.h"
 #include "startup/Daemon.h"
@@ -43,5 +44,9 @@ void ClientBattleEndServices::StopSoundEffect() {
 }
 
 void ClientBattleEndServices::PlayStory(int storyId, std::function<void()> done) { PlayBattleStory(storyId, std::move(done)); }
+
+void ClientBattleEndServices::BlurMainCamera(bool on) {
+  if (auto* facade = Daemon::RenderMasterControlAgent.Get()) facade->BlurMainCamera(on);
+}
 
 }  // namespace ZarnDaemon

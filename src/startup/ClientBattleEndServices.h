@@ -2,9 +2,9 @@
 // The end of a battle and the return to an open room in the running client:
 // requests go through the game-server session, music and sound stop through
 // the audio of the start-up object, and the result panels, tip panels, the
-// confirm dialog and the panel stack are the panel manager's. The scene
-// blur and the camera reset stay on their logging defaults until their modules
-// exist; stories play on the story player.
+// confirm dialog and the panel stack are the panel manager's, the scene blur
+// the render facade's. The camera reset stays on its logging default until
+// its module exists; stories play on the story player.
 #include "battle/flow/BattleEndServices.h"
 
 namespace ZarnDaemon {
@@ -21,6 +21,7 @@ public:
   void StopBgMusic() override;
   void StopSoundEffect() override;
   void PlayStory(int storyId, std::function<void()> done) override;
+  void BlurMainCamera(bool on) override;
 };
 
 }  // namespace ZarnDaemon

@@ -17,7 +17,7 @@
 // added with their module:
 //   BattleManagerServer                      serverbattle
 //   MainCameraController, RenderControlPanel,
-//   RenderMasterControlAgent, CameraViewManager   render (also ResetCameraState)
+//   CameraViewManager                        render (also ResetCameraState)
 //   PlotManager                              world
 // The battle coordinator is a component of the start-up object, reached as
 // BattleManager::Instance (Daemon.BattleManager for the scripts); its start-up
@@ -51,6 +51,8 @@ class TimingActionManager;
 
 namespace ZarnRender {
 
+class PellumarRenderMasterControlAgent;
+
 // Bit set of the cameras the start-up object switches.
 enum class CameraType : int { None = 0, Main = 1, CutScenes = 2, UI = 4 };
 
@@ -81,6 +83,8 @@ public:
   static ZarnRender::CameraType CurrentActiveCameras() noexcept { return currentActiveCameras_; }
   static inline SceneObjectRef MainCamera;
   static inline CameraRef MainCameraComponent;  // the camera of MainCamera
+  // The render facade on MainCamera, through which everything steers the pipeline.
+  static inline zarn::engine::Handle<ZarnRender::PellumarRenderMasterControlAgent> RenderMasterControlAgent;
   static inline SceneObjectRef UiCamera;
   static inline zarn::engine::Handle<zarn::ui::UIRoot> UIRoot;
   static inline CameraRef WidgetCamera;  // the camera of "camera_ui/Camera", which draws the widgets

@@ -3,6 +3,8 @@
 // only the camera operations change; the cut-scene camera stays private.
 #include "startup/DaemonBindings.h"
 
+#include "render/PellumarRenderMasterControlAgent.h"
+
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "platform/engine/Camera.h"
@@ -31,6 +33,7 @@ void RegisterDaemonBindings(lua_State* L) {
       .StaticProperty("BattleManager", [] { return ZarnGamePlay::BattleManager::Instance.Get(); })
       .StaticProperty("BattleManagerClient", [] { return ZarnGamePlay::ClientBattleManager::Instance.Get(); })
       .StaticField("MainCameraComponent", &Daemon::MainCameraComponent)
+      .StaticField("RenderMasterControlAgent", &Daemon::RenderMasterControlAgent)
       .StaticField("UiCamera", &Daemon::UiCamera)
       .StaticField("WidgetCamera", &Daemon::WidgetCamera)
       .StaticField("Audio", &Daemon::Audio)

@@ -1,9 +1,11 @@
 #include "startup/StoryConnection.h"
 
+#include "render/PellumarRenderMasterControlAgent.h"
 #include "shell/AssetLoader.h"
 #include "shell/Audio.h"
 #include "shell/SeamRegistry.h"
 #include "startup/Daemon.h"
+#include "startup/RenderConnections.h"
 #include "world/StoryCommandManager.h"
 #include "world/StoryServices.h"
 
@@ -59,6 +61,15 @@ public:
   void PlayBgMusic() override {
     if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->PlayBgMusic();
   }
+  // The story characters stand on the on-screen-display layer, lit by its
+  // camera-space light rigs; their effects follow their size.
+  void ToggleOSDLayer(bool on) override {
+    if (auto* facade = Daemon::RenderMasterControlAgent.Get()) facade->ToggleOSDLayer(on);
+  }
+  void ChangeCameraSpaceLightSetup(ZarnRender::CameraSpaceLightingSetupFlags flags) override {
+    if (auto* facade = Daemon::RenderMasterControlAgent.Get()) facade->ChangeCameraSpaceLightSetup(flags);
+  }
+  void SetParticleScale(zarn::engine::SceneObject& model, float scale) override { SetParticleScaleOf(model, scale); }
 
 private:
   // The voice playing last, shared with the loads still on their way.
@@ -82,6 +93,7 @@ void ConnectStoryPlayer() {
   if (!player->Panel) player->Panel = Daemon::UIDoNotDestroyedContainer.Get();
   player->SetServices(std::make_shared<ClientStoryServices>());
   SeamRegistry::Connect(Seam::StoryAudio);
+  SeamRegistry::Connect(Seam::StoryRender);
   SeamRegistry::Connect(Seam::BattleStory);
 }
 
