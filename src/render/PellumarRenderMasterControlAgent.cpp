@@ -116,9 +116,12 @@ void Agent::ConnectWithSceneRenderParams(SceneObject* srpObj, bool enableSceneCo
 
 void Agent::DisconnectWithCurrentSceneRenderParams() {
   SceneObject* object = currentlyConnectedSceneRenderParamsObject.Get();
+  const SceneRenderParams* params = currentlyConnectedSceneRenderParams.Get();
   // Deactivating the object runs its parameters' deactivation, which calls
-  // back in here while the fields are still set: that inner call only clears.
-  if (object && !disconnecting_) {
+  // back in here while the fields are still set: that inner call only clears,
+  // as does a call from parameters already being deactivated (or destroyed)
+  // from elsewhere.
+  if (object && params && params->IsActiveAndEnabled() && !disconnecting_) {
     disconnecting_ = true;
     object->SetActive(false);
     disconnecting_ = false;

@@ -135,6 +135,15 @@ TEST_F(RenderFacadeTest, DeactivatingTheParametersThemselvesDisconnectsThem) {
   EXPECT_EQ(Agent::currentlyConnectedSceneRenderParams.Get(), nullptr);
 }
 
+TEST_F(RenderFacadeTest, DestroyingTheConnectedObjectClearsTheConnection) {
+  SceneRenderParams& params = Params("srp", true);
+  SceneObject::Destroy(&params.Object());
+  Frame();
+  EXPECT_EQ(probes[0]->deactivations, 1);
+  EXPECT_EQ(Agent::currentlyConnectedSceneRenderParamsObject.Get(), nullptr);
+  EXPECT_EQ(Agent::currentlyConnectedSceneRenderParams.Get(), nullptr);
+}
+
 TEST_F(RenderFacadeTest, ConnectWithSceneWithoutAControllerChangesNothing) {
   SceneRenderParams& params = Params("srp", true);
   trace.clear();

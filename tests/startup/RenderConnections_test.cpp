@@ -3,6 +3,7 @@
 // the player data store's fill applies the server's override through it.
 #include "render/PellumarL6RenderMasterControl.h"
 #include "startup/Daemon.h"
+#include "startup/ClientNetWorkHost.h"
 #include "startup/RenderConnections.h"
 
 #include "net/data/DataCenterManager.h"
@@ -110,6 +111,22 @@ TEST_F(RenderStartUp, TheFacadeOnTheMainCameraFillsTheRenderSeams) {
   ZarnAux::CtrlUtilities::ChangeSceneObjectScale(effect, 2.0f);
   ASSERT_NE(effect.GetComponent<ParticleScaler>(), nullptr);
   EXPECT_FLOAT_EQ(effect.GetComponent<ParticleScaler>()->PrevScale(), 2.0f);
+}
+
+TEST(RenderConnections, TheNetworkStartUpsPresetStepRequestsTheTemplatesOnce) {
+  using ZarnRender::OvixMaterialConsole;
+  Engine engine;
+  int requests = 0;
+  OvixMaterialConsole::assetsIsLoaded = false;
+  OvixMaterialConsole::templateLoader = [&](const std::string&, const OvixMaterialConsole::AssetCallback&) { ++requests; };
+  ZarnDaemon::ClientNetWorkHost host("", false);
+  host.LoadMaterialPresets();
+  host.LoadMaterialPresets();
+  EXPECT_TRUE(OvixMaterialConsole::assetsIsLoaded);
+  EXPECT_EQ(requests, 24);
+  OvixMaterialConsole::templateLoader = nullptr;
+  OvixMaterialConsole::assetsIsLoaded = false;
+  OvixMaterialConsole::materialPresetInfo.clear();
 }
 
 TEST(RenderConnections, WithoutAPipelineTheConfigurationIsAnEmptyDocumentAndAWarning) {
