@@ -255,32 +255,43 @@ void OvixMaterialConsole::MapLegacyMaterialProperties(const Material& src, Mater
 
 void OvixMaterialConsole::ReflectMaterialProperties(const Material& mat) {
   const auto& ids = PropertyIds();
-  Color* colours[] = {&tintColor, &rimColor, nullptr, &emissionColor};
-  float* floats[kOvixPropertyCount] = {};
-  floats[2] = &rimRange;
-  floats[4] = &emissionGain;
-  floats[5] = &dissolveAmount;
-  floats[6] = &dissolveStartAmount;
-  floats[14] = &specialEffect_;
-  floats[19] = &UVScale_;
-  floats[20] = &timeSpeed_;
-  floats[21] = &glossAdjust_;
   for (std::size_t i = 0; i < kOvixPropertyCount; ++i) {
     const bool has = mat.HasProperty(ids[i]);
     reflectedIds_[i] = has ? ids[i] : 0;
     switch (kOvixProperties[i].kind) {
       case OvixPropertyKind::Colour: {
         const auto v = mat.GetVector(ids[i]);
-        *colours[i] = has ? Color{v.x, v.y, v.z, v.w} : Color::White();
+        *ColourField(i) = has ? Color{v.x, v.y, v.z, v.w} : Color::White();
         break;
       }
       case OvixPropertyKind::Float:
-        *floats[i] = has ? mat.GetFloat(ids[i]) : (i == 14 ? 0.0f : 1.0f);
+        *FloatField(i) = has ? mat.GetFloat(ids[i]) : (i == 14 ? 0.0f : 1.0f);
         break;
       case OvixPropertyKind::Texture:
         reflectedTextures_[i] = has ? mat.GetTexture(ids[i]) : nullptr;
         break;
     }
+  }
+}
+
+OvixMaterialConsole::Color* OvixMaterialConsole::ColourField(std::size_t index) noexcept {
+  switch (index) {
+    case 0: return &tintColor;
+    case 1: return &rimColor;
+    default: return &emissionColor;
+  }
+}
+
+float* OvixMaterialConsole::FloatField(std::size_t index) noexcept {
+  switch (index) {
+    case 2: return &rimRange;
+    case 4: return &emissionGain;
+    case 5: return &dissolveAmount;
+    case 6: return &dissolveStartAmount;
+    case 14: return &specialEffect_;
+    case 19: return &UVScale_;
+    case 20: return &timeSpeed_;
+    default: return &glossAdjust_;
   }
 }
 
@@ -308,22 +319,12 @@ void OvixMaterialConsole::UpdateMaterialProperties() {
   const auto index = static_cast<std::size_t>(currentApplyingPreset_);
   if (index >= materialPresetInfo.size()) return;
   const int mask = materialPresetInfo[index].copyPropertyFromPresetMaterialBitMask;
-  const Color* colours[] = {&tintColor, &rimColor, nullptr, &emissionColor};
-  const float* floats[kOvixPropertyCount] = {};
-  floats[2] = &rimRange;
-  floats[4] = &emissionGain;
-  floats[5] = &dissolveAmount;
-  floats[6] = &dissolveStartAmount;
-  floats[14] = &specialEffect_;
-  floats[19] = &UVScale_;
-  floats[20] = &timeSpeed_;
-  floats[21] = &glossAdjust_;
   for (const int i : kOvixAnimatedProperties) {
     if (!HasBit(mask, i)) continue;
     const int id = reflectedIds_[static_cast<std::size_t>(i)];
     switch (kOvixProperties[i].kind) {
-      case OvixPropertyKind::Colour: UpdateMaterialProperty(id, *colours[i]); break;
-      case OvixPropertyKind::Float: UpdateMaterialProperty(id, *floats[i]); break;
+      case OvixPropertyKind::Colour: UpdateMaterialProperty(id, *ColourField(static_cast<std::size_t>(i))); break;
+      case OvixPropertyKind::Float: UpdateMaterialProperty(id, *FloatField(static_cast<std::size_t>(i))); break;
       case OvixPropertyKind::Texture: UpdateMaterialProperty(id, reflectedTextures_[static_cast<std::size_t>(i)]); break;
     }
   }

@@ -142,6 +142,9 @@ protected:
 
 private:
   void SwitchMonochrome(bool on);
+  // The console's value of a colour or float property, by bit index.
+  [[nodiscard]] Color* ColourField(std::size_t index) noexcept;
+  [[nodiscard]] float* FloatField(std::size_t index) noexcept;
   // Every material now in use on every driven renderer.
   template <class F> void ForEachMaterialInUse(F&& f);
 
