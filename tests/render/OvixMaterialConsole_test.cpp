@@ -260,6 +260,13 @@ TEST_F(MaterialConsoleTest, APresetWhoseTemplateHasNotArrivedIsAppliedWhenItArri
   EXPECT_EQ(console.RendererInfoBlocks()[0].renderer->sharedMaterial->ShaderName(), "Ovix/PBR/Rim");
 }
 
+TEST_F(MaterialConsoleTest, ANumberPastTheLastPresetIsIgnored) {
+  LoadRimRed();
+  OvixMaterialConsole& console = Model("hero", {{ModelMaterial("Ovix/PBR/Body")}});
+  console.ChangeMaterial(static_cast<OvixMaterialPresets>(15));
+  EXPECT_EQ(console.materialPreset, OvixMaterialPresets::Original);
+}
+
 TEST_F(MaterialConsoleTest, ATemplateThatIsNoMaterialLeavesThePresetOut) {
   OvixMaterialConsole::LoadAssets();
   loader.Deliver("rimcolor_red_pbr.mat", std::make_shared<zarn::engine::TextAsset>("rimcolor_red_pbr.mat", "text"));
@@ -331,7 +338,13 @@ TEST_F(MaterialConsolePipelineTest, SoftSilhouettesRegisterEachRendererOnceAndRe
   }
   console->se_occludee = true;
   root.SetActive(true);
-  for (const auto& block : console->RendererInfoBlocks()) EXPECT_GE(block.se_occludeeID, 0);
+  std::vector<int> occludees;
+  for (const auto& block : console->RendererInfoBlocks()) occludees.push_back(block.se_occludeeID);
+  console->EnableOccludee();
+  for (std::size_t i = 0; i < occludees.size(); ++i) {
+    EXPECT_GE(occludees[i], 0);
+    EXPECT_EQ(console->RendererInfoBlocks()[i].se_occludeeID, occludees[i]) << "registered once";
+  }
   console->EnableSoftSilhouette();
   std::vector<int> ids;
   for (const auto& block : console->RendererInfoBlocks()) ids.push_back(block.se_softSilhouetteID);

@@ -133,6 +133,10 @@ TEST_F(ParticleHelpersTest, TwelveGroupsAtThreeHundredFiftyDegreesLightGroupZero
   EXPECT_NEAR(v[0], 0.54f, 0.005f);
   EXPECT_NEAR(v[11], 0.0f, 1e-6f) << "group 11, 20 degrees away, is beyond the lobe (10 x pi/2 degrees)";
   EXPECT_EQ(ring.control->CurrentPointedGroup(), 11);
+  // Exactly half a group before the wrap, group 0 still counts from 0 degrees.
+  ring.control->SetPointer(345);
+  ring.control->ComputeRotateValues();
+  EXPECT_NEAR(ring.control->Values()[0], 0.0f, 1e-6f);
 }
 
 TEST_F(ParticleHelpersTest, SetRotateAddsWholeTurnsForWholeSecondsAndWritesBothMaterials) {

@@ -51,6 +51,8 @@ TEST_F(RenderBindingsTest, TheScriptsSteerThePipelineThroughTheFacade) {
     facade.alwaysConnectWithScene = true
     id = ZarnRender.PellumarRenderMasterControlAgent.AddSoftSilhouetteRenderer(nil)
     ok = id == -1 and facade:IsDeviceSpecificGraphicsConfigOverridesEnabled()
+      and ZarnRender.LightsConfig.PrimaryDirSpecSecondaryPointSpec == 1
+      and ZarnRender.LightsConfig.PrimaryDirSpecSecondaryDirSpec == 2
       and ZarnRender.OvixMaterialPresets.Frozen == 14 and ZarnRender.OvixMaterialPresets[6] == "RimRedFlash"
       and ZarnRender.OvixMaterialConsole.IntToPreset(12) == ZarnRender.OvixMaterialPresets.Petrified
   )");

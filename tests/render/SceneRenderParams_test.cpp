@@ -220,6 +220,13 @@ TEST_F(SceneRenderParamsTest, GIVectorsCarryTheLightmapGroundAndHeightFog) {
   EXPECT_TRUE(Shader::IsKeywordEnabled("_GUseCombinedLightmaps"));
 }
 
+TEST_F(SceneRenderParamsTest, ByDefaultTheCombinedLightmapKeywordIsOff) {
+  Shader::EnableKeyword("_GUseCombinedLightmaps");
+  Make(LightsConfig::PrimaryDirSpec);
+  Activate();
+  EXPECT_FALSE(Shader::IsKeywordEnabled("_GUseCombinedLightmaps"));
+}
+
 // Scene data with a zero length gives a 0 (and a warning about the content),
 // never an infinite shader value.
 TEST_F(SceneRenderParamsTest, ZeroLengthsGiveZeroWithAWarning) {
