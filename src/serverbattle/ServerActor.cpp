@@ -1,5 +1,6 @@
 #include "serverbattle/ServerActor.h"
 
+#include "battle/actors/ActorBuffCarrier.h"
 #include "battle/actors/ActorSkillManager.h"
 #include "battle/flow/BattleEndServices.h"
 #include "battle/flow/ActorLanding.h"
@@ -15,6 +16,7 @@
 #include "serverbattle/ServerBattleManager.h"
 #include "serverbattle/ServerBattleServices.h"
 #include "serverbattle/ServerBattleUDPClient.h"
+#include "serverbattle/ServerBuffManager.h"
 #include "serverbattle/ServerHero.h"
 #include "serverbattle/ServerTeamSoulActor.h"
 #include "serverbattle/ServerUnitHandlers.h"
@@ -70,6 +72,17 @@ ServerBattleManager* ServerActor::Manager() { return ServerBattleManager::Instan
 BattleManager* ServerActor::Coordinator() { return BattleManager::Instance.Get(); }
 
 ServerHero* ServerActor::GetServerHero() const { return dynamic_cast<ServerHero*>(GetHero().get()); }
+
+void ServerActor::OnCreated() {
+  SetBuffState(std::make_shared<ZarnGamePlay::ActorBuffCarrier>(
+      *this, [](ZarnGamePlay::BuffCarrier& carrier) { return std::make_shared<ServerBuffManager>(&carrier); }));
+  Actor::OnCreated();
+}
+
+ServerBuffManager* ServerActor::GetServerBuffManager() const {
+  const auto* carrier = ZarnGamePlay::ActorBuffCarrier::Of(this);
+  return carrier ? dynamic_cast<ServerBuffManager*>(carrier->Manager().get()) : nullptr;
+}
 
 // --- birth, revival and death
 

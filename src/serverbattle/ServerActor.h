@@ -28,6 +28,7 @@ class BattleManager;
 namespace ZarnServerBattle {
 
 class ServerBattleManager;
+class ServerBuffManager;
 class ServerHero;
 
 class ServerActor : public ZarnGamePlay::Actor {
@@ -99,6 +100,8 @@ public:
   [[nodiscard]] int OwnerUID() const noexcept { return _ownerUID; }
   [[nodiscard]] int GetOwnerUID() const noexcept { return _ownerUID; }
   [[nodiscard]] ServerHero* GetServerHero() const;
+  // The buff manager that mirrors the server's buffs on this unit.
+  [[nodiscard]] ServerBuffManager* GetServerBuffManager() const;
   [[nodiscard]] bool IsRevive() const noexcept { return _isRevive; }
   [[nodiscard]] bool IsHideHp() const noexcept { return _isHideHp; }
   [[nodiscard]] bool CanMoveNow() const noexcept { return _canMove; }
@@ -117,6 +120,8 @@ public:
   zarn::engine::Vector3 MoveToTargetPos;
 
 protected:
+  // The unit's buffs are mirrored by a ServerBuffManager.
+  void OnCreated() override;
   void OnPhysicsStep() override;
   // The turns of an attacking unit and the pause after circling (the team soul has none).
   void StepInBattle();

@@ -2,11 +2,13 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/flow/BattleManager.h"
+#include "battle/flow/BattleSceneFlow.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "serverbattle/ServerBattleRoomLink.h"
 #include "serverbattle/ServerBattleServices.h"
 #include "serverbattle/ServerBattleUDPClient.h"
 #include "serverbattle/ServerUnitHandlers.h"
@@ -27,7 +29,9 @@ using ZarnGamePlay::BattleModules;
 using ZarnGamePlay::BattleTypes;
 
 ServerBattleManager::ServerBattleManager()
-    : units_(std::make_shared<ServerUnitHandlers>()), services_(std::make_shared<ServerBattleServices>()) {}
+    : units_(std::make_shared<ServerUnitHandlers>()),
+      services_(std::make_shared<ServerBattleServices>()),
+      room_(std::make_shared<ServerBattleRoomLink>()) {}
 
 ServerBattleManager::~ServerBattleManager() = default;
 
@@ -37,6 +41,10 @@ void ServerBattleManager::SetUnits(std::shared_ptr<ServerUnitHandlers> units) {
 
 void ServerBattleManager::SetServices(std::shared_ptr<ServerBattleServices> services) {
   services_ = services ? std::move(services) : std::make_shared<ServerBattleServices>();
+}
+
+void ServerBattleManager::SetRoomLink(std::shared_ptr<ServerBattleRoomLink> link) {
+  room_ = link ? std::move(link) : std::make_shared<ServerBattleRoomLink>();
 }
 
 BattleManager* ServerBattleManager::Coordinator() const { return BattleManager::Instance.Get(); }
@@ -125,7 +133,10 @@ void ServerBattleManager::EndBattle() {
   if (IsActiveAndEnabled()) StopAllRoutines();
   _pvpRoutine = _syncLoadingProgressRoutine = {};
   _serverBattleReport = nullptr;
-  if (BattleManager* coordinator = Coordinator()) coordinator->StopBattleTiming();
+  if (BattleManager* coordinator = Coordinator()) {
+    coordinator->StopBattleTiming();
+    coordinator->SceneFlow()->IsReconnecting = false;
+  }
   ServerBattleUDPClient::Instance().DisableUDPSignalCheck();
 }
 

@@ -58,6 +58,7 @@ class WarHead;
 
 namespace ZarnServerBattle {
 
+class ServerBattleRoomLink;
 class ServerBattleServices;
 class ServerTeamSoulActor;
 class ServerUnitHandlers;
@@ -90,6 +91,8 @@ public:
   // Null restores the logging defaults.
   void SetUnits(std::shared_ptr<ServerUnitHandlers> units);
   void SetServices(std::shared_ptr<ServerBattleServices> services);
+  // Null restores the room client's and the loading screen's.
+  void SetRoomLink(std::shared_ptr<ServerBattleRoomLink> link);
   [[nodiscard]] ServerUnitHandlers& Units() const noexcept { return *units_; }
   [[nodiscard]] ServerBattleServices& Services() const noexcept { return *services_; }
 
@@ -113,6 +116,39 @@ public:
   // What the records of the next batch read their positions with.
   [[nodiscard]] ReportPositions CurrentReportPositions();
 
+  // --- joining and loading (ServerBattleManagerJoin.cpp)
+  // The game server's battle push: "areaId", "host", "port", "secretCode",
+  // "missionId" and "players".
+  void CreatBattleUDPClient(const zarn::io::Json& data, bool isPlayAgain);
+  // The alliance boss's room: "roomId", "host", "port" and "secretCode".
+  void CreatBattleUDPClientForAllianceBoss(const zarn::io::Json& data, int missionId);
+  void ReadyToLoadScene();
+  void ReconnectToLoadScene();
+  void DoLoadSceneJob(bool isFirstLoadScene);
+  // The other players' loading progress, for the scripts.
+  void RefreshMultiPlayersLoadingProgress(const zarn::io::Json& data);
+  [[nodiscard]] bool SceneIsLoaded() const noexcept { return _sceneIsLoaded; }
+  [[nodiscard]] bool IsRestarted() const noexcept { return _isRestarted; }
+
+  // --- the count-down and the start
+  void StartBattleCountDown();
+  void StartBattleImmediate();
+  void ReadyToMPVEBattle();
+  void SetMPVECameraState();
+  void RecordAllActorsPosInfo();
+
+  // --- the player's commands (ServerBattleManagerCommands.cpp); each sends
+  // nothing when its condition fails.
+  void MoveTeamInBattleModeB(float angle);
+  void StopMoveTeamInModeB();
+  void OnClickActorRequest(int actorId);
+  void OnCancelSkillRequest(int actorId, int skillId);
+  void ChatInAllianceBossBattle(const zarn::io::Json& type);
+  void ReviveActor(int cid);
+  void Surrender(const zarn::io::Json& type);
+  void PlayAgain();
+  void ChangeAutoBattle(bool state);
+
   // --- preparation and the battle field
   void PreparePreloadResources(std::function<void()> callBackFunc);
   void AssemblingPreloadResourcesDataCompleted();
@@ -120,6 +156,8 @@ public:
   void ArrangePreloadResourcesData();
   // Counts the avatar and skills of one birth record in the preload lists.
   void DoArrangementHeroDataJob(const zarn::io::Json& item);
+  // Counts an avatar's character id and skill ids in the preload lists.
+  void DoArrangementHeroDataJobByClient(int cid, const std::vector<int>& skillIds, bool isMyHero, int skinId);
   // `avatarsLoaded` runs once the births of key "0" have their avatars (after
   // a restart in place the battle panel is reset instead).
   void SetupBattleField(std::function<void()> avatarsLoaded = nullptr);
@@ -150,6 +188,17 @@ public:
   void SkillEffectLoaded(int instanceId, zarn::engine::SceneObject& effect, const ZarnGamePlay::SkillEffectItem& item);
   // -1 for an effect that is not a progress effect; 0 when its reverse time is 0.
   [[nodiscard]] static float GetReverseSpeed(const ZarnGamePlay::SkillEffectItem& item);
+  // The normalized time a forward play starts from for a reported percent.
+  [[nodiscard]] static float GetProgressEffectForwardPercent(const ZarnGamePlay::SkillEffectItem& item, float percent);
+  // The animator state on layer 0 whose normalized time is a progress effect's progress.
+  static constexpr const char* kProgressEffectState = "Ani_Progress_State";
+  // (ServerBattleManagerEffects.cpp) The effect on show under the instance
+  // id goes back to the pool and is forgotten; false when none is on show.
+  bool ForgetSkillEffect(int instanceId);
+  // Steers the effect on show under the instance id (1 forward, 0 pause, -1
+  // backward; `controlValue` the normalized time to play from); with none on
+  // show the control is remembered for its arrival.
+  void ControlSkillEffect(int instanceId, int controlType, float controlValue, const ZarnGamePlay::SkillEffectItem& item);
   [[nodiscard]] const std::vector<std::string>& ReportKeys() const noexcept { return _reportKeys; }
   [[nodiscard]] float BattleTime() const noexcept { return _battleTime; }
   void SetBattleTime(float milliseconds) noexcept { _battleTime = milliseconds; }
@@ -243,12 +292,16 @@ private:
   zarn::engine::Routine DoResetActorPositionJob(std::vector<Data::StartNextSectionData::Placement> placements);
   zarn::engine::Routine WaitForPlayReport();
   zarn::engine::Routine WaitForShowEndBattlePanel();
+  zarn::engine::Routine SyncLoadingProgressWithServer();
+  // Sends a command when a room is open and the battle has started.
+  void SendCommand(const zarn::io::Json& message);
   void PlayInitialActors(const std::string& key);
   [[nodiscard]] ZarnGamePlay::BattleManager* Coordinator() const;
   [[nodiscard]] zarn::engine::SceneObject* TeamCenterLocator() const;
 
   std::shared_ptr<ServerUnitHandlers> units_;
   std::shared_ptr<ServerBattleServices> services_;
+  std::shared_ptr<ServerBattleRoomLink> room_;
 
   zarn::io::Json _reportsData;
   int _reportsCounter = 0;

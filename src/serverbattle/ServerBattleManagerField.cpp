@@ -10,6 +10,7 @@
 #include "platform/engine/Transform.h"
 #include "records/StaticConfigManager.h"
 #include "records/heroes/HeroItem.h"
+#include "records/maps/MapEnemyRecords.h"
 #include "serverbattle/ServerBattleServices.h"
 #include "shell/ABManager.h"
 
@@ -84,10 +85,28 @@ void ServerBattleManager::PreparePreloadResourcesNext() {
 }
 
 // The births of the report's key "0" (the recorded report in a replay, else
-// the room's connect reply).
+// the room's connect reply); in a bounty battle first every map enemy of
+// the level's waves.
 void ServerBattleManager::ArrangePreloadResourcesData() {
   BattleManager* coordinator = Coordinator();
   if (!coordinator) return;
+  const auto& level = coordinator->CurrentMapLevelItem();
+  if (coordinator->CurrentBattleModule() == BattleModules::MPVE_Bounty && level.IsBuilt() && level->EnemyIds) {
+    for (const std::vector<int>& wave : *level->EnemyIds) {
+      for (const int enemyId : wave) {
+        try {
+          const ZarnGamePlay::MapEnemyItem enemy = ZarnGamePlay::StaticConfigManager::GetInstance().GetMapEnemyItemByItemID(enemyId);
+          std::vector<int> skills;
+          for (const std::vector<int>& skill : enemy->Skills)
+            if (!skill.empty()) skills.push_back(skill.front());
+          const int character = ZarnGamePlay::StaticConfigManager::GetInstance().GetHeroItemByItemID(enemy->AvatarId)->ItemCID;
+          DoArrangementHeroDataJobByClient(character, skills, false, 0);
+        } catch (const std::exception& e) {
+          Log::Error("server battle: map enemy {} of the bounty: {}; it is not preloaded", enemyId, e.what());
+        }
+      }
+    }
+  }
   const Json& report = coordinator->CurrentBattleType() == BattleTypes::PVP
                            ? _reportsData
                            : (_serverBattleReport.is_object() ? _serverBattleReport.value("report", Json()) : Json());
@@ -128,6 +147,14 @@ void ServerBattleManager::DoArrangementHeroDataJob(const Json& item) {
       continue;
     Count(coordinator->PreloadSkillData, static_cast<int>(id), own, record->SkinId);
   }
+}
+
+void ServerBattleManager::DoArrangementHeroDataJobByClient(int cid, const std::vector<int>& skillIds, bool isMyHero,
+                                                           int skinId) {
+  BattleManager* coordinator = Coordinator();
+  if (!coordinator) return;
+  Count(coordinator->PreloadAvatarData, cid, isMyHero, skinId);
+  for (const int skill : skillIds) Count(coordinator->PreloadSkillData, skill, isMyHero, skinId);
 }
 
 // --- the battle field

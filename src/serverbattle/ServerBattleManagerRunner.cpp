@@ -26,6 +26,26 @@ void ServerBattleManagerRunner::ResetBattleData() {
   if (ServerBattleManager* manager = manager_.Get()) manager->ResetBattleData();
 }
 
+void ServerBattleManagerRunner::ReviveActor(int actorId) {
+  if (ServerBattleManager* manager = manager_.Get()) manager->ReviveActor(actorId);
+}
+
+void ServerBattleManagerRunner::StartBattleImmediate() {
+  if (ServerBattleManager* manager = manager_.Get()) manager->StartBattleImmediate();
+}
+
+void ServerBattleManagerRunner::CreatBattleUDPClientForAllianceBoss(const zarn::io::Json& data, int battleLevelId) {
+  if (ServerBattleManager* manager = manager_.Get()) manager->CreatBattleUDPClientForAllianceBoss(data, battleLevelId);
+}
+
+void ServerBattleManagerRunner::MoveTeamInBattleModeB(float angle) {
+  if (ServerBattleManager* manager = manager_.Get()) manager->MoveTeamInBattleModeB(angle);
+}
+
+void ServerBattleManagerRunner::StopMoveTeamInModeB() {
+  if (ServerBattleManager* manager = manager_.Get()) manager->StopMoveTeamInModeB();
+}
+
 void ServerBattleManagerRunner::SetJoinAllianceBossBattle(bool joining) {
   if (ServerBattleManager* manager = manager_.Get()) manager->IsJoinAllianceBossBattle = joining;
 }

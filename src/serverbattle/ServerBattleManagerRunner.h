@@ -1,9 +1,7 @@
 #pragma once
 // The coordinator's server battle runner answered by the ServerBattleManager
 // component, held through its engine handle: once the component is gone every
-// call falls back to the runner's doing-nothing default. The calls whose
-// parts are not built yet (revives, immediate starts, the alliance-boss room
-// and the team drags) keep their defaults.
+// call falls back to the runner's doing-nothing default.
 #include "battle/flow/BattleFlowServices.h"
 #include "platform/engine/Handle.h"
 #include "serverbattle/ServerBattleManager.h"
@@ -19,7 +17,12 @@ public:
   void ReadyToPVPBattle() override;
   void EndBattle() override;
   void ResetBattleData() override;
+  void ReviveActor(int actorId) override;
+  void StartBattleImmediate() override;
   void SetJoinAllianceBossBattle(bool joining) override;
+  void CreatBattleUDPClientForAllianceBoss(const zarn::io::Json& data, int battleLevelId) override;
+  void MoveTeamInBattleModeB(float angle) override;
+  void StopMoveTeamInModeB() override;
   [[nodiscard]] const ZarnGamePlay::BattleActorList& Enemies() const override;
   void BattleResumeEnterForeground() override;
   [[nodiscard]] bool IsBattleStart() const override;

@@ -56,7 +56,6 @@ bool KeyIsEarlier(const std::string& a, const std::string& b) { return KeyTime(a
 
 constexpr const char* kStatisticPanel = "BattleStatisticDataTipPanel";
 constexpr const char* kFlashScreen = "ZarnTemplates/Auxiliary/flash_screen_particle";
-constexpr const char* kProgressState = "Ani_Progress_State";
 
 ZarnGameUI::BattleMainUI* HudPanel(BattleManager* coordinator) {
   return coordinator ? ZarnGameUI::BattlePanelLink::PanelOf(*coordinator) : nullptr;
@@ -338,7 +337,7 @@ void ServerBattleManager::SkillEffectLoaded(int instanceId, SceneObject& effect,
       animator->SetSpeed(1);
       if (progress) {
         animator->SetFloat("Speed", 1);
-        animator->Play(kProgressState, 0, now);
+        animator->Play(kProgressEffectState, 0, now);
       }
       break;
     case 0: animator->SetSpeed(0); break;
@@ -347,7 +346,7 @@ void ServerBattleManager::SkillEffectLoaded(int instanceId, SceneObject& effect,
       if (progress) {
         const float speed = GetReverseSpeed(item);
         animator->SetFloat("Speed", speed);
-        animator->Play(kProgressState, 0, std::fabs(speed) < 1e-6f ? 0.0f : now);
+        animator->Play(kProgressEffectState, 0, std::fabs(speed) < 1e-6f ? 0.0f : now);
       }
       break;
     default: break;

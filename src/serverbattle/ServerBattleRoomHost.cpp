@@ -52,5 +52,6 @@ void ServerBattleRoomHost::ManagermentBattleReports(const zarn::io::Json&) { Not
 void ServerBattleRoomHost::HandleBattleInfoEvents(float) { NotConnected("the battle clock of the reports"); }
 void ServerBattleRoomHost::InitialDataComplete(const zarn::io::Json&) { NotConnected("the server battle preparation"); }
 void ServerBattleRoomHost::ShowReconnectDialog() { NotConnected("the reconnect dialog"); }
+void ServerBattleRoomHost::LeaveLoadingBattle() { NotConnected("the server battle's loading"); }
 
 }  // namespace ZarnServerBattle

@@ -52,6 +52,9 @@ public:
   // The connected room fell silent: the return-or-give-up dialog of the
   // reconnect path (return to the room, or leave it).
   virtual void ShowReconnectDialog();
+  // The room was left before its initial data completed: the battle that was
+  // loading is given up and the player goes back.
+  virtual void LeaveLoadingBattle();
 };
 
 }  // namespace ZarnServerBattle

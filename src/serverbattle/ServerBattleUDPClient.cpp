@@ -85,6 +85,8 @@ struct ServerBattleUDPClient::Impl : std::enable_shared_from_this<ServerBattleUD
   TimePoint lastSignalCheck{};
   TimePoint connectingSince{};
   TimePoint lastHeard{};
+  TimePoint connectedSince{};
+  bool initialDataComplete = false;
   std::uint64_t datagramsSeen = 0;
 
   Impl() { buffers.reserve(20); }
@@ -164,7 +166,7 @@ struct ServerBattleUDPClient::Impl : std::enable_shared_from_this<ServerBattleUD
         connectReply = message;
         refused = false;
         stage = Stage::Connected;
-        lastHeard = Now();
+        lastHeard = connectedSince = Now();
         host->OnConnectAccepted(*connectReply, *areaStage);
         return;
       }
@@ -220,7 +222,9 @@ struct ServerBattleUDPClient::Impl : std::enable_shared_from_this<ServerBattleUD
     bool complete = false;
     for (const auto& [key, records] : part->items())
       if (!records.empty() && records[0][1].get<std::int64_t>() == kPrepareInitialDataComplete) complete = true;
-    if (complete) host->InitialDataComplete(*connectReply);
+    if (!complete) return;
+    initialDataComplete = true;
+    host->InitialDataComplete(*connectReply);
   }
 
   void AutoBattle(const Json& message) {
@@ -263,7 +267,7 @@ void ServerBattleUDPClient::CreatClient(std::int64_t roomId, const std::string& 
     s.buffers.clear();
   }
   s.datagramsSeen = 0;
-  s.refused = false;
+  s.refused = s.initialDataComplete = false;
   DisConnect();
   if (!s.service && !s.ownService)
     s.ownService = std::make_unique<zarn::io::NetService>([](std::function<void()> action) { action(); });
@@ -348,6 +352,18 @@ void ServerBattleUDPClient::OnFrame() {
     if (s.host->InTeam()) s.host->Request("connector.teamHandler.leaveTeam");
     s.host->ShowConfirmDialog("server_battle_timeout", [weak = std::weak_ptr<Impl>(impl_), this] {
       if (weak.lock()) GiveUpBattle();
+    });
+    return;
+  }
+  if (s.stage == Stage::Connected && !s.initialDataComplete && now - s.connectedSince >= kInitialDataTimeout) {
+    Log::Warning("battle room: the initial data did not complete within {} s of the connect reply; the room is left",
+                 kInitialDataTimeout.count());
+    DisConnect();
+    s.stage = Stage::None;
+    s.host->Request("connector.battleHandler.leaveRoom");
+    if (s.host->InTeam()) s.host->Request("connector.teamHandler.leaveTeam");
+    s.host->ShowConfirmDialog("server_battle_timeout", [weak = std::weak_ptr<Impl>(impl_)] {
+      if (auto self = weak.lock()) self->host->LeaveLoadingBattle();
     });
     return;
   }

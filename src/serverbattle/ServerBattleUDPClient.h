@@ -5,7 +5,10 @@
 // messages every second, gives up a room that has not accepted within 20 s
 // (leave the room and the team, the time-out dialog), and, once connected,
 // closes a room silent for 10 s, or at once one whose transport closed
-// itself, and offers the reconnect dialog. After a refusal the room's initial
+// itself, and offers the reconnect dialog. An accepted room whose initial
+// data has not completed within 20 s of the connect reply is left (leave the
+// room and the team, the time-out dialog, whose confirm leaves the battle's
+// loading) rather than keeping the loading screen up for ever. After a refusal the room's initial
 // data is ignored: it belongs to no accepted battle. Message
 // bodies arrive on the receive thread and are dispatched on the main thread
 // by their "act", one by one: a body that is not a JSON object with an
@@ -48,6 +51,7 @@ public:
   static constexpr std::chrono::seconds kUdpSignalCheckInterval{1};
   static constexpr std::chrono::seconds UDP_CONNECT_TIMEOUT{20};
   static constexpr std::chrono::seconds kRoomSilenceTimeout{10};
+  static constexpr std::chrono::seconds kInitialDataTimeout{20};
   static constexpr std::size_t kMaxReportKeys = 4096;
   static constexpr std::size_t kMaxRecordsPerKey = 4096;
 

@@ -234,6 +234,10 @@ void ServerUnitActions::StopAroundTarget(Actor& unit, float posX, float posZ) {
   if (auto* server = dynamic_cast<ServerActor*>(&unit)) server->StopAroundTarget(posX, posZ);
 }
 
+void ServerUnitActions::StartTeamAround(int uid, const Data::TeamMoveData& state) {
+  if (ServerBattleManager* manager = ServerBattleManager::Instance.Get()) StartAroundByTeamUID(*manager, uid, state);
+}
+
 void ServerUnitActions::InterruptSimpleMove(Actor& unit) {
   if (auto* server = dynamic_cast<ServerActor*>(&unit)) server->InterruptSimpleMove();
 }

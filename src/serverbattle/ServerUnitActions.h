@@ -2,12 +2,13 @@
 // The server units' side of the report handlers: births and revivals, deaths,
 // timed and simple moves, stops and summon placements (ServerUnitActions.cpp),
 // and the team centres and team circling of multi-team battles around a boss
-// (ServerUnitCircling.cpp), and the skill releases, target changes, bullets,
-// hit points and shields (ServerUnitSkills.cpp). Each handler resolves the unit of its record,
+// (ServerUnitCircling.cpp), the skill releases, target changes, bullets,
+// hit points, shields, buffs, CKL gauges and immunity marks
+// (ServerUnitSkills.cpp), and the skill effects shown, hidden and steered
+// (ServerUnitEffects.cpp). Each handler resolves the unit of its record,
 // keeps the manager's and the coordinator's unit and team tables and calls
-// the ServerActor or, for a team marker, the ServerTeamSoulActor. The buff,
-// skill-effect, CKL and immunity kinds keep the logging defaults of
-// ServerUnitHandlers until their handlers are built here.
+// the ServerActor, its buff mirror (ServerBuffManager) or, for a team
+// marker, the ServerTeamSoulActor.
 //
 // Units are scene objects carrying a ServerActor (or a ServerTeamSoulActor)
 // and the sibling components an Actor expects: MakeUnitObject builds them.
@@ -15,6 +16,10 @@
 // handles; without them a handler does nothing. Main thread only.
 #include "serverbattle/ServerUnitHandlers.h"
 
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/Vector3.h"
+
+#include <functional>
 #include <string>
 
 namespace zarn::engine {
@@ -61,8 +66,27 @@ public:
   void UpdateActorHP(const Data::UpdateHPData& record) override;
   void UpdateActorShieldValue(const Data::UpdateShieldHPData& record) override;
 
+  // --- buffs, CKL gauges and immunity marks, through the unit's buff mirror
+  // (ServerUnitSkills.cpp)
+  void ActorAddBuff(const Data::ActorAddBuffData& record) override;
+  void ActorEffectBuff(const Data::ActorEffectBuffData& record) override;
+  void ActorDeleteBuff(const Data::ActorDeleteBuffData& record) override;
+  void UpdateCKL(const Data::UpdateCKL& record) override;
+  void ImmuneBuff(const Data::ImmuneBuffData& record) override;
+  void AddBirthBuffs(ZarnGamePlay::Actor& unit, const std::vector<std::vector<int>>& buffs) override;
+
+  // --- skill effects (ServerUnitEffects.cpp). A shown effect's object may
+  // arrive in a later frame; a control before it is remembered for it, a
+  // hide before it finds nothing.
+  void ShowSkillEffect(const Data::ShowSkillEffectData& record) override;
+  void HideSkillEffect(const Data::HideSkillEffectData& record) override;
+  void ControlSkillEffect(const Data::ControlSkillEffect& record) override;
+  // The body part of the caster's avatar where an effect placed at its caster shows.
+  static constexpr int kEffectLocatorPart = 6;
+
   // --- the units' side of the life cycle
   void StopAroundTarget(ZarnGamePlay::Actor& unit, float posX, float posZ) override;
+  void StartTeamAround(int uid, const Data::TeamMoveData& state) override;
   void InterruptSimpleMove(ZarnGamePlay::Actor& unit) override;
   void SleepSoul(ServerTeamSoulActor& soul) override;
   void StartUpSkills(ServerTeamSoulActor& soul) override;
@@ -86,6 +110,11 @@ protected:
   // A unit object named `name`: a ServerTeamSoulActor for a team marker,
   // else a ServerActor, with the siblings an actor expects.
   [[nodiscard]] virtual ServerActor& MakeUnitObject(const std::string& name, bool teamSoul);
+  // A shown copy of the effect template at `url`, to `ready`: from the
+  // object pool, at once or once the template has loaded.
+  using EffectReady = std::function<void(zarn::engine::SceneObject*)>;
+  virtual void InstantiateSkillEffect(const std::string& url, const zarn::engine::Vector3& pos,
+                                      const zarn::engine::Quaternion& rot, EffectReady ready);
 
 private:
   void InstantiateTeamSoul(const Data::ActorBirthData& record, ServerBattleManager& manager,

@@ -41,6 +41,7 @@ void ServerUnitHandlers::UpdateActorShieldValue(const Data::UpdateShieldHPData&)
 void ServerUnitHandlers::UpdateCKL(const Data::UpdateCKL&) { NotPlayed("CKL gauges"); }
 void ServerUnitHandlers::ImmuneBuff(const Data::ImmuneBuffData&) { NotPlayed("immunity marks"); }
 void ServerUnitHandlers::StopAroundTarget(ZarnGamePlay::Actor&, float, float) { NotPlayed("the end of circling"); }
+void ServerUnitHandlers::StartTeamAround(int, const Data::TeamMoveData&) { NotPlayed("the own team's circling"); }
 void ServerUnitHandlers::InterruptSimpleMove(ZarnGamePlay::Actor&) { NotPlayed("interrupted simple moves"); }
 void ServerUnitHandlers::SleepSoul(ServerTeamSoulActor&) { NotPlayed("team souls"); }
 void ServerUnitHandlers::StartUpSkills(ServerTeamSoulActor&) { NotPlayed("team souls' skills"); }

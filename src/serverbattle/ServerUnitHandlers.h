@@ -53,6 +53,8 @@ public:
   // --- the units' side of the life cycle
   // The unit stops circling and stands at (posX, its height, posZ).
   virtual void StopAroundTarget(ZarnGamePlay::Actor& unit, float posX, float posZ);
+  // The team of `uid` starts circling as its state says (the own team's drag).
+  virtual void StartTeamAround(int uid, const Data::TeamMoveData& state);
   // The unit's simple move stops, with its completion.
   virtual void InterruptSimpleMove(ZarnGamePlay::Actor& unit);
   // The soul no longer follows input and its team.

@@ -15,6 +15,7 @@
 #include "net/push/PushBindings.h"
 #include "records/RecordScriptAccess.h"
 #include "render/RenderBindings.h"
+#include "render/CameraBindings.h"
 #include "serverbattle/ServerBattleBindings.h"
 #include "shell/bindings/AssetBindings.h"
 #include "shell/SceneFlowBindings.h"
@@ -25,6 +26,7 @@
 #include "ui/WidgetHelperBindings.h"
 #include "update/UpdateBindings.h"
 #include "world/WorldBindings.h"
+#include "world/maps/MapBindings.h"
 
 namespace ZarnDaemon {
 
@@ -37,6 +39,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterConfigBindings(L);
   ZarnGamePlay::RegisterRecordScriptAccess(L);
   ZarnRender::RegisterRenderBindings(L);
+  ZarnRender::RegisterCameraBindings(L);
   PellumarChannel::RegisterChannelBindings(L);
   RegisterGatewayBindings(L);
   RegisterNetWorkBindings(L);
@@ -54,6 +57,7 @@ void RegisterAllBindings(lua_State* L) {
   ZarnGameUI::RegisterWidgetHelperBindings(L);
   ZarnAux::RegisterUpdateBindings(L);
   ZarnGamePlay::RegisterWorldBindings(L);
+  ZarnAux::RegisterMapBindings(L);
   RegisterDaemonBindings(L);
 }
 

@@ -73,6 +73,9 @@ public:
   void SkipPVPBattle() override {
     if (ServerBattleManager* server = ServerBattleManager::Instance.Get()) server->SkipPVPBattle();
   }
+  void ChangeAutoBattle(bool isAuto) override {
+    if (ServerBattleManager* server = ServerBattleManager::Instance.Get()) server->ChangeAutoBattle(isAuto);
+  }
 };
 
 BattleMainUI* MakePanel() {

@@ -3,6 +3,7 @@
 #include "platform/io/Json.h"
 #include "render/PellumarRenderMasterControlAgent.h"
 #include "shell/Audio.h"
+#include "startup/CameraConnections.h"
 #include "startup/ClientGatewayDialogs.h"
 #include "startup/Daemon.h"
 #include "startup/StoryConnection.h"
@@ -41,6 +42,17 @@ void ClientBattleEndServices::StopBgMusic() {
 
 void ClientBattleEndServices::StopSoundEffect() {
   if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->StopSoundEffect();
+}
+
+void ClientBattleEndServices::ResetCameraState() { ZarnDaemon::ResetCameraState(); }
+
+void ClientBattleEndServices::EnterCameraTrigger(zarn::engine::SceneObject& trigger, zarn::engine::Transform& target) {
+  ZarnDaemon::EnterCameraTrigger(trigger, target);
+}
+
+void ClientBattleEndServices::FollowSingleTarget(zarn::engine::Transform* target,
+                                                 const zarn::engine::Vector3& targetPosition) {
+  ZarnDaemon::FollowSingleTarget(target, targetPosition);
 }
 
 void ClientBattleEndServices::PlayStory(int storyId, std::function<void()> done) { PlayBattleStory(storyId, std::move(done)); }

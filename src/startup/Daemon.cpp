@@ -24,6 +24,10 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIRoot.h"
 #include "render/PellumarRenderMasterControlAgent.h"
+#include "render/CameraViewManager.h"
+#include "render/MainCameraController.h"
+#include "render/PellumarL6RenderMasterControl.h"
+#include "render/RenderControlPanel.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/Audio.h"
 #include "shell/DiskManager.h"
@@ -36,6 +40,7 @@
 #include "shell/TimeManager.h"
 #include "shell/TimingActionManager.h"
 #include "startup/BattleConnections.h"
+#include "startup/CameraConnections.h"
 #include "startup/ChannelConnections.h"
 #include "startup/HudConnections.h"
 #include "startup/ClientBuffBattleServices.h"
@@ -92,6 +97,9 @@ void Daemon::OnCreated() {
 
   MainCamera = SceneObject::Find(GlobalConstants::MainCameraObjectName);
   MainCameraComponent = CameraOf(MainCamera.Get());
+  if (SceneObject* main = MainCamera.Get()) MainCameraController = main->GetComponent<ZarnRender::MainCameraController>();
+  RenderControlPanel = GetComponent<ZarnRender::RenderControlPanel>();
+  CameraViewManager = GetComponent<::CameraViewManager>();
   UiCamera = SceneObject::Find(GlobalConstants::UICameraObjectName);
   if (SceneObject* ui = UiCamera.Get()) UIRoot = ui->GetComponent<zarn::ui::UIRoot>();
   WidgetCamera = CameraOf(SceneObject::FindByPath(kWidgetCameraPath));
@@ -142,6 +150,8 @@ void Daemon::OnCreated() {
   // The battle coordinator, and the battle core's seams answered by it (its
   // buff services take the place of the ones above).
   ConnectBattle(Object());
+  // The battle camera's view of the battle and the scene flow's camera calls.
+  ConnectCameras();
   // The story player, on which the battle's stories play.
   ConnectStoryPlayer();
   SeamRegistry::Connect(Seam::SceneFlowBattle);
@@ -282,6 +292,9 @@ void Daemon::ResetRegistry() {
   MainCamera.Reset();
   MainCameraComponent.Reset();
   DisconnectRender();
+  MainCameraController.Reset();
+  RenderControlPanel.Reset();
+  CameraViewManager.Reset();
   UiCamera.Reset();
   UIRoot.Reset();
   fixBtnLabel_.Reset();
@@ -306,6 +319,7 @@ void Daemon::ResetRegistry() {
   DisconnectHud();
   DisconnectServerBattle();
   DisconnectBattle();
+  DisconnectCameras();
   DisconnectServerBattleRoom();
   DisconnectChannel();
   DisconnectLuaHost();

@@ -16,8 +16,6 @@
 // fields and start-up steps whose module is not part of the client yet are
 // added with their module:
 //   BattleManagerServer                      serverbattle
-//   MainCameraController, RenderControlPanel,
-//   CameraViewManager                        render (also ResetCameraState)
 //   PlotManager                              world
 // The battle coordinator is a component of the start-up object, reached as
 // BattleManager::Instance (Daemon.BattleManager for the scripts); its start-up
@@ -48,8 +46,11 @@ class Player;
 class TimeManager;
 class TimingActionManager;
 }  // namespace ZarnGamePlay
+class CameraViewManager;
 
 namespace ZarnRender {
+class MainCameraController;
+class RenderControlPanel;
 
 class PellumarRenderMasterControlAgent;
 
@@ -87,6 +88,9 @@ public:
   static inline zarn::engine::Handle<ZarnRender::PellumarRenderMasterControlAgent> RenderMasterControlAgent;
   static inline SceneObjectRef UiCamera;
   static inline zarn::engine::Handle<zarn::ui::UIRoot> UIRoot;
+  static inline zarn::engine::Handle<ZarnRender::MainCameraController> MainCameraController;  // on MainCamera
+  static inline zarn::engine::Handle<ZarnRender::RenderControlPanel> RenderControlPanel;      // on the own object
+  static inline zarn::engine::Handle<::CameraViewManager> CameraViewManager;                 // on the own object
   static inline CameraRef WidgetCamera;  // the camera of "camera_ui/Camera", which draws the widgets
   static inline zarn::engine::Handle<ZarnGamePlay::Audio> Audio;  // the music and sound of the object "audio"
   static inline zarn::engine::Handle<ZarnGamePlay::TimeManager> TimeManager;

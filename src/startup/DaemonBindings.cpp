@@ -7,6 +7,7 @@
 
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/ClientBattleManager.h"
+#include "render/MainCameraController.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/script/Class.h"
@@ -34,6 +35,7 @@ void RegisterDaemonBindings(lua_State* L) {
       .StaticProperty("BattleManagerClient", [] { return ZarnGamePlay::ClientBattleManager::Instance.Get(); })
       .StaticField("MainCameraComponent", &Daemon::MainCameraComponent)
       .StaticField("RenderMasterControlAgent", &Daemon::RenderMasterControlAgent)
+      .StaticField("MainCameraController", &Daemon::MainCameraController)
       .StaticField("UiCamera", &Daemon::UiCamera)
       .StaticField("WidgetCamera", &Daemon::WidgetCamera)
       .StaticField("Audio", &Daemon::Audio)

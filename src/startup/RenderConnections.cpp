@@ -8,7 +8,6 @@
 #include "render/PellumarRenderMasterControlAgent.h"
 #include "render/SceneRenderParams.h"
 #include "shell/AssetLoader.h"
-#include "shell/SceneFlowSeams.h"
 #include "shell/SeamRegistry.h"
 #include "startup/Daemon.h"
 
@@ -19,23 +18,7 @@
 
 namespace ZarnDaemon {
 
-namespace {
-
 using ZarnRender::PellumarRenderMasterControlAgent;
-
-// The scene flow's rendering: the newly loaded scene's render parameters and
-// the 3D scene behind full-screen panels go through the facade.
-class FacadeRenderSeam final : public RenderSeam {
-public:
-  void ConnectWithScene() override {
-    if (PellumarRenderMasterControlAgent* facade = Daemon::RenderMasterControlAgent.Get()) facade->ConnectWithScene();
-  }
-  void SetSceneRendering(bool on) override {
-    if (PellumarRenderMasterControlAgent* facade = Daemon::RenderMasterControlAgent.Get()) facade->ToggleSceneContentRendering(on);
-  }
-};
-
-}  // namespace
 
 ZarnRender::PellumarL6RenderMasterControl* MainRenderPipeline() {
   zarn::engine::SceneObject* camera = Daemon::MainCamera.Get();
@@ -51,14 +34,12 @@ PellumarRenderMasterControlAgent* MainRenderFacade() {
 
 void ConnectRender() {
   Daemon::RenderMasterControlAgent = MainRenderFacade();
-  SceneFlowSeams::InstallRender(std::make_shared<FacadeRenderSeam>());
   AssetBundleManagement::AssetLoader::UnloadMaterialPresets = &ZarnRender::OvixMaterialConsole::UnloadAssets;
   ZarnRender::SceneRenderParams::BattleTeamCenterPosition = []() -> std::optional<zarn::engine::Vector3> {
     const ZarnGamePlay::BattleManager* manager = ZarnGamePlay::BattleManager::Instance.Get();
     if (!manager) return std::nullopt;
     return manager->Circling().GetBattleTeamCenterPosition();
   };
-  SeamRegistry::Connect(Seam::SceneFlowRender);
   SeamRegistry::Connect(Seam::UnloadMaterialPresets);
   SeamRegistry::Connect(Seam::RenderBattleTeamCenter);
 }

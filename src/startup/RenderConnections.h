@@ -23,9 +23,9 @@ namespace ZarnDaemon {
 // carries none), or null without a pipeline.
 [[nodiscard]] ZarnRender::PellumarRenderMasterControlAgent* MainRenderFacade();
 
-// Finds the facade (Daemon::RenderMasterControlAgent) and connects the scene
-// flow's render seam, the presets' unloading and the scene render
-// parameters' battle team centre to it.
+// Finds the facade (Daemon::RenderMasterControlAgent) and connects the
+// presets' unloading and the scene render parameters' battle team centre (the
+// scene flow's render seam, with the camera's, is ConnectCameras').
 void ConnectRender();
 void DisconnectRender();
 

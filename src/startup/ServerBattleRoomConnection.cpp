@@ -16,11 +16,13 @@
 #include "serverbattle/ServerBattleManager.h"
 #include "serverbattle/ServerBattleRoomHost.h"
 #include "serverbattle/ServerBattleUDPClient.h"
+#include "shell/AsyncLoadSceneManager.h"
 #include "shell/NotificationCenter.h"
 #include "shell/ScriptEventSink.h"
 #include "shell/SeamRegistry.h"
 #include "startup/ClientGatewayDialogs.h"
 #include "startup/Daemon.h"
+#include "ui/UIManager.h"
 
 #include <utility>
 
@@ -32,8 +34,9 @@ using ZarnServerBattle::ServerBattleUDPClient;
 
 // The player, the requests and the team data; the connection's waiting
 // circle; the dialogs and tip panels as the connection shows them; the
-// scripts' numbered events; the battle panel's automatic-battle display. The
-// panel stack and the server battle manager's calls keep their defaults.
+// scripts' numbered events; the battle panel's automatic-battle display; the
+// panel manager's stack; the server battle manager's joining, count-down,
+// reports and preparation while it lives.
 class LiveServerBattleRoomHost final : public ZarnServerBattle::ServerBattleRoomHost {
 public:
   int PlayerUid() override {
@@ -71,6 +74,7 @@ public:
     args.elements.emplace_back(message);
     ZarnNotification::NotificationCenter::GetInstance().PostNotificationToLUA(id, &args);
   }
+  void BackUIPanel() override { ZarnGameUI::UIManager::BackUIPanel(); }
   void SetAutoBattleState(bool on) override {
     ZarnGamePlay::BattleManager* manager = ZarnGamePlay::BattleManager::Instance.Get();
     if (ZarnGameUI::BattleMainUI* panel = manager ? ZarnGameUI::BattlePanelLink::PanelOf(*manager) : nullptr)
@@ -84,8 +88,12 @@ public:
     manager->SetServerBattleReport(reply);
     manager->SetBattleStage(static_cast<ZarnServerBattle::BattleStage>(areaStage));
     manager->SubStage = areaStage;
-    static bool told = false;
-    if (!std::exchange(told, true)) zarn::engine::Log::Warning("battle room: the server battle's scene load is not built; the join stops here");
+    if (areaStage == static_cast<int>(ZarnServerBattle::BattleStage::LoadingStage)) manager->ReadyToLoadScene();
+    else manager->ReconnectToLoadScene();
+  }
+  void StartBattleCountDown() override {
+    if (ServerBattleManager* manager = ServerBattleManager::Instance.Get()) manager->StartBattleCountDown();
+    else ServerBattleRoomHost::StartBattleCountDown();
   }
   void ManagermentBattleReports(const zarn::io::Json& report) override {
     if (ServerBattleManager* manager = ServerBattleManager::Instance.Get()) manager->ManagermentBattleReports(report);
@@ -106,19 +114,31 @@ public:
     }
     manager->AssemblingPreloadResourcesDataCompleted();
   }
+  // The loading of the battle is given up: a scene change still under way
+  // goes back where it began, a loaded battle is left for "MainScene".
+  void LeaveLoadingBattle() override {
+    if (auto* loader = AsyncLoadSceneManager::Instance.Get(); loader && loader->IsLoadingScene()) {
+      loader->AbandonChange("the battle room's initial data did not complete");
+    } else if (ZarnGamePlay::BattleManager* coordinator = ZarnGamePlay::BattleManager::Instance.Get()) {
+      coordinator->EndBattle();
+    }
+  }
 
 private:
   ClientGatewayDialogs dialogs_;
 };
 
-// The room stage is the room client's; the battle's reset, end and report
-// flag the server battle manager's; opening a battle's room is not built yet
-// and keeps the recording default.
+// The room stage is the room client's; the battle's reset, room, end and
+// report flag the server battle manager's.
 class RoomStageServerBattle final : public ZarnGamePlay::ServerBattleSeam {
 public:
   void InitBattleData() override {
     if (ServerBattleManager* manager = ServerBattleManager::Instance.Get()) manager->InitBattleData();
     else ServerBattleSeam::InitBattleData();
+  }
+  void CreatBattleUDPClient(const zarn::io::Json& roomInfo, bool isReplay) override {
+    if (ServerBattleManager* manager = ServerBattleManager::Instance.Get()) manager->CreatBattleUDPClient(roomInfo, isReplay);
+    else ServerBattleSeam::CreatBattleUDPClient(roomInfo, isReplay);
   }
   void EndBattle() override {
     if (ServerBattleManager* manager = ServerBattleManager::Instance.Get()) manager->EndBattle();
@@ -151,6 +171,8 @@ void ConnectServerBattleRoom() {
   ServerBattleUDPClient::Instance().SetHost(std::make_shared<LiveServerBattleRoomHost>());
   ZarnGamePlay::NetWorkEventsListener::SetServerBattle(std::make_shared<RoomStageServerBattle>());
   SeamRegistry::Connect(Seam::BattleRoomHost);
+  SeamRegistry::Connect(Seam::BattleRoomPanelStack);
+  SeamRegistry::Connect(Seam::BattleRoomServerBattle);
   SeamRegistry::Connect(Seam::ServerBattle);
 }
 

@@ -38,6 +38,7 @@ public:
   void HandleBattleInfoEvents(float key) override { calls.push_back(fmt::format("clock {}", key)); }
   void InitialDataComplete(const zarn::io::Json& reply) override { calls.push_back("initial " + zarn::io::DumpJson(reply)); }
   void ShowReconnectDialog() override { calls.emplace_back("reconnect dialog"); }
+  void LeaveLoadingBattle() override { calls.emplace_back("leave loading battle"); }
 
   // Drops the waiting-circle lines, which most tests do not look at.
   [[nodiscard]] std::vector<std::string> Calls() const {

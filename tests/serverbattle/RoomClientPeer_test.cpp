@@ -183,5 +183,53 @@ TEST_F(RoomClientPeer, ASecondRoomClosesTheFirstAndStartsAgainAtMessageOne) {
   EXPECT_EQ(client.UdpClient()->asyncClient()->sendMsgIndex(), 2u);
 }
 
+// An accepted room whose initial data never completes is left 20 s (of the
+// client's clock) after its connect reply: the room is closed and left, the
+// time-out dialog is shown, and its confirm gives up the battle's loading. A
+// room whose initial data completed is kept. The room talks all the while,
+// so its silence never ends the connection first.
+TEST_F(RoomClientPeer, InitialDataThatNeverCompletesEndsTwentySecondsAfterTheConnectReply) {
+  for (const bool completes : {false, true}) {
+    SCOPED_TRACE(completes ? "completed" : "never completed");
+    host->calls.clear();
+    testing::BattleRoomPeer peer({"--code", "c0de", "--soak", "1000000"});
+    ASSERT_GT(peer.Port(), 0);
+    Open(peer.Port());
+    ASSERT_TRUE(testing::WaitFor([&] { return Called("accepted 1"); }));
+    if (completes) {
+      client.HandleProtocolCallBack(zarn::io::ToBytes(R"({"act":11,"report":{"0":[[1,98]]}})"));
+      ZarnDaemon::DoOnMainThread::RunQueuedActions();
+    }
+    const AsyncClient* transport = client.UdpClient()->asyncClient();
+    const auto talk = [&] {
+      const std::uint64_t seen = transport->DatagramsReceived();
+      ASSERT_TRUE(testing::WaitFor([&] { return transport->DatagramsReceived() != seen; }));
+    };
+    for (int second = 0; second < 19; ++second) {
+      talk();
+      Advance(1000ms);
+    }
+    talk();
+    Advance(999ms);
+    EXPECT_FALSE(Called("confirm server_battle_timeout"));
+    EXPECT_EQ(client.CurrentUDPStage(), Stage::Connected);
+    talk();
+    Advance(1ms);
+    if (completes) {
+      EXPECT_FALSE(Called("confirm server_battle_timeout"));
+      EXPECT_EQ(client.CurrentUDPStage(), Stage::Connected);
+      client.DisConnect();
+      continue;
+    }
+    EXPECT_TRUE(Called("Request connector.battleHandler.leaveRoom"));
+    EXPECT_EQ(host->Calls().back(), "confirm server_battle_timeout");
+    EXPECT_EQ(client.UdpClient(), nullptr);
+    EXPECT_EQ(client.CurrentUDPStage(), Stage::None);
+    ASSERT_TRUE(host->confirmAction);
+    host->confirmAction();
+    EXPECT_EQ(host->Calls().back(), "leave loading battle");
+  }
+}
+
 }  // namespace
 }  // namespace ZarnServerBattle

@@ -109,6 +109,7 @@ struct FakeEnvironment : ZarnGamePlay::BattleFlowEnvironment {
   std::vector<int> PlayerTeamIds() const override { return team; }
   void EndingResourcesLoaded() override { calls->push_back("env.EndingResourcesLoaded"); }
   void LoadScene(const std::string& name) override { calls->push_back("env.LoadScene " + name); }
+  void LoadLevelScene(int levelId) override { calls->push_back("env.LoadLevelScene " + std::to_string(levelId)); }
 };
 
 struct FakeServices : ServerBattleServices {

@@ -6,13 +6,21 @@
 #include "ServerBattleFixture.h"
 #include "RecordTables.h"
 
+#include "battle/actors/ActorDamageTypes.h"
 #include "battle/actors/ActorSkillManager.h"
 #include "battle/heroes/HeroAttributes.h"
+#include "battle/heroes/buffs/BuffBattleServices.h"
+#include "battle/heroes/buffs/BuffManager.h"
 #include "battle/skills/HeroSkills.h"
 #include "battle/skills/Skill.h"
+#include "platform/engine/AnimationClipTable.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "records/skills/SkillEffectItem.h"
 #include "serverbattle/ServerActor.h"
+#include "serverbattle/ServerBuffManager.h"
+#include "serverbattle/ServerSingleBuff.h"
 #include "serverbattle/ServerHero.h"
 #include "serverbattle/ServerTeamSoulActor.h"
 #include "serverbattle/ServerUnitActions.h"
@@ -78,6 +86,8 @@ struct FakeHud : ZarnGamePlay::ActorHud {
     return true;
   }
   bool HasNumberFloating(const Actor&) const override { return true; }
+  std::vector<ZarnGamePlay::ImmuneTextType> immuneHints;
+  void ShowImmuneHint(Actor&, ZarnGamePlay::ImmuneTextType type) override { immuneHints.push_back(type); }
   void ShieldAbsorbDamageShow(Actor&, int damage) override { absorbed.push_back(damage); }
 };
 
@@ -116,9 +126,13 @@ protected:
                                      Json{{"id", 1500}, {"releaseType", 2}, {"cdTime", 6}, {"actionDuration", 2}},
                                      Json{{"id", 1600}, {"releaseType", 5}, {"cdTime", 4}},
                                      Json{{"id", 1700}, {"releaseType", 7}, {"cdTime", 4}},
-                                     Json{{"id", 1800}, {"releaseType", 2}, {"cdTime", 9}, {"initTime", 3}}})},
-         {"skill_effect", Json::array()},
-         {"buff_base", Json::array()},
+                                     Json{{"id", 1800}, {"releaseType", 2}, {"cdTime", 9}, {"initTime", 3}},
+                                     Json{{"id", 1900}, {"releaseType", 2}, {"specialEffectArgs", Ints({2})}}})},
+         {"skill_effect", Json::array({Json{{"id", 51}, {"particleURL", "fx/51"}, {"specialArgs", FloatRows({{4, 2, 0, 0}})}},
+                                       Json{{"id", 52}, {"particleURL", "fx/52"},
+                                            {"specialArgs", FloatRows({{4, 2, 4, 1, 1, 3}})}},
+                                       Json{{"id", 53}, {"particleURL", "fx/53"}}})},
+         {"buff_base", MirroredBuffs()},
          {"hero_talent", Json::array({Json{{"id", 7}, {"effect", FloatRows({{4, 1203, 2, 3}})}},
                                       Json{{"id", 8}, {"effect", FloatRows({{3, 1203, 2, 3}})}}})},
          {"friendship_skill", Json::array({Json{{"id", 9}, {"effect", FloatRows({{4, 1301, 2, -5}})}}})}});
@@ -141,6 +155,26 @@ protected:
     ServerBattleTest::TearDown();
     ZarnGamePlay::StaticConfigManager::GetInstance().InitConfigData();
   }
+
+  // The buffs the mirror tests use: a stun with its sounds, particles, icon
+  // and floating name; a team move-speed buff; a shield; a circling buff; a
+  // buff that only applies effect rows.
+  static Json MirroredBuffs() {
+    using records_test::TextLists;
+    using records_test::Texts;
+    return Json::array(
+        {Json{{"id", kStunBuff}, {"effects", FloatRows({{301}})}, {"audio1", 11}, {"audio2", 12}, {"audio3", 13},
+              {"particleURL1", TextLists({{"fx/start", "0"}})}, {"particleURL2", TextLists({{"fx/hit", "2"}})},
+              {"particleURL3", TextLists({{"fx/end", "1"}})}, {"buffIcon", "stun"}, {"floatingEffect", Texts({"dizzy"})}},
+         Json{{"id", kTeamSpeedBuff}, {"effects", FloatRows({{532, 1, 0.2, 0.1}})}},
+         Json{{"id", kTeamStartSpeedBuff}, {"effects", FloatRows({{532, 3, 0.5, 0}})}},
+         Json{{"id", kTeamNoneBuff}, {"effects", FloatRows({{532, 0, 0.5, 0}})}},
+         Json{{"id", kShieldBuff}, {"effects", FloatRows({{501, 0, 0, 0, 0, 0, 2, 1}})}},
+         Json{{"id", kCirclingBuff}, {"effects", FloatRows({{535, -1, 3}})}},
+         Json{{"id", kEffectBuff}, {"effects", FloatRows({{101}})}, {"audio2", 22}, {"floatingEffect", Texts({"hit"})}}});
+  }
+  static constexpr int kStunBuff = 7001, kTeamSpeedBuff = 7002, kShieldBuff = 7003, kCirclingBuff = 7004,
+                       kEffectBuff = 7005, kTeamStartSpeedBuff = 7006, kTeamNoneBuff = 7007;
 
   static Data::ActorBirthData Record(int actorId, int owner, int camp, float hp = 100) {
     Data::ActorBirthData r;
@@ -181,8 +215,8 @@ protected:
     r.TeamCenterPosZ = z;
     return r;
   }
-  // A unit whose avatar is in, with the skills of `skills` ([id, cool-down left]).
-  ServerActor* WithAvatar(int actorId, std::vector<std::vector<float>> skills) {
+  // From now on the units' avatars arrive at once.
+  void AvatarsArrive() {
     ZarnGamePlay::ActorServices services = Actor::Services();
     services.Avatars = avatars;
     services.LookOf = [](const Actor&, int) {
@@ -191,6 +225,10 @@ protected:
       return look;
     };
     Actor::SetServices(services);
+  }
+  // A unit whose avatar is in, with the skills of `skills` ([id, cool-down left]).
+  ServerActor* WithAvatar(int actorId, std::vector<std::vector<float>> skills) {
+    AvatarsArrive();
     Data::ActorBirthData r = Record(actorId, kPlayer, 1);
     r.UsingSkills = std::move(skills);
     ServerActor* unit = Born(r);
@@ -1057,6 +1095,461 @@ TEST_F(ServerUnitsTest, InModeAEverySoulStandsAtTheCentreOfTheLivingHeroesInForm
   soul->RefreshSoulPosition();
   EXPECT_EQ(soul->GetTransform().Position().x, 4);
   EXPECT_EQ(soul->GetTransform().Position().z, 2);
+}
+
+// --- skill effects shown, hidden and steered
+
+// The effect objects asked for arrive only when the test delivers them.
+struct HeldEffects : ServerUnitActions {
+  struct Request {
+    std::string url;
+    Vector3 pos;
+    zarn::engine::Quaternion rot;
+    EffectReady ready;
+  };
+  std::vector<Request> requests;
+  void InstantiateSkillEffect(const std::string& url, const Vector3& pos, const zarn::engine::Quaternion& rot,
+                              EffectReady ready) override {
+    requests.push_back({url, pos, rot, std::move(ready)});
+  }
+};
+
+class ServerSkillEffectsTest : public ServerUnitsTest {
+protected:
+  ServerSkillEffectsTest() { actions = held; }
+  void SetUp() override {
+    ServerUnitsTest::SetUp();
+    caster = Born(Record(3, kPlayer, 1));
+  }
+  static Data::ShowSkillEffectData Show(int instance, int effect, float x = 4, float z = -2, int skill = 1203) {
+    Data::ShowSkillEffectData r;
+    r.InstanceID = instance;
+    r.EffectID = effect;
+    r.PosX = x;
+    r.PosZ = z;
+    r.SkillId = skill;
+    r.ActorId = 3;
+    return r;
+  }
+  static Data::ControlSkillEffect Control(int instance, int type, int effect, float value = 0.6f) {
+    Data::ControlSkillEffect r;
+    r.InstanceID = instance;
+    r.ControlType = type;
+    r.EffectID = effect;
+    r.ControlValue = value;
+    return r;
+  }
+  void Hide(int instance) {
+    Data::HideSkillEffectData r;
+    r.InstanceID = instance;
+    actions->HideSkillEffect(r);
+  }
+  // Delivers request `index`: an object whose animator plays the progress
+  // state at 0.4 of its length.
+  zarn::engine::Animator& Arrive(std::size_t index) {
+    SceneObject& object = SceneObject::Create("effect " + std::to_string(index));
+    auto* animator = object.AddComponent<zarn::engine::Animator>();
+    std::string error;
+    animator->SetClipTable(zarn::engine::AnimationClipTable::Parse(
+        Json::parse(R"({"parameters": {"Speed": 1.0}, "clips": [{"state": "Ani_Progress_State", "length": 2.0}]})"), error));
+    animator->Play("Ani_Progress_State", 0, 0.4f);
+    held->requests.at(index).ready(&object);
+    return *animator;
+  }
+  [[nodiscard]] SceneObject* Shown(int instance) const {
+    const auto found = manager->ShowingSkillEffects().find(instance);
+    return found == manager->ShowingSkillEffects().end() ? nullptr : found->second.Get();
+  }
+
+  std::shared_ptr<HeldEffects> held = std::make_shared<HeldEffects>();
+  ServerActor* caster = nullptr;
+};
+
+TEST_F(ServerSkillEffectsTest, AnEffectStandsAtTheReportedGroundPointUnlessItIsPlacedAtItsCaster) {
+  SceneObject& locator = SceneObject::Create("locator");
+  locator.GetTransform().SetPosition({0, 1.5f, 0});
+  coordinator->TeamCenterLocator = &locator;
+  caster->GetTransform().SetPosition({0, 0, 0});
+  actions->ShowSkillEffect(Show(900, 53, 4, -2));
+  actions->ShowSkillEffect(Show(901, 53, 0, 5, 1900));
+  ASSERT_EQ(held->requests.size(), 2u);
+  EXPECT_EQ(held->requests[0].url, "fx/53");
+  EXPECT_EQ(held->requests[0].pos, Vector3(4, 1.5f, -2));
+  EXPECT_EQ(held->requests[0].rot, zarn::engine::Quaternion::Identity());
+  // Without an avatar the caster's own place stands for its body part; the
+  // effect faces from the caster to the reported point.
+  EXPECT_EQ(held->requests[1].pos, Vector3(0, 0, 0));
+  const Vector3 facing = held->requests[1].rot * Vector3(0, 0, 1);
+  EXPECT_NEAR(facing.x, 0, 1e-4);
+  EXPECT_NEAR(facing.z, 1, 1e-4);
+  // No caster, or an effect without a template: nothing is asked for.
+  Data::ShowSkillEffectData orphan = Show(902, 53);
+  orphan.ActorId = 99;
+  actions->ShowSkillEffect(orphan);
+  actions->ShowSkillEffect(Show(903, 777));
+  EXPECT_EQ(held->requests.size(), 2u);
+}
+
+TEST_F(ServerSkillEffectsTest, APauseBeforeTheArrivalShowsTheEffectPaused) {
+  actions->ShowSkillEffect(Show(900, 51));
+  actions->ControlSkillEffect(Control(900, 0, 51));
+  EXPECT_EQ(manager->NeedControlEffects.at(900), 0);
+  EXPECT_EQ(Shown(900), nullptr);
+  zarn::engine::Animator& animator = Arrive(0);
+  EXPECT_EQ(Shown(900), &animator.Object());
+  EXPECT_FLOAT_EQ(animator.Speed(), 0);
+  // The remembered control serves a later show of the same instance too.
+  actions->ShowSkillEffect(Show(900, 51));
+  zarn::engine::Animator& again = Arrive(1);
+  EXPECT_FLOAT_EQ(again.Speed(), 0);
+}
+
+TEST_F(ServerSkillEffectsTest, AHideBeforeTheArrivalFindsNothingAndTheEffectStaysUntilTheNextHide) {
+  actions->ShowSkillEffect(Show(900, 53));
+  Hide(900);
+  zarn::engine::Animator& animator = Arrive(0);
+  EXPECT_EQ(Shown(900), &animator.Object());
+  Hide(900);
+  EXPECT_EQ(Shown(900), nullptr);
+  EXPECT_TRUE(manager->ShowingSkillEffects().empty());
+  Hide(900);  // nothing on show: nothing happens
+}
+
+TEST_F(ServerSkillEffectsTest, AShowAgainUnderTheSameInstanceReplacesTheObject) {
+  actions->ShowSkillEffect(Show(900, 53));
+  actions->ShowSkillEffect(Show(900, 53));
+  zarn::engine::Animator& first = Arrive(0);
+  const zarn::engine::Handle<SceneObject> firstObject(&first.Object());
+  zarn::engine::Animator& second = Arrive(1);
+  EXPECT_EQ(Shown(900), &second.Object());
+  engine->Frame(kDt);
+  EXPECT_EQ(firstObject.Get(), nullptr) << "the replaced object went back (destroyed without a pool)";
+}
+
+TEST_F(ServerSkillEffectsTest, AControlOfAShownEffectSteersItsAnimator) {
+  struct Case {
+    const char* name;
+    int effect, type;
+    float value;
+    float animatorSpeed, speedParameter, normalizedTime;
+  };
+  const Case cases[] = {
+      {"backward without a reverse time: at its start", 51, -1, 0.6f, 1, 0, 0},
+      {"backward at the reverse speed from the value", 52, -1, 0.6f, 1, -0.5f, 0.6f},
+      {"pause", 52, 0, 0.6f, 0, 1, 0.4f},
+      {"forward from the value", 52, 1, 0.7f, 1, 1, 0.7f},
+      {"another value does nothing", 52, 4, 0.6f, 0, 1, 0.4f},
+  };
+  int instance = 900;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    actions->ShowSkillEffect(Show(instance, c.effect));
+    zarn::engine::Animator& animator = Arrive(held->requests.size() - 1);
+    EXPECT_FLOAT_EQ(animator.Speed(), 0) << "a progress effect arrives paused";
+    actions->ControlSkillEffect(Control(instance, c.type, c.effect, c.value));
+    EXPECT_FLOAT_EQ(animator.Speed(), c.animatorSpeed);
+    EXPECT_FLOAT_EQ(animator.GetFloat("Speed"), c.speedParameter);
+    EXPECT_NEAR(animator.GetCurrentState(0).normalizedTime, c.normalizedTime, 1e-4);
+    EXPECT_FALSE(manager->NeedControlEffects.contains(instance));
+    ++instance;
+  }
+}
+
+TEST_F(ServerSkillEffectsTest, TheForwardStartOfANegativePercentInInversionMode) {
+  ZarnGamePlay::StaticConfigManager& records = ZarnGamePlay::StaticConfigManager::GetInstance();
+  const auto inversion = records.GetSkillEffectItemByItemID(52);  // forward 2, reverse inversion 3
+  const auto plain = records.GetSkillEffectItemByItemID(51);     // mode 0
+  EXPECT_FLOAT_EQ(ServerBattleManager::GetProgressEffectForwardPercent(inversion, -0.5f), -0.75f);
+  EXPECT_FLOAT_EQ(ServerBattleManager::GetProgressEffectForwardPercent(inversion, 0.5f), 0.5f);
+  EXPECT_FLOAT_EQ(ServerBattleManager::GetProgressEffectForwardPercent(plain, -0.5f), -0.5f);
+}
+
+// --- the server buff mirrors
+
+struct MirrorBuffServices : ZarnGamePlay::BuffBattleServices {
+  bool IsClientBattle() const override { return false; }
+};
+
+class ServerBuffMirrorsTest : public ServerUnitsTest {
+protected:
+  void SetUp() override {
+    ServerUnitsTest::SetUp();
+    ZarnGamePlay::BuffManager::SetBattleServices(buffs);
+  }
+  void TearDown() override {
+    ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
+    ServerUnitsTest::TearDown();
+  }
+  static Data::ActorAddBuffData Add(int actorId, int buffId, int attackerId, int level = 1, int layers = 1) {
+    Data::ActorAddBuffData r;
+    r.ActorId = actorId;
+    r.BuffId = buffId;
+    r.AttackerId = attackerId;
+    r.BuffLevel = level;
+    r.BuffLayers = layers;
+    return r;
+  }
+  static Data::ActorDeleteBuffData Delete(int actorId, int buffId, int attackerId) {
+    Data::ActorDeleteBuffData r;
+    r.ActorId = actorId;
+    r.BuffId = buffId;
+    r.AttackerId = attackerId;
+    return r;
+  }
+  static Data::ActorEffectBuffData Effect(int actorId, int buffId, std::vector<std::vector<double>> rows,
+                                          int immune = 0) {
+    Data::ActorEffectBuffData r;
+    r.ActorId = actorId;
+    r.BuffId = buffId;
+    r.AttackerId = actorId;
+    r.ImmuneState = immune;
+    r.EffectValue = std::move(rows);
+    return r;
+  }
+  // The presentation calls since the last look, as "what asset number".
+  Calls Presented() {
+    Calls out;
+    for (const auto& call : buffs->Presented) out.push_back(call.what + " " + call.asset + " " + std::to_string(call.number));
+    buffs->Presented.clear();
+    return out;
+  }
+  static ZarnGamePlay::BuffManager& Counters(ServerActor& unit) { return *unit.GetServerBuffManager(); }
+
+  std::shared_ptr<MirrorBuffServices> buffs = std::make_shared<MirrorBuffServices>();
+};
+
+TEST_F(ServerBuffMirrorsTest, AnAddIsMirroredOnceWithItsStartPresentationAndState) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  ASSERT_NE(unit->GetServerBuffManager(), nullptr);
+  actions->ActorAddBuff(Add(3, kStunBuff, 3));
+  EXPECT_EQ(Presented(), (Calls{"audio  11", "particle fx/start 0", "icon stun 1"}));
+  EXPECT_TRUE(Counters(*unit).CanNotMove());
+  EXPECT_NE(unit->GetServerBuffManager()->FindMirror(3, kStunBuff), nullptr);
+  // The same buff from the same attacker again: no second sound, icon or state.
+  actions->ActorAddBuff(Add(3, kStunBuff, 3));
+  EXPECT_TRUE(Presented().empty());
+  EXPECT_EQ(Counters(*unit).CanNotMove_Counter, 1);
+  // From another attacker it is a buff of its own.
+  actions->ActorAddBuff(Add(3, kStunBuff, 4));
+  EXPECT_EQ(unit->GetServerBuffManager()->AllServerBuffs().size(), 2u);
+  EXPECT_EQ(Counters(*unit).CanNotMove_Counter, 2);
+}
+
+TEST_F(ServerBuffMirrorsTest, ADeleteEndsTheMirrorWithItsEndPresentationAndUndoesItsState) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  actions->ActorDeleteBuff(Delete(3, kStunBuff, 3));  // not mirrored: nothing
+  actions->ActorAddBuff(Add(3, kStunBuff, 3));
+  Presented();
+  actions->ActorDeleteBuff(Delete(3, kStunBuff, 3));
+  EXPECT_EQ(Presented(), (Calls{"particles-clear  1", "audio-stop  0", "audio  13", "particle fx/end 1", "icon-remove  0"}));
+  EXPECT_FALSE(Counters(*unit).CanNotMove());
+  EXPECT_TRUE(unit->GetServerBuffManager()->AllServerBuffs().empty());
+  actions->ActorDeleteBuff(Delete(3, kStunBuff, 3));
+  EXPECT_TRUE(Presented().empty());
+}
+
+TEST_F(ServerBuffMirrorsTest, ReportsForDeadOrMissingUnitsAndUnknownBuffsChangeNothing) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  actions->ActorAddBuff(Add(3, 9999, 3));
+  actions->ActorAddBuff(Add(99, kStunBuff, 3));
+  EXPECT_TRUE(unit->GetServerBuffManager()->AllServerBuffs().empty());
+  unit->SetActorDead();
+  actions->ActorAddBuff(Add(3, kStunBuff, 3));
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{101, 1, 30, 40}}));
+  EXPECT_TRUE(unit->GetServerBuffManager()->AllServerBuffs().empty());
+  EXPECT_EQ(unit->GetHero()->HP(), 100);
+}
+
+TEST_F(ServerBuffMirrorsTest, TheUnitsDeathRemovesItsMirrorsAndUndoesTheirState) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  actions->ActorAddBuff(Add(3, kStunBuff, 3));
+  actions->ActorAddBuff(Add(3, kTeamSpeedBuff, 3, 3));
+  ASSERT_TRUE(Counters(*unit).CanNotMove());
+  ASSERT_FLOAT_EQ(coordinator->TeamBuffAffectAttributes[1], 0.4f);
+  Born(Record(4, kPlayer, 1))->SetActorDead();  // another unit's death leaves them
+  EXPECT_EQ(unit->GetServerBuffManager()->AllServerBuffs().size(), 2u);
+  unit->SetActorDead();
+  EXPECT_TRUE(unit->GetServerBuffManager()->AllServerBuffs().empty());
+  EXPECT_FALSE(Counters(*unit).CanNotMove());
+  EXPECT_NEAR(coordinator->TeamBuffAffectAttributes[1], 0, 1e-6);
+}
+
+TEST_F(ServerBuffMirrorsTest, ATeamAttributeBuffChangesTheOwnTeamsEntryAndAsksForTheMoveSpeed) {
+  int refreshes = 0;
+  auto& center = ZarnNotification::NotificationCenter::GetInstance();
+  const ZarnNotification::EventHandler handler({&refreshes, "refreshes"},
+                                               [&](const std::any*, ZarnNotification::ZarnEventArgs*) { ++refreshes; });
+  center.AddEventHandler(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, handler);
+  Born(Record(3, kPlayer, 1));
+  Born(Record(4, kOtherPlayer, 1));
+  actions->ActorAddBuff(Add(3, kTeamSpeedBuff, 3, 3));  // (3 - 1) x 0.1 + 0.2
+  EXPECT_FLOAT_EQ(coordinator->TeamBuffAffectAttributes[1], 0.4f);
+  EXPECT_EQ(refreshes, 1);
+  actions->ActorAddBuff(Add(4, kTeamSpeedBuff, 4, 3));  // another player's unit
+  EXPECT_FLOAT_EQ(coordinator->TeamBuffAffectAttributes[1], 0.4f);
+  EXPECT_EQ(refreshes, 1);
+  actions->ActorDeleteBuff(Delete(3, kTeamSpeedBuff, 3));
+  EXPECT_NEAR(coordinator->TeamBuffAffectAttributes[1], 0, 1e-6);
+  EXPECT_EQ(refreshes, 2);
+  // The initial speed asks for the move speed too; entry 0 changes without asking.
+  actions->ActorAddBuff(Add(3, kTeamStartSpeedBuff, 3));
+  EXPECT_FLOAT_EQ(coordinator->TeamBuffAffectAttributes[3], 0.5f);
+  EXPECT_EQ(refreshes, 3);
+  actions->ActorAddBuff(Add(3, kTeamNoneBuff, 3));
+  EXPECT_FLOAT_EQ(coordinator->TeamBuffAffectAttributes[0], 0.5f);
+  EXPECT_EQ(refreshes, 3);
+  center.RemoveEventHandler(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, handler);
+}
+
+TEST_F(ServerBuffMirrorsTest, AnImmuneEffectShowsOnlyTheHint) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  actions->ActorEffectBuff(Effect(3, 301, {{101, 1, 30, 40}}, 2));
+  EXPECT_EQ(hud->immuneHints, std::vector{ZarnGamePlay::ImmuneTextType::Control});
+  EXPECT_EQ(unit->GetHero()->HP(), 100);
+  EXPECT_TRUE(Presented().empty());
+  // States 1 and 3 show the hint too, another non-zero state shows nothing;
+  // the immunity report shows the plain hint.
+  actions->ActorEffectBuff(Effect(3, 101, {{101, 1, 30, 40}}, 1));
+  actions->ActorEffectBuff(Effect(3, 109, {{101, 1, 30, 40}}, 3));
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{101, 1, 30, 40}}, 4));
+  Data::ImmuneBuffData immune;
+  immune.ActorId = 3;
+  actions->ImmuneBuff(immune);
+  using Hint = ZarnGamePlay::ImmuneTextType;
+  EXPECT_EQ(hud->immuneHints, (std::vector{Hint::Control, Hint::Physical, Hint::Interrupt, Hint::Normal}));
+  EXPECT_EQ(unit->GetHero()->HP(), 100);
+}
+
+TEST_F(ServerBuffMirrorsTest, AnEffectReportAppliesTheServersValuesThroughATransientMirror) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{101, 4, 30, 40}, {0, 5, 1, 1}, {999, 1}, {600, 6, 500, 1}}));
+  EXPECT_EQ(unit->GetHero()->HP(), 40) << "the HP the server computed";
+  EXPECT_EQ(unit->GetHero()->MaxHP(), 200) << "only the maximum health attribute is shown";
+  EXPECT_EQ(Presented(), Calls{"audio  22"});
+  EXPECT_TRUE(unit->GetServerBuffManager()->AllServerBuffs().empty());
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{600, 5, 12000, 8000}, {117, 55}}));
+  EXPECT_EQ(unit->GetHero()->MaxHP(), 12000);
+  EXPECT_EQ(unit->GetHero()->HP(), 8000);
+  EXPECT_EQ(unit->GetHero()->CKLValue, 55);
+  // Buff id 0 applies nothing.
+  actions->ActorEffectBuff(Effect(3, 0, {{600, 5, 1, 1}}));
+  EXPECT_EQ(unit->GetHero()->MaxHP(), 12000);
+}
+
+TEST_F(ServerBuffMirrorsTest, MoveAndTransferRowsPlaceTheUnitsWhereTheServerSays) {
+  BossAtOrigin();
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  ServerActor* other = Born(Record(4, kOtherPlayer, 1));
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{550, 6, -2}}));
+  EXPECT_EQ(unit->MoveToTargetPos, Vector3(6, 0, -2));
+  EXPECT_TRUE(unit->IsTurnedOn(Bit::MovingToTargetPosition));
+  // A single transfer: the converted point at the unit's height, facing the boss.
+  unit->GetTransform().SetPosition({1, 0.5f, 1});
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{711, 0, 8}}));
+  const Vector3 to = manager->CalculateBattlePosition(0, 8);
+  EXPECT_EQ(unit->GetTransform().Position(), Vector3(to.x, 0.5f, to.z));
+  const Vector3 facing = unit->GetTransform().Rotation() * Vector3(0, 0, 1);
+  EXPECT_NEAR(facing.x * to.x + facing.z * to.z, -Vector3(to.x, 0, to.z).Magnitude(), 1e-3) << "towards the boss";
+  // A team transfer moves the owner's team centre; for the own team the locator too.
+  SceneObject& locator = SceneObject::Create("locator");
+  locator.GetTransform().SetPosition({0, 2, 0});
+  coordinator->TeamCenterLocator = &locator;
+  manager->AllianceMovingState.emplace();
+  (*manager->AllianceMovingState)[kPlayer] = Centre({3, 2, 3});
+  (*manager->AllianceMovingState)[kOtherPlayer] = Centre({-3, 2, -3});
+  actions->ActorEffectBuff(Effect(4, kEffectBuff, {{712, -7, 1}}));
+  EXPECT_EQ(manager->AllianceMovingState->at(kOtherPlayer).Pos, Vector3(-7, 2, 1));
+  EXPECT_EQ(manager->AllianceMovingState->at(kOtherPlayer).ServerPosX, -7);
+  EXPECT_EQ(locator.GetTransform().Position(), Vector3(0, 2, 0));
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{712, 5, 0}}));
+  EXPECT_EQ(manager->AllianceMovingState->at(kPlayer).Pos, Vector3(5, 2, 0));
+  EXPECT_EQ(locator.GetTransform().Position(), Vector3(5, 2, 0));
+  static_cast<void>(other);
+}
+
+TEST(ServerSingleBuffCodes, TheRowsEachPathApplies) {
+  using Mirror = ZarnGamePlay::ServerSingleBuff;
+  for (int code : {501, 522, 524, 525, 531, 532, 535, 536, 537, 539, 540, 542, 552, 553, 554, 556})
+    EXPECT_TRUE(Mirror::IsMirroredTimingCode(code)) << code;
+  for (int code : {502, 519, 521, 523, 526, 533, 538, 541, 543, 546, 550, 551, 555, 557})
+    EXPECT_FALSE(Mirror::IsMirroredTimingCode(code)) << code;
+  for (int code : {101, 104, 108, 109, 117, 119, 120, 126, 127, 129, 130, 133, 136, 141})
+    EXPECT_TRUE(Mirror::IsMirroredDirectCode(code)) << code;
+  for (int code : {100, 110, 114, 116, 118, 121, 124, 125, 128, 137, 140, 142})
+    EXPECT_FALSE(Mirror::IsMirroredDirectCode(code)) << code;
+  for (int code : {703, 709, 711, 712, 715, 716}) EXPECT_TRUE(Mirror::IsMirroredSpecialCode(code)) << code;
+  for (int code : {701, 702, 704, 705, 708, 710, 713, 714, 717, 718}) EXPECT_FALSE(Mirror::IsMirroredSpecialCode(code)) << code;
+}
+
+TEST_F(ServerBuffMirrorsTest, AnInterruptRowSpendsOneInterruptOfTheSkillBeingCast) {
+  ServerActor* unit = WithAvatar(3, {{1203}});
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{109}}));  // nothing cast: nothing happens
+  const auto skill = SkillOf(*unit, 1203);
+  unit->CurrentSkill = skill;
+  skill->InterruptCount = 2;
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{109}}));
+  EXPECT_EQ(skill->InterruptCount, 1);
+}
+
+TEST_F(ServerBuffMirrorsTest, ACoolDownRowAdvancesTheNamedSkillOnly) {
+  ServerActor* unit = WithAvatar(3, {{1203, 5000}});
+  const auto skill = SkillOf(*unit, 1203);
+  ASSERT_NEAR(skill->GetCurrentLeftCD(), 5, 1e-3);
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{129, 1203, 3500}}));
+  EXPECT_NEAR(skill->GetCurrentLeftCD(), 1.5, 1e-3);
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{129, 1301, 3500}}));
+  EXPECT_NEAR(skill->GetCurrentLeftCD(), 1.5, 1e-3);
+}
+
+TEST_F(ServerBuffMirrorsTest, AShieldBuffSetsItsKindsAndEmptiesTheShieldAtItsEnd) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  unit->GetHero()->ShieldData.ShieldValue = 50;
+  actions->ActorAddBuff(Add(3, kShieldBuff, 3));
+  EXPECT_EQ(unit->GetHero()->ShieldData.ShieldType, 2);
+  EXPECT_EQ(unit->GetHero()->ShieldData.DamageType, 1);
+  EXPECT_EQ(unit->GetHero()->ShieldData.ShieldValue, 50) << "the amount comes with the shield reports";
+  actions->ActorDeleteBuff(Delete(3, kShieldBuff, 3));
+  EXPECT_EQ(unit->GetHero()->ShieldData.ShieldValue, 0);
+}
+
+TEST_F(ServerBuffMirrorsTest, ACirclingBuffCirclesTheUnitUntilItEnds) {
+  BossAtOrigin();
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  actions->ActorAddBuff(Add(3, kCirclingBuff, 1));
+  EXPECT_EQ(Counters(*unit).Moving_Around_Target_Counter, 1);
+  EXPECT_FLOAT_EQ(unit->MoveAroundBuffDirection, -3);
+  EXPECT_TRUE(unit->BuffCirclesBoss);
+  EXPECT_TRUE(unit->IsAroundingTarget());
+  actions->ActorDeleteBuff(Delete(3, kCirclingBuff, 1));
+  EXPECT_EQ(Counters(*unit).Moving_Around_Target_Counter, 0);
+  EXPECT_FALSE(unit->BuffCirclesBoss);
+  EXPECT_FALSE(unit->IsAroundingTarget());
+}
+
+TEST_F(ServerBuffMirrorsTest, BirthBuffsAreMirroredAtLevelZeroOnceTheAvatarIsIn) {
+  AvatarsArrive();
+  Data::ActorBirthData r = Record(3, kPlayer, 1);
+  r.Buffs = {{kStunBuff, 3, 2}, {kTeamSpeedBuff, 3}, {kTeamSpeedBuff, 3, 1}};
+  ServerActor* unit = Born(r);
+  const auto* stun = unit->GetServerBuffManager()->FindMirror(3, kStunBuff);
+  ASSERT_NE(stun, nullptr);
+  EXPECT_EQ(stun->LayerCount(), 2);
+  EXPECT_EQ(stun->BuffLevel, 0);
+  // Level 0: (0 - 1) x 0.1 + 0.2; the short entry is skipped.
+  EXPECT_FLOAT_EQ(coordinator->TeamBuffAffectAttributes[1], 0.1f);
+}
+
+TEST_F(ServerBuffMirrorsTest, TheCKLReportSetsTheGaugeOfLivingUnits) {
+  ServerActor* unit = Born(Record(3, kPlayer, 1));
+  Data::UpdateCKL ckl;
+  ckl.ActorId = 3;
+  ckl.CKL = 70;
+  actions->UpdateCKL(ckl);
+  EXPECT_EQ(unit->GetHero()->CKLValue, 70);
+  unit->SetActorDead();
+  ckl.CKL = 10;
+  actions->UpdateCKL(ckl);
+  EXPECT_EQ(unit->GetHero()->CKLValue, 70);
 }
 
 }  // namespace

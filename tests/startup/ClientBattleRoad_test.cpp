@@ -15,6 +15,7 @@
 #include "ClientBattleRun.h"
 #include "SceneFlowFixture.h"
 #include "../net/pomelo/PomeloPeer.h"
+#include "../serverbattle/BattleRoomPeer.h"
 
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/ClientBattleManager.h"
@@ -27,6 +28,10 @@
 #include "platform/ui/DialogRecorder.h"
 #include "platform/ui/UIDump.h"
 #include "platform/ui/UILabel.h"
+#include "serverbattle/ServerBattleManager.h"
+#include "serverbattle/ServerBattleUDPClient.h"
+#include "serverbattle/ServerUnitActions.h"
+#include "shell/AsyncLoadSceneManager.h"
 #include "shell/NotificationCenter.h"
 #include "shell/PoolManager.h"
 #include "shell/SceneObjectProperties.h"
@@ -524,6 +529,153 @@ TEST_F(ClientBattleRoad, OtherSeedsAndTeamsFightOtherCompleteBattles) {
     ASSERT_TRUE(seen.panel);
     EXPECT_EQ(seen.panel->key, won ? "BattleVictoryPanel" : "BattleDefeatPanel");
     ExpectBackTo(before, Now());
+  }
+}
+
+
+// The units' calls of a server battle, counted by kind and unit, before the
+// server actors play them.
+struct CountingUnits : ZarnServerBattle::ServerUnitActions {
+  std::map<std::string, int> applied;
+  void InstantiateActor(const Data::ActorBirthData& r) override {
+    ++applied["birth " + std::to_string(r.ActorId)];
+    ServerUnitActions::InstantiateActor(r);
+  }
+  void ActorDead(const Data::ActorDeadData& r) override {
+    ++applied["dead " + std::to_string(r.ActorId)];
+    ServerUnitActions::ActorDead(r);
+  }
+  void UpdateActorHP(const Data::UpdateHPData& r) override {
+    ++applied["hp " + std::to_string(r.ActorId) + " " + std::to_string(static_cast<int>(r.HP))];
+    ServerUnitActions::UpdateActorHP(r);
+  }
+};
+
+// A team-instance battle of the game server: the player (1001) and an ally
+// (2002) against a goblin and the boss. Births in two initial parts, the
+// goblin hit and killed, the boss hit twice, then the end record.
+Json ScriptedRoomBattle() {
+  const auto birth = [](int id, int actor, int item, int owner, int camp, double x) {
+    return Json::parse(fmt::format(R"([{}, 1, {}, {}, 1, [{}, 4], 500, 500, [], [], {}, 0, [], [], {}, 4.5, 0, 1, -1, 0, 0])", id,
+                                   actor, item, x, owner, camp));
+  };
+  Json births = Json::array({birth(1, 1, 100, 1001, 1, -2), birth(2, 2, 101, 1001, 1, -1), birth(3, 3, 102, 2002, 1, 1),
+                             birth(4, 10, 9101, 0, 2, 0), birth(5, 11, 9102, 0, 2, 2)});
+  Json batches = Json::array({
+      Json{{"after", 100}, {"report", {{"200", Json::parse("[[10, 15, 10, 300, 200, 1]]")}}}},
+      Json{{"after", 300}, {"report", {{"400", Json::parse("[[11, 15, 10, 200, 0, 2], [12, 2, 10]]")}}}},
+      Json{{"after", 500}, {"report", {{"600", Json::parse("[[13, 15, 11, 250, 250, 3]]")}}}},
+      Json{{"after", 700}, {"report", {{"800", Json::parse("[[14, 15, 11, 100, 150, 1]]")}}}},
+      Json{{"after", 900}, {"report", {{"1000", Json::parse("[[15, 99, 1]]")}}}},
+  });
+  return Json{{"connect", {{"areaStage", 1}, {"report", Json::object()}}},
+              {"others", Json::array({Json{{"act", 2}, {"uid", 2002}, {"progress", 60}}})},
+              {"initial", Json::array({Json{{"0", births}}, Json{{"0", Json::parse("[[6, 98]]")}}})},
+              {"countDown", 100},
+              {"batches", std::move(batches)},
+              {"repeat", 2}};
+}
+
+// A team-instance battle of the game server against the project's battle
+// room (tools/peers/battle_room_peer.py) over loopback, from the game
+// server's push to the end record; with `reconnectAfter`, the game server
+// pushes the battle again (event 4) once that key has been played, and the
+// client rejoins the running battle in place, the room repeating the last two
+// batches it had sent. What the units were handed after the last join
+// (kind and unit) is counted.
+struct RoomBattle {
+  io::testing::TempFolder folder;
+  std::string record;
+  std::unique_ptr<ZarnServerBattle::testing::BattleRoomPeer> peer;
+  std::shared_ptr<CountingUnits> units = std::make_shared<CountingUnits>();
+  Json push;
+
+  RoomBattle() {
+    io::testing::WriteText(folder / "battle.json", ScriptedRoomBattle().dump());
+    record = (folder / "seen.json").string();
+    peer = std::make_unique<ZarnServerBattle::testing::BattleRoomPeer>(
+        std::vector<std::string>{"--code", "s3cr3t", "--battle", (folder / "battle.json").string(), "--record", record});
+    push = {{"eventType", 1}, {"areaId", 31}, {"host", "127.0.0.1"}, {"port", peer->Port()}, {"secretCode", "s3cr3t"},
+            {"missionId", kClientBattleWonLevel},
+            {"players", Json::array({Json{{"uid", 1001}, {"camp", 1}}, Json{{"uid", 2002}, {"camp", 1}}})}};
+  }
+  [[nodiscard]] Json Seen() const {
+    auto seen = io::ParseJson(io::testing::ReadText(record));
+    return seen ? *seen : Json();
+  }
+};
+
+TEST_F(ClientBattleRoad, AServerBattlePushedByTheGameServerPlaysToItsEndAgainstTheRoom) {
+  for (const int reconnectAfter : {0, 400}) {
+    SCOPED_TRACE(reconnectAfter ? "with a reconnect" : "without a reconnect");
+    RoomBattle battle;
+    ASSERT_GT(battle.peer->Port(), 0);
+    auto* manager = ZarnServerBattle::ServerBattleManager::Instance.Get();
+    ASSERT_TRUE(manager);
+    manager->SetUnits(battle.units);
+    struct Restore {
+      ZarnServerBattle::ServerBattleManager* manager;
+      ~Restore() { manager->SetUnits(std::make_shared<ZarnServerBattle::ServerUnitActions>()); }
+    } restore{manager};
+
+    // The game server pushes the battle: its room, code, mission and players.
+    Ask("connector.entryHandler.push", Json{{"route", "onBattleEvent"}, {"count", 1}, {"body", battle.push}});
+    // The multi-player loading panel is the scripts'; once it has covered
+    // the screen it starts the loading scene, as the test does for it here.
+    bool loadingStarted = false;
+    const auto stepLoading = [&] {
+      auto* loader = ZarnDaemon::AsyncLoadSceneManager::Instance.Get();
+      if (!loadingStarted && loader && engine::SceneManager::ActiveSceneName() == "MainScene" &&
+          loader->CurrentAsyncLoadScene != "MainScene" && !loader->CurrentAsyncLoadScene.empty()) {
+        loadingStarted = true;
+        loader->LoadLoadingScene(false);
+      }
+    };
+    ASSERT_TRUE(Pump([&] {
+      stepLoading();
+      return manager->IsBattleStart;
+    })) << "the battle did not start; the room saw: " << battle.Seen().dump();
+    EXPECT_EQ(ZarnServerBattle::ServerBattleUDPClient::Instance().CurrentUDPStage(),
+              ZarnServerBattle::ServerBattleUDPClient::BattleUDPStage::Connected);
+    EXPECT_EQ(ZarnGamePlay::BattleManager::Instance->CurrentBattleType(), ZarnGamePlay::BattleTypes::MPVE);
+    EXPECT_EQ(manager->MissionId, kClientBattleWonLevel);
+
+    if (reconnectAfter) {
+      ASSERT_TRUE(Pump([&] { return manager->IsRecordHandled(reconnectAfter, 12); }));
+      battle.units->applied.clear();
+      Json again = battle.push;
+      again["eventType"] = 4;
+      Ask("connector.entryHandler.push", Json{{"route", "onBattleEvent"}, {"count", 1}, {"body", again}});
+      ASSERT_TRUE(Pump([&] { return battle.Seen().value("connections", 0) == 2 && manager->IsBattleStart; }))
+          << "the rejoin did not start; the room saw: " << battle.Seen().dump();
+      EXPECT_TRUE(manager->IsRestarted()) << "the loaded scene is kept";
+    }
+
+    // The end record stops the clock; the server's push 7 ends the battle.
+    ASSERT_TRUE(Pump([&] { return manager->IsRecordHandled(1000, 15); }));
+    EXPECT_FALSE(manager->IsBattleStart);
+    Ask("connector.entryHandler.push", Json{{"route", "onTeamMissionEvent"}, {"count", 1}, {"body", {{"eventType", 7}}}});
+    EXPECT_EQ(manager->BattleStage(), ZarnServerBattle::BattleStage::None);
+    // Every record once, also those the room sent again after the rejoin.
+    EXPECT_EQ(battle.units->applied,
+              (std::map<std::string, int>{{"birth 1", 1}, {"birth 2", 1}, {"birth 3", 1}, {"birth 10", 1}, {"birth 11", 1},
+                                          {"dead 10", 1}, {"hp 10 200", 1}, {"hp 10 0", 1}, {"hp 11 250", 1}, {"hp 11 150", 1}}));
+
+    // What the room saw: the signed connect request first (an unsigned one
+    // would have been refused), the loading progress up to 100, never going
+    // back, before the count-down.
+    const Json seen = battle.Seen();
+    ASSERT_TRUE(seen.is_object()) << "the room recorded nothing";
+    ASSERT_FALSE(seen["acts"].empty());
+    EXPECT_EQ(seen["acts"][0], 1);
+    const Json& progress = seen["progress"];
+    ASSERT_GE(progress.size(), 2u) << seen.dump();
+    for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i][1].get<int>(), progress[i - 1][1].get<int>());
+    EXPECT_EQ(progress.back()[1], 100);
+
+    // The way out: the scripts' result leaves the battle for "MainScene".
+    ZarnGamePlay::BattleManager::Instance->EndBattle();
+    EXPECT_TRUE(Pump([] { return InMainScene(); }));
   }
 }
 

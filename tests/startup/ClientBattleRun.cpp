@@ -9,6 +9,7 @@
 #include "platform/script/State.h"
 #include "platform/ui/DialogRecorder.h"
 #include "records/skills/SkillItem.h"
+#include "render/MainCameraController.h"
 #include "shell/EventHandler.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
@@ -75,6 +76,20 @@ struct BattleLog {
     }
     Add(line);
   }
+  // Where the battle camera stands.
+  void CameraPlace() {
+    const engine::SceneObject* camera = engine::SceneObject::Find("camera_main");
+    if (!camera) return;
+    const auto p = camera->GetTransform().Position();
+    Add(fmt::format("camera @{:.1f},{:.1f},{:.1f}", p.x, p.y, p.z));
+  }
+  // A view the battle camera switched to, and what it follows.
+  void CameraView(const ZarnRender::MainCameraController& camera) {
+    const engine::Transform* followed = camera.FollowingSingleTransform.Get();
+    Add(fmt::format("camera view {} {}{}", ZarnRender::ViewTypeName(camera.ViewType),
+                    ZarnRender::UpdateModeName(camera.UpdateMode),
+                    followed ? " following " + followed->Object().Name() : std::string()));
+  }
 };
 
 }  // namespace
@@ -88,6 +103,9 @@ ClientBattleRunResult RunClientBattle(const ClientBattleRunOptions& options) {
       {Events::BATTLE_IS_END, EventHandler::Bind<&BattleLog::End>(log)},
   };
   for (const auto& [name, handler] : handlers) center.AddEventHandler(name, handler);
+  ZarnRender::MainCameraController::OnSwitched = [log](const ZarnRender::MainCameraController& camera) {
+    log->CameraView(camera);
+  };
 
   // The scripts start the battle as the level panel does.
   script::State scripts;
@@ -130,11 +148,15 @@ ClientBattleRunResult RunClientBattle(const ClientBattleRunOptions& options) {
     }
     if (!fighting || !log->timing) continue;
     ++log->frame;
-    if (std::fmod(log->frame, secondFrames) == 0) log->HitPoints(*manager);
+    if (std::fmod(log->frame, secondFrames) == 0) {
+      log->HitPoints(*manager);
+      log->CameraPlace();
+    }
   }
   result.ended = log->ended;
   result.frames = log->frame;
   for (const auto& [name, handler] : handlers) center.RemoveEventHandler(name, handler);
+  ZarnRender::MainCameraController::OnSwitched = nullptr;
   result.log = log->lines;
 
   // The result panel's way out, as its script leaves the battle once its

@@ -4,8 +4,9 @@
 // until the battle has ended and the client is back in "MainScene", and what
 // the battle did is written into one event log, in order: the units that
 // come and fall, the skills they begin, the wins of the sections and the end,
-// and every second of battle time each unit's hit points, shield, control
-// state and place, each line with its frame counted from the start of the
+// the views the battle camera switches to, and every second of battle time
+// each unit's hit points, shield, control state and place and the camera's
+// place, each line with its frame counted from the start of the
 // battle's clock; the end is the last line, after what its frame showed of the
 // units. The result panel counts as closed (its button pressed) when the way
 // back begins. The client must be booted and signed in, with the battle's

@@ -2,6 +2,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "render/MainCameraController.h"
 #include "shell/TimeManager.h"
 #include "startup/Daemon.h"
 
@@ -110,4 +111,28 @@ TEST_F(DaemonBindingsTest, TheCameraComponentsAreReachedThroughTheRegistry) {
   EXPECT_NEAR(Global<float>("centreX"), 960.0f, 1e-3f);
   EXPECT_NEAR(Global<float>("depth"), 10.0f, 1e-5f);
   EXPECT_TRUE(Global<bool>("noWidgetCamera"));
+}
+
+TEST_F(DaemonBindingsTest, ScriptsDriveTheBattleCameraThroughTheRegistry) {
+  auto* controller = mainCamera.AddComponent<ZarnRender::MainCameraController>();
+  Daemon::MainCameraController = controller;
+  SceneObject& hero = SceneObject::Create("hero");
+  hero.GetTransform().SetPosition({1, 0, 2});
+  Run(R"(
+    local C = ZarnDaemon.Daemon.MainCameraController
+    local V = ZarnEngine.Vector3
+    C:SwitchToStatic(V.New(3, 4, 5), V.New(30, 0, 0), ZarnRender.CameraUpdateMode.Immediate)
+    staticView = C.ViewType == ZarnRender.CameraViewType.Static
+    pitch = C.StaticRotation.x
+    C.Spring = true
+    C:SwitchToFollowSingleTarget(ZarnEngine.SceneObject.Find("hero"), -2, 1, 0, 0, ZarnRender.CameraUpdateMode.Immediate)
+    followed = C.FollowingSingleTransform.name
+    C.FollowingHeight = 3
+  )");
+  EXPECT_TRUE(Global<bool>("staticView"));
+  EXPECT_NEAR(Global<double>("pitch"), 30, 1e-3);
+  EXPECT_EQ(Global<std::string>("followed"), "hero");
+  EXPECT_EQ(controller->ViewType, ZarnRender::CameraViewType::FollowSingleTarget);
+  EXPECT_TRUE(zarn::engine::Vector3::Approximately(mainCamera.GetTransform().Position(), {1, 1, 0}));
+  EXPECT_FLOAT_EQ(controller->FollowingHeight, 3);
 }

@@ -74,7 +74,8 @@ TEST_F(ServerBattleRoomConnection, TheRoomsMessagesForTheScriptsReachThemAndItsD
   // The tip panel goes to the panel manager, which looks it up by name (this
   // fixture loads no panel table, so the look-up is what can be seen).
   EXPECT_TRUE(log.Contains("panel \"PlayAgainBattleTipPanel\"")) << "the play-again tip reaches the panel manager";
-  EXPECT_FALSE(ZarnDaemon::SeamRegistry::IsConnected(ZarnDaemon::Seam::BattleRoomServerBattle)) << "the server battle manager is not built";
+  EXPECT_TRUE(ZarnDaemon::SeamRegistry::IsConnected(ZarnDaemon::Seam::BattleRoomServerBattle));
+  EXPECT_TRUE(ZarnDaemon::SeamRegistry::IsConnected(ZarnDaemon::Seam::BattleRoomPanelStack));
 }
 
 TEST_F(ServerBattleRoomConnection, ScriptsReadAndWriteTheStage) {

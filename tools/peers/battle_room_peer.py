@@ -19,7 +19,26 @@ never answers. A connect request whose "sig" is not the MD5 of
 "uid::id::code" (--code) is refused with res 2. After accepting, the room
 sends --soak messages {"act":12,"n":i}, i from 1. Client commands: act 7
 {"cid": n} is counted (in order from 1); act 13 is answered with act 13
-{"got": count, "inOrder": bool}.
+{"got": count, "inOrder": bool, "acts": [the act of every client message in
+order], "progress": [[ms since the connect reply, progress] of each act 2]}.
+
+A scripted battle (--battle FILE, a JSON object written by the test):
+  "connect"   members merged into the accepting reply ("areaStage",
+              "report", ...); the reply of a later connection (a reconnect)
+              has "areaStage" 2, every batch sent so far as its "report" and
+              "startPlayTime", the milliseconds since the count-down
+  "others"    messages relayed once the client's first act 2 has come (the
+              other players' progress)
+  "initial"   the "report" of each act 11 part, sent after "others" (and
+              right after the reply of a reconnect)
+  "countDown" the progress (0 to 100) at which act 3 goes out
+  "batches"   [{"after": ms after the count-down, "report": {...}}]: act 4
+              messages; after a reconnect the last "repeat" (default 0) of
+              the batches already sent go out again
+--record FILE: after each client message the room writes what it saw there
+(a JSON object: "acts", "progress", "connections").
+A new connection (message 1, act 1, from another address) replaces the
+client: its transport starts again from message 1.
 """
 import argparse
 import hashlib
@@ -113,6 +132,17 @@ class Faults:
 class Room:
     def __init__(self, args):
         self.args = args
+        self.battle = None
+        if args.battle:
+            with open(args.battle, encoding="utf-8") as source:
+                self.battle = json.load(source)
+        self.acts = []
+        self.progress = []
+        self.accepted_at = None
+        self.connections = 0
+        self.others_sent = False
+        self.count_down_at = None
+        self.batches_sent = 0
         self.recv_index = 0
         self.send_index = 0
         self.target_ack = 0
@@ -156,6 +186,7 @@ class Room:
             if body:
                 fresh = True
                 self.on_body(body)
+                self.record()
         if fresh:
             self.queue_message("")
         return fresh
@@ -167,6 +198,10 @@ class Room:
             print("peer: a body that is not JSON", file=sys.stderr)
             return
         act = message.get("act") if isinstance(message, dict) else None
+        self.acts.append(act)
+        if act == 2 and self.accepted_at is not None:
+            self.progress.append([round((time.monotonic() - self.accepted_at) * 1000), message.get("progress")])
+            self.on_progress(message.get("progress"))
         if act == 1:
             self.on_connect(message)
         elif act == 7:
@@ -175,8 +210,53 @@ class Room:
                 self.in_order = False
             self.commands.append(cid)
         elif act == 13:
-            self.queue_message(json.dumps({"act": 13, "got": len(self.commands), "inOrder": self.in_order},
-                                          separators=(",", ":")))
+            self.queue_message(json.dumps({"act": 13, "got": len(self.commands), "inOrder": self.in_order,
+                                           "acts": self.acts, "progress": self.progress}, separators=(",", ":")))
+
+    def record(self):
+        if not self.args.record:
+            return
+        seen = {"acts": self.acts, "progress": self.progress, "connections": self.connections}
+        with open(self.args.record + ".part", "w", encoding="utf-8") as out:
+            json.dump(seen, out)
+        os.replace(self.args.record + ".part", self.args.record)
+
+    def send_json(self, message):
+        self.queue_message(json.dumps(message, separators=(",", ":")))
+
+    def on_progress(self, progress):
+        battle = self.battle
+        if battle is None:
+            return
+        if not self.others_sent:
+            self.others_sent = True
+            for other in battle.get("others", []):
+                self.send_json(other)
+            for part in battle.get("initial", []):
+                self.send_json({"act": 11, "report": part})
+        if self.count_down_at is None and isinstance(progress, int) and progress >= battle.get("countDown", 100):
+            self.count_down_at = time.monotonic()
+            self.send_json({"act": 3})
+
+    def battle_due(self):
+        """Sends the scripted batches that are due; True when one went out."""
+        battle = self.battle
+        if battle is None or self.count_down_at is None or not self.accepted:
+            return False
+        batches = battle.get("batches", [])
+        elapsed = (time.monotonic() - self.count_down_at) * 1000
+        sent = False
+        while self.batches_sent < len(batches) and batches[self.batches_sent].get("after", 0) <= elapsed:
+            self.send_json({"act": 4, "report": batches[self.batches_sent]["report"]})
+            self.batches_sent += 1
+            sent = True
+        return sent
+
+    def new_connection(self, address):
+        """Another client address opened a connection: the transport starts again."""
+        self.client = address
+        self.recv_index = self.send_index = self.target_ack = 0
+        self.queue = []
 
     def on_connect(self, message):
         mode = self.args.mode
@@ -192,8 +272,34 @@ class Room:
         else:
             # The mission asked for comes back, so a test can see what was sent.
             reply = {"act": 1, "res": 0, "areaStage": 1, "mid": message.get("mid"), "report": {}}
+            rejoin = self.battle is not None and self.connections > 0
+            if self.battle is not None:
+                reply.update(self.battle.get("connect", {}))
+                if rejoin:
+                    reply.update(self.catch_up())
+            self.connections += 1
             self.accepted = True
+            self.accepted_at = time.monotonic()
+            self.queue_message(json.dumps(reply, separators=(",", ":")))
+            # A client that joins a running battle loads without telling its
+            # progress: its initial data follows the reply at once.
+            if rejoin:
+                for part in self.battle.get("initial", []):
+                    self.send_json({"act": 11, "report": part})
+            return
         self.queue_message(json.dumps(reply, separators=(",", ":")))
+
+    def catch_up(self):
+        """The reply of a reconnect: every batch sent so far, and the time since the count-down."""
+        batches = self.battle.get("batches", [])
+        report = json.loads(json.dumps(self.battle.get("connect", {}).get("report", {})))
+        for batch in batches[:self.batches_sent]:
+            for key, records in batch["report"].items():
+                report.setdefault(key, []).extend(records)
+        # The repeated batches arrive once more with the next act 4 messages.
+        self.batches_sent = max(0, self.batches_sent - self.battle.get("repeat", 0))
+        started = self.count_down_at if self.count_down_at is not None else time.monotonic()
+        return {"areaStage": 2, "report": report, "startPlayTime": round((time.monotonic() - started) * 1000)}
 
     def soak_due(self):
         if not self.accepted or self.soak_next > self.args.soak or len(self.queue) >= 64:
@@ -219,6 +325,8 @@ def main():
     parser.add_argument("--soak", type=int, default=0)
     parser.add_argument("--resend-ms", type=float, default=100.0)
     parser.add_argument("--max-seconds", type=float, default=120.0)
+    parser.add_argument("--battle", default="")
+    parser.add_argument("--record", default="")
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
@@ -269,7 +377,16 @@ def serve(args, room, faults, sock, events, start, stdin):
                 if room.client is None:
                     room.client = address
                 if address != room.client:
-                    continue
+                    decoded = decode(data, args.literal)
+                    if not decoded or not decoded[1] or decoded[1][0][0] != 1:
+                        continue
+                    try:
+                        first = json.loads(decoded[1][0][1].decode("utf-8"))
+                    except (UnicodeDecodeError, ValueError):
+                        continue
+                    if not isinstance(first, dict) or first.get("act") != 1:
+                        continue
+                    room.new_connection(address)
                 for at in faults.schedule(now):
                     seq += 1
                     heapq.heappush(events, (at, seq, "in", data))
@@ -282,7 +399,7 @@ def serve(args, room, faults, sock, events, start, stdin):
                     pass
             elif room.on_datagram(data):
                 emit(now)
-        if sum(1 for _ in range(8) if room.soak_due()):
+        if sum(1 for _ in range(8) if room.soak_due()) or room.battle_due():
             emit(now)
         if now >= next_resend:
             next_resend = now + args.resend_ms / 1000.0

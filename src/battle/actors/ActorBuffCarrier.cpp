@@ -15,6 +15,11 @@ namespace ZarnGamePlay {
 
 ActorBuffCarrier::ActorBuffCarrier(Actor& actor) : _actor(&actor), _manager(std::make_shared<BuffManager>(this)) {}
 
+ActorBuffCarrier::ActorBuffCarrier(Actor& actor, const ManagerMaker& makeManager)
+    : _actor(&actor), _manager(makeManager ? makeManager(*this) : nullptr) {
+  if (!_manager) _manager = std::make_shared<BuffManager>(this);
+}
+
 ActorBuffCarrier::~ActorBuffCarrier() {
   // The actor's members are going: its buffs end without touching it (an
   // inactive carrier undoes nothing).

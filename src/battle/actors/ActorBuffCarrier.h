@@ -7,6 +7,7 @@
 #include "battle/actors/ActorBuffState.h"
 #include "battle/heroes/buffs/BuffCarrier.h"
 
+#include <functional>
 #include <memory>
 
 namespace ZarnGamePlay {
@@ -16,6 +17,10 @@ class Actor;
 class ActorBuffCarrier final : public ActorBuffState, public BuffCarrier {
 public:
   explicit ActorBuffCarrier(Actor& actor);
+  // With a manager of the actor kind's own (the server-driven units mirror
+  // the server's buffs in theirs); a maker that gives none leaves the plain one.
+  using ManagerMaker = std::function<std::shared_ptr<BuffManager>(BuffCarrier&)>;
+  ActorBuffCarrier(Actor& actor, const ManagerMaker& makeManager);
   ~ActorBuffCarrier() override;
   ActorBuffCarrier(const ActorBuffCarrier&) = delete;
   ActorBuffCarrier& operator=(const ActorBuffCarrier&) = delete;

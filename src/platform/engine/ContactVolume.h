@@ -46,6 +46,9 @@ public:
   virtual void OnContactEntered(ContactVolume& other) {}
   // `other` still touches it at this fixed step (every step after the first).
   virtual void OnContactStaying(ContactVolume& other) {}
+  // `other` stopped touching it at this fixed step (both still taking part; a
+  // volume disabled or destroyed ends its contacts without this call).
+  virtual void OnContactExited(ContactVolume& other) {}
 };
 
 class ContactVolume : public Component {

@@ -78,6 +78,7 @@ void PhysicsWorld::Register(ContactVolume& volume) {
     const std::size_t grown = std::max(room, 2 * contacts_.capacity());
     contacts_.reserve(grown);
     scratch_.reserve(grown);
+    exited_.reserve(grown);
     grid_->ReservePairs(grown);
   }
 }
@@ -123,19 +124,24 @@ void PhysicsWorld::Step() {
   // The grid finds pairs in no meaningful order: the serials give the order.
   std::sort(scratch_.begin(), scratch_.end());
   // Both lists are sorted: one walk marks the contacts that were there before.
+  // The contacts of before that the walk steps over have ended.
+  exited_.clear();
   auto previous = contacts_.begin();
   for (Contact& c : scratch_) {
-    while (previous != contacts_.end() && *previous < c) ++previous;
+    while (previous != contacts_.end() && *previous < c) exited_.push_back(*previous++);
     c.entered = previous == contacts_.end() || c < *previous;
+    if (!c.entered) ++previous;
   }
+  exited_.insert(exited_.end(), previous, contacts_.end());
   contacts_.swap(scratch_);
 
   // Deliver from a copy: callbacks may drop contacts (a volume disabled).
   scratch_.assign(contacts_.begin(), contacts_.end());
-  for (const Contact& c : scratch_) Deliver(c);
+  for (const Contact& c : scratch_) Deliver(c, c.entered ? Phase::Entered : Phase::Staying);
+  for (const Contact& c : exited_) Deliver(c, Phase::Exited);
 }
 
-void PhysicsWorld::Deliver(const Contact& contact) {
+void PhysicsWorld::Deliver(const Contact& contact, Phase phase) {
   auto live = [&contact] { return contact.a->registered_ && contact.b->registered_ && Live(contact.a) && Live(contact.b); };
   auto send = [&](ContactVolume& volume, ContactVolume& other) {
     SceneObject& own = volume.Object();
@@ -151,10 +157,10 @@ void PhysicsWorld::Deliver(const Contact& contact) {
         auto* component = entry.first;
         auto* receiver = entry.second;
         if (!component->IsActiveAndEnabled() || !live()) continue;
-        if (contact.entered) {
-          Guarded(*component, "OnContactEntered", [&] { receiver->OnContactEntered(other); });
-        } else {
-          Guarded(*component, "OnContactStaying", [&] { receiver->OnContactStaying(other); });
+        switch (phase) {
+          case Phase::Entered: Guarded(*component, "OnContactEntered", [&] { receiver->OnContactEntered(other); }); break;
+          case Phase::Staying: Guarded(*component, "OnContactStaying", [&] { receiver->OnContactStaying(other); }); break;
+          case Phase::Exited: Guarded(*component, "OnContactExited", [&] { receiver->OnContactExited(other); }); break;
         }
       }
     }

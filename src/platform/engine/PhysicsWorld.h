@@ -101,7 +101,8 @@ private:
   // Pushes `to` out of the other controllers it would stand in (XZ only);
   // true when it had to.
   bool PushOutOfControllers(const CharacterController& mover, const Vector3& from, Vector3& to) const;
-  void Deliver(const Contact& contact);
+  enum class Phase { Entered, Staying, Exited };
+  void Deliver(const Contact& contact, Phase phase);
 
   static constexpr std::size_t kContactRoomPerVolume = 16;
 
@@ -110,6 +111,7 @@ private:
   std::vector<CharacterController*> controllers_;  // registration order
   std::vector<Contact> contacts_;  // touching at the last step, sorted
   std::vector<Contact> scratch_;   // reused by Step
+  std::vector<Contact> exited_;    // touching before this step, not after
   std::uint64_t nextSerial_ = 1;
   float groundY_ = 0.0f;
   std::function<float(float, float)> ground_;

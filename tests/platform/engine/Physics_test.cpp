@@ -90,6 +90,29 @@ TEST_F(Physics, ASphereMovingThroughACapsuleEntersOnceThenStays) {
   EXPECT_EQ(PhysicsWorld::Current().ContactCount(), 0u);
 }
 
+// Notes only the ends of contacts, as "label.Exited(other)".
+class ExitLog : public Component, public ContactReceiver {
+public:
+  std::string label;
+  void OnContactExited(ContactVolume& other) override { Trace().push_back(label + ".Exited(" + other.Object().Name() + ")"); }
+};
+
+TEST_F(Physics, AContactEndsOnceWhenTheVolumesPartButNotWhenOneGoesAway) {
+  SceneObject& capsule = Capsule("capsule", {0, 1, 0});
+  SceneObject& bullet = Sphere("bullet", {-2, 1, 0});
+  bullet.AddComponent<ExitLog>()->label = "bullet";
+  capsule.AddComponent<ExitLog>()->label = "capsule";
+  bullet.AddComponent<Mover>()->step = {0.1f, 0, 0};
+  Frames(40);  // through the capsule and out
+  EXPECT_THAT(Trace(), ElementsAre("capsule.Exited(bullet)", "bullet.Exited(capsule)"));
+  Trace().clear();
+  SceneObject& other = Sphere("other", {0, 1, 0});
+  Frames(2);
+  other.SetActive(false);  // a volume going away ends its contacts silently
+  Frames(2);
+  EXPECT_THAT(Trace(), IsEmpty());
+}
+
 TEST_F(Physics, DisabledVolumesSendNothingAndStartAgainWhenEnabled) {
   SceneObject& capsule = Capsule("capsule", {0, 1, 0});
   SceneObject& bullet = Sphere("bullet", {0, 1, 0});

@@ -300,6 +300,11 @@ public:
   [[nodiscard]] static LastingHandler TimingHandlerOf(int code) noexcept;
   [[nodiscard]] static SpecialHandler SpecialHandlerOf(int code) noexcept;
 
+protected:
+  // Forgets what the buff applied and showed in its last life (the
+  // server-driven mirrors reset with it when they are reused).
+  void ResetData(bool isClearTime);
+
 private:
   class ApplicationScope;
   friend class ApplicationScope;
@@ -318,7 +323,6 @@ private:
   // Undoes every lasting row that is applied.
   void UndoLastingRows();
   void DoStopBuffJob();
-  void ResetData(bool isClearTime);
   void Present(const char* what, std::string asset = {}, int number = 0, bool flag = false);
   void EmptyDirect(const EffectRow&, int) {}
   void EmptyLasting(const EffectRow&, bool) {}
