@@ -14,6 +14,7 @@
 #include "net/gateway/GatewayBindings.h"
 #include "net/push/PushBindings.h"
 #include "records/RecordScriptAccess.h"
+#include "render/RenderBindings.h"
 #include "render/CameraBindings.h"
 #include "serverbattle/ServerBattleBindings.h"
 #include "shell/bindings/AssetBindings.h"
@@ -40,6 +41,7 @@ void RegisterAllBindings(lua_State* L) {
   RegisterHelperBindings(L);
   RegisterConfigBindings(L);
   ZarnGamePlay::RegisterRecordScriptAccess(L);
+  ZarnRender::RegisterRenderBindings(L);
   ZarnRender::RegisterCameraBindings(L);
   PellumarChannel::RegisterChannelBindings(L);
   RegisterGatewayBindings(L);

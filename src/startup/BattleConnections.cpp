@@ -15,6 +15,8 @@
 #include "net/data/InstanceDataManager.h"
 #include "net/data/Player.h"
 #include "platform/engine/SceneObject.h"
+#include "render/PellumarRenderMasterControlAgent.h"
+#include "render/SceneRenderingControllerConsole.h"
 #include "shell/Audio.h"
 #include "shell/SceneFlowSeams.h"
 #include "shell/TimeManager.h"
@@ -47,6 +49,22 @@ public:
     BattleFlowEnvironment::DestroyBattlePanel();
   }
   [[nodiscard]] int GraphicsQualityTier() const override { return static_cast<int>(Daemon::GraphicsQualityTiers); }
+  // Rendering through the render facade and the scene's tier console.
+  void EnableSceneRenderController(int tiers, int index) override {
+    zarn::engine::SceneObject* container = zarn::engine::SceneObject::Find("SceneRenderingControllerContainer");
+    auto* console = container ? container->GetComponent<ZarnRender::SceneRenderingControllerConsole>() : nullptr;
+    if (console) console->EnableSceneRenderingController(static_cast<ZarnRender::SceneRenderingControllerTiers>(tiers), index);
+  }
+  void DeleteAllPlanarShadowCasters() override { ZarnRender::PellumarRenderMasterControlAgent::DeleteAllPlanarShadowCasters(); }
+  void SetAux1Layer(bool on, int maskEffect) override {
+    if (auto* facade = Daemon::RenderMasterControlAgent.Get()) {
+      facade->ToggleAux1Layer(on);
+      facade->SetAux1LayerMaskEffect(static_cast<ZarnRender::Aux1LayerMaskEffect>(maskEffect));
+    }
+  }
+  void SetSSRPlainHeightLocator(zarn::engine::SceneObject* marker) override {
+    if (auto* facade = Daemon::RenderMasterControlAgent.Get()) facade->SetSSRPlainHeightLocator(marker ? &marker->GetTransform() : nullptr);
+  }
   [[nodiscard]] int PlayerDiamonds() const override {
     const ZarnGamePlay::Player* player = Daemon::Player.Get();
     return player ? player->Diamonds() : 0;

@@ -11,6 +11,7 @@
 #include "render/CameraTriggerBehaviour.h"
 #include "render/GyroscopeController.h"
 #include "render/MainCameraController.h"
+#include "render/PellumarRenderMasterControlAgent.h"
 #include "shell/SceneFlowSeams.h"
 #include "shell/SeamRegistry.h"
 #include "startup/Daemon.h"
@@ -91,6 +92,14 @@ public:
   }
   void EnableGyroscope() override {
     if (auto* gyroscope = SceneObject::FindObjectOfType<ZarnAux::GyroscopeController>()) gyroscope->EnableGyroscope();
+  }
+  // The newly loaded scene's render parameters and the 3D scene behind
+  // full-screen panels go through the render facade.
+  void ConnectWithScene() override {
+    if (auto* facade = Daemon::RenderMasterControlAgent.Get()) facade->ConnectWithScene();
+  }
+  void SetSceneRendering(bool on) override {
+    if (auto* facade = Daemon::RenderMasterControlAgent.Get()) facade->ToggleSceneContentRendering(on);
   }
 };
 

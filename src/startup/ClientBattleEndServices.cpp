@@ -1,6 +1,7 @@
 #include "startup/ClientBattleEndServices.h"
 
 #include "platform/io/Json.h"
+#include "render/PellumarRenderMasterControlAgent.h"
 #include "shell/Audio.h"
 #include "startup/CameraConnections.h"
 #include "startup/ClientGatewayDialogs.h"
@@ -55,5 +56,9 @@ void ClientBattleEndServices::FollowSingleTarget(zarn::engine::Transform* target
 }
 
 void ClientBattleEndServices::PlayStory(int storyId, std::function<void()> done) { PlayBattleStory(storyId, std::move(done)); }
+
+void ClientBattleEndServices::BlurMainCamera(bool on) {
+  if (auto* facade = Daemon::RenderMasterControlAgent.Get()) facade->BlurMainCamera(on);
+}
 
 }  // namespace ZarnDaemon

@@ -2,10 +2,9 @@
 // The end of a battle and the return to an open room in the running client:
 // requests go through the game-server session, music and sound stop through
 // the audio of the start-up object, and the result panels, tip panels, the
-// confirm dialog and the panel stack are the panel manager's. The battle
-// camera takes the trigger views, the follow and the reset. The scene blur
-// stays on its logging default until its module exists; stories play on the
-// story player.
+// confirm dialog and the panel stack are the panel manager's, the scene blur
+// the render facade's. The battle camera takes the trigger views, the follow
+// and the reset; stories play on the story player.
 #include "battle/flow/BattleEndServices.h"
 
 namespace ZarnDaemon {
@@ -25,6 +24,7 @@ public:
   void EnterCameraTrigger(zarn::engine::SceneObject& trigger, zarn::engine::Transform& target) override;
   void FollowSingleTarget(zarn::engine::Transform* target, const zarn::engine::Vector3& targetPosition) override;
   void PlayStory(int storyId, std::function<void()> done) override;
+  void BlurMainCamera(bool on) override;
 };
 
 }  // namespace ZarnDaemon

@@ -1,5 +1,7 @@
 #include "startup/ClientBuffBattleServices.h"
 
+#include "startup/RenderConnections.h"
+
 #include "battle/actors/Actor.h"
 #include "battle/actors/ActorBuffCarrier.h"
 #include "battle/hud/ItemFlyToUIController.h"
@@ -64,6 +66,10 @@ void ClientBuffBattleServices::Present(const ZarnGamePlay::BuffPresentationCall&
 
 void ClientBuffBattleServices::FlyToUIByTypeID(int itemTypeId, const zarn::engine::Vector3& from) {
   ZarnGameUI::ItemFlyToUIController::FlyToUIByTypeID(itemTypeId, from);
+}
+
+void ClientBuffBattleServices::ScaleParticle(zarn::engine::SceneObject& object, float scale) {
+  SetParticleScaleOf(object, scale);
 }
 
 }  // namespace ZarnDaemon

@@ -4,9 +4,10 @@
 // actors' skill conditions), the battle's cap of the CKL value from the
 // global setting "MaxCKLValue", the buffs' sounds played and stopped by the
 // audio component, the buff icons on their actors' widgets (through the
-// actors' HUD seam), and item flights to the battle panel. The other
-// presentation calls (particles, floating texts) are dropped: nothing is
-// recorded, so a long session does not accumulate them. Main thread only.
+// actors' HUD seam), item flights to the battle panel, and the effects scaled
+// to their carrier's size by their particle scaler. The other presentation
+// calls (particle shows, floating texts) are dropped: nothing is recorded, so
+// a long session does not accumulate them. Main thread only.
 #include "battle/flow/CoordinatorServices.h"
 #include "platform/engine/Handle.h"
 
@@ -30,6 +31,7 @@ public:
   void Present(const ZarnGamePlay::BuffPresentationCall& call) override;
   // An item icon flies from the point to the battle panel (the HUD's item flight).
   void FlyToUIByTypeID(int itemTypeId, const zarn::engine::Vector3& from) override;
+  void ScaleParticle(zarn::engine::SceneObject& object, float scale) override;
 
   // The start sounds playing, by buff key (tools and tests).
   [[nodiscard]] std::size_t PlayingStartSounds() const noexcept { return startSounds_.size(); }

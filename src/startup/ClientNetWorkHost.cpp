@@ -1,5 +1,7 @@
 #include "startup/ClientNetWorkHost.h"
 
+#include "render/OvixMaterialConsole.h"
+
 #include "battle/flow/BattleManager.h"
 #include "channel/ChannelManager.h"
 #include "channel/QXCrashReportController.h"
@@ -100,6 +102,8 @@ void ClientNetWorkHost::ResumeBattleEnterForeground() {
 }
 
 int ClientNetWorkHost::ResourceVersion() { return Daemon::ResourceVersion; }
+
+void ClientNetWorkHost::LoadMaterialPresets() { ZarnRender::OvixMaterialConsole::LoadAssets(); }
 
 void ClientNetWorkHost::PlayBgMusic() {
   if (auto* audio = Daemon::Audio.Get()) audio->PlayBgMusic();

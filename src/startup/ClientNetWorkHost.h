@@ -51,6 +51,8 @@ public:
   int ResourceVersion() override;
   void PlayBgMusic() override;
   void StopBgMusic() override;
+  // The character material presets' templates (once until they are unloaded).
+  void LoadMaterialPresets() override;
   // The panels of a sign-out in "LoginScene", through the panel manager.
   void ClearCameraUI() override;
   // CanFixClient = canFixClient, then the button shown or hidden accordingly.

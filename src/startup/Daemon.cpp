@@ -23,6 +23,7 @@
 #include "platform/ui/UIEvents.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIRoot.h"
+#include "render/PellumarRenderMasterControlAgent.h"
 #include "render/CameraViewManager.h"
 #include "render/MainCameraController.h"
 #include "render/PellumarL6RenderMasterControl.h"
@@ -103,6 +104,7 @@ void Daemon::OnCreated() {
   UiCamera = SceneObject::Find(GlobalConstants::UICameraObjectName);
   if (SceneObject* ui = UiCamera.Get()) UIRoot = ui->GetComponent<zarn::ui::UIRoot>();
   WidgetCamera = CameraOf(SceneObject::FindByPath(kWidgetCameraPath));
+  ConnectRender();
   if (SceneObject* audio = SceneObject::Find("audio")) Audio = audio->GetComponent<ZarnGamePlay::Audio>();
   TimeManager = GetComponent<ZarnGamePlay::TimeManager>();
   UIDoNotDestroyedContainer = SceneObject::Find(GlobalConstants::UIDoNotDestroyed);
@@ -187,7 +189,7 @@ void Daemon::OnFirstFrame() {
   if (auto* manager = AsyncLoadSceneManager::Instance.Get()) manager->CurrentAsyncLoadScene = "LoginScene";
   // Until the player's device configuration is applied (after entering the
   // game) the pipeline draws straight to the screen.
-  if (auto* pipeline = MainRenderPipeline()) pipeline->ToggleGraphicsPipelineSafeMode(true);
+  if (auto* facade = RenderMasterControlAgent.Get()) facade->ToggleGraphicsPipelineSafeMode(true);
 }
 
 void Daemon::OnQuit() {
@@ -293,6 +295,7 @@ void Daemon::Vibrate() { zarn::device::Vibrator::Vibrate(); }
 void Daemon::ResetRegistry() {
   MainCamera.Reset();
   MainCameraComponent.Reset();
+  DisconnectRender();
   MainCameraController.Reset();
   RenderControlPanel.Reset();
   CameraViewManager.Reset();

@@ -16,7 +16,6 @@
 // fields and start-up steps whose module is not part of the client yet are
 // added with their module:
 //   BattleManagerServer                      serverbattle
-//   RenderMasterControlAgent                 render
 // The battle coordinator is a component of the start-up object, reached as
 // BattleManager::Instance (Daemon.BattleManager for the scripts); its start-up
 // step is ConnectBattle (startup/BattleConnections.h), which also adds the
@@ -52,6 +51,8 @@ namespace ZarnRender {
 class MainCameraController;
 class RenderControlPanel;
 
+class PellumarRenderMasterControlAgent;
+
 // Bit set of the cameras the start-up object switches.
 enum class CameraType : int { None = 0, Main = 1, CutScenes = 2, UI = 4 };
 
@@ -82,6 +83,8 @@ public:
   static ZarnRender::CameraType CurrentActiveCameras() noexcept { return currentActiveCameras_; }
   static inline SceneObjectRef MainCamera;
   static inline CameraRef MainCameraComponent;  // the camera of MainCamera
+  // The render facade on MainCamera, through which everything steers the pipeline.
+  static inline zarn::engine::Handle<ZarnRender::PellumarRenderMasterControlAgent> RenderMasterControlAgent;
   static inline SceneObjectRef UiCamera;
   static inline zarn::engine::Handle<zarn::ui::UIRoot> UIRoot;
   static inline zarn::engine::Handle<ZarnRender::MainCameraController> MainCameraController;  // on MainCamera

@@ -3,6 +3,8 @@
 // only the camera operations change; the cut-scene camera stays private.
 #include "startup/DaemonBindings.h"
 
+#include "render/PellumarRenderMasterControlAgent.h"
+
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "render/MainCameraController.h"
@@ -32,6 +34,7 @@ void RegisterDaemonBindings(lua_State* L) {
       .StaticProperty("BattleManager", [] { return ZarnGamePlay::BattleManager::Instance.Get(); })
       .StaticProperty("BattleManagerClient", [] { return ZarnGamePlay::ClientBattleManager::Instance.Get(); })
       .StaticField("MainCameraComponent", &Daemon::MainCameraComponent)
+      .StaticField("RenderMasterControlAgent", &Daemon::RenderMasterControlAgent)
       .StaticField("MainCameraController", &Daemon::MainCameraController)
       .StaticField("UiCamera", &Daemon::UiCamera)
       .StaticField("WidgetCamera", &Daemon::WidgetCamera)

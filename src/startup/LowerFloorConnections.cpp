@@ -1,5 +1,7 @@
 #include "startup/LowerFloorConnections.h"
 
+#include "startup/RenderConnections.h"
+
 #include "battle/heroes/SettingValue.h"
 #include "channel/GameChannels.h"
 #include "config/ClientBuildingConfigs.h"
@@ -84,9 +86,10 @@ void ConnectLowerFloors(const zarn::engine::Handle<ZarnGamePlay::TimeManager>& c
   ZarnAux::CtrlUtilitiesServices helpers;
   helpers.descFormat = &DescFormat;
   helpers.gameLanguage = [] { return PellumarChannel::GameChannels::GameLanguageType; };
+  helpers.setParticleScale = &SetParticleScaleOf;
   ZarnAux::CtrlUtilities::SetServices(std::move(helpers));
   for (Seam seam : {Seam::RecordsClock, Seam::MissingAssetReporter, Seam::PoolAudioPaths, Seam::DiskConnection,
-                    Seam::PictureConnection, Seam::HelperTexts}) {
+                    Seam::PictureConnection, Seam::HelperTexts, Seam::HelperParticleScale}) {
     SeamRegistry::Connect(seam);
   }
 }

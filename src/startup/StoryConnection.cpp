@@ -1,10 +1,12 @@
 #include "startup/StoryConnection.h"
 
+#include "render/PellumarRenderMasterControlAgent.h"
 #include "shell/AssetLoader.h"
 #include "shell/Audio.h"
 #include "shell/SeamRegistry.h"
 #include "startup/Daemon.h"
 #include "world/PlotManager.h"
+#include "startup/RenderConnections.h"
 #include "world/StoryCommandManager.h"
 #include "world/StoryServices.h"
 
@@ -60,6 +62,15 @@ public:
   void PlayBgMusic() override {
     if (ZarnGamePlay::Audio* audio = Daemon::Audio.Get()) audio->PlayBgMusic();
   }
+  // The story characters stand on the on-screen-display layer, lit by its
+  // camera-space light rigs; their effects follow their size.
+  void ToggleOSDLayer(bool on) override {
+    if (auto* facade = Daemon::RenderMasterControlAgent.Get()) facade->ToggleOSDLayer(on);
+  }
+  void ChangeCameraSpaceLightSetup(ZarnRender::CameraSpaceLightingSetupFlags flags) override {
+    if (auto* facade = Daemon::RenderMasterControlAgent.Get()) facade->ChangeCameraSpaceLightSetup(flags);
+  }
+  void SetParticleScale(zarn::engine::SceneObject& model, float scale) override { SetParticleScaleOf(model, scale); }
 
 private:
   // The voice playing last, shared with the loads still on their way.
@@ -83,6 +94,7 @@ void ConnectStoryPlayer() {
   if (!player->Panel) player->Panel = Daemon::UIDoNotDestroyedContainer.Get();
   player->SetServices(std::make_shared<ClientStoryServices>());
   SeamRegistry::Connect(Seam::StoryAudio);
+  SeamRegistry::Connect(Seam::StoryRender);
   SeamRegistry::Connect(Seam::BattleStory);
 }
 

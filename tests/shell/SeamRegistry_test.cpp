@@ -42,12 +42,12 @@ TEST_F(SeamRegistryTest, EverySeamHasOneRowWithAUniqueNameAndAModule) {
 // and only a seam with a built filler counts as left open.
 TEST_F(SeamRegistryTest, ADefaultReportsItsFirstUseOnceAndOnlyWhileNotConnected) {
   LogCapture log;
-  SeamRegistry::DefaultUsed(Seam::SceneFlowRender);  // not built yet: a message
-  SeamRegistry::DefaultUsed(Seam::SceneFlowRender);
+  SeamRegistry::DefaultUsed(Seam::BattleRoomPanelStack);  // not built yet: a message
+  SeamRegistry::DefaultUsed(Seam::BattleRoomPanelStack);
   SeamRegistry::DefaultUsed(Seam::PushHost);  // built: a warning naming its filler
   SeamRegistry::Connect(Seam::ConnectionDialogs);
   SeamRegistry::DefaultUsed(Seam::ConnectionDialogs);
-  EXPECT_EQ(LinesNaming(log, "SceneFlowRender"), 1);
+  EXPECT_EQ(LinesNaming(log, "BattleRoomPanelStack"), 1);
   EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Warning, "seam PushHost (net) is not connected: the scene flow"));
   EXPECT_EQ(LinesNaming(log, "ConnectionDialogs"), 0);
 

@@ -17,6 +17,7 @@ TEST_F(AllBindings, EveryModuleIsBoundAndBindingAgainChangesNothing) {
       return ZarnEngine.SceneObject ~= nil and ZarnNotification.Events ~= nil        -- shell
          and ZarnAux.GlobalConstants ~= nil and BinLoader ~= nil                      -- config
          and ZarnGamePlay.StaticConfigManager ~= nil and DescriptionFormatter ~= nil  -- records
+         and ZarnRender.PellumarRenderMasterControlAgent ~= nil and ParticleScaler ~= nil  -- render
          and PellumarChannel.ChannelManager ~= nil and ZarnAux.DeviceStatusMonitor ~= nil  -- channel
          and ZarnDaemon.Daemon ~= nil and ZarnRender.CameraType ~= nil                -- start-up
     end

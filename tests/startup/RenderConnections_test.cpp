@@ -3,9 +3,17 @@
 // the player data store's fill applies the server's override through it.
 #include "render/PellumarL6RenderMasterControl.h"
 #include "startup/Daemon.h"
+#include "startup/ClientNetWorkHost.h"
 #include "startup/RenderConnections.h"
 
 #include "net/data/DataCenterManager.h"
+#include "render/OvixMaterialConsole.h"
+#include "render/ParticleScaler.h"
+#include "render/PellumarRenderMasterControlAgent.h"
+#include "shell/AssetLoader.h"
+#include "shell/CtrlUtilities.h"
+#include "shell/SceneFlowSeams.h"
+#include "shell/SeamRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MemorySceneSource.h"
@@ -19,6 +27,7 @@
 
 using namespace zarn::engine;
 using ZarnDaemon::Daemon;
+using ZarnDaemon::Seam;
 using ZarnRender::OvixGraphicsQualityTiers;
 
 namespace {
@@ -74,6 +83,50 @@ TEST_F(RenderStartUp, TheGameDataApplyTheServersOverrideThroughThePipelineAndEnd
   EXPECT_EQ(pipeline->GraphicsQualitySettingRecommend(), OvixGraphicsQualityTiers::Tier0);
   EXPECT_EQ(pipeline->GraphicsPipelineConfigBlocks()[3].mainRTWidth, 1280);
   EXPECT_EQ(pipeline->FeatureInfo()["Manually Override"], true);
+}
+
+// The start-up object finds (or adds) the render facade next to the pipeline
+// and connects the scene flow, the presets' unloading, the stories and the
+// shared helpers' particle scale through it.
+TEST_F(RenderStartUp, TheFacadeOnTheMainCameraFillsTheRenderSeams) {
+  auto* facade = Daemon::RenderMasterControlAgent.Get();
+  ASSERT_NE(facade, nullptr);
+  EXPECT_EQ(&facade->Object(), Daemon::MainCamera.Get());
+  EXPECT_EQ(ZarnRender::PellumarRenderMasterControlAgent::Pipeline(), ZarnDaemon::MainRenderPipeline());
+  for (const Seam seam : {Seam::SceneFlowRender, Seam::UnloadMaterialPresets, Seam::StoryRender, Seam::HelperParticleScale,
+                          Seam::RenderBattleTeamCenter}) {
+    EXPECT_TRUE(ZarnDaemon::SeamRegistry::IsConnected(seam)) << static_cast<int>(seam);
+  }
+  // The scene flow's scene content switch reaches the pipeline.
+  ZarnDaemon::SceneFlowSeams::Render().SetSceneRendering(false);
+  EXPECT_FALSE(ZarnDaemon::MainRenderPipeline()->State().shouldRenderSceneContent);
+  ZarnDaemon::SceneFlowSeams::Render().SetSceneRendering(true);
+  EXPECT_TRUE(ZarnDaemon::MainRenderPipeline()->State().shouldRenderSceneContent);
+  // An online update's unload marks the presets for loading again.
+  ZarnRender::OvixMaterialConsole::assetsIsLoaded = true;
+  AssetBundleManagement::AssetLoader::UnloadMaterialPresets();
+  EXPECT_FALSE(ZarnRender::OvixMaterialConsole::assetsIsLoaded);
+  // The shared helpers scale an effect through its particle scaler.
+  SceneObject& effect = SceneObject::Create("effect");
+  ZarnAux::CtrlUtilities::ChangeSceneObjectScale(effect, 2.0f);
+  ASSERT_NE(effect.GetComponent<ParticleScaler>(), nullptr);
+  EXPECT_FLOAT_EQ(effect.GetComponent<ParticleScaler>()->PrevScale(), 2.0f);
+}
+
+TEST(RenderConnections, TheNetworkStartUpsPresetStepRequestsTheTemplatesOnce) {
+  using ZarnRender::OvixMaterialConsole;
+  Engine engine;
+  int requests = 0;
+  OvixMaterialConsole::assetsIsLoaded = false;
+  OvixMaterialConsole::templateLoader = [&](const std::string&, const OvixMaterialConsole::AssetCallback&) { ++requests; };
+  ZarnDaemon::ClientNetWorkHost host("", false);
+  host.LoadMaterialPresets();
+  host.LoadMaterialPresets();
+  EXPECT_TRUE(OvixMaterialConsole::assetsIsLoaded);
+  EXPECT_EQ(requests, 24);
+  OvixMaterialConsole::templateLoader = nullptr;
+  OvixMaterialConsole::assetsIsLoaded = false;
+  OvixMaterialConsole::materialPresetInfo.clear();
 }
 
 TEST(RenderConnections, WithoutAPipelineTheConfigurationIsAnEmptyDocumentAndAWarning) {

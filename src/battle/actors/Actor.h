@@ -460,6 +460,8 @@ protected:
 
   // Binds the avatar's components and animator; shared by both set-ups.
   void BindAvatar(zarn::engine::SceneObject* avatar);
+  // Each character material console of the avatar (inactive parts too).
+  template <class F> void ForEachPresetConsole(F&& f) const;
   // An avatar callback that runs arrived only while this actor lives; an
   // avatar arriving after the actor was destroyed goes back to the source.
   [[nodiscard]] ActorAvatarSource::Ready WhileAlive(ActorAvatarSource::Ready arrived);

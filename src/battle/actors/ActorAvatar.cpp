@@ -5,6 +5,7 @@
 #include "battle/actors/ActorFramesEvents.h"
 #include "battle/actors/LocatingActor.h"
 #include "battle/actors/AvatarLookFromRecords.h"
+#include "render/OvixMaterialConsole.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/CharacterController.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -184,7 +185,18 @@ void Actor::AddShadow() {
   if (Services().Battle->InBattle() && PlanarShadowCasterIDs.empty()) Services().Battle->AddShadowToSingleActor(*this);
 }
 
+template <class F> void Actor::ForEachPresetConsole(F&& f) const {
+  if (!_avatar) return;
+  for (ZarnRender::OvixMaterialConsole* console : _avatar->GetComponentsInChildren<ZarnRender::OvixMaterialConsole>(true)) {
+    f(*console);
+  }
+}
+
 void Actor::ChangeActorColor(int colorId) {
+  // The avatar's character material presets, and its locator's consoles.
+  if (const auto preset = ZarnRender::OvixMaterialPresetFromInt(colorId)) {
+    ForEachPresetConsole([&](ZarnRender::OvixMaterialConsole& console) { console.ChangeMaterial(*preset); });
+  }
   if (!_componentLocator) return;
   for (zarn::engine::MaterialRecorder* console : {_componentLocator->bodyMaterialConsole, _componentLocator->accessoryMaterialConsole}) {
     if (console) console->ChangeMaterial(colorId);
@@ -194,7 +206,11 @@ void Actor::ChangeActorColor(int colorId) {
 void Actor::ResetActorColor() { ChangeActorColor(_originalMaterialPreset); }
 
 void Actor::ChangeActorSpecialEffect(int specialId) {
-  if (!_componentLocator || (specialId != 0 && specialId != 1)) return;
+  if (specialId != 0 && specialId != 1) return;
+  ForEachPresetConsole([&](ZarnRender::OvixMaterialConsole& console) {
+    specialId == 1 ? console.EnableSoftSilhouette() : console.DisableSoftSilhouette();
+  });
+  if (!_componentLocator) return;
   for (zarn::engine::MaterialRecorder* console : {_componentLocator->bodyMaterialConsole, _componentLocator->accessoryMaterialConsole}) {
     if (!console) continue;
     if (specialId == 1) console->EnableSoftSilhouette();

@@ -2,6 +2,8 @@
 // time point is reached, the reference nodes they attach to, and the return
 // of what they spawned. Presentation only: no event changes a battle value.
 #include "battle/actors/Actor.h"
+
+#include "render/PellumarRenderMasterControlAgent.h"
 #include "battle/actors/SkillBehaviour.h"
 #include "battle/heroes/Hero.h"
 #include "platform/engine/Animator.h"
@@ -139,6 +141,7 @@ void SkillBehaviour::EventFunction_TriggerAnimation(SkillEvent& e) {
 
 void SkillBehaviour::EventFunction_ShakeCamera(SkillEvent& e) {
   zarn::engine::Presentation::Camera().RecordShake(e.ShakeRange, e.ShakeDuration);
+  if (auto* facade = ZarnRender::PellumarRenderMasterControlAgent::OnMainCamera()) facade->ShakeCamera(e.ShakeRange, e.ShakeDuration);
 }
 
 void SkillBehaviour::EventFunction_PlayLineEffect(SkillEvent& e) {

@@ -36,7 +36,59 @@ void RecordKeyword(const Material& material, std::string_view keyword, bool on) 
 }  // namespace
 
 Material::Material(std::string name, std::string shaderName, nlohmann::json properties)
-    : Asset(std::move(name), AssetKind::Material), shaderName_(std::move(shaderName)), properties_(std::move(properties)) {}
+    : Asset(std::move(name), AssetKind::Material), shaderName_(std::move(shaderName)), properties_(std::move(properties)) {
+  // Authored numbers and four-number vectors are the material's values from
+  // the start; other authored values (texture names) only count as present.
+  if (!properties_.is_object()) return;
+  for (const auto& [key, value] : properties_.items()) {
+    const int id = Shader::PropertyToID(key);
+    if (value.is_number()) {
+      values_.push_back(Value{id, {value.get<float>(), 0, 0, 0}, nullptr});
+    } else if (value.is_array() && value.size() == 4 && std::all_of(value.begin(), value.end(), [](const auto& v) {
+                 return v.is_number();
+               })) {
+      values_.push_back(
+          Value{id, {value[0].get<float>(), value[1].get<float>(), value[2].get<float>(), value[3].get<float>()}, nullptr});
+    }
+  }
+}
+
+std::shared_ptr<Material> Material::CopyOf(const Material& source) {
+  auto copy = std::make_shared<Material>(source.Name() + " (Instance)", source.shaderName_, source.properties_);
+  copy->shader_ = source.shader_;
+  copy->shaderLookedUp_ = source.shaderLookedUp_;
+  copy->values_ = source.values_;
+  copy->keywords_ = source.keywords_;
+  return copy;
+}
+
+void Material::SetShader(std::shared_ptr<zarn::engine::Shader> shader) {
+  shaderName_ = shader ? shader->Name() : std::string();
+  shader_ = std::move(shader);
+  shaderLookedUp_ = true;
+}
+
+void Material::SetShaderOf(const Material& other) {
+  shaderName_ = other.shaderName_;
+  shader_ = other.shader_;
+  shaderLookedUp_ = other.shaderLookedUp_;
+}
+
+void Material::CopyPropertiesFromMaterial(const Material& source) {
+  for (const Value& value : source.values_) Slot(value.id) = value;
+  if (source.properties_.is_object()) {
+    if (!properties_.is_object()) properties_ = nlohmann::json::object();
+    for (const auto& [key, value] : source.properties_.items()) properties_[key] = value;
+  }
+}
+
+bool Material::HasProperty(int id) const {
+  if (Find(id)) return true;
+  const std::string name = Shader::PropertyName(id);
+  return !name.empty() && properties_.is_object() && properties_.contains(name);
+}
+
+void Material::SetShaderKeywords(std::vector<std::string> keywords) { keywords_ = std::move(keywords); }
 
 Material::Material(std::shared_ptr<zarn::engine::Shader> shader, std::string name)
     : Asset(name.empty() && shader ? shader->Name() : std::move(name), AssetKind::Material),

@@ -1,7 +1,7 @@
 #pragma once
 // A material: a shader with property values and keywords of its own. A
-// material asset comes from a bundle (".mat": its shader's name and the
-// authored properties); code makes materials from a shader. Values are set by
+// material asset comes from a bundle (".mat": its shader's name, the authored
+// properties, optionally its "keywords"); code makes materials from a shader. Values are set by
 // property id (Shader::PropertyToID) and every change is recorded in the
 // device's frame log.
 #include "platform/engine/Asset.h"
@@ -26,6 +26,9 @@ public:
   Material(std::string name, std::string shaderName, nlohmann::json properties);
   // A material of the shader, named after it unless a name is given.
   explicit Material(std::shared_ptr<zarn::engine::Shader> shader, std::string name = {});
+  // A new material with the source's shader, property values and keywords,
+  // named "<source> (Instance)".
+  [[nodiscard]] static std::shared_ptr<Material> CopyOf(const Material& source);
 
   [[nodiscard]] const std::string& ShaderName() const noexcept { return shaderName_; }
   // The authored properties of a loaded material.
@@ -34,6 +37,15 @@ public:
   [[nodiscard]] const std::shared_ptr<zarn::engine::Shader>& GetShader() const;
   // The shader's render queue; the opaque queue without a shader.
   [[nodiscard]] int RenderQueue() const;
+  // The shader the material draws with from now on (null keeps no shader).
+  void SetShader(std::shared_ptr<zarn::engine::Shader> shader);
+  // The other material's shader (by name, also one the device does not know).
+  void SetShaderOf(const Material& other);
+  // Every property value of the source (its set values and its authored ones)
+  // set on this material too; the shader and keywords stay.
+  void CopyPropertiesFromMaterial(const Material& source);
+  // Whether the material has a value for the property (set, or authored).
+  [[nodiscard]] bool HasProperty(int id) const;
 
   void SetFloat(int id, float value);
   void SetVector(int id, const Vector4& value);
@@ -47,6 +59,9 @@ public:
   void EnableKeyword(std::string_view keyword);
   void DisableKeyword(std::string_view keyword);
   [[nodiscard]] bool IsKeywordEnabled(std::string_view keyword) const;
+  // The enabled keywords, and replacing the whole set.
+  [[nodiscard]] const std::vector<std::string>& ShaderKeywords() const noexcept { return keywords_; }
+  void SetShaderKeywords(std::vector<std::string> keywords);
 
 private:
   struct Value {

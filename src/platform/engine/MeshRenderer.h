@@ -8,6 +8,7 @@
 #include "platform/engine/Component.h"
 
 #include <memory>
+#include <vector>
 
 namespace zarn::engine {
 
@@ -16,8 +17,15 @@ class Mesh;
 
 class Renderer : public Component {
 public:
+  // The first material slot; further slots (one per sub-mesh) follow in
+  // moreSharedMaterials.
   std::shared_ptr<Material> sharedMaterial;
+  std::vector<std::shared_ptr<Material>> moreSharedMaterials;
   std::shared_ptr<Mesh> sharedMesh;
+
+  // Every slot in order (empty without a first material).
+  [[nodiscard]] std::vector<std::shared_ptr<Material>> SharedMaterials() const;
+  void SetSharedMaterials(const std::vector<std::shared_ptr<Material>>& materials);
 };
 
 class SkinnedMeshRenderer final : public Renderer {

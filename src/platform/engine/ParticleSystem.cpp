@@ -44,6 +44,19 @@ void ParticleSystem::Simulate(float t, bool withChildren, bool restart) {
   });
 }
 
+float ParticleSystem::EvaluateSizeOverLifetime(float t) const noexcept {
+  if (sizeOverLifetime.empty()) return 1.0f;
+  if (t <= sizeOverLifetime.front().first) return sizeOverLifetime.front().second;
+  for (std::size_t i = 1; i < sizeOverLifetime.size(); ++i) {
+    const auto& [t1, v1] = sizeOverLifetime[i];
+    if (t <= t1) {
+      const auto& [t0, v0] = sizeOverLifetime[i - 1];
+      return t1 > t0 ? v0 + (v1 - v0) * (t - t0) / (t1 - t0) : v1;
+    }
+  }
+  return sizeOverLifetime.back().second;
+}
+
 void ParticleSystem::Deserialize(const zarn::io::Json& fields) {
   simulationSpeed = fields.value("simulationSpeed", simulationSpeed);
   playOnAwake = fields.value("playOnAwake", playOnAwake);

@@ -4,9 +4,11 @@
 // request. A request "with children" also reaches the particle systems of the
 // object's descendants, in hierarchy order.
 #include "platform/engine/Component.h"
+#include "platform/engine/Vector3.h"
 #include "platform/io/JsonFwd.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarn::engine {
@@ -19,6 +21,22 @@ public:
   float startSpeed = 5.0f;
   float startSize = 1.0f;
   float gravityModifier = 0.0f;
+  // The start size as a pair of constants (a random size between them) when
+  // startSizeTwoConstants; startSize otherwise.
+  bool startSizeTwoConstants = false;
+  float startSizeMin = 1.0f;
+  float startSizeMax = 1.0f;
+  // How the system follows its transform's scale: Hierarchy scales with it,
+  // the other two only from the system's own transform or shape.
+  enum class ScalingMode : int { Hierarchy = 0, Local = 1, Shape = 2 };
+  ScalingMode scalingMode = ScalingMode::Local;
+  // The emitter shape's scale.
+  Vector3 shapeScale{1.0f, 1.0f, 1.0f};
+  // Seconds of one cycle, and the size-over-lifetime curve as (time 0..1,
+  // factor) keys, linear between them; no keys is a factor of 1.
+  float duration = 5.0f;
+  std::vector<std::pair<float, float>> sizeOverLifetime;
+  [[nodiscard]] float EvaluateSizeOverLifetime(float t) const noexcept;
 
   void Play(bool withChildren = true);
   // Emission stops; live particles would run out.

@@ -2,6 +2,8 @@
 // introduction panel and the press receiver.
 #include "ActorFixture.h"
 
+#include "render/OvixMaterialConsole.h"
+
 #include "battle/actors/ActorBindings.h"
 #include "battle/actors/ActorFramesEvents.h"
 #include "platform/engine/ContactVolume.h"
@@ -62,6 +64,29 @@ TEST_F(AvatarPartsTest, OwnPresetsAreAppliedChangedResetAndClearedOnStore) {
   a->ChangeActorColor(3);  // no avatar: nothing
   a->ResetSpecialEffect();
   EXPECT_EQ(body->Current(), MaterialRecorder::State{});
+}
+
+// An avatar carrying character material consoles (body and accessory) gets
+// the presets and the soft silhouette through them.
+TEST_F(AvatarPartsTest, TheAvatarsMaterialConsolesTakeThePresetsAndTheSilhouette) {
+  using ZarnRender::OvixMaterialConsole;
+  OvixMaterialConsole::templateLoader = [](const std::string&, const OvixMaterialConsole::AssetCallback&) {};
+  OvixMaterialConsole::assetsIsLoaded = false;
+  OvixMaterialConsole::LoadAssets();  // templates on their way: the wanted preset is kept
+  std::vector<OvixMaterialConsole*> consoles;
+  avatars->decorate = [&](const std::string&, SceneObject& avatar) {
+    consoles.push_back(avatar.AddComponent<OvixMaterialConsole>());
+    consoles.push_back(avatar.FindChild("accessory")->AddComponent<OvixMaterialConsole>());
+  };
+  Actor* a = Born(BattleSide::Enemy, "Enemy");
+  ASSERT_EQ(consoles.size(), 2u);
+  a->ChangeActorColor(13);
+  for (const OvixMaterialConsole* console : consoles) EXPECT_EQ(console->materialPreset, ZarnRender::OvixMaterialPresets::Villain);
+  a->ChangeActorColor(99);  // no such preset: the consoles keep theirs
+  for (const OvixMaterialConsole* console : consoles) EXPECT_EQ(console->materialPreset, ZarnRender::OvixMaterialPresets::Villain);
+  OvixMaterialConsole::templateLoader = nullptr;
+  OvixMaterialConsole::assetsIsLoaded = false;
+  OvixMaterialConsole::materialPresetInfo.clear();
 }
 
 TEST_F(AvatarPartsTest, ADeadUnitsAvatarGoesBackPlain) {

@@ -1,5 +1,7 @@
 #include "battle/actors/warheads/WarHead.h"
 
+#include "render/PellumarRenderMasterControlAgent.h"
+
 #include "battle/actors/Actor.h"
 #include "battle/actors/SkillEffectManager.h"
 #include "battle/actors/warheads/AttackBehaviour.h"
@@ -147,7 +149,10 @@ void WarHead::DestoryWarHead(const Vector3& point, bool isNeedDisEffect, float d
     NotificationCenter::GetInstance().PostNotification(Events::WARHEAD_WAS_DETONATED, nullptr, &args);
   }
   StopAllRoutines();
-  if (IsNeedShakeCamera) zarn::engine::Presentation::Camera().RecordShake(ShakeRange, ShakeDuration);
+  if (IsNeedShakeCamera) {
+    zarn::engine::Presentation::Camera().RecordShake(ShakeRange, ShakeDuration);
+    if (auto* facade = ZarnRender::PellumarRenderMasterControlAgent::OnMainCamera()) facade->ShakeCamera(ShakeRange, ShakeDuration);
+  }
 }
 
 void WarHead::RemoveControlEntry() {

@@ -55,7 +55,16 @@ std::shared_ptr<Asset> DecodeMaterial(std::string name, std::string_view text, s
     error = "the material's \"properties\" are not an object";
     return nullptr;
   }
-  return std::make_shared<Material>(std::move(name), doc["shader"].get<std::string>(), std::move(properties));
+  auto material = std::make_shared<Material>(std::move(name), doc["shader"].get<std::string>(), std::move(properties));
+  // Optional: the keywords the material is authored with.
+  if (const auto keywords = doc.value("keywords", nlohmann::json::array()); keywords.is_array()) {
+    std::vector<std::string> enabled;
+    for (const auto& keyword : keywords) {
+      if (keyword.is_string()) enabled.push_back(keyword.get<std::string>());
+    }
+    material->SetShaderKeywords(std::move(enabled));
+  }
+  return material;
 }
 
 }  // namespace
