@@ -15,6 +15,7 @@
 #include "battle/skills/Skill.h"
 #include "platform/engine/AnimationClipTable.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "records/skills/SkillEffectItem.h"
@@ -55,6 +56,8 @@ struct FakeBattle : ZarnGamePlay::ActorBattleServices {
   float ClockwiseTeamMoveSpeed() const override { return clockwise; }
   float AnticlockwiseTeamMoveSpeed() const override { return anticlockwise; }
   float InitialMovepeed() const override { return initial; }
+  Actor* boss = nullptr;
+  Actor* CurrentBossActor() const override { return boss; }
   void MoveTeamInBattleModeB(float speed) override { calls->push_back("battle.MoveTeam " + std::to_string(speed)); }
   void StopMoveTeamInModeB() override { calls->push_back("battle.StopTeam"); }
   bool choosing = false;
@@ -131,6 +134,8 @@ protected:
          {"skill_effect", Json::array({Json{{"id", 51}, {"particleURL", "fx/51"}, {"specialArgs", FloatRows({{4, 2, 0, 0}})}},
                                        Json{{"id", 52}, {"particleURL", "fx/52"},
                                             {"specialArgs", FloatRows({{4, 2, 4, 1, 1, 3}})}},
+                                       Json{{"id", 54}, {"particleURL", "fx/54"},
+                                            {"specialArgs", FloatRows({{4, 0, 4, 1, 1, 3}})}},
                                        Json{{"id", 53}, {"particleURL", "fx/53"}}})},
          {"buff_base", MirroredBuffs()},
          {"hero_talent", Json::array({Json{{"id", 7}, {"effect", FloatRows({{4, 1203, 2, 3}})}},
@@ -169,12 +174,15 @@ protected:
          Json{{"id", kTeamSpeedBuff}, {"effects", FloatRows({{532, 1, 0.2, 0.1}})}},
          Json{{"id", kTeamStartSpeedBuff}, {"effects", FloatRows({{532, 3, 0.5, 0}})}},
          Json{{"id", kTeamNoneBuff}, {"effects", FloatRows({{532, 0, 0.5, 0}})}},
+         Json{{"id", kTeamPastEndBuff}, {"effects", FloatRows({{532, 4, 0.5, 0}})}},
+         Json{{"id", kTeamNegativeBuff}, {"effects", FloatRows({{532, -1, 0.5, 0}})}},
          Json{{"id", kShieldBuff}, {"effects", FloatRows({{501, 0, 0, 0, 0, 0, 2, 1}})}},
          Json{{"id", kCirclingBuff}, {"effects", FloatRows({{535, -1, 3}})}},
          Json{{"id", kEffectBuff}, {"effects", FloatRows({{101}})}, {"audio2", 22}, {"floatingEffect", Texts({"hit"})}}});
   }
   static constexpr int kStunBuff = 7001, kTeamSpeedBuff = 7002, kShieldBuff = 7003, kCirclingBuff = 7004,
-                       kEffectBuff = 7005, kTeamStartSpeedBuff = 7006, kTeamNoneBuff = 7007;
+                       kEffectBuff = 7005, kTeamStartSpeedBuff = 7006, kTeamNoneBuff = 7007, kTeamPastEndBuff = 7008,
+                       kTeamNegativeBuff = 7009;
 
   static Data::ActorBirthData Record(int actorId, int owner, int camp, float hp = 100) {
     Data::ActorBirthData r;
@@ -579,6 +587,49 @@ TEST_F(ServerUnitsTest, PlainCirclingHalvesTheDirectionAndBuffCirclingKeepsIt) {
   EXPECT_FALSE(unit->IsAroundingTarget());
   EXPECT_EQ(unit->GetTransform().Position().x, 2);
   EXPECT_EQ(unit->GetTransform().Position().z, 3);
+}
+
+TEST_F(ServerUnitsTest, TheOwnAndAlliedUnitsRecordTheirOffsetToTheirOwnersTeamCentre) {
+  Born(Record(1, 0, 2));
+  battle->boss = coordinator->GetActorByActorId(1);
+  ASSERT_NE(battle->boss, nullptr);
+  const auto at = [&](int actorId, int owner, int camp, float x, float z) {
+    Data::ActorBirthData r = Record(actorId, owner, camp);
+    r.PosX = x;
+    r.PosZ = z;
+    ServerActor* unit = Born(r);
+    EXPECT_NE(unit->PositionLocator, nullptr) << actorId;
+    return unit;
+  };
+  ServerActor* own = at(3, kPlayer, 1, 0, 6);
+  ServerActor* allied = at(4, kOtherPlayer, 1, 8, 0);
+  ServerActor* npc = at(5, 0, 1, -5, 0);
+  ServerActor* enemy = at(6, kOtherPlayer, 2, 0, -7);
+  ASSERT_EQ(coordinator->PlayerTeam, std::vector<Actor*>{own});
+  ASSERT_EQ(coordinator->AllianceTeam, (std::vector<Actor*>{allied, npc}));
+  manager->RecordAllActorsPosInfo();  // no team centres yet: nothing
+  EXPECT_EQ(own->AroundRadius(), 0);
+  auto& centres = manager->AllianceMovingState.emplace();
+  centres[kPlayer].Pos = {10, 0, 0};
+  centres[kOtherPlayer].Pos = {0, 0, 10};
+  manager->RecordAllActorsPosInfo();
+  struct Case {
+    const char* name;
+    const ServerActor* unit;
+    float angle, radius;
+  };
+  // The angle from the owner's centre to the unit, seen from the boss, and the unit's distance to the boss.
+  const Case cases[] = {
+      {"own unit, to the player's centre", own, -90, 6},
+      {"allied unit, to its owner's centre", allied, 90, 8},
+      {"an unowned unit has no centre", npc, 0, 0},
+      {"an enemy is not recorded", enemy, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(c.unit->AroundAngle(), c.angle, 1e-3);
+    EXPECT_NEAR(c.unit->AroundRadius(), c.radius, 1e-4);
+  }
 }
 
 TEST_F(ServerUnitsTest, ATeamCentreReportResetsTheTeamsItNamesAndKeepsTheOthers) {
@@ -1256,12 +1307,27 @@ TEST_F(ServerSkillEffectsTest, AControlOfAShownEffectSteersItsAnimator) {
 }
 
 TEST_F(ServerSkillEffectsTest, TheForwardStartOfANegativePercentInInversionMode) {
+  struct Case {
+    const char* name;
+    int effect;
+    float percent, start;
+  };
+  const Case cases[] = {
+      {"reverse inversion x percent / forward time: 3 x -0.5 / 2", 52, -0.5f, -0.75f},
+      {"3 x -0.2 / 2", 52, -0.2f, -0.3f},
+      {"a percent from 0 on is kept", 52, 0.5f, 0.5f},
+      {"zero is kept", 52, 0, 0},
+      {"mode 0 keeps a negative percent", 51, -0.5f, -0.5f},
+      {"no forward time: the effect's start", 54, -0.5f, 0},
+  };
   ZarnGamePlay::StaticConfigManager& records = ZarnGamePlay::StaticConfigManager::GetInstance();
-  const auto inversion = records.GetSkillEffectItemByItemID(52);  // forward 2, reverse inversion 3
-  const auto plain = records.GetSkillEffectItemByItemID(51);     // mode 0
-  EXPECT_FLOAT_EQ(ServerBattleManager::GetProgressEffectForwardPercent(inversion, -0.5f), -0.75f);
-  EXPECT_FLOAT_EQ(ServerBattleManager::GetProgressEffectForwardPercent(inversion, 0.5f), 0.5f);
-  EXPECT_FLOAT_EQ(ServerBattleManager::GetProgressEffectForwardPercent(plain, -0.5f), -0.5f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto item = records.GetSkillEffectItemByItemID(c.effect);
+    const float start = ServerBattleManager::GetProgressEffectForwardPercent(item, c.percent);
+    ASSERT_TRUE(std::isfinite(start));
+    EXPECT_FLOAT_EQ(start, c.start);
+  }
 }
 
 // --- the server buff mirrors
@@ -1398,6 +1464,36 @@ TEST_F(ServerBuffMirrorsTest, ATeamAttributeBuffChangesTheOwnTeamsEntryAndAsksFo
   actions->ActorAddBuff(Add(3, kTeamNoneBuff, 3));
   EXPECT_FLOAT_EQ(coordinator->TeamBuffAffectAttributes[0], 0.5f);
   EXPECT_EQ(refreshes, 3);
+  center.RemoveEventHandler(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, handler);
+}
+
+TEST_F(ServerBuffMirrorsTest, ATeamAttributeBuffNamingNoneOfTheFourEntriesIsRefused) {
+  int refreshes = 0;
+  auto& center = ZarnNotification::NotificationCenter::GetInstance();
+  const ZarnNotification::EventHandler handler({&refreshes, "refreshes"},
+                                               [&](const std::any*, ZarnNotification::ZarnEventArgs*) { ++refreshes; });
+  center.AddEventHandler(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, handler);
+  Born(Record(3, kPlayer, 1));
+  const std::vector<float> before = coordinator->TeamBuffAffectAttributes;
+  ASSERT_EQ(before.size(), 4u);
+  struct Case {
+    const char* name;
+    int buff;
+    const char* entry;
+  };
+  for (const Case& c : {Case{"past the last entry", kTeamPastEndBuff, "team attribute 4 "},
+                        Case{"below the first entry", kTeamNegativeBuff, "team attribute -1 "}}) {
+    SCOPED_TRACE(c.name);
+    zarn::engine::LogCapture log;
+    actions->ActorAddBuff(Add(3, c.buff, 3, 3));
+    EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, c.entry));
+    EXPECT_EQ(coordinator->TeamBuffAffectAttributes, before);
+    log.Clear();
+    actions->ActorDeleteBuff(Delete(3, c.buff, 3));
+    EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, c.entry)) << "the delete is refused too";
+    EXPECT_EQ(coordinator->TeamBuffAffectAttributes, before);
+  }
+  EXPECT_EQ(refreshes, 0);
   center.RemoveEventHandler(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, handler);
 }
 
