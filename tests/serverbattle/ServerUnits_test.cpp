@@ -8,6 +8,8 @@
 
 #include "battle/actors/ActorDamageTypes.h"
 #include "battle/actors/ActorSkillManager.h"
+#include "battle/hud/BattlePanelParts.h"
+#include "battle/hud/HudServices.h"
 #include "battle/heroes/HeroAttributes.h"
 #include "battle/heroes/buffs/BuffBattleServices.h"
 #include "battle/heroes/buffs/BuffManager.h"
@@ -92,6 +94,12 @@ struct FakeHud : ZarnGamePlay::ActorHud {
   std::vector<ZarnGamePlay::ImmuneTextType> immuneHints;
   void ShowImmuneHint(Actor&, ZarnGamePlay::ImmuneTextType type) override { immuneHints.push_back(type); }
   void ShieldAbsorbDamageShow(Actor&, int damage) override { absorbed.push_back(damage); }
+  // Each floating damage number as (amount, result type).
+  std::vector<std::pair<float, int>> damages;
+  void DamageShow(Actor&, float damage, BattleSide, ZarnGamePlay::DamageResultTypes type,
+                  ZarnGamePlay::BuffEffectType) override {
+    damages.emplace_back(damage, static_cast<int>(type));
+  }
 };
 
 // Avatars arrive at once, as bare objects; those put back are listed.
@@ -138,6 +146,8 @@ protected:
                                             {"specialArgs", FloatRows({{4, 0, 4, 1, 1, 3}})}},
                                        Json{{"id", 53}, {"particleURL", "fx/53"}}})},
          {"buff_base", MirroredBuffs()},
+         // Item flights that fly nowhere.
+         {"item_fly_to_ui", Json::array({Json{{"id", 900}, {"flyTargetType", 5}}, Json{{"id", 901}, {"flyTargetType", 5}}})},
          {"hero_talent", Json::array({Json{{"id", 7}, {"effect", FloatRows({{4, 1203, 2, 3}})}},
                                       Json{{"id", 8}, {"effect", FloatRows({{3, 1203, 2, 3}})}}})},
          {"friendship_skill", Json::array({Json{{"id", 9}, {"effect", FloatRows({{4, 1301, 2, -5}})}}})}});
@@ -1520,6 +1530,7 @@ TEST_F(ServerBuffMirrorsTest, AnEffectReportAppliesTheServersValuesThroughATrans
   ServerActor* unit = Born(Record(3, kPlayer, 1));
   actions->ActorEffectBuff(Effect(3, kEffectBuff, {{101, 4, 30, 40}, {0, 5, 1, 1}, {999, 1}, {600, 6, 500, 1}}));
   EXPECT_EQ(unit->GetHero()->HP(), 40) << "the HP the server computed";
+  EXPECT_EQ(hud->damages, (std::vector<std::pair<float, int>>{{30.0f, 4}})) << "the damage floats with its result type";
   EXPECT_EQ(unit->GetHero()->MaxHP(), 200) << "only the maximum health attribute is shown";
   EXPECT_EQ(Presented(), Calls{"audio  22"});
   EXPECT_TRUE(unit->GetServerBuffManager()->AllServerBuffs().empty());
@@ -1530,6 +1541,37 @@ TEST_F(ServerBuffMirrorsTest, AnEffectReportAppliesTheServersValuesThroughATrans
   // Buff id 0 applies nothing.
   actions->ActorEffectBuff(Effect(3, 0, {{600, 5, 1, 1}}));
   EXPECT_EQ(unit->GetHero()->MaxHP(), 12000);
+}
+
+// The scene points item flights start from.
+struct FlightStarts : ZarnGameUI::HudView {
+  mutable std::vector<Vector3> points;
+  Vector3 SceneToWidgetWorld(const Vector3& point) const override {
+    points.push_back(point);
+    return point;
+  }
+};
+
+TEST_F(ServerBuffMirrorsTest, AnItemFlightStartsAtTheServersGroundPointAtTheTeamCentresHeight) {
+  SceneObject& locator = SceneObject::Create("locator");
+  locator.GetTransform().SetPosition({0, 1.5f, 0});
+  coordinator->TeamCenterLocator = &locator;
+  auto view = std::make_shared<FlightStarts>();
+  ZarnGameUI::HudServices services;
+  services.View = view;
+  services.Panel = std::make_shared<ZarnGameUI::BattlePanelParts>();
+  ZarnGameUI::Hud::SetServices(services);
+  Born(Record(3, kPlayer, 1));
+  // One flight for each item from the fourth entry on.
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{127, 6, -2, 900, 901}}));
+  EXPECT_EQ(view->points, (std::vector<Vector3>{{6, 1.5f, -2}, {6, 1.5f, -2}}));
+  // An item type the tables lack is an error in the log; the row's other items still fly.
+  view->points.clear();
+  zarn::engine::LogCapture log;
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{127, 1, 2, 555, 900}}));
+  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "item flight 555"));
+  EXPECT_EQ(view->points, (std::vector<Vector3>{{1, 1.5f, 2}}));
+  ZarnGameUI::Hud::SetServices({});
 }
 
 TEST_F(ServerBuffMirrorsTest, MoveAndTransferRowsPlaceTheUnitsWhereTheServerSays) {
