@@ -129,7 +129,8 @@ TEST_F(CameraFixture, TheRangeViewStandsOnTheTargetBeforeItsFirstFrameAndOnTheFo
     SCOPED_TRACE(c.name);
     c.camera->SwitchToFollowRangeTarget(&target->GetTransform(), -2, 1, 25, 0, CameraUpdateMode::Immediate);
     const Transform& placed = c.camera->Object().GetTransform();
-    EXPECT_TRUE(Vector3::Approximately(placed.Position(), c.position)) << placed.Position().x << " " << placed.Position().z;
+    EXPECT_TRUE(Vector3::Approximately(placed.Position(), c.position))
+        << placed.Position().x << " " << placed.Position().z;
     EXPECT_TRUE(Quaternion::Approximately(placed.Rotation(), Quaternion::Euler(25, 90, 0)));
   }
 }

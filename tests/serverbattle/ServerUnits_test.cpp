@@ -147,7 +147,8 @@ protected:
                                        Json{{"id", 53}, {"particleURL", "fx/53"}}})},
          {"buff_base", MirroredBuffs()},
          // Item flights that fly nowhere.
-         {"item_fly_to_ui", Json::array({Json{{"id", 900}, {"flyTargetType", 5}}, Json{{"id", 901}, {"flyTargetType", 5}}})},
+         {"item_fly_to_ui",
+          Json::array({Json{{"id", 900}, {"flyTargetType", 5}}, Json{{"id", 901}, {"flyTargetType", 5}}})},
          {"hero_talent", Json::array({Json{{"id", 7}, {"effect", FloatRows({{4, 1203, 2, 3}})}},
                                       Json{{"id", 8}, {"effect", FloatRows({{3, 1203, 2, 3}})}}})},
          {"friendship_skill", Json::array({Json{{"id", 9}, {"effect", FloatRows({{4, 1301, 2, -5}})}}})}});
