@@ -1343,6 +1343,18 @@ TEST_F(ServerSkillEffectsTest, TheForwardStartOfANegativePercentInInversionMode)
 
 // --- the server buff mirrors
 
+// Counts the "refresh_team_move_speed" posts while it lives.
+struct MoveSpeedRefreshes {
+  int count = 0;
+  ZarnNotification::EventHandler handler{{&count, "refreshes"},
+                                         [this](const std::any*, ZarnNotification::ZarnEventArgs*) { ++count; }};
+  MoveSpeedRefreshes() { Center().AddEventHandler(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, handler); }
+  ~MoveSpeedRefreshes() { Center().RemoveEventHandler(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, handler); }
+  MoveSpeedRefreshes(const MoveSpeedRefreshes&) = delete;
+  MoveSpeedRefreshes& operator=(const MoveSpeedRefreshes&) = delete;
+  static ZarnNotification::NotificationCenter& Center() { return ZarnNotification::NotificationCenter::GetInstance(); }
+};
+
 struct MirrorBuffServices : ZarnGamePlay::BuffBattleServices {
   bool IsClientBattle() const override { return false; }
 };
@@ -1452,11 +1464,8 @@ TEST_F(ServerBuffMirrorsTest, TheUnitsDeathRemovesItsMirrorsAndUndoesTheirState)
 }
 
 TEST_F(ServerBuffMirrorsTest, ATeamAttributeBuffChangesTheOwnTeamsEntryAndAsksForTheMoveSpeed) {
-  int refreshes = 0;
-  auto& center = ZarnNotification::NotificationCenter::GetInstance();
-  const ZarnNotification::EventHandler handler({&refreshes, "refreshes"},
-                                               [&](const std::any*, ZarnNotification::ZarnEventArgs*) { ++refreshes; });
-  center.AddEventHandler(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, handler);
+  const MoveSpeedRefreshes counted;
+  const int& refreshes = counted.count;
   Born(Record(3, kPlayer, 1));
   Born(Record(4, kOtherPlayer, 1));
   actions->ActorAddBuff(Add(3, kTeamSpeedBuff, 3, 3));  // (3 - 1) x 0.1 + 0.2
@@ -1475,15 +1484,11 @@ TEST_F(ServerBuffMirrorsTest, ATeamAttributeBuffChangesTheOwnTeamsEntryAndAsksFo
   actions->ActorAddBuff(Add(3, kTeamNoneBuff, 3));
   EXPECT_FLOAT_EQ(coordinator->TeamBuffAffectAttributes[0], 0.5f);
   EXPECT_EQ(refreshes, 3);
-  center.RemoveEventHandler(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, handler);
 }
 
 TEST_F(ServerBuffMirrorsTest, ATeamAttributeBuffNamingNoneOfTheFourEntriesIsRefused) {
-  int refreshes = 0;
-  auto& center = ZarnNotification::NotificationCenter::GetInstance();
-  const ZarnNotification::EventHandler handler({&refreshes, "refreshes"},
-                                               [&](const std::any*, ZarnNotification::ZarnEventArgs*) { ++refreshes; });
-  center.AddEventHandler(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, handler);
+  const MoveSpeedRefreshes counted;
+  const int& refreshes = counted.count;
   Born(Record(3, kPlayer, 1));
   const std::vector<float> before = coordinator->TeamBuffAffectAttributes;
   ASSERT_EQ(before.size(), 4u);
@@ -1505,7 +1510,6 @@ TEST_F(ServerBuffMirrorsTest, ATeamAttributeBuffNamingNoneOfTheFourEntriesIsRefu
     EXPECT_EQ(coordinator->TeamBuffAffectAttributes, before);
   }
   EXPECT_EQ(refreshes, 0);
-  center.RemoveEventHandler(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, handler);
 }
 
 TEST_F(ServerBuffMirrorsTest, AnImmuneEffectShowsOnlyTheHint) {
