@@ -111,6 +111,30 @@ TEST_F(CameraFixture, FollowViewsRecomputeEveryThreeTenthsOfASecondUnlessSnapped
   }
 }
 
+TEST_F(CameraFixture, TheRangeViewStandsOnTheTargetBeforeItsFirstFrameAndOnTheFollowPointAfter) {
+  // A second camera that has not had its first frame yet.
+  SceneObject& fresh = SceneObject::Create("camera_fresh");
+  MainCameraController* notRunning = fresh.AddComponent<MainCameraController>();
+  target->GetTransform().SetPositionAndRotation({5, 0, 5}, Quaternion::Euler(0, 90, 0));
+  struct Case {
+    const char* name;
+    MainCameraController* camera;
+    Vector3 position;
+  };
+  // Facing +X, 2 behind and 1 above the base: the target itself before the
+  // first frame; afterwards the follow point, moved from the origin 0.8 of the
+  // way to the target.
+  for (const Case& c : {Case{"before the first frame", notRunning, {3, 1, 5}},
+                        Case{"running", controller, {2, 1, 4}}}) {
+    SCOPED_TRACE(c.name);
+    c.camera->SwitchToFollowRangeTarget(&target->GetTransform(), -2, 1, 25, 0, CameraUpdateMode::Immediate);
+    const Transform& placed = c.camera->Object().GetTransform();
+    EXPECT_TRUE(Vector3::Approximately(placed.Position(), c.position))
+        << placed.Position().x << " " << placed.Position().z;
+    EXPECT_TRUE(Quaternion::Approximately(placed.Rotation(), Quaternion::Euler(25, 90, 0)));
+  }
+}
+
 TEST_F(CameraFixture, ATriggerEndCallbackRunsAtOnceForAFollowViewAndNearTheCameraPositionForAStaticOne) {
   int ended = 0;
   Transform& position = CameraPositionObject({0, 0, 1}, {30, 0, 0});

@@ -8,6 +8,8 @@
 
 #include "battle/actors/ActorDamageTypes.h"
 #include "battle/actors/ActorSkillManager.h"
+#include "battle/hud/BattlePanelParts.h"
+#include "battle/hud/HudServices.h"
 #include "battle/heroes/HeroAttributes.h"
 #include "battle/heroes/buffs/BuffBattleServices.h"
 #include "battle/heroes/buffs/BuffManager.h"
@@ -15,6 +17,7 @@
 #include "battle/skills/Skill.h"
 #include "platform/engine/AnimationClipTable.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "records/skills/SkillEffectItem.h"
@@ -55,6 +58,8 @@ struct FakeBattle : ZarnGamePlay::ActorBattleServices {
   float ClockwiseTeamMoveSpeed() const override { return clockwise; }
   float AnticlockwiseTeamMoveSpeed() const override { return anticlockwise; }
   float InitialMovepeed() const override { return initial; }
+  Actor* boss = nullptr;
+  Actor* CurrentBossActor() const override { return boss; }
   void MoveTeamInBattleModeB(float speed) override { calls->push_back("battle.MoveTeam " + std::to_string(speed)); }
   void StopMoveTeamInModeB() override { calls->push_back("battle.StopTeam"); }
   bool choosing = false;
@@ -89,6 +94,12 @@ struct FakeHud : ZarnGamePlay::ActorHud {
   std::vector<ZarnGamePlay::ImmuneTextType> immuneHints;
   void ShowImmuneHint(Actor&, ZarnGamePlay::ImmuneTextType type) override { immuneHints.push_back(type); }
   void ShieldAbsorbDamageShow(Actor&, int damage) override { absorbed.push_back(damage); }
+  // Each floating damage number as (amount, result type).
+  std::vector<std::pair<float, int>> damages;
+  void DamageShow(Actor&, float damage, BattleSide, ZarnGamePlay::DamageResultTypes type,
+                  ZarnGamePlay::BuffEffectType) override {
+    damages.emplace_back(damage, static_cast<int>(type));
+  }
 };
 
 // Avatars arrive at once, as bare objects; those put back are listed.
@@ -131,8 +142,13 @@ protected:
          {"skill_effect", Json::array({Json{{"id", 51}, {"particleURL", "fx/51"}, {"specialArgs", FloatRows({{4, 2, 0, 0}})}},
                                        Json{{"id", 52}, {"particleURL", "fx/52"},
                                             {"specialArgs", FloatRows({{4, 2, 4, 1, 1, 3}})}},
+                                       Json{{"id", 54}, {"particleURL", "fx/54"},
+                                            {"specialArgs", FloatRows({{4, 0, 4, 1, 1, 3}})}},
                                        Json{{"id", 53}, {"particleURL", "fx/53"}}})},
          {"buff_base", MirroredBuffs()},
+         // Item flights that fly nowhere.
+         {"item_fly_to_ui",
+          Json::array({Json{{"id", 900}, {"flyTargetType", 5}}, Json{{"id", 901}, {"flyTargetType", 5}}})},
          {"hero_talent", Json::array({Json{{"id", 7}, {"effect", FloatRows({{4, 1203, 2, 3}})}},
                                       Json{{"id", 8}, {"effect", FloatRows({{3, 1203, 2, 3}})}}})},
          {"friendship_skill", Json::array({Json{{"id", 9}, {"effect", FloatRows({{4, 1301, 2, -5}})}}})}});
@@ -169,12 +185,15 @@ protected:
          Json{{"id", kTeamSpeedBuff}, {"effects", FloatRows({{532, 1, 0.2, 0.1}})}},
          Json{{"id", kTeamStartSpeedBuff}, {"effects", FloatRows({{532, 3, 0.5, 0}})}},
          Json{{"id", kTeamNoneBuff}, {"effects", FloatRows({{532, 0, 0.5, 0}})}},
+         Json{{"id", kTeamPastEndBuff}, {"effects", FloatRows({{532, 4, 0.5, 0}})}},
+         Json{{"id", kTeamNegativeBuff}, {"effects", FloatRows({{532, -1, 0.5, 0}})}},
          Json{{"id", kShieldBuff}, {"effects", FloatRows({{501, 0, 0, 0, 0, 0, 2, 1}})}},
          Json{{"id", kCirclingBuff}, {"effects", FloatRows({{535, -1, 3}})}},
          Json{{"id", kEffectBuff}, {"effects", FloatRows({{101}})}, {"audio2", 22}, {"floatingEffect", Texts({"hit"})}}});
   }
   static constexpr int kStunBuff = 7001, kTeamSpeedBuff = 7002, kShieldBuff = 7003, kCirclingBuff = 7004,
-                       kEffectBuff = 7005, kTeamStartSpeedBuff = 7006, kTeamNoneBuff = 7007;
+                       kEffectBuff = 7005, kTeamStartSpeedBuff = 7006, kTeamNoneBuff = 7007, kTeamPastEndBuff = 7008,
+                       kTeamNegativeBuff = 7009;
 
   static Data::ActorBirthData Record(int actorId, int owner, int camp, float hp = 100) {
     Data::ActorBirthData r;
@@ -579,6 +598,49 @@ TEST_F(ServerUnitsTest, PlainCirclingHalvesTheDirectionAndBuffCirclingKeepsIt) {
   EXPECT_FALSE(unit->IsAroundingTarget());
   EXPECT_EQ(unit->GetTransform().Position().x, 2);
   EXPECT_EQ(unit->GetTransform().Position().z, 3);
+}
+
+TEST_F(ServerUnitsTest, TheOwnAndAlliedUnitsRecordTheirOffsetToTheirOwnersTeamCentre) {
+  Born(Record(1, 0, 2));
+  battle->boss = coordinator->GetActorByActorId(1);
+  ASSERT_NE(battle->boss, nullptr);
+  const auto at = [&](int actorId, int owner, int camp, float x, float z) {
+    Data::ActorBirthData r = Record(actorId, owner, camp);
+    r.PosX = x;
+    r.PosZ = z;
+    ServerActor* unit = Born(r);
+    EXPECT_NE(unit->PositionLocator, nullptr) << actorId;
+    return unit;
+  };
+  ServerActor* own = at(3, kPlayer, 1, 0, 6);
+  ServerActor* allied = at(4, kOtherPlayer, 1, 8, 0);
+  ServerActor* npc = at(5, 0, 1, -5, 0);
+  ServerActor* enemy = at(6, kOtherPlayer, 2, 0, -7);
+  ASSERT_EQ(coordinator->PlayerTeam, std::vector<Actor*>{own});
+  ASSERT_EQ(coordinator->AllianceTeam, (std::vector<Actor*>{allied, npc}));
+  manager->RecordAllActorsPosInfo();  // no team centres yet: nothing
+  EXPECT_EQ(own->AroundRadius(), 0);
+  auto& centres = manager->AllianceMovingState.emplace();
+  centres[kPlayer].Pos = {10, 0, 0};
+  centres[kOtherPlayer].Pos = {0, 0, 10};
+  manager->RecordAllActorsPosInfo();
+  struct Case {
+    const char* name;
+    const ServerActor* unit;
+    float angle, radius;
+  };
+  // The angle from the owner's centre to the unit, seen from the boss, and the unit's distance to the boss.
+  const Case cases[] = {
+      {"own unit, to the player's centre", own, -90, 6},
+      {"allied unit, to its owner's centre", allied, 90, 8},
+      {"an unowned unit has no centre", npc, 0, 0},
+      {"an enemy is not recorded", enemy, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(c.unit->AroundAngle(), c.angle, 1e-3);
+    EXPECT_NEAR(c.unit->AroundRadius(), c.radius, 1e-4);
+  }
 }
 
 TEST_F(ServerUnitsTest, ATeamCentreReportResetsTheTeamsItNamesAndKeepsTheOthers) {
@@ -1256,15 +1318,42 @@ TEST_F(ServerSkillEffectsTest, AControlOfAShownEffectSteersItsAnimator) {
 }
 
 TEST_F(ServerSkillEffectsTest, TheForwardStartOfANegativePercentInInversionMode) {
+  struct Case {
+    const char* name;
+    int effect;
+    float percent, start;
+  };
+  const Case cases[] = {
+      {"reverse inversion x percent / forward time: 3 x -0.5 / 2", 52, -0.5f, -0.75f},
+      {"3 x -0.2 / 2", 52, -0.2f, -0.3f},
+      {"a percent from 0 on is kept", 52, 0.5f, 0.5f},
+      {"zero is kept", 52, 0, 0},
+      {"mode 0 keeps a negative percent", 51, -0.5f, -0.5f},
+      {"no forward time: the effect's start", 54, -0.5f, 0},
+  };
   ZarnGamePlay::StaticConfigManager& records = ZarnGamePlay::StaticConfigManager::GetInstance();
-  const auto inversion = records.GetSkillEffectItemByItemID(52);  // forward 2, reverse inversion 3
-  const auto plain = records.GetSkillEffectItemByItemID(51);     // mode 0
-  EXPECT_FLOAT_EQ(ServerBattleManager::GetProgressEffectForwardPercent(inversion, -0.5f), -0.75f);
-  EXPECT_FLOAT_EQ(ServerBattleManager::GetProgressEffectForwardPercent(inversion, 0.5f), 0.5f);
-  EXPECT_FLOAT_EQ(ServerBattleManager::GetProgressEffectForwardPercent(plain, -0.5f), -0.5f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto item = records.GetSkillEffectItemByItemID(c.effect);
+    const float start = ServerBattleManager::GetProgressEffectForwardPercent(item, c.percent);
+    ASSERT_TRUE(std::isfinite(start));
+    EXPECT_FLOAT_EQ(start, c.start);
+  }
 }
 
 // --- the server buff mirrors
+
+// Counts the "refresh_team_move_speed" posts while it lives.
+struct MoveSpeedRefreshes {
+  int count = 0;
+  ZarnNotification::EventHandler handler{{&count, "refreshes"},
+                                         [this](const std::any*, ZarnNotification::ZarnEventArgs*) { ++count; }};
+  MoveSpeedRefreshes() { Center().AddEventHandler(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, handler); }
+  ~MoveSpeedRefreshes() { Center().RemoveEventHandler(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, handler); }
+  MoveSpeedRefreshes(const MoveSpeedRefreshes&) = delete;
+  MoveSpeedRefreshes& operator=(const MoveSpeedRefreshes&) = delete;
+  static ZarnNotification::NotificationCenter& Center() { return ZarnNotification::NotificationCenter::GetInstance(); }
+};
 
 struct MirrorBuffServices : ZarnGamePlay::BuffBattleServices {
   bool IsClientBattle() const override { return false; }
@@ -1375,11 +1464,8 @@ TEST_F(ServerBuffMirrorsTest, TheUnitsDeathRemovesItsMirrorsAndUndoesTheirState)
 }
 
 TEST_F(ServerBuffMirrorsTest, ATeamAttributeBuffChangesTheOwnTeamsEntryAndAsksForTheMoveSpeed) {
-  int refreshes = 0;
-  auto& center = ZarnNotification::NotificationCenter::GetInstance();
-  const ZarnNotification::EventHandler handler({&refreshes, "refreshes"},
-                                               [&](const std::any*, ZarnNotification::ZarnEventArgs*) { ++refreshes; });
-  center.AddEventHandler(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, handler);
+  const MoveSpeedRefreshes counted;
+  const int& refreshes = counted.count;
   Born(Record(3, kPlayer, 1));
   Born(Record(4, kOtherPlayer, 1));
   actions->ActorAddBuff(Add(3, kTeamSpeedBuff, 3, 3));  // (3 - 1) x 0.1 + 0.2
@@ -1398,7 +1484,32 @@ TEST_F(ServerBuffMirrorsTest, ATeamAttributeBuffChangesTheOwnTeamsEntryAndAsksFo
   actions->ActorAddBuff(Add(3, kTeamNoneBuff, 3));
   EXPECT_FLOAT_EQ(coordinator->TeamBuffAffectAttributes[0], 0.5f);
   EXPECT_EQ(refreshes, 3);
-  center.RemoveEventHandler(ZarnNotification::Events::REFRESH_TEAM_MOVE_SPEED, handler);
+}
+
+TEST_F(ServerBuffMirrorsTest, ATeamAttributeBuffNamingNoneOfTheFourEntriesIsRefused) {
+  const MoveSpeedRefreshes counted;
+  const int& refreshes = counted.count;
+  Born(Record(3, kPlayer, 1));
+  const std::vector<float> before = coordinator->TeamBuffAffectAttributes;
+  ASSERT_EQ(before.size(), 4u);
+  struct Case {
+    const char* name;
+    int buff;
+    const char* entry;
+  };
+  for (const Case& c : {Case{"past the last entry", kTeamPastEndBuff, "team attribute 4 "},
+                        Case{"below the first entry", kTeamNegativeBuff, "team attribute -1 "}}) {
+    SCOPED_TRACE(c.name);
+    zarn::engine::LogCapture log;
+    actions->ActorAddBuff(Add(3, c.buff, 3, 3));
+    EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, c.entry));
+    EXPECT_EQ(coordinator->TeamBuffAffectAttributes, before);
+    log.Clear();
+    actions->ActorDeleteBuff(Delete(3, c.buff, 3));
+    EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, c.entry)) << "the delete is refused too";
+    EXPECT_EQ(coordinator->TeamBuffAffectAttributes, before);
+  }
+  EXPECT_EQ(refreshes, 0);
 }
 
 TEST_F(ServerBuffMirrorsTest, AnImmuneEffectShowsOnlyTheHint) {
@@ -1424,6 +1535,7 @@ TEST_F(ServerBuffMirrorsTest, AnEffectReportAppliesTheServersValuesThroughATrans
   ServerActor* unit = Born(Record(3, kPlayer, 1));
   actions->ActorEffectBuff(Effect(3, kEffectBuff, {{101, 4, 30, 40}, {0, 5, 1, 1}, {999, 1}, {600, 6, 500, 1}}));
   EXPECT_EQ(unit->GetHero()->HP(), 40) << "the HP the server computed";
+  EXPECT_EQ(hud->damages, (std::vector<std::pair<float, int>>{{30.0f, 4}})) << "the damage floats with its result type";
   EXPECT_EQ(unit->GetHero()->MaxHP(), 200) << "only the maximum health attribute is shown";
   EXPECT_EQ(Presented(), Calls{"audio  22"});
   EXPECT_TRUE(unit->GetServerBuffManager()->AllServerBuffs().empty());
@@ -1434,6 +1546,37 @@ TEST_F(ServerBuffMirrorsTest, AnEffectReportAppliesTheServersValuesThroughATrans
   // Buff id 0 applies nothing.
   actions->ActorEffectBuff(Effect(3, 0, {{600, 5, 1, 1}}));
   EXPECT_EQ(unit->GetHero()->MaxHP(), 12000);
+}
+
+// The scene points item flights start from.
+struct FlightStarts : ZarnGameUI::HudView {
+  mutable std::vector<Vector3> points;
+  Vector3 SceneToWidgetWorld(const Vector3& point) const override {
+    points.push_back(point);
+    return point;
+  }
+};
+
+TEST_F(ServerBuffMirrorsTest, AnItemFlightStartsAtTheServersGroundPointAtTheTeamCentresHeight) {
+  SceneObject& locator = SceneObject::Create("locator");
+  locator.GetTransform().SetPosition({0, 1.5f, 0});
+  coordinator->TeamCenterLocator = &locator;
+  auto view = std::make_shared<FlightStarts>();
+  ZarnGameUI::HudServices services;
+  services.View = view;
+  services.Panel = std::make_shared<ZarnGameUI::BattlePanelParts>();
+  ZarnGameUI::Hud::SetServices(services);
+  Born(Record(3, kPlayer, 1));
+  // One flight for each item from the fourth entry on.
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{127, 6, -2, 900, 901}}));
+  EXPECT_EQ(view->points, (std::vector<Vector3>{{6, 1.5f, -2}, {6, 1.5f, -2}}));
+  // An item type the tables lack is an error in the log; the row's other items still fly.
+  view->points.clear();
+  zarn::engine::LogCapture log;
+  actions->ActorEffectBuff(Effect(3, kEffectBuff, {{127, 1, 2, 555, 900}}));
+  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "item flight 555"));
+  EXPECT_EQ(view->points, (std::vector<Vector3>{{1, 1.5f, 2}}));
+  ZarnGameUI::Hud::SetServices({});
 }
 
 TEST_F(ServerBuffMirrorsTest, MoveAndTransferRowsPlaceTheUnitsWhereTheServerSays) {

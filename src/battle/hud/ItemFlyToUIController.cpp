@@ -13,6 +13,8 @@
 #include "records/StaticConfigManager.h"
 #include "records/presentation/PresentationRecords.h"
 
+#include <exception>
+
 namespace ZarnGameUI {
 
 ZARN_COMPONENT(ItemFlyToUIController);
@@ -34,7 +36,14 @@ Vector3 ItemFlyToUIController::GetTargetScreenPosByType(ScreenPosType type) {
 }
 
 void ItemFlyToUIController::FlyToUIByTypeID(int typeId, const Vector3& scenePoint) {
-  const ZarnGamePlay::FlyToUIItem item = ZarnGamePlay::StaticConfigManager::GetInstance().GetFlyToUIItemByItemID(typeId);
+  // The type comes from a buff row (or a server report): one the tables lack flies nowhere.
+  ZarnGamePlay::FlyToUIItem item;
+  try {
+    item = ZarnGamePlay::StaticConfigManager::GetInstance().GetFlyToUIItemByItemID(typeId);
+  } catch (const std::exception& e) {
+    zarn::engine::Log::Error("item flight {}: {}; nothing flies", typeId, e.what());
+    return;
+  }
   const std::shared_ptr<BattlePanelParts> panel = Hud::Services().Panel;
   if (!panel) {
     zarn::engine::Log::Warning("item flight {}: no battle panel to fly to", typeId);

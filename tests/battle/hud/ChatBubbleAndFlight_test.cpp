@@ -6,6 +6,7 @@
 #include "battle/hud/HeroChatBubble.h"
 #include "battle/hud/HudServices.h"
 #include "battle/hud/ItemFlyToUIController.h"
+#include "platform/engine/Log.h"
 #include "platform/io/Json.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIRoot.h"
@@ -207,6 +208,14 @@ TEST_F(Flights, AFlightThePanelCannotTakeIsEnergyAtOnceAndOtherTargetsShowNothin
   ItemFlyToUIController::FlyToUIByTypeID(1, Vector3::Zero());
   EXPECT_EQ(panel->energy, 1);
   ItemFlyToUIController::FlyToUIByTypeID(3, Vector3::Zero());
+  EXPECT_TRUE(pool->requests.empty());
+}
+
+TEST_F(Flights, AnItemTypeTheTablesLackIsAnErrorAndFliesNothing) {
+  zarn::engine::LogCapture log;
+  ItemFlyToUIController::FlyToUIByTypeID(99, Vector3::Zero());
+  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "item flight 99"));
+  EXPECT_EQ(panel->energy, 0);
   EXPECT_TRUE(pool->requests.empty());
 }
 
