@@ -115,6 +115,23 @@ TEST_F(PlotCamera, ALensMoveDrivesTheCameraAndEndsWhenItArrives) {
   EXPECT_EQ(ended, 1) << "the end callback runs once";
 }
 
+TEST_F(PlotCamera, AFollowLensMoveTakesItsFollowingParametersInTheCamerasOrder) {
+  ZarnGamePlay::PlotCameraMove move;
+  move.ViewType = static_cast<int>(CameraViewType::FollowSingleTarget);
+  move.UpdateMode = static_cast<int>(CameraUpdateMode::Immediate);
+  move.Following = {-3.0f, 2.0f, 20.0f, 10.0f, 99.0f};  // distance, height, up/down, left/right; more is ignored
+  move.Target = Handle<SceneObject>(lens);
+  int ended = 0;
+  PlotManager::Services().MoveCamera(move, [&ended] { ++ended; });
+  EXPECT_EQ(controller->ViewType, CameraViewType::FollowSingleTarget);
+  EXPECT_EQ(controller->FollowingSingleTransform.Get(), &lens->GetTransform());
+  EXPECT_FLOAT_EQ(controller->FollowingDistance, -3.0f);
+  EXPECT_FLOAT_EQ(controller->FollowingHeight, 2.0f);
+  EXPECT_FLOAT_EQ(controller->FollowingXOffset, 20.0f);
+  EXPECT_FLOAT_EQ(controller->FollowingRotateAround, 10.0f);
+  EXPECT_EQ(ended, 1) << "switching to the single-target follow ends the move";
+}
+
 TEST_F(PlotCamera, ALensMoveWithoutACameraControllerEndsAtOnce) {
   Daemon::MainCameraController.Reset();
   int ended = 0;
