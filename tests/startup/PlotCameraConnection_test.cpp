@@ -130,6 +130,14 @@ TEST_F(PlotCamera, AFollowLensMoveTakesItsFollowingParametersInTheCamerasOrder) 
   EXPECT_FLOAT_EQ(controller->FollowingXOffset, 20.0f);
   EXPECT_FLOAT_EQ(controller->FollowingRotateAround, 10.0f);
   EXPECT_EQ(ended, 1) << "switching to the single-target follow ends the move";
+
+  // Parameters left out are 0.
+  move.Following = {-5.0f, 4.0f};
+  PlotManager::Services().MoveCamera(move, nullptr);
+  EXPECT_FLOAT_EQ(controller->FollowingDistance, -5.0f);
+  EXPECT_FLOAT_EQ(controller->FollowingHeight, 4.0f);
+  EXPECT_FLOAT_EQ(controller->FollowingXOffset, 0.0f);
+  EXPECT_FLOAT_EQ(controller->FollowingRotateAround, 0.0f);
 }
 
 TEST_F(PlotCamera, ALensMoveWithoutACameraControllerEndsAtOnce) {
