@@ -15,6 +15,7 @@
 #include "shell/SceneFlowSeams.h"
 #include "shell/SeamRegistry.h"
 #include "startup/Daemon.h"
+#include "world/PlotManager.h"
 
 #include <algorithm>
 
@@ -70,15 +71,11 @@ public:
     const ClientBattleManager* c = ClientBattleManager::Instance.Get();
     return c && c->IsPlayAgain;
   }
-  // The plot manager, which keeps the plot's avatars, is not part of the client yet.
+  // The plot battles' avatars, kept by the plot manager.
   [[nodiscard]] SceneObject* PlotAvatar(int actorId) const override {
-    if (!toldPlot_) Log::Warning("battle camera: no plot manager; plot avatar {} reaches no camera trigger", actorId);
-    toldPlot_ = true;
-    return nullptr;
+    const ZarnGamePlay::PlotManager* plots = ZarnGamePlay::PlotManager::Instance.Get();
+    return plots ? plots->Avatar(actorId) : nullptr;
   }
-
-private:
-  mutable bool toldPlot_ = false;
 };
 
 // The scene flow's camera calls.
@@ -100,6 +97,14 @@ public:
   }
   void SetSceneRendering(bool on) override {
     if (auto* facade = Daemon::RenderMasterControlAgent.Get()) facade->ToggleSceneContentRendering(on);
+  }
+  // A plot battle's scene has loaded: the plot manager sets its camera up.
+  void SetPlotCameraState() override {
+    if (auto* plots = ZarnGamePlay::PlotManager::Instance.Get()) {
+      plots->SetCameraState();
+    } else {
+      Log::Error("battle camera: no plot manager; the plot battle's camera is not set up");
+    }
   }
 };
 

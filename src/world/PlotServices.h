@@ -3,9 +3,10 @@
 // state, the enemies and their plot conditions, the plot avatars and what
 // events make actors do, synchronous template loads, the dialogue panels and
 // the battle camera. The defaults reach the battle, the records, the asset
-// loader and the panel manager directly; the battle camera is a seam (the
-// default logs once and ends every camera move at once, so that a plot never
-// waits on a camera that is not there). Tests hand the plots a fake.
+// loader and the panel manager directly; the battle camera is a seam that the
+// client fills (the default logs once and ends every camera move at once, so
+// that a plot never waits on a camera that is not there). Tests hand the
+// plots a fake.
 #include "battle/flow/BattleEnums.h"
 #include "records/maps/MapEnemyRecords.h"
 #include "world/PlotEvent.h"
