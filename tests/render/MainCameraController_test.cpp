@@ -83,17 +83,17 @@ TEST_F(CameraFixture, FollowingSitsBehindAndAboveAlongTheTargetsRotationPitchedB
 }
 
 TEST_F(CameraFixture, FollowViewsRecomputeEveryThreeTenthsOfASecondUnlessSnapped) {
-  struct Case {
-    const char* name;
-    void (MainCameraController::*view)(Transform*, float, float, float, float, CameraUpdateMode);
-  };
-  for (const Case& c : {Case{"single target", &MainCameraController::SwitchToFollowSingleTarget},
-                        Case{"range target", &MainCameraController::SwitchToFollowRangeTarget}}) {
-    SCOPED_TRACE(c.name);
+  for (const bool range : {false, true}) {
+    SCOPED_TRACE(range ? "range target" : "single target");
     target->GetTransform().SetPosition({0, 0, 0});
     if (SceneObject* point = controller->CameraFollowTarget.Get()) point->GetTransform().SetPosition({});
     controller->FollowingUpdateTimeCounter = 0;
-    (controller->*c.view)(&target->GetTransform(), -2, 1, 0, 0, CameraUpdateMode::Immediate);
+    Transform* followed = &target->GetTransform();
+    if (range) {
+      controller->SwitchToFollowRangeTarget(followed, -2, 1, 0, 0, CameraUpdateMode::Immediate);
+    } else {
+      controller->SwitchToFollowSingleTarget(followed, -2, 1, 0, 0, CameraUpdateMode::Immediate);
+    }
     // The snapped switch recomputed at once.
     EXPECT_TRUE(Vector3::Approximately(controller->TargetPosition(), {0, 1, -2})) << controller->TargetPosition().z;
     controller->UpdateMode = CameraUpdateMode::Interpolated;

@@ -10,6 +10,7 @@
 #include "platform/engine/MeshRenderer.h"
 #include "platform/engine/SceneObject.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,18 @@ using ZarnRender::SceneRenderParams;
 using zarn::engine::SceneObject;
 using Agent = ZarnRender::PellumarRenderMasterControlAgent;
 
-// Counts the deactivations of the object it sits on.
+// Counts the deactivations of the object it sits on, also into a counter that
+// outlives the object (read after the object is destroyed).
 class DeactivationProbe : public zarn::engine::Component {
 public:
   int deactivations = 0;
+  std::shared_ptr<int> total = std::make_shared<int>(0);
 
 protected:
-  void OnDeactivated() override { ++deactivations; }
+  void OnDeactivated() override {
+    ++deactivations;
+    ++*total;
+  }
 };
 
 class RenderFacadeTest : public PipelineTest {
@@ -137,9 +143,10 @@ TEST_F(RenderFacadeTest, DeactivatingTheParametersThemselvesDisconnectsThem) {
 
 TEST_F(RenderFacadeTest, DestroyingTheConnectedObjectClearsTheConnection) {
   SceneRenderParams& params = Params("srp", true);
+  const std::shared_ptr<int> deactivations = probes[0]->total;
   SceneObject::Destroy(&params.Object());
   Frame();
-  EXPECT_EQ(probes[0]->deactivations, 1);
+  EXPECT_EQ(*deactivations, 1);
   EXPECT_EQ(Agent::currentlyConnectedSceneRenderParamsObject.Get(), nullptr);
   EXPECT_EQ(Agent::currentlyConnectedSceneRenderParams.Get(), nullptr);
 }
