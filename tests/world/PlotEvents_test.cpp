@@ -74,13 +74,15 @@ TEST_F(PlotEventsTest, EachTypeCountsCompleteWhenItsRuleSays) {
     SCOPED_TRACE(c.name);
     PlotPartBehaviour& part = SoloPart({c.event});
     part.StartPlot();
-    const double took = TimeUntilCount(part, 1);
+    // Seconds of the engine's frame clock (advanced by the fixture's frames,
+    // not the wall clock); -1 when the count never came.
+    const double frameSeconds = TimeUntilCount(part, 1);
     if (c.seconds < 0) {
-      EXPECT_LT(took, 0.0);
+      EXPECT_LT(frameSeconds, 0.0);
     } else {
       // The count comes in the first frame at or after its moment.
-      EXPECT_GE(took, c.seconds - 1e-6);
-      EXPECT_LE(took, c.seconds + 0.02 + 1e-6);
+      EXPECT_GE(frameSeconds, c.seconds - 1e-6);
+      EXPECT_LE(frameSeconds, c.seconds + 0.02 + 1e-6);
     }
     SceneObject::Destroy(&part.Root()->Object());
     Frame();

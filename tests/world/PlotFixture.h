@@ -206,8 +206,9 @@ protected:
     NotificationCenter::GetInstance().PostNotification(event, nullptr, &args);
   }
   void Frame(double dt = 0.01) { engine->Frame(dt); }
-  // Frames of dt until the part has counted `count` events; the seconds that took
-  // (or -1 when it had not after `limit` seconds).
+  // Frames of dt until the part has counted `count` events: the seconds of the
+  // engine clock (Time::Now, advanced only by Frame, never the wall clock) that
+  // took, or -1 when it had not after `limit` seconds.
   double TimeUntilCount(PlotPartBehaviour& part, int count, double limit = 20.0, double dt = 0.01) {
     const double start = zarn::engine::Time::Now();
     while (part.CurrentEventIndex() < count) {

@@ -76,9 +76,11 @@ TEST_F(SamplePlotsTest, EveryPartEndsWithinItsAuthoredTime) {
       ASSERT_TRUE(authored.count(part->Object().Name()));
       part->Object().SetActive(true);
       part->StartPlot();
-      const double took = TimeUntilCount(*part, static_cast<int>(part->PlotEventList.size()), 30.0);
-      EXPECT_GE(took, 0.0) << "the part did not end";
-      EXPECT_LE(took, authored[part->Object().Name()] + 0.05);
+      // Seconds of the engine's frame clock, which the fixture's frames
+      // advance (not the wall clock).
+      const double frameSeconds = TimeUntilCount(*part, static_cast<int>(part->PlotEventList.size()), 30.0);
+      EXPECT_GE(frameSeconds, 0.0) << "the part did not end";
+      EXPECT_LE(frameSeconds, authored[part->Object().Name()] + 0.05);
       Frame();
       EXPECT_FALSE(part->Enabled());
     }
