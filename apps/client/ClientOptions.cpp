@@ -35,6 +35,9 @@ drives frames until the game quits or a stop condition is met.
   --seconds S          stop after S seconds of game time (the sum of the frame lengths)
   --until-scene NAME   stop a few frames after scene NAME is in; exit 1 if it never is
   --timeout S          stop after S seconds of wall-clock time; exit 3
+  --play-through       once the main city is in, play the scripts' play-through (every kind of
+                       battle and back) and stop a few frames after it ends; exit 1 unless it
+                       completed and left nothing behind
   --log-level LEVEL    lowest log level written to standard error: debug, info, warning
                        (default) or error
   --dump-ui            print the widget tree when the run ends
@@ -62,7 +65,8 @@ Exit codes:
   0    the run ended as asked (its frame or time limit, its scene, or the game quit)
        and logged no error
   1    the run failed: content, tables, settings or the persistent folder unusable,
-       an error logged, or --until-scene not reached; the last line says why
+       an error logged, --until-scene not reached or the --play-through not
+       completed; the last line says why
   2    the command line was refused
   3    --timeout ran out
   130  stopped by SIGINT;  143  stopped by SIGTERM
@@ -129,6 +133,7 @@ ParsedOptions ParseClientOptions(int argc, const char* const* argv) {
       else if (arg == "--dt") o.dt = number(value(), kMaxFrameSeconds);
       else if (arg == "--realtime") o.realtime = true;
       else if (arg == "--dump-ui") o.dumpUi = true;
+      else if (arg == "--play-through") o.playThrough = true;
       else if (arg == "--frames") {
         const char* text = value();
         const double frames = number(text, INT_MAX, true);

@@ -22,6 +22,7 @@ struct ClientOptions {
   double dt = 1.0 / 60.0;
   bool realtime = false;
   bool dumpUi = false;           // print the widget tree when the run ends
+  bool playThrough = false;      // play the scripts' play-through from the main city, then stop
   long maxFrames = -1;           // -1: no limit
   double maxSeconds = -1.0;      // game seconds; -1: no limit
   double timeoutSeconds = -1.0;  // wall-clock seconds; -1: no limit

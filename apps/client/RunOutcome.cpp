@@ -99,6 +99,8 @@ RunVerdict Conclude(const RunEnd& e) {
     return {kExitFailed, fmt::format("scene \"{}\" was not reached within the frame limit ({} frames, {:.2f} s of game time); {}{}",
                                      e.missedScene, e.frames, e.gameSeconds, e.waiting, cause)};
   }
+  if (!e.unfinishedPlay.empty())
+    return {kExitFailed, fmt::format("the play-through did not complete {}: {}; {}{}", after, e.unfinishedPlay, e.waiting, cause)};
   if (e.errors > 0) {
     return {kExitFailed, fmt::format("stopped {}, but the run logged {} error{}; the first: {}", after, e.errors,
                                      e.errors == 1 ? "" : "s", OneLine(e.firstError))};

@@ -38,6 +38,7 @@ struct RunEnd {
   double timeoutSeconds = 0;
   std::string fault;           // why the run could not go on (the first error gives the detail), "" for nothing
   std::string missedScene;     // the --until-scene scene it did not reach, "" for none
+  std::string unfinishedPlay;  // why the --play-through did not complete, "" when it did or was not asked for
   std::string waiting;         // WaitingFor of the last frame
   std::size_t errors = 0;      // errors logged
   std::string firstError;
@@ -53,7 +54,7 @@ struct RunVerdict {
 [[nodiscard]] std::string FirstErrorSuffix(std::size_t errors, const std::string& firstError);
 
 // The exit code and the last line: a stop signal, then --timeout, then a fault,
-// then a missed scene, then logged errors; a run that logged an error never
+// then a missed scene, then an unfinished play-through, then logged errors; a run that logged an error never
 // exits 0, and every line of a failed run names the first error.
 [[nodiscard]] RunVerdict Conclude(const RunEnd& end);
 // "signed in as user U, zone Z, game server host:port" once the connection

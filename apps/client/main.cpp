@@ -5,6 +5,7 @@
 // does with the engine log. The last line says how the run ended and, when it
 // failed, why. Exit codes: RunOutcome.h.
 #include "apps/client/ClientOptions.h"
+#include "apps/client/PlayThrough.h"
 #include "apps/client/RunOutcome.h"
 #include "apps/client/RunWatchdog.h"
 #include "apps/client/SettingsFiles.h"
@@ -138,9 +139,14 @@ int main(int argc, char** argv) {
 
   bool reachedTarget = false;
   int framesAfterTarget = 0;
+  // --play-through: the scripts play from the main city on; the run ends a
+  // few frames after they are through.
+  PlayThrough play([](const std::string& line) { std::printf("frame %d: play-through: %s\n", Time::FrameCount(), line.c_str()); });
+  bool inMainCity = false;
   const auto token = SceneManager::SubscribeSceneLoaded([&](const std::string& scene) {
     std::printf("frame %d: scene \"%s\" loaded\n", Time::FrameCount(), scene.c_str());
     if (scene == options.untilScene) reachedTarget = true;
+    if (scene == "MainScene") inMainCity = true;
   });
 
   if (!SceneManager::LoadScene(options.firstScene))
@@ -155,7 +161,8 @@ int main(int argc, char** argv) {
     if (options.maxFrames >= 0 && frame >= options.maxFrames) break;
     if (options.maxSeconds >= 0 && Time::TimeSinceStartup() >= options.maxSeconds) break;
     if (Application::IsQuitting() || StopSignal() != 0 || !fault.empty()) break;
-    if (reachedTarget && ++framesAfterTarget > kFramesAfterTargetScene) break;
+    const bool playEnded = play.CurrentStage() == PlayThrough::Stage::Completed || play.CurrentStage() == PlayThrough::Stage::Failed;
+    if ((reachedTarget || playEnded) && ++framesAfterTarget > kFramesAfterTargetScene) break;
     if (options.timeoutSeconds >= 0 &&
         std::chrono::duration<double>(Clock::now() - started).count() >= options.timeoutSeconds) {
       timedOut = true;
@@ -179,6 +186,10 @@ int main(int argc, char** argv) {
     if (auto* loading = ZarnDaemon::AsyncLoadSceneManager::Instance.Get();
         loading && loading->IsLoadingScene() && Time::FrameCount() % 30 == 0) {
       std::printf("frame %d: loading bar %.2f\n", Time::FrameCount(), loading->CurrentProgress);
+    }
+    if (options.playThrough && inMainCity) {
+      play.Start();
+      play.Poll();
     }
     if (!signedIn) {
       if (auto line = SignedInLine(); !line.empty()) {
@@ -210,6 +221,7 @@ int main(int argc, char** argv) {
   end.timeoutSeconds = options.timeoutSeconds;
   end.fault = fault;
   if (!options.untilScene.empty() && !reachedTarget) end.missedScene = options.untilScene;
+  if (options.playThrough && !reachedTarget) end.unfinishedPlay = play.Unfinished();
   end.errors = Log::ErrorCount();
   end.firstError = Log::FirstError();
   const RunVerdict verdict = Conclude(end);

@@ -20,6 +20,7 @@ end
 -- files serve (require answers from the loaded modules after the first time).
 local function panels() return GameRequire("ui.Panels") end
 local function events() return GameRequire("ui.Events") end
+local function playThrough() return GameRequire("play.PlayThrough") end
 
 function Main()
   local flow = GameRequire("ui.StartFlow")
@@ -28,12 +29,18 @@ function Main()
 end
 
 function InitGuide() end
-function ShowPanelByName(name, panel, isNewPanel, params) panels().Show(name, panel, isNewPanel, params) end
+function ShowPanelByName(name, panel, isNewPanel, params)
+  panels().Show(name, panel, isNewPanel, params)
+  playThrough().OnPanelShown(name, params)
+end
 function RefreshPanelByName(name) panels().Refresh(name) end
 function OnClosePanelByName(name) panels().Close(name) end
 function OnClosePanelByDevice(name) panels().Back(name) end
 function UnloadPanelByName(name) panels().Unload(name) end
-function DistributeCSEvents(eventId, args) events().Distribute(eventId, args) end
+function DistributeCSEvents(eventId, args)
+  events().Distribute(eventId, args)
+  playThrough().OnEvent(eventId)
+end
 function DistributeIGBEvents(eventId, args) events().Distribute(eventId, args) end
 function OnLevelWasLoaded() collectgarbage("step") end
 function OnLocalNotificationInit(flags) end
@@ -43,7 +50,15 @@ function ExcutePomeloListenerCallback(route, message) events().Push(route, messa
 
 -- The frame driver's ticks.
 local frames = 0
-function OnFrame(deltaTime, unscaledDeltaTime) frames = frames + 1 end
+function OnFrame(deltaTime, unscaledDeltaTime)
+  frames = frames + 1
+  playThrough().OnFrame()
+end
 function OnLateFrame() end
 function OnPhysicsStep(fixedDeltaTime) end
 function FrameCount() return frames end
+
+-- The sample play-through (play/PlayThrough.lua), started by the client when
+-- it is asked to play the game through; the client takes its lines.
+function StartPlayThrough() playThrough().Start() end
+function TakePlayThroughLines() return playThrough().TakeLines() end

@@ -123,6 +123,7 @@ void ServerBattleManager::ResetBattleData() {
 }
 
 void ServerBattleManager::EndBattle() {
+  ++_battlesEnded;
   const int own = services_->PlayerUid();
   if (AllianceMovingState && AllianceMovingState->contains(own)) SetTeamLocatorMoveState(own, false, 0);
   PlayerTeamStopAround();

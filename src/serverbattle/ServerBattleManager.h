@@ -315,6 +315,9 @@ private:
   int _moveDirection = 0;
   bool _isMPVEBattleReady = false;
   bool _isBattleEndExcuted = false;
+  // Counts the battles ended: an end's slow motion that finishes after its
+  // battle was left shows no panel in the next one.
+  unsigned _battlesEnded = 0;
   std::map<int, std::vector<int>> _handledReportsId;
   std::map<int, zarn::engine::Handle<zarn::engine::SceneObject>> _showingSkillEffects;
   std::map<int, std::vector<Actor*>> _teamActors;

@@ -14,6 +14,8 @@ namespace ZarnServerBattle {
 
 namespace {
 
+using zarn::io::Json;
+
 void BindRecords(lua_State* L) {
   using C = ServerBattleManager::MemberCamp;
   zarn::script::Class<C>(L, "ZarnServerBattle", "MemberCamp").Property("UID", &C::UID).Property("Camp", &C::Camp);
@@ -51,6 +53,24 @@ void BindRecords(lua_State* L) {
       .Property("BirthAngle", &B::BirthAngle)
       .Property("IsHideHp", &B::IsHideHp)
       .Property("SkinId", &B::SkinId);
+}
+
+// Reports handed over by the scripts come through Lua tables, in which an
+// empty list cannot be told from an empty object. A record is a list of
+// values, never an object, so inside the records an empty object was an
+// empty list: it is read as one.
+void EmptyListsOfRecords(Json& value) {
+  if (!value.is_array()) return;
+  for (Json& element : value) {
+    if (element.is_object() && element.empty()) element = Json::array();
+    else EmptyListsOfRecords(element);
+  }
+}
+
+Json ReportFromScripts(Json report) {
+  if (report.is_object())
+    for (auto& [key, records] : report.items()) EmptyListsOfRecords(records);
+  return report;
 }
 
 void BindManager(lua_State* L) {
@@ -93,13 +113,13 @@ void BindManager(lua_State* L) {
       .Method("RequestEnterAllianceBattle", &M::RequestEnterAllianceBattle)
       .Method("OnRequestEnterAllianceCallBack", &M::OnRequestEnterAllianceCallBack)
       // the report timeline
-      .Method("ManagermentBattleReports", &M::ManagermentBattleReports)
+      .Method("ManagermentBattleReports", [](M& m, const Json& report) { m.ManagermentBattleReports(ReportFromScripts(report)); })
       .Method("AnalysisBattleReport", &M::AnalysisBattleReport)
       .Method("HandleBattleInfoEvents", &M::HandleBattleInfoEvents)
       .Method("BattleResumeEnterForeground", &M::BattleResumeEnterForeground)
       .Method("AdjustReconnectingTimeScale", &M::AdjustReconnectingTimeScale)
       // the recorded PVP replay
-      .Method("RecieveReportData", &M::RecieveReportData)
+      .Method("RecieveReportData", [](M& m, const Json& report) { m.RecieveReportData(ReportFromScripts(report)); })
       .Method("ReadyToPVPBattle", &M::ReadyToPVPBattle)
       .Method("SkipPVPBattle", &M::SkipPVPBattle)
       // the end: without a record (nil) for an end the game server pushed

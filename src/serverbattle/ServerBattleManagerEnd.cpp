@@ -52,8 +52,9 @@ void ServerBattleManager::ExcuteBattleEndReport(const Json* item) {
     ShowEndBattlePanel();
   } else {
     zarn::engine::Handle<ServerBattleManager> self(this);
-    coordinator->AdjustTimeScaleForEndBattle([self] {
-      if (ServerBattleManager* manager = self.Get()) manager->ReadyToShowEndBattlePanel();
+    coordinator->AdjustTimeScaleForEndBattle([self, battle = _battlesEnded] {
+      ServerBattleManager* manager = self.Get();
+      if (manager && manager->_battlesEnded == battle) manager->ReadyToShowEndBattlePanel();
     });
   }
   if (type == BattleTypes::MPVE) AllActorsStopMoveAround();

@@ -7,6 +7,7 @@
 
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/ClientBattleManager.h"
+#include "net/data/Player.h"
 #include "render/MainCameraController.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/SceneObject.h"
@@ -33,6 +34,8 @@ void RegisterDaemonBindings(lua_State* L) {
       .StaticField("MainCamera", &Daemon::MainCamera)
       .StaticProperty("BattleManager", [] { return ZarnGamePlay::BattleManager::Instance.Get(); })
       .StaticProperty("BattleManagerClient", [] { return ZarnGamePlay::ClientBattleManager::Instance.Get(); })
+      // The signed-in player (nil before the game is entered): the team panel sets its team.
+      .StaticProperty("Player", [] { return Daemon::Player.Get(); })
       .StaticField("MainCameraComponent", &Daemon::MainCameraComponent)
       .StaticField("RenderMasterControlAgent", &Daemon::RenderMasterControlAgent)
       .StaticField("MainCameraController", &Daemon::MainCameraController)

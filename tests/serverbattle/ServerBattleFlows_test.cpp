@@ -106,6 +106,23 @@ TEST_F(ServerBattleFlows, TheEndRunsOnceAndTakesItsWinnerOnlyInPvpAndTheAlliance
   }
 }
 
+// A battle left during its end's slow motion (the game server ends a team
+// mission and the scripts leave at once): the next battle shows no result
+// panel of the one before.
+TEST_F(ServerBattleFlows, ABattleLeftDuringItsEndShowsNoPanelInTheNext) {
+  Battle(BattleTypes::PVP, BattleModules::PVP_Normal);
+  const Json record = EndRecord(1);
+  manager->ExcuteBattleEndReport(&record);
+  manager->EndBattle();
+  Battle(BattleTypes::PVP, BattleModules::PVP_Normal);
+  Run(1.5 + 2 + 0.1);
+  EXPECT_EQ(CallsOf("end.Panel"), Calls{});
+  // The next battle's own end shows its panel.
+  manager->ExcuteBattleEndReport(&record);
+  Run(1.5 + 2 + 0.1);
+  EXPECT_EQ(CallsOf("end.Panel"), Calls{"end.Panel ArenaVictoryPanel []"});
+}
+
 TEST_F(ServerBattleFlows, AtTheEndOfAMultiplayerPveBattleTheTeamsStopCircling) {
   Battle(BattleTypes::MPVE, BattleModules::MPVE_Team_Instance);
   Actor* own = MakeActor("Player_3", 3);

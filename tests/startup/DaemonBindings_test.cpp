@@ -4,6 +4,7 @@
 #include "platform/engine/SceneObject.h"
 #include "render/MainCameraController.h"
 #include "shell/TimeManager.h"
+#include "net/data/Player.h"
 #include "startup/Daemon.h"
 
 #include <memory>
@@ -63,6 +64,24 @@ TEST_F(DaemonBindingsTest, ADestroyedSceneObjectInTheRegistryReadsAsNil) {
   )");
   EXPECT_TRUE(Global<bool>("gone"));
   EXPECT_FALSE(Daemon::MainCamera);
+}
+
+// The team panel's script chooses the team on the signed-in player; before
+// the game is entered there is none.
+TEST_F(DaemonBindingsTest, TheScriptsSetTheTeamOfTheSignedInPlayer) {
+  Run(R"(before = ZarnDaemon.Daemon.Player == nil)");
+  EXPECT_TRUE(Global<bool>("before"));
+  auto* player = SceneObject::Create("player").AddComponent<ZarnGamePlay::Player>();
+  player->UID = 1001;
+  Daemon::Player = player;
+  Run(R"(
+    local P = ZarnDaemon.Daemon.Player
+    P.PlayerTeamIds = {100, 101}
+    uid = P.UID
+  )");
+  EXPECT_EQ(Global<int>("uid"), 1001);
+  EXPECT_EQ(player->PlayerTeamIds, (std::vector<int>{100, 101}));
+  EXPECT_NE(ErrorOf("ZarnDaemon.Daemon.Player = nil").find("read-only"), std::string::npos);
 }
 
 TEST_F(DaemonBindingsTest, TheCamerasAreSwitchedThroughTheOperationsOnly) {

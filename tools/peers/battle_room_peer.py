@@ -36,7 +36,10 @@ A scripted battle (--battle FILE, a JSON object written by the test):
               messages; after a reconnect the last "repeat" (default 0) of
               the batches already sent go out again
 --record FILE: after each client message the room writes what it saw there
-(a JSON object: "acts", "progress", "connections").
+(a JSON object: "acts", "progress", "connections", "ended"); "ended" turns
+true, and the file is written once more, when the client has acknowledged
+every message of a scripted battle whose batches have all gone out (the
+room's end, which a game server hears of).
 A new connection (message 1, act 1, from another address) replaces the
 client: its transport starts again from message 1.
 """
@@ -152,6 +155,7 @@ class Room:
         self.soak_next = 1
         self.commands = []
         self.in_order = True
+        self.ended = False
 
     def queue_message(self, body):
         self.send_index += 1
@@ -216,7 +220,7 @@ class Room:
     def record(self):
         if not self.args.record:
             return
-        seen = {"acts": self.acts, "progress": self.progress, "connections": self.connections}
+        seen = {"acts": self.acts, "progress": self.progress, "connections": self.connections, "ended": self.ended}
         with open(self.args.record + ".part", "w", encoding="utf-8") as out:
             json.dump(seen, out)
         os.replace(self.args.record + ".part", self.args.record)
@@ -251,6 +255,14 @@ class Room:
             self.batches_sent += 1
             sent = True
         return sent
+
+    def check_ended(self):
+        """Records the end once every batch went out and was acknowledged."""
+        batches = self.battle.get("batches", []) if self.battle else []
+        if self.ended or not batches or self.batches_sent < len(batches) or self.target_ack < self.send_index:
+            return
+        self.ended = True
+        self.record()
 
     def new_connection(self, address):
         """Another client address opened a connection: the transport starts again."""
@@ -322,12 +334,16 @@ def main():
     parser.add_argument("--literal", action="store_true")
     parser.add_argument("--mode", default="accept")
     parser.add_argument("--code", default="")
+    parser.add_argument("--code-file", default="", help="the code read from a file (kept off the command line)")
     parser.add_argument("--soak", type=int, default=0)
     parser.add_argument("--resend-ms", type=float, default=100.0)
     parser.add_argument("--max-seconds", type=float, default=120.0)
     parser.add_argument("--battle", default="")
     parser.add_argument("--record", default="")
     args = parser.parse_args()
+    if args.code_file:
+        with open(args.code_file, encoding="utf-8") as code:
+            args.code = code.read().strip()
 
     rng = random.Random(args.seed)
     faults = Faults(args, rng)
@@ -399,6 +415,7 @@ def serve(args, room, faults, sock, events, start, stdin):
                     pass
             elif room.on_datagram(data):
                 emit(now)
+            room.check_ended()
         if sum(1 for _ in range(8) if room.soak_due()) or room.battle_due():
             emit(now)
         if now >= next_resend:

@@ -126,6 +126,7 @@ public:
   [[nodiscard]] BattleStatus GetBattleStatus() const noexcept { return _currentStatus; }
   void SetCurrentBattleStatus(BattleStatus status) noexcept { _currentStatus = status; }
   [[nodiscard]] bool HoldsSubscriptions() const noexcept { return !subscriptions_.empty(); }
+  [[nodiscard]] std::size_t SubscriptionCount() const noexcept { return subscriptions_.size(); }
 
   // --- the end-of-battle request, its reply and the result panel
   // (ClientBattleManagerEnd.cpp). The battle's end, once decided and once per

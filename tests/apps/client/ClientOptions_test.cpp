@@ -23,7 +23,7 @@ zarn::client::ParsedOptions Parse(std::vector<const char*> args) {
 TEST(ClientOptions, ReadsEveryOption) {
   const auto p = Parse({"--content", "c", "--persistent", "p", "--scene", "S", "--dt", "0.5", "--realtime",
                         "--frames", "12", "--seconds", "3", "--until-scene", "LoginScene", "--gateway-settings", "g.json",
-                        "--dump-ui"});
+                        "--dump-ui", "--play-through"});
   ASSERT_EQ(p.error, "");
   EXPECT_EQ(p.options.contentFolder, "c");
   EXPECT_EQ(p.options.persistentFolder, "p");
@@ -36,6 +36,8 @@ TEST(ClientOptions, ReadsEveryOption) {
   EXPECT_EQ(p.options.gatewaySettings, "g.json");
   EXPECT_TRUE(p.options.dumpUi);
   EXPECT_FALSE(Parse({}).options.dumpUi);
+  EXPECT_TRUE(p.options.playThrough);
+  EXPECT_FALSE(Parse({}).options.playThrough);
 }
 
 TEST(ClientOptions, ReadsTheRunLimitsAtTheirEdges) {
@@ -120,6 +122,7 @@ TEST(ClientOptions, AValueMayFollowTheNameAfterAnEqualsSign) {
     const char* says;
   } cases[] = {
       {{"--realtime=1"}, "option --realtime takes no value"},
+      {{"--play-through=yes"}, "option --play-through takes no value"},
       {{"--frames="}, "--frames: \"\" is not a finite number"},
       {{"--what=1"}, "unknown option --what"},
   };

@@ -34,7 +34,7 @@ TEST(RunOutcome, StopSignalsExitWithTheShellsCodes) {
 }
 
 // How a run ends: a stop signal, then --timeout, then a fault, then a missed
-// scene, then logged errors decide the code; a run that logged an error never
+// scene, then an unfinished play-through, then logged errors decide the code; a run that logged an error never
 // exits 0, and every failed run's line ends with the first error.
 TEST(RunOutcome, TheVerdictPutsTheCauseOnTheLastLine) {
   using zarn::client::RunEnd;
@@ -67,6 +67,13 @@ TEST(RunOutcome, TheVerdictPutsTheCauseOnTheLastLine) {
       {end([&](RunEnd& e) { errors(e), e.missedScene = "MainScene", e.fault = "the tables did not load"; }), 1,
        "the run cannot go on " + after + ": the tables did not load" + cause},
       {end([](RunEnd& e) { e.fault = "the tables did not load"; }), 1, "the run cannot go on " + after + ": the tables did not load"},
+      {end([](RunEnd& e) { e.unfinishedPlay = "gave up waiting for the result panel"; }), 1,
+       "the play-through did not complete " + after + ": gave up waiting for the result panel; waiting for the scene \"MainScene\""},
+      {end([&](RunEnd& e) { errors(e), e.unfinishedPlay = "it was still running", e.missedScene = "MainScene"; }), 1,
+       "scene \"MainScene\" was not reached within the frame limit (120 frames, 2.00 s of game time); waiting for the scene "
+       "\"MainScene\"" + cause},
+      {end([](RunEnd& e) { e.unfinishedPlay = "it was still running", e.timedOut = true; }), 3,
+       "--timeout of 5 s ran out " + after + "; waiting for the scene \"MainScene\""},
       {end([&](RunEnd& e) { errors(e), e.fault = "f", e.timedOut = true; }), 3,
        "--timeout of 5 s ran out " + after + "; waiting for the scene \"MainScene\"" + cause},
       {end([&](RunEnd& e) { errors(e), e.timedOut = true, e.signal = SIGTERM; }), 143,

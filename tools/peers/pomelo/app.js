@@ -2,7 +2,8 @@
 // and one connector) listening on 127.0.0.1 only.
 //
 // Run as `node app.js [--heartbeat S] [--no-dict] [--no-protobuf]
-// [--client-type TEXT] [--auth-token-file FILE]` with NODE_PATH pointing at the node_modules folder
+// [--client-type TEXT] [--auth-token-file FILE] [--battle-room PORT --battle-room-code-file FILE
+// --battle-room-record FILE]` with NODE_PATH pointing at the node_modules folder
 // where pomelo 2.2.7 is installed. The process started so is a launcher: it
 // runs the master as its child and starts it again, on other ports, when a
 // port it chose was taken before the servers bound it. The master picks free
@@ -10,7 +11,8 @@
 // (the application base, whose "app" folder links to this one's), starts the
 // connector as its child and prints "PORT <client port>" once the connector
 // accepts clients. Each stops when its standard input closes or on SIGTERM;
-// the connector stops when the master is gone. Options reach the master and
+// the connector stops when the master is gone. --battle-room names the battle
+// room on 127.0.0.1 that a team mission starts in (teamHandler.js). Options reach the master and
 // the connector through the environment, which they inherit.
 'use strict';
 var childProcess = require('child_process');
@@ -199,6 +201,9 @@ if (!process.env.ZARN_POMELO_BASE) {
     process.env.ZARN_POMELO_PROTOBUF = process.argv.indexOf('--no-protobuf') >= 0 ? '0' : '1';
     process.env.ZARN_POMELO_CLIENT_TYPE = option('--client-type', '');
     process.env.ZARN_POMELO_AUTH_TOKEN_FILE = option('--auth-token-file', '');
+    process.env.ZARN_POMELO_BATTLE_ROOM = option('--battle-room', '');
+    process.env.ZARN_POMELO_BATTLE_ROOM_CODE_FILE = option('--battle-room-code-file', '');
+    process.env.ZARN_POMELO_BATTLE_ROOM_RECORD = option('--battle-room-record', '');
     process.on('exit', removeBase);
     process.on('SIGTERM', function() { process.exit(0); });
     exitOnStdinEnd(function() { process.exit(0); });
