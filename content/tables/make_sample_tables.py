@@ -74,11 +74,13 @@ write("igb_events", [
               [6005, "player_info&&vipLevel"]]},
 ])
 write("audio", [
-    # The music of the main scene, the battles and the mini-game.
+    # The music of the main scene, the battles and the mini-game; the sounds
+    # of the heroes' landing, the nemesis's coming and the battle's start.
     {"name": "audio", "columns": ["id", "path"],
      "rows": [[1001, "ZarnAudio/Music/Main_Bg.wav"], [1002, "ZarnAudio/Music/Battle_Bg.wav"],
               [1005, "ZarnAudio/Music/Battle_Bg.wav"], [1006, "ZarnAudio/Music/Battle_Bg.wav"],
-              [1007, "ZarnAudio/Music/Battle_Bg.wav"]]},
+              [1007, "ZarnAudio/Music/Battle_Bg.wav"], [2018, "ZarnAudio/UI/click.wav"],
+              [2019, "ZarnAudio/UI/click.wav"], [2020, "ZarnAudio/UI/click.wav"]]},
 ])
 
 # The panels of the sample content. Lua panels (isLua 0) open by name and load
@@ -87,7 +89,7 @@ write("audio", [
 # plays a sound (-1).
 LUA_PANELS = ["LoginPanel", "LevelMapPanel", "MainScenePanel", "BattleVictoryPanel", "ArenaVictoryPanel", "BattleDefeatPanel",
               "PlayerLevelUpPanel", "TextTipsPanel", "RequestErrorPanel", "ReConnectNetWorkPanel",
-              "BattleSettingPanel", "SkillTipsPanel", "TeamChatPanel"]
+              "BattleSettingPanel", "SkillTipsPanel", "TeamChatPanel", "MultiPlayersLoadingPanel", "ArenaMainPanel"]
 write("panels", [
     full("panel", [{"id": name, "path": "Windows/%s/%s" % (name, name), "isLua": 0, "showAudio": -1, "closeAudio": -1}
                    for name in LUA_PANELS] +

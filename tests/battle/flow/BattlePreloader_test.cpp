@@ -139,6 +139,16 @@ TEST_F(BattlePreloaderTest, AReplayMakesTheBattleEditorCopyAgainAndALevelWithout
   EXPECT_EQ(preloader.BattleEditorGameObj(), nullptr);
 }
 
+// A level that names no battle-editor template loads none (not the folder)
+// and the field is set up all the same.
+TEST_F(BattlePreloaderTest, ALevelWithoutABattleEditorLoadsNoneAndSetsTheFieldUp) {
+  preloader.HandlePrepareResourcesCallBack(avatarData, skillData, "");
+  EXPECT_EQ(assets->templates, Calls{});
+  EXPECT_TRUE(preloader.BattleEditorLoaded());
+  EXPECT_EQ(preloader.BattleEditorGameObj(), nullptr);
+  EXPECT_EQ(setUps, 1);
+}
+
 TEST_F(BattlePreloaderTest, EmptyGroupsFailuresAndRecordlessEntriesCompleteTheirGroup) {
   struct Case {
     const char* name;
