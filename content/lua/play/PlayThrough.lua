@@ -27,6 +27,7 @@ local lines = {}       -- told and not yet taken
 local resultPanel      -- {name, params} of the last result panel shown
 local cityArrivals = 0 -- the client's "back in the main city" events seen
 local missionEnds = 0  -- the game server's ends of a team mission seen
+local panelShows = {}  -- how often each panel was shown, by name
 
 local function report(line) lines[#lines + 1] = line end
 
@@ -127,6 +128,7 @@ local function teamMission(level)
     local scene = loader.CurrentAsyncLoadScene
     return scene ~= nil and scene ~= "" and scene ~= "MainScene"
   end)
+  waitFor("the multi-player loading panel", function() return (panelShows.MultiPlayersLoadingPanel or 0) > 0 end)
   local ends, arrivals = missionEnds, cityArrivals
   loader:LoadLoadingScene(false)
   local room = ZarnServerBattle.ServerBattleManager.Instance
@@ -166,7 +168,7 @@ local function play()
 end
 
 function PlayThrough.Start()
-  resultPanel, cityArrivals, missionEnds, lines = nil, 0, 0, {}
+  resultPanel, cityArrivals, missionEnds, panelShows, lines = nil, 0, 0, {}, {}
   routine = coroutine.create(play)
 end
 
@@ -189,6 +191,7 @@ function PlayThrough.TakeLines()
 end
 
 function PlayThrough.OnPanelShown(name, params)
+  panelShows[name] = (panelShows[name] or 0) + 1
   if routine and isResultPanel(name) then resultPanel = { name = name, params = params } end
 end
 
