@@ -2,7 +2,6 @@
 
 #include "battle/flow/ClientBattleManager.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/detail/World.h"
 #include "platform/script/Function.h"
 #include "platform/script/State.h"

@@ -46,6 +46,28 @@ struct ServerBattleConnectionTest : SceneFlowFixture {
     ServerBattleUDPClient::Instance().HandleProtocolCallBack(io::ToBytes(message.dump()));
     ZarnDaemon::DoOnMainThread::RunQueuedActions();
   }
+  // The scripts hand over the recorded report (a Lua table) and load the
+  // battle scene; true once the arena's victory panel is shown.
+  bool ReplayFromTheScripts(const std::string& report) {
+    std::vector<std::string> shown;
+    ui::DialogRecorder::SetListener([&](const ui::ShownDialog& dialog) { shown.push_back(dialog.key); });
+    script::State scripts;
+    ZarnDaemon::RegisterAllBindings(scripts.L());
+    const bool started = scripts.Run(R"(
+      local B = ZarnGamePlay.BattleManager.Instance
+      B.CurrentBattleType = ZarnGamePlay.BattleTypes.PVP
+      B.CurrentBattleModule = ZarnGamePlay.BattleModules.PVP_Normal
+      local function birth(id, actor, item, owner, camp)
+        return {id, 1, actor, item, 1, {0, 4}, 500, 500, {}, {}, owner, 0, {}, {}, camp, 4.5, 0, 1, -1, 0, 0}
+      end
+      ZarnServerBattle.ServerBattleManager.Instance:RecieveReportData()" + report + R"()
+      assert(ZarnDaemon.AsyncLoadSceneManager.Instance:AsyncLoadScene(9801), "the scene change was refused")
+    )", "start replay");
+    EXPECT_TRUE(started);
+    const bool ended = started && RunUntil([&] { return std::find(shown.begin(), shown.end(), "ArenaVictoryPanel") != shown.end(); }, 3000);
+    ui::DialogRecorder::SetListener(nullptr);
+    return ended;
+  }
   ServerBattleManager* manager = nullptr;
 };
 
@@ -152,18 +174,7 @@ TEST_F(ServerBattleConnectionTest, TheBattleScreenReadsTheBattlesPlayers) {
 }
 
 TEST_F(ServerBattleConnectionTest, ARecordedReplayFromTheScriptsEndsOnItsResultPanel) {
-  std::vector<std::string> shown;
-  ui::DialogRecorder::SetListener([&](const ui::ShownDialog& dialog) { shown.push_back(dialog.key); });
-  script::State scripts;
-  ZarnDaemon::RegisterAllBindings(scripts.L());
-  ASSERT_TRUE(scripts.Run(R"(
-    local B = ZarnGamePlay.BattleManager.Instance
-    B.CurrentBattleType = ZarnGamePlay.BattleTypes.PVP
-    B.CurrentBattleModule = ZarnGamePlay.BattleModules.PVP_Normal
-    ZarnServerBattle.ServerBattleManager.Instance:RecieveReportData({["0"] = {{1, 98}}, ["1000"] = {{1, 99, 1}}})
-    assert(ZarnDaemon.AsyncLoadSceneManager.Instance:AsyncLoadScene(9801), "the scene change was refused")
-  )", "start replay"));
-  ASSERT_TRUE(RunUntil([&] { return std::find(shown.begin(), shown.end(), "ArenaVictoryPanel") != shown.end(); }, 3000));
+  ASSERT_TRUE(ReplayFromTheScripts(R"({["0"] = {{1, 98}}, ["1000"] = {{1, 99, 1}}})"));
   EXPECT_EQ(manager->BattleResult, ZarnServerBattle::BattleResult::Attack_Win);
   EXPECT_EQ(manager->ReportsCounter(), 2);
 }
@@ -172,22 +183,8 @@ TEST_F(ServerBattleConnectionTest, ARecordedReplayFromTheScriptsEndsOnItsResultP
 // which the births' empty lists (skills, buffs, talents, friendships) read as
 // empty objects: the units are born all the same and the replay plays on.
 TEST_F(ServerBattleConnectionTest, AReplayFromTheScriptsBearsUnitsWithEmptyLists) {
-  std::vector<std::string> shown;
-  ui::DialogRecorder::SetListener([&](const ui::ShownDialog& dialog) { shown.push_back(dialog.key); });
-  script::State scripts;
-  ZarnDaemon::RegisterAllBindings(scripts.L());
-  ASSERT_TRUE(scripts.Run(R"(
-    local B = ZarnGamePlay.BattleManager.Instance
-    B.CurrentBattleType = ZarnGamePlay.BattleTypes.PVP
-    B.CurrentBattleModule = ZarnGamePlay.BattleModules.PVP_Normal
-    local function birth(id, actor, item, owner, camp)
-      return {id, 1, actor, item, 1, {0, 4}, 500, 500, {}, {}, owner, 0, {}, {}, camp, 4.5, 0, 1, -1, 0, 0}
-    end
-    ZarnServerBattle.ServerBattleManager.Instance:RecieveReportData({
-      ["0"] = {birth(1, 1, 100, 1001, 1), birth(2, 10, 9101, 2002, 2)}, ["1000"] = {{3, 99, 1}}})
-    assert(ZarnDaemon.AsyncLoadSceneManager.Instance:AsyncLoadScene(9801), "the scene change was refused")
-  )", "start replay"));
-  ASSERT_TRUE(RunUntil([&] { return std::find(shown.begin(), shown.end(), "ArenaVictoryPanel") != shown.end(); }, 3000));
+  ASSERT_TRUE(ReplayFromTheScripts(
+      R"({["0"] = {birth(1, 1, 100, 1001, 1), birth(2, 10, 9101, 2002, 2)}, ["1000"] = {{3, 99, 1}}})"));
   EXPECT_EQ(manager->AllActorsData.size(), 2u);
   EXPECT_EQ(BattleManager::Instance->AllActors.size(), 2u);
 }

@@ -8,8 +8,8 @@
 -- The client starts it with Start() once the main city is in and takes its
 -- lines with TakeLines(): "in the main city" once it has settled there,
 -- each battle's start and result in words, and at the end "completed" or
--- "failed: <why>". The steps run in a coroutine that
--- the frame driver resumes once a frame.
+-- "failed: <why>". The steps run in a coroutine that the frame driver
+-- resumes once a frame.
 local cjson = require("cjson")
 
 local PlayThrough = {}
@@ -113,8 +113,8 @@ local kRecordedArenaBattle = [==[{
 }]==]
 
 -- A team mission: the game server answers, then pushes the battle of its
--- battle room; the multi-player loading panel starts the loading scene once
--- the room's battle scene is chosen. The room plays the battle out, the game
+-- battle room; once the room's battle scene is chosen and the multi-player
+-- loading panel is shown, it starts the loading scene. The room plays the battle out, the game
 -- server pushes the mission's end (the client stops the server battle) and
 -- the reward's way out leaves the battle.
 local function teamMission(level)

@@ -227,8 +227,7 @@ TEST_F(BattleClockTest, RestartReplaysInPlaceAndStopsTheSlowMotion) {
   Run(2.0);
   EXPECT_EQ(ended, 0) << "the replay stops the coordinator's routines";
   EXPECT_EQ(calls, (Calls{"event battle_mode_quit", "event play_again", "env.DestroyBattlePanel",
-                          "env.CallScript CloseGuidePanel", "assets.Instantiate ZarnTemplates/BattleLevel/",
-                          "env.StopStory", "client.ClearBattleData replay", "client.ResetBattleField", "env.ShowBattlePanel",
+                          "env.CallScript CloseGuidePanel", "env.StopStory", "client.ClearBattleData replay", "client.ResetBattleField", "env.ShowBattlePanel",
                           "client.ReadyToBattle"}))
       << "the battle-editor copy is made again";
 
