@@ -7,12 +7,18 @@
 #include "world/maps/MapServices.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Template.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/UIEvents.h"
+
+#include "../SourceDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +65,33 @@ TEST(ShowcaseConnection, ALevelButtonOfTheLevelMapOpensItsLevel) {
   maps->calls.clear();
   zarn::ui::UIEventListener::Get(second).OnClick();
   EXPECT_EQ(maps->calls.front(), "level 8");
+
+  ZarnDaemon::DisconnectShowcase();
+  ZarnAux::MapServices::Install(nullptr);
+}
+
+// The sample content's level map: its chapter grid's first button opens the
+// grid's first map level.
+TEST(ShowcaseConnection, TheSampleLevelMapsFirstButtonOpensItsFirstLevel) {
+  zarn::engine::Engine engine{zarn::engine::EngineConfig{}};
+  auto maps = std::make_shared<RecordingMapServices>();
+  ZarnAux::MapServices::Install(maps);
+  ZarnDaemon::ConnectShowcase();
+
+  std::ifstream file(zarn::testing::SourceDir() / "content/bundles/ui/panels/LevelMapPanel.prefab");
+  ASSERT_TRUE(file);
+  std::stringstream text;
+  text << file.rdbuf();
+  SceneObject* panel =
+      zarn::engine::SceneManager::Instantiate(zarn::engine::Template::Parse(text.str(), "LevelMapPanel"), nullptr);
+  ASSERT_NE(panel, nullptr);
+  engine.Frame(0.02);
+  SceneObject* first = panel->FindChild("Map_Panel/Grid/Chapter_1/level_0");
+  ASSERT_NE(first, nullptr);
+  zarn::ui::UIEventListener::Get(*first).OnClick();
+  EXPECT_EQ(maps->calls, (Strings{"level 9801", "close top", "panel MapLevelInfoPanel 9801"}));
+  auto* levels = panel->FindChild("Map_Panel/Grid/Chapter_1")->GetComponent<ZarnAux::GameLevelsBehaviour>();
+  EXPECT_EQ(levels->MainSceneRoot.Get(), panel->FindChild("MapScene"));
 
   ZarnDaemon::DisconnectShowcase();
   ZarnAux::MapServices::Install(nullptr);
