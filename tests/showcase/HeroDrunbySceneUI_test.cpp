@@ -8,6 +8,7 @@
 #include "render/PellumarRenderMasterControlAgent.h"
 
 #include "platform/engine/Animator.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/ui/UITweener.h"
 
 #include <algorithm>
@@ -274,6 +275,39 @@ TEST_F(HeroDrunbyTest, TheRecruitClipLengthIsTheFirstClipNamedWithRecruit) {
   EXPECT_FLOAT_EQ(screen->GetAnimationClipLength(), 1.3f);
   screen->StartYouShow(kShort);
   EXPECT_FLOAT_EQ(screen->GetAnimationClipLength(), 2.0f);
+}
+
+}  // namespace
+}  // namespace showcase_test
+
+namespace showcase_test {
+namespace {
+
+TEST_F(ShowcaseTest, AShowcaseSceneDescriptionSetsTheAuthoredReferences) {
+  const auto description = zarn::engine::Template::Parse(R"({"name": "HeroDrunbyScene",
+      "components": [{"type": "HeroDrunbySceneUI", "fields": {
+        "Leaves": ["leaf_a", "leaf_b", "missing"], "Camera": "camera", "HeroPoint": "hero_point",
+        "TransfromPoint": "start", "Stage": "stage", "Room": "room", "UpStarOrQualityEffect": "fx/up",
+        "HaloEffect": "fx/halo", "BirthEffect": "fx/birth", "TweenTransform": "hero_point",
+        "StageTweenPos": "stage", "WaitBirthTime": 1.5, "WaitEffectTime": 0.75}}],
+      "children": [{"name": "leaf_a"}, {"name": "leaf_b"}, {"name": "camera"}, {"name": "start"}, {"name": "room"},
+        {"name": "hero_point", "components": [{"type": "TweenTransform", "enabled": false}]},
+        {"name": "stage", "components": [{"type": "TweenPosition", "enabled": false}]},
+        {"name": "fx", "children": [{"name": "up"}, {"name": "halo"}, {"name": "birth"}]}]})",
+                                                         "HeroDrunbyScene");
+  SceneObject* root = zarn::engine::SceneManager::Instantiate(description, nullptr);
+  ASSERT_NE(root, nullptr);
+  auto* screen = root->GetComponent<ZarnGameUI::HeroDrunbySceneUI>();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->Leaves.size(), 2u) << "a path that names nothing is left out";
+  EXPECT_EQ(screen->Camera.Get(), root->FindChild("camera"));
+  EXPECT_EQ(screen->TransfromPoint.Get(), root->FindChild("start"));
+  EXPECT_EQ(screen->BirthEffect.Get(), root->FindChild("fx/birth"));
+  EXPECT_EQ(screen->TweenTransform.Get(), root->FindChild("hero_point")->GetComponent<zarn::ui::TweenTransform>());
+  EXPECT_EQ(screen->StageTweenPos.Get(), root->FindChild("stage")->GetComponent<zarn::ui::TweenPosition>());
+  EXPECT_FLOAT_EQ(screen->WaitBirthTime, 1.5f);
+  EXPECT_FLOAT_EQ(screen->WaitEffectTime, 0.75f);
+  EXPECT_FLOAT_EQ(screen->heroMaxHeight, 1.7f);
 }
 
 }  // namespace
