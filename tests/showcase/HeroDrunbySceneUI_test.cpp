@@ -275,6 +275,12 @@ TEST_F(HeroDrunbyTest, TheRecruitClipLengthIsTheFirstClipNamedWithRecruit) {
   EXPECT_FLOAT_EQ(screen->GetAnimationClipLength(), 1.3f);
   screen->StartYouShow(kShort);
   EXPECT_FLOAT_EQ(screen->GetAnimationClipLength(), 2.0f);
+  // The animator may sit on a child of the (hidden) model.
+  services->AddModel("heroes/short", R"({"name": "short", "children": [{"name": "body", "components": [
+      {"type": "Animator", "fields": {"clips": [{"state": "Idle", "loop": true},
+                                                {"state": "Join", "clip": "short_Recruit", "length": 0.9}]}}]}]})");
+  screen->StartYouShow(kShort);
+  EXPECT_FLOAT_EQ(screen->GetAnimationClipLength(), 0.9f);
 }
 
 }  // namespace

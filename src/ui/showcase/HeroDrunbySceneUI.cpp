@@ -140,13 +140,8 @@ void HeroDrunbySceneUI::CreateHero(int heroCid) {
     Log::Error("HeroDrunbySceneUI: hero {} has no character record; nothing is shown", heroCid);
     return;
   }
-  if (const auto held = heroDic.find(heroCid); held != heroDic.end() && held->second.Get()) {
-    SceneObject& model = *held->second;
-    model.GetTransform().SetLocalPosition(Vector3{});
-    model.SetActive(false);
-    Begin(model);
-    return;
-  }
+  // Every show begins with a reset, which empties heroDic: the model is
+  // always loaded anew.
   const std::string path = (*characterItem)->HighTemplateURL;
   const unsigned show = show_;
   services.LoadAssetAsync(path, [self = Handle<HeroDrunbySceneUI>(this), heroCid, show,

@@ -52,7 +52,7 @@ void SpinHero::InitData() { Object().SetActive(false); }
 
 bool SpinHero::GetSkipState() const {
   const auto entry = ShowcaseServices::Current().ReadTempData(std::to_string(ShowcaseServices::Current().PlayerUid()));
-  if (!entry || !entry->is_object()) return false;
+  if (!entry) return false;  // a value that is no object holds no key either
   const auto flag = entry->find(ShowTypeKey);
   return flag != entry->end() && flag->is_boolean() && flag->get<bool>();
 }
