@@ -36,9 +36,10 @@ void Show(const HeroDrunbySceneUI::ObjectRef& object, bool on) {
   if (SceneObject* o = object.Get()) o->SetActive(on);
 }
 
-constexpr const char* kRefFields[] = {"Camera",         "HeroPoint",     "Hero",        "Room",
-                                      "Stage",          "TransfromPoint", "TweenTransform", "StageTweenPos",
-                                      "UpStarOrQualityEffect", "HaloEffect", "BirthEffect"};
+// The object fields first, in the order of OnCreated's list, then the tweens.
+constexpr const char* kRefFields[] = {"Camera",         "HeroPoint",  "Hero",        "Room",
+                                      "Stage",          "TransfromPoint", "UpStarOrQualityEffect",
+                                      "HaloEffect",     "BirthEffect",    "TweenTransform", "StageTweenPos"};
 
 }  // namespace
 
@@ -63,17 +64,19 @@ void HeroDrunbySceneUI::OnCreated() {
     return object;
   };
   for (const std::string& path : leafPaths_) {
-    if (SceneObject* leaf = zarn::ui::ResolvePath(Object(), path)) Leaves.emplace_back(leaf);
+    if (SceneObject* leaf = zarn::ui::ResolvePath(Object(), path)) {
+      Leaves.emplace_back(leaf);
+    } else {
+      Log::Error("HeroDrunbySceneUI: the leaf \"{}\" names no object", path);
+    }
   }
-  ObjectRef* refs[] = {&Camera, &HeroPoint, &Hero, &Room, &Stage, &TransfromPoint};
+  ObjectRef* refs[] = {&Camera,         &HeroPoint,             &Hero,       &Room,       &Stage,
+                       &TransfromPoint, &UpStarOrQualityEffect, &HaloEffect, &BirthEffect};
   for (std::size_t i = 0; i < std::size(refs); ++i) {
     if (SceneObject* o = resolve(kRefFields[i])) *refs[i] = o;
   }
   if (SceneObject* o = resolve("TweenTransform")) TweenTransform = o->GetComponent<zarn::ui::TweenTransform>();
   if (SceneObject* o = resolve("StageTweenPos")) StageTweenPos = o->GetComponent<zarn::ui::TweenPosition>();
-  if (SceneObject* o = resolve("UpStarOrQualityEffect")) UpStarOrQualityEffect = o;
-  if (SceneObject* o = resolve("HaloEffect")) HaloEffect = o;
-  if (SceneObject* o = resolve("BirthEffect")) BirthEffect = o;
   ermca = ShowcaseServices::Current().RenderFacade();
 }
 
