@@ -11,15 +11,23 @@ using ZarnRender::SlideCamera;
 
 ZARN_COMPONENT(Dock);
 
-void Dock::OnFirstFrame() {
-  zarn::engine::SceneObject* camera = zarn::engine::SceneObject::Find(kCutSceneCamera);
-  slideCamera = camera ? camera->GetComponent<SlideCamera>() : nullptr;
-  if (!slideCamera.Get()) zarn::engine::Log::Warning("Dock: \"{}\" has no slide camera", kCutSceneCamera);
+namespace {
+SlideCamera* CutSceneSlideCamera() {
+  zarn::engine::SceneObject* camera = zarn::engine::SceneObject::Find(Dock::kCutSceneCamera);
+  return camera ? camera->GetComponent<SlideCamera>() : nullptr;
 }
+}  // namespace
+
+void Dock::OnFirstFrame() { slideCamera = CutSceneSlideCamera(); }
 
 void Dock::OnSwitchSlideMode() {
+  // The cut-scene camera may have been switched off on the dock's first frame.
+  if (!slideCamera.Get()) slideCamera = CutSceneSlideCamera();
   SlideCamera* slide = slideCamera.Get();
-  if (!slide) return;
+  if (!slide) {
+    zarn::engine::Log::Warning("Dock: no active \"{}\" with a slide camera", kCutSceneCamera);
+    return;
+  }
   slide->SlideMode = slide->SlideMode == SlideCamera::SlideType::Horizontal ? SlideCamera::SlideType::Rotation
                                                                             : SlideCamera::SlideType::Horizontal;
 }

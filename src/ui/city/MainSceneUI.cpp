@@ -12,9 +12,11 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/ui/UIFields.h"
+#include "shell/SceneFlowSeams.h"
 #include "ui/city/MainCityServices.h"
 #include "ui/city/MainSceneActorEvent.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -189,6 +191,7 @@ void MainSceneUI::SetMainSceneTheme(MainSceneThemeTypes type) {
   Environment = ObjectRef(EntryOf(SceneThemes, day ? 0 : 1, "SceneThemes"));
   SetSceneRenderingController(SceneRenderType);
   if (SceneObject* environment = Environment.Get()) environment->SetActive(true);
+  ZarnDaemon::SceneFlowSeams::TraceStep(day ? "main city: day theme" : "main city: night theme");
 }
 
 SceneObject* MainSceneUI::SetSceneRenderingController(SceneRenderingControllerTypes type) {
@@ -329,6 +332,7 @@ void MainSceneUI::RefreshHeroList() {
       else if (relax) Services().ReturnToPool(*relax);
     });
   }
+  ZarnDaemon::SceneFlowSeams::TraceStep(fmt::format("main city: {} heroes on the slots", Heros.size()));
   // The last hero could not be shown: the loaded ones start relaxing now.
   if (_loadedSkillCount == 0 && !_relax.empty() && !_playRelaxRoutine) _playRelaxRoutine = StartRoutine(PlayRelaxation());
 }

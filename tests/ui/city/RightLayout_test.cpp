@@ -137,10 +137,14 @@ TEST_F(Bar, TheMainButtonTellsTheScriptsWithAnEmptyArray) {
 
 TEST(CityDock, SwitchesTheCutSceneCameraBetweenSlidingAndTurning) {
   zarn::engine::Engine engine;
-  auto* slide = SceneObject::Create("camera_cutscenes").AddComponent<ZarnRender::SlideCamera>();
+  SceneObject& camera = SceneObject::Create("camera_cutscenes");
+  auto* slide = camera.AddComponent<ZarnRender::SlideCamera>();
+  camera.SetActive(false);  // off on the dock's first frame: found at the switch
   auto* dock = SceneObject::Create("Dock").AddComponent<Dock>();
   engine.Frame(0.02);
-  ASSERT_EQ(dock->slideCamera.Get(), slide);
+  EXPECT_EQ(dock->slideCamera.Get(), nullptr);
+  dock->OnSwitchSlideMode();  // nothing to switch yet
+  camera.SetActive(true);
   dock->OnSwitchSlideMode();
   EXPECT_EQ(slide->SlideMode, ZarnRender::SlideCamera::SlideType::Rotation);
   dock->OnSwitchSlideMode();
