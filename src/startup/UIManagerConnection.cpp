@@ -3,6 +3,7 @@
 #include "battle/flow/BattleManager.h"
 #include "battle/hud/BattleMainUI.h"
 #include "battle/hud/BattlePanelLink.h"
+#include "channel/ChannelManager.h"
 #include "channel/DeviceStatusMonitor.h"
 #include "platform/engine/SceneObject.h"
 #include "shell/Audio.h"
@@ -57,8 +58,7 @@ std::string ClientUIManagerServices::LoadingTip() {
   return manager ? manager->GetBattleLoadingTips() : std::string();
 }
 
-// The channel layer has no floating menu yet.
-void ClientUIManagerServices::ToggleFloatingMenu(bool) {}
+void ClientUIManagerServices::ToggleFloatingMenu(bool show) { PellumarChannel::ChannelManager::GetInstance().ToggleFloatingMenu(show); }
 
 bool ClientUIManagerServices::IsEnglishLanguage() {
   const auto& language = ZarnGamePlay::Audio::GameLanguageType;

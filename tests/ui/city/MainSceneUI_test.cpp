@@ -10,6 +10,9 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Template.h"
 #include "platform/engine/Transform.h"
+#include "platform/script/State.h"
+#include "shell/bindings/ShellBindings.h"
+#include "ui/city/CityBindings.h"
 #include "ui/city/MainCityServices.h"
 #include "ui/city/MainSceneActorEvent.h"
 #include "ui/city/MainSceneUI.h"
@@ -278,6 +281,13 @@ TEST_F(MainCity, TheFormationStandsOnTheSlotsNamedByHeroId) {
   EXPECT_EQ(second->GetTransform().LocalScale().x, 1.5f);
   EXPECT_EQ(object->FindChild("Heroes/hero_2")->Children().size(), 0u);
   EXPECT_THAT(fake->made, ElementsAre("model_11_skin1", "model_12_skin1"));
+  // Every slot turns in the ground plane to face the camera at (0, 2, -10).
+  for (const auto& [slot, x] : {std::pair{"Heroes/hero_0", -2.0f}, {"Heroes/hero_2", 2.0f}}) {
+    const Vector3 forward = object->FindChild(slot)->GetTransform().Forward();
+    const Vector3 toward = Vector3(-x, 0, -10).Normalized();
+    EXPECT_NEAR(forward.y, 0.0f, 1e-5f) << slot;
+    EXPECT_NEAR(Vector3::Dot(forward, toward), 1.0f, 1e-5f) << slot;
+  }
 }
 
 TEST_F(MainCity, ASkinChangeRebuildsTheModelAndReleasesTheOldBundle) {
@@ -342,6 +352,19 @@ TEST_F(MainCity, TheRelaxIntervalShrinksWithTheFormation) {
   EXPECT_EQ(fake->played.size(), 1u);
 }
 
+TEST_F(MainCity, ARelaxSkillThatCannotBeMadeLeavesTheOthersRelaxing) {
+  Heroes({11, 12});
+  fake->deferRelax = true;
+  MainSceneUI& city = Make();
+  city.CheckHeroData();
+  fake->pendingRelax[0].second(nullptr);
+  fake->pendingRelax[1].second(&SceneObject::Create("relax_12"));
+  EXPECT_EQ(city.LoadedRelaxCount(), 1u);
+  ASSERT_TRUE(city.IsRelaxPlaying());
+  Seconds(10 - 2 + 5);
+  EXPECT_THAT(fake->played, ElementsAre("relax_12"));
+}
+
 TEST_F(MainCity, RelaxSkillsArrivingAfterARefreshGoBackToThePool) {
   Heroes({11, 12});
   fake->deferRelax = true;
@@ -403,6 +426,36 @@ TEST_F(MainCity, ATapOnAHeroOpensItsInformationAndOnlyWhenDownAndUpMeetTheSameHe
   fake->heroInfo.clear();
   city.OnFingerUp(screen(12));
   EXPECT_TRUE(fake->heroInfo.empty());
+}
+
+// ---------------------------------------------------------------- scripts
+
+TEST_F(MainCity, TheScriptsDriveTheCityThroughItsBoundOperationsAndFields) {
+  Heroes({11});
+  MainSceneUI& city = Make();
+  zarn::script::State state;
+  RegisterShellBindings(state.L());
+  RegisterMainCityBindings(state.L());
+  ASSERT_TRUE(state.Run(R"(
+    local UI = ZarnGameUI
+    local city = UI.MainSceneUI.Current
+    assert(city.IsAwake)
+    assert(city:SetSceneRenderingController(UI.SceneRenderingControllerTypes.HeroInfo).name == "3")
+    assert(city:SetSceneRenderingController(0).name == "3")
+    city:SetMainSceneTheme(UI.MainSceneThemeTypes.Normal_Night)
+    assert(city.MainSceneThemeType == 2 and city.SceneRenderType == UI.SceneRenderingControllerTypes.NormalNight)
+    assert(city.Environment.name == "Night")
+    assert(#city.HeroList == 3 and city.HeroList[1].name == "hero_0" and city.CutScene.name == "Pose")
+    assert(#city.SceneThemes == 2 and #city.RenderingControllers == 9)
+    city:CheckHeroData()
+    assert(#city.Heros == 1 and city.Heros[1].name == "11")
+    city.IsNeedRefreshTheme = true
+    city:ShowHeroInfo(42, 1)
+    city:SetActive(false)
+  )", "city"));
+  EXPECT_TRUE(city.IsNeedRefreshTheme);
+  EXPECT_THAT(fake->heroInfo, ElementsAre(42));
+  EXPECT_FALSE(object->ActiveSelf());
 }
 
 }  // namespace
