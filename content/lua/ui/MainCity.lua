@@ -3,7 +3,7 @@
 -- through its own camera pose and puts the first formation on its slots.
 local MainCity = { shown = 0 }
 
-function MainCity.City() return ZarnGameUI.MainSceneUI.Current end
+function MainCity.City() return ZarnGameUI.UIManager.MainSceneUI end
 
 function MainCity.Show(header, isNewPanel)
   local city = MainCity.City()

@@ -49,7 +49,6 @@ void RegisterMainSceneUI(lua_State* L) {
                      {{"NormalDay", 1}, {"NormalNight", 2}, {"HeroInfo", 3}, {"Drunby", 4}, {"BossChallenge", 5},
                       {"AllianceBoss", 6}, {"DrawCard", 7}, {"WorldBoss", 8}, {"Team5pBoss", 9}});
   Class<M>(L, "ZarnGameUI", "MainSceneUI")
-      .StaticProperty("Current", [] { return M::Current(); })
       .Method("SetMainSceneTheme", [](M& m, int type) { m.SetMainSceneTheme(static_cast<MainSceneThemeTypes>(type)); })
       .Method("SetSceneRenderingController",
               [](M& m, int type) { return m.SetSceneRenderingController(static_cast<SceneRenderingControllerTypes>(type)); })

@@ -334,7 +334,8 @@ void MainSceneUI::RefreshHeroList() {
   }
   ZarnDaemon::SceneFlowSeams::TraceStep(fmt::format("main city: {} heroes on the slots", Heros.size()));
   // The last hero could not be shown: the loaded ones start relaxing now.
-  if (_loadedSkillCount == 0 && !_relax.empty() && !_playRelaxRoutine) _playRelaxRoutine = StartRoutine(PlayRelaxation());
+  if (_loadedSkillCount == 0 && !_relax.empty() && !_playRelaxRoutine && IsActiveAndEnabled())
+    _playRelaxRoutine = StartRoutine(PlayRelaxation());
 }
 
 void MainSceneUI::RelaxObjectArrived(std::uint64_t generation, int cid, SceneObject* relax) {

@@ -12,6 +12,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/script/State.h"
 #include "shell/bindings/ShellBindings.h"
+#include "ui/UiBindings.h"
 #include "ui/city/CityBindings.h"
 #include "ui/city/MainCityServices.h"
 #include "ui/city/MainSceneActorEvent.h"
@@ -185,22 +186,30 @@ TEST_F(MainCity, AValueThatIsNoThemeBringsTheCurrentLookBack) {
 }
 
 TEST_F(MainCity, RenderingControllersByTypeWithEntryTwoForHeroInfoAndEveryValueOutsideTheRange) {
+  using T = SceneRenderingControllerTypes;
   struct Case {
-    int type;
+    T type;
     const char* entry;
-  } cases[] = {{1, "C/1"}, {2, "C/2"}, {3, "C/3"}, {4, "C/4"}, {9, "C/9"}, {0, "C/3"}, {10, "C/3"}, {-1, "C/3"}};
+  } cases[] = {{T::NormalDay, "C/1"},     {T::NormalNight, "C/2"},  {T::HeroInfo, "C/3"},     {T::Drunby, "C/4"},
+               {T::BossChallenge, "C/5"}, {T::AllianceBoss, "C/6"}, {T::DrawCard, "C/7"},     {T::WorldBoss, "C/8"},
+               {T::Team5pBoss, "C/9"},    {static_cast<T>(0), "C/3"}, {static_cast<T>(10), "C/3"}, {static_cast<T>(-1), "C/3"}};
   MainSceneUI& city = Make();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(static_cast<int>(c.type));
     object->FindChild(c.entry)->SetActive(false);
     fake->rendering = false;
-    SceneObject* controller = city.SetSceneRenderingController(static_cast<SceneRenderingControllerTypes>(c.type));
+    SceneObject* controller = city.SetSceneRenderingController(c.type);
     EXPECT_EQ(controller, object->FindChild(c.entry));
     EXPECT_TRUE(Active(c.entry));
     EXPECT_TRUE(fake->rendering);
   }
   // Others are not switched off.
   EXPECT_TRUE(Active("C/1"));
+  // A controller the scene does not have: none, and the rendering still on.
+  city.RenderingControllers.resize(3);
+  fake->rendering = false;
+  EXPECT_EQ(city.SetSceneRenderingController(T::Drunby), nullptr);
+  EXPECT_TRUE(fake->rendering);
 }
 
 TEST_F(MainCity, WhenCreatedItTakesTheStoredThemeRegistersAndShowsTheHeader) {
@@ -224,6 +233,16 @@ TEST_F(MainCity, WhenCreatedItTakesTheStoredThemeRegistersAndShowsTheHeader) {
   engine.Frame(0.02);
   EXPECT_EQ(fake->root, nullptr);
   EXPECT_EQ(MainSceneUI::Current(), nullptr);
+}
+
+TEST_F(MainCity, AnInactiveCityIsNotAwakeUntilItIsCreated) {
+  auto city = zarn::engine::Template::Parse(kCity, "city");
+  object = zarn::engine::SceneManager::Instantiate(city, nullptr);
+  object->SetActive(false);
+  SceneObject& hidden = *zarn::engine::SceneManager::Instantiate(city, object);
+  EXPECT_FALSE(hidden.GetComponent<MainSceneUI>()->IsAwake);
+  object->SetActive(true);
+  EXPECT_TRUE(hidden.GetComponent<MainSceneUI>()->IsAwake);
 }
 
 TEST_F(MainCity, WithoutAStoredThemeTheCityKeepsTheDay) {
@@ -363,6 +382,11 @@ TEST_F(MainCity, ARelaxSkillThatCannotBeMadeLeavesTheOthersRelaxing) {
   ASSERT_TRUE(city.IsRelaxPlaying());
   Seconds(10 - 2 + 5);
   EXPECT_THAT(fake->played, ElementsAre("relax_12"));
+  // None at all: no rotation.
+  fake->pendingRelax.clear();
+  city.RefreshHeroList();
+  for (auto& [cid, arrived] : fake->pendingRelax) arrived(nullptr);
+  EXPECT_FALSE(city.IsRelaxPlaying());
 }
 
 TEST_F(MainCity, RelaxSkillsArrivingAfterARefreshGoBackToThePool) {
@@ -435,10 +459,16 @@ TEST_F(MainCity, TheScriptsDriveTheCityThroughItsBoundOperationsAndFields) {
   MainSceneUI& city = Make();
   zarn::script::State state;
   RegisterShellBindings(state.L());
+  RegisterUiBindings(state.L());
   RegisterMainCityBindings(state.L());
   ASSERT_TRUE(state.Run(R"(
     local UI = ZarnGameUI
-    local city = UI.MainSceneUI.Current
+    local themes = {Normal_Day = 1, Normal_Night = 2, Auto = 3}
+    for name, value in pairs(themes) do assert(UI.MainSceneThemeTypes[name] == value, name) end
+    local controllers = {NormalDay = 1, NormalNight = 2, HeroInfo = 3, Drunby = 4, BossChallenge = 5, AllianceBoss = 6,
+                         DrawCard = 7, WorldBoss = 8, Team5pBoss = 9}
+    for name, value in pairs(controllers) do assert(UI.SceneRenderingControllerTypes[name] == value, name) end
+    local city = UI.UIManager.MainSceneUI
     assert(city.IsAwake)
     assert(city:SetSceneRenderingController(UI.SceneRenderingControllerTypes.HeroInfo).name == "3")
     assert(city:SetSceneRenderingController(0).name == "3")
