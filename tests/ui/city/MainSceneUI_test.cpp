@@ -401,7 +401,9 @@ TEST_F(MainCity, RelaxSkillsArrivingAfterARefreshGoBackToThePool) {
   EXPECT_THAT(fake->pooled, ElementsAre("stale_11", "stale_12"));
   EXPECT_EQ(city.LoadedRelaxCount(), 0u);
   EXPECT_FALSE(city.IsRelaxPlaying());
-  for (auto& [cid, arrived] : fake->pendingRelax) arrived(&SceneObject::Create("relax_" + std::to_string(cid)));
+  fake->pendingRelax[0].second(&SceneObject::Create("relax_11"));
+  EXPECT_FALSE(city.IsRelaxPlaying()) << "one of two relax skills loaded";
+  fake->pendingRelax[1].second(&SceneObject::Create("relax_12"));
   EXPECT_EQ(city.LoadedRelaxCount(), 2u);
   EXPECT_TRUE(city.IsRelaxPlaying());
   // A refresh stops the rotation and hands the loaded skills back.
@@ -444,6 +446,15 @@ TEST_F(MainCity, ATapOnAHeroOpensItsInformationAndOnlyWhenDownAndUpMeetTheSameHe
     EXPECT_EQ(fake->heroInfo, c.opened);
     fake->overUI = false;
   }
+  // A lift over the UI is ignored, and the hero stays remembered.
+  fake->heroInfo.clear();
+  city.OnFingerDown(screen(12));
+  fake->overUI = true;
+  city.OnFingerUp(screen(12));
+  EXPECT_TRUE(fake->heroInfo.empty());
+  fake->overUI = false;
+  city.OnFingerUp(screen(12));
+  EXPECT_EQ(fake->heroInfo, std::vector<int>{12});
   // An inactive city takes no touches.
   city.OnFingerDown(screen(12));
   city.SetActive(false);

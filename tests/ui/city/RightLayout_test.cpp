@@ -101,10 +101,10 @@ TEST_F(Bar, SignalAndBatteryRefreshOnTheFirstFrameThenEvery5And60Seconds) {
   EXPECT_EQ(Sprite(), "stale");
   engine.Frame(0.25);
   EXPECT_EQ(Sprite(), "wifi3");
-  // The battery timer starts at 1 of 60 s.
-  for (int i = 0; i < 4 * 54; ++i) engine.Frame(0.25);  // 58 s
+  // The battery timer starts at 1 of 60 s: its next refresh comes 59 s on.
+  for (int i = 0; i < 219; ++i) engine.Frame(0.25);  // 58.75 s after the first frame
   EXPECT_EQ(Battery(), 0.5f);
-  for (int i = 0; i < 8; ++i) engine.Frame(0.25);
+  engine.Frame(0.25);
   EXPECT_EQ(Battery(), 0.25f);
 }
 
