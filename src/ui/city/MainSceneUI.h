@@ -72,7 +72,8 @@ public:
   // its own, tests a fake. Null restores the default.
   static void SetServices(std::shared_ptr<MainCityServices> services);
   [[nodiscard]] static MainCityServices& Services();
-  // The controller of the main scene that is loaded, or null.
+  // The controller of the main scene that is loaded, or null (the scripts
+  // read it as UIManager.MainSceneUI).
   [[nodiscard]] static MainSceneUI* Current();
 
   void SetMainSceneTheme(MainSceneThemeTypes type);
