@@ -202,6 +202,13 @@ void BattlePreloader::PreloadSkillResourcesByConfig(const SkillPreloadPaths& pat
 }
 
 void BattlePreloader::PreloadBattleEditor(const std::string& battleEditorId) {
+  // A level without a battle-editor id has no template: there is nothing to
+  // load (the folder itself is no template).
+  if (battleEditorId.empty()) {
+    if (run_) run_->battleEditorLoaded = true;
+    CheckPreloadState();
+    return;
+  }
   std::weak_ptr<Run> weak = run_;
   std::string path = BattleLevelFolder + battleEditorId;
   assets_->InstantiateTemplate(path, [this, weak, path](SceneObject* copy) {

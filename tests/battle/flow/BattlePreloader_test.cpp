@@ -139,6 +139,24 @@ TEST_F(BattlePreloaderTest, AReplayMakesTheBattleEditorCopyAgainAndALevelWithout
   EXPECT_EQ(preloader.BattleEditorGameObj(), nullptr);
 }
 
+TEST_F(BattlePreloaderTest, ALevelWithoutABattleEditorIdLoadsNoTemplateAndStillSetsUpTheField) {
+  for (bool sync : {true, false}) {
+    SCOPED_TRACE(sync ? "sync" : "async");
+    assets->sync = sync;
+    assets->templates.clear();
+    setUps = 0;
+    preloader.Begin(60);
+    preloader.HandlePrepareResourcesCallBack(avatarData, skillData, "");
+    assets->Flush();
+    EXPECT_TRUE(assets->templates.empty()) << assets->templates.front();
+    EXPECT_TRUE(preloader.BattleEditorLoaded());
+    EXPECT_EQ(preloader.BattleEditorGameObj(), nullptr);
+    EXPECT_EQ(setUps, 1);
+    preloader.ReinstantiateBattleEditor();
+    EXPECT_TRUE(assets->templates.empty()) << "a replay makes no copy either";
+  }
+}
+
 TEST_F(BattlePreloaderTest, EmptyGroupsFailuresAndRecordlessEntriesCompleteTheirGroup) {
   struct Case {
     const char* name;

@@ -101,6 +101,12 @@ TEST_F(FloatingTexts, SameTextWithinTheFilterTimeIsShownOnce) {
 
 TEST_F(FloatingTexts, AFourthTextParksTheEarliestAndLabelsAreReused) {
   FloatingTextList& list = MakeList("List");
+  // The labels of the three texts shown and the one being added are made,
+  // hidden, with the list; activating it again makes no more.
+  list.Object().SetActive(false);
+  list.Object().SetActive(true);
+  ASSERT_EQ(list.Object().Children().size(), 4u);
+  for (const zarn::engine::SceneObject* child : list.Object().Children()) EXPECT_FALSE(child->GetComponent<UILabel>()->Enabled());
   for (const char* text : {"a", "b", "c"}) {
     list.Add(text, Color::White(), 0, DamageResultTypes::Normal);
     clock->AdvanceSeconds(0.05);
