@@ -86,6 +86,7 @@ void NotificationCenter::RemoveEventHandler(std::string_view name, const EventHa
   if (HandlerList* own = Sole(it->second)) {
     const auto last = std::find(own->rbegin(), own->rend(), handler);
     if (last != own->rend()) own->erase(std::next(last).base());
+    if (own->empty()) it->second = nullptr;  // a name without handlers holds no list
   } else {
     it->second = WithoutHandler(it->second, handler);
   }
