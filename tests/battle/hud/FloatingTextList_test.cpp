@@ -123,6 +123,13 @@ TEST_F(FloatingTexts, AFourthTextParksTheEarliestAndLabelsAreReused) {
   list.Add("e", Color::White(), 0, DamageResultTypes::Normal);
   EXPECT_EQ(list.ActiveEntries().back()->label.Get(), first);
   EXPECT_EQ(list.Object().Children().size(), 4u);
+  // Deleting parks an active entry ("b" was parked by "e"); one already parked is left alone.
+  FloatingTextList::Entry& earliest = *list.ActiveEntries().front();
+  for (int k = 0; k < 2; ++k) {
+    list.Delete(earliest);
+    EXPECT_EQ(list.ActiveEntries().size(), 2u);
+    EXPECT_EQ(list.ParkedCount(), 2u);
+  }
 }
 
 TEST_F(FloatingTexts, LaterTextsSitLowestAndPushEarlierOnesUp) {
