@@ -167,6 +167,8 @@ BootedClient* gClient = nullptr;
 // at the end: where the allocations per warm frame come from.
 struct AllocationSites {
   static constexpr std::size_t kDepth = 14, kKept = 8192;
+  // Stacks are told apart by their innermost frames, below the hook.
+  static constexpr int kShown = 7;
   std::array<std::array<void*, kDepth>, kKept> stacks{};
   std::array<int, kKept> depths{};
   std::size_t kept = 0;
@@ -175,12 +177,12 @@ struct AllocationSites {
   void Print() const {
     std::map<std::vector<void*>, int> counts;
     for (std::size_t i = 0; i < kept; ++i)
-      ++counts[std::vector<void*>(stacks[i].begin() + 2, stacks[i].begin() + std::max(2, depths[i]))];
+      ++counts[std::vector<void*>(stacks[i].begin() + 2, stacks[i].begin() + std::clamp(depths[i], 2, kShown + 2))];
     std::vector<std::pair<int, std::vector<void*>>> sorted;
     for (const auto& [stack, n] : counts) sorted.emplace_back(n, stack);
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::printf("\nAllocation sites of warm frames (%zu kept):\n", kept);
-    for (std::size_t k = 0; k < std::min<std::size_t>(sorted.size(), 25); ++k) {
+    for (std::size_t k = 0; k < std::min<std::size_t>(sorted.size(), 40); ++k) {
       std::printf("%6d allocations:\n", sorted[k].first);
       char** names = backtrace_symbols(sorted[k].second.data(), static_cast<int>(sorted[k].second.size()));
       for (std::size_t f = 0; names && f < sorted[k].second.size(); ++f) {

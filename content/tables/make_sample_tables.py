@@ -74,13 +74,15 @@ write("igb_events", [
               [6005, "player_info&&vipLevel"]]},
 ])
 write("audio", [
-    # The music of the main scene, the battles and the mini-game; the sounds
-    # of the heroes' landing, the nemesis's coming and the battle's start.
+    # The music of the main scene, the battles and the mini-game, and the
+    # battle's cues (the heroes' landing, the nemesis's coming, the battle's
+    # start, its last ten seconds), which the sample content plays with the click.
     {"name": "audio", "columns": ["id", "path"],
      "rows": [[1001, "ZarnAudio/Music/Main_Bg.wav"], [1002, "ZarnAudio/Music/Battle_Bg.wav"],
               [1005, "ZarnAudio/Music/Battle_Bg.wav"], [1006, "ZarnAudio/Music/Battle_Bg.wav"],
               [1007, "ZarnAudio/Music/Battle_Bg.wav"], [2018, "ZarnAudio/UI/click.wav"],
-              [2019, "ZarnAudio/UI/click.wav"], [2020, "ZarnAudio/UI/click.wav"]]},
+              [2019, "ZarnAudio/UI/click.wav"], [2020, "ZarnAudio/UI/click.wav"],
+              [2054, "ZarnAudio/UI/click.wav"]]},
 ])
 
 # The panels of the sample content. Lua panels (isLua 0) open by name and load

@@ -6,9 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -56,14 +58,38 @@ NotificationCenter& NotificationCenter::GetInstance() {
   return *instance;
 }
 
+namespace {
+
+// The list to change in place when only the table holds it (no post is
+// walking it), with the handlers whose receiver is gone left out; null when a
+// post holds it, which then gets a changed copy instead. In place the list
+// keeps its storage, so handlers that come and go take nothing from the heap.
+HandlerList* Sole(const HandlerListPtr& list) {
+  if (!list || list.use_count() != 1) return nullptr;
+  // Every list is made non-const (WithHandler, WithoutHandler); the table
+  // holds it as const for the posts that share it.
+  auto* own = const_cast<HandlerList*>(list.get());
+  std::erase_if(*own, [](const EventHandler& h) { return !h.IsAlive(); });
+  return own;
+}
+
+}  // namespace
+
 void NotificationCenter::AddEventHandler(std::string_view name, const EventHandler& handler) {
   auto it = FindEntry(name);
-  it->second = WithHandler(it->second, handler);
+  if (HandlerList* own = handler.IsEmpty() ? nullptr : Sole(it->second)) own->push_back(handler);
+  else it->second = WithHandler(it->second, handler);
 }
 
 void NotificationCenter::RemoveEventHandler(std::string_view name, const EventHandler& handler) {
   auto it = FindEntry(name);
-  it->second = WithoutHandler(it->second, handler);
+  if (HandlerList* own = Sole(it->second)) {
+    const auto last = std::find(own->rbegin(), own->rend(), handler);
+    if (last != own->rend()) own->erase(std::next(last).base());
+    if (own->empty()) it->second = nullptr;  // a name without handlers holds no list
+  } else {
+    it->second = WithoutHandler(it->second, handler);
+  }
 }
 
 void NotificationCenter::PostNotification(std::string_view name, const std::any* sender, ZarnEventArgs* e) {

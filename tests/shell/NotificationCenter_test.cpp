@@ -143,6 +143,17 @@ const DispatchCase kDispatchCases[] = {
        s.Add(Events::SKILL_RELEASED, "victim");
      },
      {{"killer"}}},
+    {"a handler removed and added again between posts runs after the others",
+     [](Scenario& s) {
+       auto a = s.Add(Events::SKILL_RELEASED, "a");
+       s.Add(Events::SKILL_RELEASED, "b");
+       s.Add(Events::SKILL_RELEASED, "gone");
+       s.listeners.pop_back();
+       s.bus.RemoveEventHandler(Events::SKILL_RELEASED, Scenario::Handler(a));
+       s.bus.AddEventHandler(Events::SKILL_RELEASED, Scenario::Handler(a));
+       s.Add(Events::SKILL_RELEASED, "c");
+     },
+     {{"b", "a", "c"}}},
     {"removing the last handler leaves the name with nothing to call",
      [](Scenario& s) {
        auto only = s.Add(Events::SKILL_RELEASED, "only");

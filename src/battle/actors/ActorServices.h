@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace zarn::engine {
+class Component;
 class SceneObject;
 class Transform;
 }  // namespace zarn::engine
@@ -321,6 +322,15 @@ public:
   void SpawnFor(const WarHead& warhead, std::uint64_t generation, const std::string& url, const zarn::engine::Vector3& pos,
                 const zarn::engine::Quaternion& rot, zarn::engine::SceneObject* parent, bool visible,
                 std::function<void(zarn::engine::SceneObject*)> arrived);
+  // Whether `owner` still wants the copy it asked for at its `generation`.
+  using StillWanted = bool (*)(const zarn::engine::Component& owner, std::uint64_t generation);
+  // The same for any component: `arrived` is called only while `owner` lives
+  // and `wanted` holds, so it may keep a plain pointer to its owner; a copy
+  // nobody wants goes back to the pool. Nothing is allocated once the slots
+  // have grown to the most copies that wait at once and `arrived` is small.
+  void SpawnFor(const zarn::engine::Component& owner, StillWanted wanted, std::uint64_t generation, const std::string& url,
+                const zarn::engine::Vector3& pos, const zarn::engine::Quaternion& rot, zarn::engine::SceneObject* parent,
+                bool visible, std::function<void(zarn::engine::SceneObject*)> arrived);
 
 private:
   // A launch waiting for its template copy. The copy's callback carries only
@@ -350,8 +360,9 @@ private:
   struct PendingSpawn {
     std::uint32_t Generation = 0;
     bool Waiting = false;
-    zarn::engine::Handle<WarHead> Warhead;
-    std::uint64_t LaunchGeneration = 0;
+    zarn::engine::Handle<zarn::engine::Component> Owner;
+    StillWanted Wanted = nullptr;
+    std::uint64_t OwnerGeneration = 0;
     std::function<void(zarn::engine::SceneObject*)> Arrived;
   };
   void Spawned(std::uint32_t slot, std::uint32_t generation, zarn::engine::SceneObject* copy);

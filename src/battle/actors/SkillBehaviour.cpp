@@ -191,20 +191,11 @@ void SkillBehaviour::ChangeSkillTargets(const ActorList& targets) {
 
 void SkillBehaviour::Spawn(const std::string& url, const Vector3& pos, const Quaternion& rot, SceneObject* parent, bool visible,
                            std::function<void(SceneObject*)> arrived) {
-  ActorAvatarSource* source = Actor::Services().Avatars.get();
-  if (url.empty() || !source) return;
   // The copy may arrive later: it is kept only while this performance runs.
-  zarn::engine::Handle<SkillBehaviour> self(this);
-  const std::uint64_t generation = _generation;
-  source->Instantiate(url, pos, rot, parent, visible, [self, generation, arrived = std::move(arrived)](SceneObject* copy) {
-    if (!copy) return;
-    SkillBehaviour* behaviour = self.Get();
-    if (!behaviour || behaviour->_generation != generation) {
-      StoreObject(copy);
-      return;
-    }
-    arrived(copy);
-  });
+  const ActorWarheads::StillWanted performing = [](const zarn::engine::Component& owner, std::uint64_t generation) {
+    return static_cast<const SkillBehaviour&>(owner)._generation == generation;
+  };
+  Actor::Services().Warheads->SpawnFor(*this, performing, _generation, url, pos, rot, parent, visible, std::move(arrived));
 }
 
 void SkillBehaviour::StoreObject(SceneObject* object) {

@@ -20,6 +20,8 @@ namespace {
 // The start scale of a new label: small enough to be invisible, not zero.
 constexpr float kStartScale = 0.0001f;
 constexpr float kMinScale = 0.001f;
+// The text a label holds without growing: the longest number or word shown.
+constexpr std::size_t kTextRoom = 32;
 
 float LastKeyTime(const zarn::ui::AnimationCurve& curve) {
   return curve.Empty() ? 0.0f : curve.Keys().back().time;
@@ -41,17 +43,24 @@ void FloatingTextList::OnCreated() {
   // The curves are authored before this; the lists they keep are never
   // reallocated afterwards, so reserve the entries' lists for the most
   // texts the list shows plus the one being added.
-  const auto room = static_cast<std::size_t>(std::max(MaxCount, 0) + 1);
-  mList.reserve(room);
-  mUnused.reserve(room);
-  owned_.reserve(room);
+  mList.reserve(Room());
+  mUnused.reserve(Room());
+  owned_.reserve(Room());
 }
 
 void FloatingTextList::OnActivated() {
-  if (font.empty()) return;
-  if (fontIsDynamic) trueTypeFont = font;
-  else if (bitmapFont.empty()) bitmapFont = font;
-  font.clear();
+  if (!font.empty()) {
+    if (fontIsDynamic) trueTypeFont = font;
+    else if (bitmapFont.empty()) bitmapFont = font;
+    font.clear();
+  }
+  // The labels of the most texts the list shows (plus the one being added)
+  // are made now, hidden, so that showing texts later makes none.
+  while (owned_.size() < Room()) {
+    owned_.push_back(std::make_unique<Entry>());
+    MakeLabel(*owned_.back());
+    if (UILabel* label = owned_.back()->label.Get()) label->SetEnabled(false);
+  }
 }
 
 void FloatingTextList::OnDeactivated() {
@@ -64,37 +73,50 @@ void FloatingTextList::OnDeactivated() {
   std::erase_if(mUnused, gone);
 }
 
+void FloatingTextList::MakeLabel(Entry& entry) {
+  auto& object = zarn::engine::SceneObject::Create(std::to_string(counter++), &Object());
+  object.SetLayer(Object().Layer());
+  UILabel* label = object.AddComponent<UILabel>();
+  Style(*label);
+  label->ReserveText(kTextRoom);
+  object.GetTransform().SetLocalScale({kStartScale, kStartScale, kStartScale});
+  entry.label = label;
+}
+
+void FloatingTextList::Style(UILabel& label) const {
+  const bool dynamic = !trueTypeFont.empty();
+  label.font = dynamic ? trueTypeFont : bitmapFont;
+  label.fontKind = dynamic ? UILabel::FontKind::Dynamic : UILabel::FontKind::Bitmap;
+  label.SetFontSize(fontSize);
+  label.fontStyle = fontStyle;
+  label.applyGradient = applyGradient;
+  label.gradientTop = gradientTop;
+  label.gradientBottom = gradienBottom;
+  label.effect = effect;
+  label.effectColor = effectColor;
+  label.SetOverflow(UILabel::Overflow::ResizeFreely);
+  label.SetPivot(pivot);
+}
+
 FloatingTextList::Entry& FloatingTextList::TakeEntry(double now) {
   Entry* entry = nullptr;
   if (!mUnused.empty()) {
     entry = mUnused.back();
     mUnused.pop_back();
-    entry->time = now;
     entry->offset = 0;
-    if (UILabel* label = entry->label.Get()) label->SetDepth(++topDepth_);
+  } else if (fresh_ < owned_.size()) {
+    // One of the labels made when the list was activated.
+    entry = owned_[fresh_++].get();
+    if (UILabel* label = entry->label.Get()) Style(*label);  // as the list is styled now
+    else MakeLabel(*entry);
   } else {
     owned_.push_back(std::make_unique<Entry>());
+    fresh_ = owned_.size();
     entry = owned_.back().get();
-    entry->time = now;
-    auto& object = zarn::engine::SceneObject::Create(std::to_string(counter++), &Object());
-    object.SetLayer(Object().Layer());
-    UILabel* label = object.AddComponent<UILabel>();
-    label->SetDepth(++topDepth_);
-    const bool dynamic = !trueTypeFont.empty();
-    label->font = dynamic ? trueTypeFont : bitmapFont;
-    label->fontKind = dynamic ? UILabel::FontKind::Dynamic : UILabel::FontKind::Bitmap;
-    label->SetFontSize(fontSize);
-    label->fontStyle = fontStyle;
-    label->applyGradient = applyGradient;
-    label->gradientTop = gradientTop;
-    label->gradientBottom = gradienBottom;
-    label->effect = effect;
-    label->effectColor = effectColor;
-    label->SetOverflow(UILabel::Overflow::ResizeFreely);
-    label->SetPivot(pivot);
-    object.GetTransform().SetLocalScale({kStartScale, kStartScale, kStartScale});
-    entry->label = label;
+    MakeLabel(*entry);
   }
+  entry->time = now;
+  if (UILabel* label = entry->label.Get()) label->SetDepth(++topDepth_);
   mList.push_back(entry);
   return *entry;
 }
@@ -122,7 +144,7 @@ void FloatingTextList::Add(std::string_view text, const zarn::engine::Color& col
     label->SetEnabled(true);
   }
   SortByMovementStart();
-  while (static_cast<int>(mList.size()) > MaxCount) Delete(*mList.front());
+  while (static_cast<int>(mList.size()) > MaxCount) Park(0);
 }
 
 void FloatingTextList::SortByMovementStart() {
@@ -137,8 +159,12 @@ void FloatingTextList::SortByMovementStart() {
 
 void FloatingTextList::Delete(Entry& entry) {
   const auto it = std::find(mList.begin(), mList.end(), &entry);
-  if (it == mList.end()) return;
-  mList.erase(it);
+  if (it != mList.end()) Park(static_cast<std::size_t>(it - mList.begin()));
+}
+
+void FloatingTextList::Park(std::size_t index) {
+  Entry& entry = *mList[index];
+  mList.erase(mList.begin() + static_cast<std::ptrdiff_t>(index));
   mUnused.push_back(&entry);
   if (UILabel* label = entry.label.Get()) {
     auto& transform = label->GetTransform();
@@ -152,6 +178,9 @@ void FloatingTextList::OnFrame() {
   if (mList.empty()) return;
   const double now = Now();
   const float end = std::max({LastKeyTime(offsetCurve), LastKeyTime(alphaCurve), LastKeyTime(scaleCurve)});
+  // One pass from the latest movement start down: each entry moves, then is
+  // parked or stacked on the ones after it (parking never moves those).
+  float height = 0;
   for (std::size_t i = mList.size(); i-- > 0;) {
     Entry& entry = *mList[i];
     UILabel* label = entry.label.Get();
@@ -160,20 +189,16 @@ void FloatingTextList::OnFrame() {
     entry.offset = offsetCurve.Evaluate(moving);
     label->SetAlpha(alphaCurve.Evaluate(moving));
     const float scale = std::max(scaleCurve.Evaluate(static_cast<float>(now - entry.time)), kMinScale);
-    label->GetTransform().SetLocalScale({scale, scale, scale});
-    if (moving > end) Delete(entry);
-    else label->SetEnabled(true);
-  }
-  float height = 0;
-  for (std::size_t i = mList.size(); i-- > 0;) {
-    Entry& entry = *mList[i];
-    UILabel* label = entry.label.Get();
-    if (!label) continue;
-    height = std::max(height, entry.offset);
     auto& transform = label->GetTransform();
-    transform.SetLocalPosition(
-        {height * RateX + entry.startPosition.x, height + OffsetY + entry.startPosition.y, 0});
-    height += Space * transform.LocalScale().y * static_cast<float>(label->FontSize());
+    transform.SetLocalScale({scale, scale, scale});
+    if (moving > end) {
+      Park(i);
+      continue;
+    }
+    label->SetEnabled(true);
+    height = std::max(height, entry.offset);
+    transform.SetLocalPosition({height * RateX + entry.startPosition.x, height + OffsetY + entry.startPosition.y, 0});
+    height += Space * scale * static_cast<float>(label->FontSize());
   }
 }
 

@@ -14,8 +14,9 @@
 // each entry sits at h = max(h, its offset) and pushes h up by
 // Space x its scale x its font size.
 //
-// Once enough entries exist nothing is allocated: parked entries and their
-// labels are reused, and the lists keep their capacity.
+// Nothing is allocated once the list is active: the labels of the most texts
+// it shows are made when it is activated, parked entries and their labels
+// are reused, and the lists keep their capacity.
 #include "battle/actors/ActorDamageTypes.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/AnimationCurve.h"
 #include "platform/ui/UILabel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -105,9 +107,15 @@ protected:
 private:
   [[nodiscard]] double Now() const;
   Entry& TakeEntry(double now);
+  void MakeLabel(Entry& entry);
+  void Style(zarn::ui::UILabel& label) const;
+  // The most entries the list holds at once: MaxCount and the one being added.
+  [[nodiscard]] std::size_t Room() const noexcept { return static_cast<std::size_t>(std::max(MaxCount, 0) + 1); }
   void SortByMovementStart();
+  void Park(std::size_t index);  // the active entry at `index`
 
   std::vector<std::unique_ptr<Entry>> owned_;
+  std::size_t fresh_ = 0;  // owned_ from here on made ahead and never shown
   std::vector<Entry*> mList;
   std::vector<Entry*> mUnused;
   int counter = 0;

@@ -47,6 +47,8 @@ public:
   // The same, copying into the label's own text (no allocation once its
   // capacity holds the text).
   void AssignText(std::string_view text);
+  // Room for a text of `size` characters, so that assigning one takes nothing from the heap.
+  void ReserveText(std::size_t size) { text_.reserve(size); }
   [[nodiscard]] Overflow GetOverflow() const noexcept { return overflow_; }
   void SetOverflow(Overflow overflow);
   [[nodiscard]] int FontSize() const noexcept { return fontSize_; }

@@ -219,6 +219,10 @@ TEST_F(BattleClockTest, RestartReplaysInPlaceAndStopsTheSlowMotion) {
   Listen(Events::BATTLE_MODE_QUIT);
   Listen(Events::PLAY_AGAIN);
   assets->freshCopies = true;
+  // The level with a battle-editor template, which the replay makes again.
+  records_test::LoadTables({{"map_base", Json::array({Json{{"id", kLevel}, {"type", 1}, {"battleDuration", kDuration},
+                                                          {"battleEditorId", "level_1001"}}})},
+                            {"map_general", Json::array({Json{{"id", kLevel}}})}});
   Start(BattleTypes::PVE, BattleModules::PVE_Normal, kLevel);
   int ended = 0;
   manager->AdjustTimeScaleForEndBattle([&] { ++ended; });
@@ -227,7 +231,8 @@ TEST_F(BattleClockTest, RestartReplaysInPlaceAndStopsTheSlowMotion) {
   Run(2.0);
   EXPECT_EQ(ended, 0) << "the replay stops the coordinator's routines";
   EXPECT_EQ(calls, (Calls{"event battle_mode_quit", "event play_again", "env.DestroyBattlePanel",
-                          "env.CallScript CloseGuidePanel", "env.StopStory", "client.ClearBattleData replay", "client.ResetBattleField", "env.ShowBattlePanel",
+                          "env.CallScript CloseGuidePanel", "assets.Instantiate ZarnTemplates/BattleLevel/level_1001",
+                          "env.StopStory", "client.ClearBattleData replay", "client.ResetBattleField", "env.ShowBattlePanel",
                           "client.ReadyToBattle"}))
       << "the battle-editor copy is made again";
 

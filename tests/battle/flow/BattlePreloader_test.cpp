@@ -139,14 +139,22 @@ TEST_F(BattlePreloaderTest, AReplayMakesTheBattleEditorCopyAgainAndALevelWithout
   EXPECT_EQ(preloader.BattleEditorGameObj(), nullptr);
 }
 
-// A level that names no battle-editor template loads none (not the folder)
-// and the field is set up all the same.
-TEST_F(BattlePreloaderTest, ALevelWithoutABattleEditorLoadsNoneAndSetsTheFieldUp) {
-  preloader.HandlePrepareResourcesCallBack(avatarData, skillData, "");
-  EXPECT_EQ(assets->templates, Calls{});
-  EXPECT_TRUE(preloader.BattleEditorLoaded());
-  EXPECT_EQ(preloader.BattleEditorGameObj(), nullptr);
-  EXPECT_EQ(setUps, 1);
+TEST_F(BattlePreloaderTest, ALevelWithoutABattleEditorIdLoadsNoTemplateAndStillSetsUpTheField) {
+  for (bool sync : {true, false}) {
+    SCOPED_TRACE(sync ? "sync" : "async");
+    assets->sync = sync;
+    assets->templates.clear();
+    setUps = 0;
+    preloader.Begin(60);
+    preloader.HandlePrepareResourcesCallBack(avatarData, skillData, "");
+    assets->Flush();
+    EXPECT_TRUE(assets->templates.empty()) << assets->templates.front();
+    EXPECT_TRUE(preloader.BattleEditorLoaded());
+    EXPECT_EQ(preloader.BattleEditorGameObj(), nullptr);
+    EXPECT_EQ(setUps, 1);
+    preloader.ReinstantiateBattleEditor();
+    EXPECT_TRUE(assets->templates.empty()) << "a replay makes no copy either";
+  }
 }
 
 TEST_F(BattlePreloaderTest, EmptyGroupsFailuresAndRecordlessEntriesCompleteTheirGroup) {

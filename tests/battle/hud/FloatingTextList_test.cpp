@@ -101,6 +101,12 @@ TEST_F(FloatingTexts, SameTextWithinTheFilterTimeIsShownOnce) {
 
 TEST_F(FloatingTexts, AFourthTextParksTheEarliestAndLabelsAreReused) {
   FloatingTextList& list = MakeList("List");
+  // The labels of the three texts shown and the one being added are made,
+  // hidden, with the list; activating it again makes no more.
+  list.Object().SetActive(false);
+  list.Object().SetActive(true);
+  ASSERT_EQ(list.Object().Children().size(), 4u);
+  for (const zarn::engine::SceneObject* child : list.Object().Children()) EXPECT_FALSE(child->GetComponent<UILabel>()->Enabled());
   for (const char* text : {"a", "b", "c"}) {
     list.Add(text, Color::White(), 0, DamageResultTypes::Normal);
     clock->AdvanceSeconds(0.05);
@@ -117,6 +123,13 @@ TEST_F(FloatingTexts, AFourthTextParksTheEarliestAndLabelsAreReused) {
   list.Add("e", Color::White(), 0, DamageResultTypes::Normal);
   EXPECT_EQ(list.ActiveEntries().back()->label.Get(), first);
   EXPECT_EQ(list.Object().Children().size(), 4u);
+  // Deleting parks an active entry ("b" was parked by "e"); one already parked is left alone.
+  FloatingTextList::Entry& earliest = *list.ActiveEntries().front();
+  for (int k = 0; k < 2; ++k) {
+    list.Delete(earliest);
+    EXPECT_EQ(list.ActiveEntries().size(), 2u);
+    EXPECT_EQ(list.ParkedCount(), 2u);
+  }
 }
 
 TEST_F(FloatingTexts, LaterTextsSitLowestAndPushEarlierOnesUp) {

@@ -284,6 +284,38 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"DestroyObject", [](Runner& r, RoutineHandle) { SceneObject::Destroy(&r.Object()); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Reservations make spare tasks only where the tasks of ended routines lack:
+// one frame's reservations add up, less the routines started meanwhile, and
+// a later frame starts counting again.
+TEST_F(Routines, AReservationMakesSpareTasksOnlyWhereTheEndedRoutinesOnesLack) {
+  auto& routines = engine->GetWorld().routines;
+  for (int i = 0; i < 10; ++i) runner.StartRoutine(WaitOneFrame(runner));
+  Frames(2);
+  ASSERT_EQ(routines.PendingCount(), 0u);
+  const std::size_t ended = routines.SpareCount();
+  ASSERT_GE(ended, 10u);
+  const struct {
+    std::size_t reserve;
+    int started;        // routines started right after the reservation
+    bool nextFrame;     // the reservation is made in a later frame
+    std::size_t spare;  // spare tasks after it
+  } steps[] = {
+      {4, 0, false, ended},              // the ended routines' tasks hold it
+      {ended, 0, false, ended + 4},      // this frame's reservations add up
+      {3, 3, false, ended + 4},          // ended + 7 reserved, three of them started
+      {ended + 6, 0, true, ended + 6},   // a new frame counts only its own
+  };
+  std::size_t pending = 0;
+  for (const auto& step : steps) {
+    if (step.nextFrame) Frames(1);
+    routines.Reserve(step.reserve);
+    for (int i = 0; i < step.started; ++i) runner.StartRoutine(Forever(runner, "kept"));
+    pending += static_cast<std::size_t>(step.started);
+    EXPECT_EQ(routines.SpareCount(), step.spare) << step.reserve;
+  }
+  EXPECT_EQ(routines.PendingCount(), pending);
+}
+
 TEST_F(Routines, StopRoutineLeavesTheOthers) {
   RoutineHandle a = runner.StartRoutine(Forever(runner, "a"));
   runner.StartRoutine(Forever(runner, "b"));

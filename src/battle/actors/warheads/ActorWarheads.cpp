@@ -28,6 +28,7 @@
 
 namespace ZarnGamePlay {
 
+using zarn::engine::Component;
 using zarn::engine::Handle;
 using zarn::engine::SceneObject;
 
@@ -122,14 +123,26 @@ void ActorWarheads::Launch(const WarheadLaunch& launch) {
 void ActorWarheads::SpawnFor(const WarHead& warhead, std::uint64_t generation, const std::string& url, const zarn::engine::Vector3& pos,
                              const zarn::engine::Quaternion& rot, SceneObject* parent, bool visible,
                              std::function<void(SceneObject*)> arrived) {
+  // A copy for an earlier launch, or one that arrives after the end, goes back.
+  const StillWanted launching = [](const Component& owner, std::uint64_t launch) {
+    const auto& w = static_cast<const WarHead&>(owner);
+    return w.LaunchGeneration() == launch && !w.IsEnded();
+  };
+  SpawnFor(warhead, launching, generation, url, pos, rot, parent, visible, std::move(arrived));
+}
+
+void ActorWarheads::SpawnFor(const Component& owner, StillWanted wanted, std::uint64_t generation, const std::string& url,
+                             const zarn::engine::Vector3& pos, const zarn::engine::Quaternion& rot, SceneObject* parent,
+                             bool visible, std::function<void(SceneObject*)> arrived) {
   ActorAvatarSource* source = Actor::Services().Avatars.get();
   if (url.empty() || !source) return;
   const std::uint32_t slot = TakeSlot(_spawns, _freeSpawns);
   PendingSpawn& p = _spawns[slot];
   p.Generation = ++_launchGeneration;
   p.Waiting = true;
-  p.Warhead = Handle<WarHead>(const_cast<WarHead*>(&warhead));
-  p.LaunchGeneration = generation;
+  p.Owner = Handle<Component>(const_cast<Component*>(&owner));
+  p.Wanted = wanted;
+  p.OwnerGeneration = generation;
   p.Arrived = std::move(arrived);
   source->Instantiate(url, pos, rot, parent, visible, ArrivalOf<&ActorWarheads::Spawned>(this, slot, p.Generation));
 }
@@ -142,11 +155,11 @@ void ActorWarheads::Spawned(std::uint32_t slot, std::uint32_t generation, SceneO
   PendingSpawn& p = _spawns[slot];
   p.Waiting = false;
   _freeSpawns.push_back(slot);
-  const WarHead* warhead = p.Warhead.Get();
-  p.Warhead.Reset();
+  const Component* owner = p.Owner.Get();
+  p.Owner.Reset();
   std::function<void(SceneObject*)> arrived = std::move(p.Arrived);
   p.Arrived = nullptr;
-  if (!warhead || warhead->LaunchGeneration() != p.LaunchGeneration || warhead->IsEnded()) {
+  if (!owner || !p.Wanted(*owner, p.OwnerGeneration)) {
     GiveBack(copy);
     return;
   }

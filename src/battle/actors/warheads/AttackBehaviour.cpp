@@ -77,24 +77,16 @@ void AttackBehaviour::EventFunction_PlayParticleFX(AttackEvent& e) {
   if (!IsChainKind(DamageJudgeType) && !e.ParticleFXTemplate.empty()) {
     if (SceneObject* earlier = _warHeadSceneObject.Get()) _replacedSceneObjects.emplace_back(earlier);
     _warHeadSceneObject.Reset();
-    ActorAvatarSource* source = Actor::Services().Avatars.get();
     const Actor* attacker = _attackerActor.Get();
-    if (source) {
-      zarn::engine::Handle<AttackBehaviour> self(this);
-      const std::uint64_t generation = _generation;
-      source->Instantiate(e.ParticleFXTemplate, position, GetTransform().Rotation(), &Object(), !attacker || attacker->CanBeRenderer(),
-                          [self, generation](SceneObject* copy) {
-                            if (!copy) return;
-                            AttackBehaviour* launcher = self.Get();
-                            // A copy for an earlier launch, or one that arrives after the end, goes back.
-                            if (!launcher || launcher->_generation != generation) {
-                              if (ActorAvatarSource* pool = Actor::Services().Avatars.get()) pool->Store(copy, 0);
-                              return;
-                            }
-                            if (SceneObject* earlier = launcher->_warHeadSceneObject.Get()) launcher->_replacedSceneObjects.emplace_back(earlier);
-                            launcher->_warHeadSceneObject = copy;
-                          });
-    }
+    // A copy for an earlier launch, or one that arrives after the end, goes back.
+    const ActorWarheads::StillWanted launching = [](const zarn::engine::Component& owner, std::uint64_t generation) {
+      return static_cast<const AttackBehaviour&>(owner)._generation == generation;
+    };
+    Actor::Services().Warheads->SpawnFor(*this, launching, _generation, e.ParticleFXTemplate, position, GetTransform().Rotation(),
+                                         &Object(), !attacker || attacker->CanBeRenderer(), [this](SceneObject* copy) {
+                                           if (SceneObject* earlier = _warHeadSceneObject.Get()) _replacedSceneObjects.emplace_back(earlier);
+                                           _warHeadSceneObject = copy;
+                                         });
   }
   if (!_warHead) return;
   if (_gs) {

@@ -46,6 +46,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     owned = std::move(spare_.back());
     spare_.pop_back();
     *owned = RoutineTask{};
+    if (reserved_ > 0) --reserved_;
   }
   RoutineTask& task = *owned;
   task.id = nextId_++;
@@ -135,6 +136,9 @@ void RoutineScheduler::ResumeDue() {
   }
   --resuming_;
   if (resuming_ > 0) return;
+  // A frame's reservations are for the routines started soon; later frames
+  // reserve their own.
+  reserved_ = 0;
   // Ended tasks are kept for the routines started later.
   auto kept = tasks_.begin();
   for (auto& task : tasks_) {
@@ -149,7 +153,9 @@ void RoutineScheduler::ResumeDue() {
 }
 
 void RoutineScheduler::Reserve(std::size_t count) {
-  const std::size_t spare = std::min(spare_.size() + count, std::max(kMostSpare, spare_.size()));
+  // The spare tasks count towards the reservations: only what they lack is made.
+  reserved_ = std::min(reserved_ + count, kMostSpare);
+  const std::size_t spare = std::max(spare_.size(), reserved_);
   spare_.reserve(tasks_.size() + spare);
   while (spare_.size() < spare) spare_.push_back(std::make_unique<RoutineTask>());
   tasks_.reserve(tasks_.size() + spare_.size());

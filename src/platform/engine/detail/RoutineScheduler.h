@@ -40,12 +40,15 @@ public:
   void Stop(const Component& owner, RoutineHandle handle);
   void StopAll(const Component& owner);
   void ResumeDue();
-  // Makes room for `count` more routines than there is now: spare tasks (at
-  // most kMostSpare in all) and list storage, so that starting them takes
-  // nothing from the heap.
+  // Makes room for `count` more routines: spare tasks (at most kMostSpare in
+  // all) and list storage, so that starting them takes nothing from the heap.
+  // The reservations of one frame add up, less the routines started from
+  // spare tasks meanwhile; spare tasks left from ended routines count
+  // towards them, so a reservation makes new tasks only where those lack.
   void Reserve(std::size_t count);
-  // Routines still pending (tests).
+  // Routines still pending, and spare tasks (tests).
   [[nodiscard]] std::size_t PendingCount() const noexcept;
+  [[nodiscard]] std::size_t SpareCount() const noexcept { return spare_.size(); }
 
   void Suspend(RoutineTask& task, Routine::CoroutineHandle at, Routine::Wait wait);
 
@@ -60,6 +63,7 @@ private:
   const TimeState& time_;
   std::vector<std::unique_ptr<RoutineTask>> tasks_;
   std::vector<std::unique_ptr<RoutineTask>> spare_;  // ended, for reuse
+  std::size_t reserved_ = 0;  // this frame's reservations not yet started
   std::uint64_t nextId_ = 1;
   int resuming_ = 0;
 };

@@ -300,6 +300,56 @@ TEST_F(WarHeadBaseTest, ACopyThatArrivesLaterTakesItsOwnLaunchAndOneForReplacedS
   EXPECT_EQ(pool->returns[0].delay, 0.0f);
 }
 
+// Any component may ask the warhead service for a copy on its behalf: the
+// copy reaches it only while it lives and still wants the copy of the
+// generation it asked at; otherwise the copy goes back to the pool at once.
+struct CopyRequester : zarn::engine::Component {
+  std::uint64_t generation = 1;
+  std::vector<SceneObject*> arrived;
+};
+
+TEST_F(WarHeadBaseTest, ACopyAskedForByAComponentReachesItOnlyWhileItLivesAndStillWantsIt) {
+  enum class Meanwhile { Nothing, NextGeneration, OwnerDestroyed, ServiceReplaced };
+  const struct {
+    Meanwhile meanwhile;
+    bool reaches;
+  } cases[] = {
+      {Meanwhile::Nothing, true},
+      {Meanwhile::NextGeneration, false},
+      {Meanwhile::OwnerDestroyed, false},
+      {Meanwhile::ServiceReplaced, false},
+  };
+  const ActorWarheads::StillWanted wanted = [](const zarn::engine::Component& owner, std::uint64_t generation) {
+    return static_cast<const CopyRequester&>(owner).generation == generation;
+  };
+  pool->deferred = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.meanwhile));
+    pool->returns.clear();
+    SceneObject& holder = SceneObject::Create("holder");
+    zarn::engine::Handle<CopyRequester> requester(holder.AddComponent<CopyRequester>());
+    ActorWarheads& service = *Actor::Services().Warheads;
+    service.SpawnFor(*requester, wanted, requester->generation, "glow", Vector3(), zarn::engine::Quaternion::Identity(), nullptr,
+                     true, [r = requester.Get()](SceneObject* copy) { r->arrived.push_back(copy); });
+    ASSERT_EQ(pool->waiting.size(), 1u);
+    switch (c.meanwhile) {
+      case Meanwhile::Nothing: break;
+      case Meanwhile::NextGeneration: ++requester->generation; break;
+      case Meanwhile::OwnerDestroyed:
+        SceneObject::Destroy(&holder);
+        engine->Frame(zarn::engine::Time::kFixedDeltaTime);
+        break;
+      case Meanwhile::ServiceReplaced: Actor::Services().Warheads = std::make_shared<ActorWarheads>(); break;
+    }
+    SceneObject* copy = pool->waiting.front().first;
+    pool->Deliver(0);
+    if (const CopyRequester* r = requester.Get()) {
+      EXPECT_EQ(r->arrived, c.reaches ? std::vector<SceneObject*>{copy} : std::vector<SceneObject*>{});
+    }
+    EXPECT_EQ(pool->ReturnsOf("glow").size(), c.reaches ? 0u : 1u);
+  }
+}
+
 TEST_F(WarHeadBaseTest, ADetonationMatchesTheSkillsConfigurationIdAndTheOwnerAndTheEndTellsTheInstanceId) {
   Load(Json::array({Json{{"id", 1}, {"operateTypes", records_test::Ints({2})}, {"warheadDisEffect", records_test::IntRows({{11}})}}}),
        Json::array({Effect(11, 2, 101)}),
