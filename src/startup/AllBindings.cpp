@@ -24,6 +24,8 @@
 #include "startup/DaemonBindings.h"
 #include "ui/UiBindings.h"
 #include "ui/WidgetHelperBindings.h"
+#include "ui/city/CityBindings.h"
+#include "ui/showcase/ShowcaseBindings.h"
 #include "update/UpdateBindings.h"
 #include "world/WorldBindings.h"
 #include "world/maps/MapBindings.h"
@@ -58,6 +60,8 @@ void RegisterAllBindings(lua_State* L) {
   ZarnServerBattle::RegisterServerBattleBindings(L);
   ZarnGameUI::RegisterUiBindings(L);
   ZarnGameUI::RegisterWidgetHelperBindings(L);
+  ZarnGameUI::RegisterShowcaseBindings(L);
+  ZarnGameUI::RegisterMainCityBindings(L);
   ZarnAux::RegisterUpdateBindings(L);
   ZarnGamePlay::RegisterWorldBindings(L);
   ZarnAux::RegisterMapBindings(L);

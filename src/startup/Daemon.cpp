@@ -53,6 +53,7 @@
 #include "startup/ServerBattleRoomConnection.h"
 #include "startup/StoryConnection.h"
 #include "startup/UpdateConnection.h"
+#include "startup/ShowcaseConnection.h"
 #include "startup/UIManagerConnection.h"
 
 namespace ZarnDaemon {
@@ -122,6 +123,7 @@ void Daemon::OnCreated() {
   ConnectSceneFlow();
   ConnectSceneFlowSeams();
   ConnectUIManager();
+  ConnectShowcase();
   // The scripts' host; the scripts themselves start once the content is up to date.
   ConnectLuaHost();
   // The hot update's manager, reached by the update step and the scripts.
@@ -329,6 +331,7 @@ void Daemon::ResetRegistry() {
   DisconnectLuaHost();
   DisconnectUpdate();
   DisconnectUIManager();
+  DisconnectShowcase();
   ZarnGamePlay::BuffManager::SetBattleServices(nullptr);
   ZarnGamePlay::Audio::Situation = nullptr;
   ZarnGamePlay::Audio::GameLanguageType = nullptr;

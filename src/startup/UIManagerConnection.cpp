@@ -3,6 +3,7 @@
 #include "battle/flow/BattleManager.h"
 #include "battle/hud/BattleMainUI.h"
 #include "battle/hud/BattlePanelLink.h"
+#include "channel/ChannelManager.h"
 #include "channel/DeviceStatusMonitor.h"
 #include "platform/engine/SceneObject.h"
 #include "shell/Audio.h"
@@ -10,7 +11,9 @@
 #include "shell/SeamRegistry.h"
 #include "startup/ClientGatewayDialogs.h"
 #include "startup/Daemon.h"
+#include "startup/MainCityConnection.h"
 #include "ui/UIManager.h"
+#include "ui/city/MainSceneUI.h"
 
 #include <memory>
 
@@ -33,8 +36,9 @@ void ClientUIManagerServices::ResumeAudio() {
 
 bool ClientUIManagerServices::HasMainCity() { return Daemon::MainScene.Get() != nullptr; }
 
-// The main city's controller is not built: its environment stays as it is.
-void ClientUIManagerServices::SetMainCityEnvironment(bool) {}
+void ClientUIManagerServices::SetMainCityEnvironment(bool on) {
+  if (ZarnGameUI::MainSceneUI* city = ZarnGameUI::MainSceneUI::Current()) city->SetEnvironmentState(on);
+}
 
 bool ClientUIManagerServices::BackKeyToBattlePanel() {
   BattleManager* manager = BattleManager::Instance.Get();
@@ -54,8 +58,7 @@ std::string ClientUIManagerServices::LoadingTip() {
   return manager ? manager->GetBattleLoadingTips() : std::string();
 }
 
-// The channel layer has no floating menu yet.
-void ClientUIManagerServices::ToggleFloatingMenu(bool) {}
+void ClientUIManagerServices::ToggleFloatingMenu(bool show) { PellumarChannel::ChannelManager::GetInstance().ToggleFloatingMenu(show); }
 
 bool ClientUIManagerServices::IsEnglishLanguage() {
   const auto& language = ZarnGamePlay::Audio::GameLanguageType;
@@ -87,12 +90,14 @@ void ConnectUIManager() {
   SeamRegistry::Connect(Seam::UIManagerServices);
   ZarnAux::DeviceStatusMonitor::SetPanels(std::make_shared<UIManagerDevicePanels>());
   SeamRegistry::Connect(Seam::DevicePanels);
+  ConnectMainCity();
 }
 
 void DisconnectUIManager() {
   ZarnGameUI::UIManager::Reset();
   ZarnGameUI::UIManager::SetServices(nullptr);
   ZarnAux::DeviceStatusMonitor::SetPanels(nullptr);
+  DisconnectMainCity();
 }
 
 }  // namespace ZarnDaemon

@@ -2,9 +2,9 @@
 // The panel manager in the running client: its neighbours from the start-up
 // registry (the low-memory mark, the audio component, the main scene that
 // shows the header), the battle panel's back key and the map level's
-// loading backgrounds and tips from the battle coordinator, and the build's
-// language from the connection's locale. The channel's floating menu is not
-// built: toggling it does nothing. The device bridge's back key, tips, panels
+// loading backgrounds and tips from the battle coordinator, the build's
+// language from the connection's locale, the channel's floating menu and the
+// main city's environment. The device bridge's back key, tips, panels
 // and confirm dialog go to the panel manager too (UIManagerDevicePanels).
 #include "channel/DevicePanels.h"
 #include "ui/UIManagerServices.h"

@@ -16,6 +16,7 @@
 #include "ui/SwitchNetworkPanel.h"
 #include "ui/TemplatePanel.h"
 #include "ui/UIManager.h"
+#include "ui/city/MainSceneUI.h"
 
 #include <cmath>
 #include <optional>
@@ -124,6 +125,7 @@ void RegisterManager(lua_State* L) {
                       [](const std::map<std::string, std::vector<std::string>>& map) { M::UIDynamicAssets = {map.begin(), map.end()}; })
       .StaticProperty("UIAvatarAssets", [] { return std::map<std::string, std::vector<std::string>>(M::UIAvatarAssets.begin(), M::UIAvatarAssets.end()); },
                       [](const std::map<std::string, std::vector<std::string>>& map) { M::UIAvatarAssets = {map.begin(), map.end()}; })
+      .StaticProperty("MainSceneUI", [] { return MainSceneUI::Current(); })
       .StaticField("DarkAreaDesc", &M::DarkAreaDesc)
       .StaticField("LoadingCircleCounter", &M::LoadingCircleCounter)
       .StaticField("IsExitingByDevice", &M::IsExitingByDevice)

@@ -5,6 +5,7 @@ local Panels = { shown = {}, showing = {} }
 function Panels.Show(name, panel, isNewPanel, params)
   Panels.shown[name] = { panel = panel, isNew = isNewPanel, params = params }
   Panels.showing[name] = true
+  if name == "MainScenePanel" then GameRequire("ui.MainCity").Show(panel, isNewPanel) end
 end
 function Panels.Refresh(name) end
 function Panels.Close(name) Panels.showing[name] = nil end

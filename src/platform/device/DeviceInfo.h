@@ -1,8 +1,8 @@
 #pragma once
 // What the device tells about itself (the engine's system information on a
 // phone): its unique identifier, names and model, the operating system, the
-// application's product name and package identifier, and the system
-// language. The runner sets them; tests set their own. Main thread.
+// application's product name and package identifier, the system language
+// and the battery level. The runner sets them; tests set their own. Main thread.
 #include <string>
 #include <string_view>
 
@@ -26,6 +26,7 @@ struct DeviceFacts {
   std::string productName = "Zarn";
   std::string applicationIdentifier = "com.pellumar.zarn";
   SystemLanguage systemLanguage = SystemLanguage::English;
+  float batteryLevel = -1.0f;  // 0 to 1; -1 when the device does not know it
 };
 
 class DeviceInfo {

@@ -18,6 +18,13 @@ GestureRecognizer::~GestureRecognizer() {
   if (engine::Engine::Current() == engine_) engine::Input::RemoveListener(*this);
 }
 
+namespace {
+// A finger-up handler hears every lift, after a drag too.
+bool Hears(InputEvent::Kind handler, InputEvent::Kind event) {
+  return handler == event || (handler == InputEvent::Kind::FingerUp && event == InputEvent::Kind::DragEnd);
+}
+}  // namespace
+
 GestureRecognizer::Subscription GestureRecognizer::Add(Entry entry) {
   entry.id = nextId_++;
   entries_.push_back(std::move(entry));
@@ -26,6 +33,10 @@ GestureRecognizer::Subscription GestureRecognizer::Add(Entry entry) {
 
 GestureRecognizer::Subscription GestureRecognizer::AddFingerDownHandler(FingerDownHandler handler) {
   return Add(Entry{0, InputEvent::Kind::FingerDown, std::move(handler), {}});
+}
+
+GestureRecognizer::Subscription GestureRecognizer::AddFingerUpHandler(FingerUpHandler handler) {
+  return Add(Entry{0, InputEvent::Kind::FingerUp, std::move(handler), {}});
 }
 
 GestureRecognizer::Subscription GestureRecognizer::AddDragBeginHandler(DragBeginHandler handler) {
@@ -65,8 +76,8 @@ void GestureRecognizer::OnInput(const InputEvent& event) {
   // By index up to the count now: handlers added meanwhile wait for the next event.
   const std::size_t count = entries_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (entries_[i].id == 0 || entries_[i].kind != event.kind) continue;
-    if (event.kind == InputEvent::Kind::FingerDown || event.kind == InputEvent::Kind::DragEnd) {
+    if (entries_[i].id == 0 || !Hears(entries_[i].kind, event.kind)) continue;
+    if (event.kind != InputEvent::Kind::DragBegin && event.kind != InputEvent::Kind::DragMove) {
       auto handler = entries_[i].fingerDown;  // a copy: the handler may add handlers
       handler(event.finger, event.position);
     } else {

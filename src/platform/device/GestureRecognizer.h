@@ -1,6 +1,6 @@
 #pragma once
 // Stand-in for the touch-gesture recogniser: hears the engine's input events
-// (Input.h; ScriptedInput makes them) and hands finger-down, drag-begin,
+// (Input.h; ScriptedInput makes them) and hands finger-down, finger-up, drag-begin,
 // drag-move and drag-end events to the handlers added for them. Handlers run
 // at the start of the frame, before the fixed steps, in the order they were
 // added; one removed while an event is delivered gets no further calls, and
@@ -24,6 +24,7 @@ namespace zarn::device {
 class GestureRecognizer final : public engine::InputListener {
 public:
   using FingerDownHandler = std::function<void(int finger, engine::Vector2 position)>;
+  using FingerUpHandler = std::function<void(int finger, engine::Vector2 position)>;
   using DragBeginHandler = std::function<void(int finger, engine::Vector2 position, engine::Vector2 start)>;
   using DragMoveHandler = std::function<void(int finger, engine::Vector2 position, engine::Vector2 delta)>;
   using DragEndHandler = std::function<void(int finger, engine::Vector2 position)>;
@@ -42,6 +43,8 @@ public:
   GestureRecognizer& operator=(const GestureRecognizer&) = delete;
 
   Subscription AddFingerDownHandler(FingerDownHandler handler);
+  // Every lift of a finger: a tap's and the end of a drag.
+  Subscription AddFingerUpHandler(FingerUpHandler handler);
   Subscription AddDragBeginHandler(DragBeginHandler handler);
   Subscription AddDragMoveHandler(DragMoveHandler handler);
   Subscription AddDragEndHandler(DragEndHandler handler);
@@ -55,7 +58,7 @@ private:
   struct Entry {
     std::uint64_t id = 0;
     engine::InputEvent::Kind kind;
-    FingerDownHandler fingerDown;  // FingerDown and DragEnd take (finger, position)
+    FingerDownHandler fingerDown;  // FingerDown, FingerUp and DragEnd take (finger, position)
     DragBeginHandler drag;         // DragBegin and DragMove take (finger, position, other)
   };
   Subscription Add(Entry entry);

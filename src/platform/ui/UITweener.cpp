@@ -17,6 +17,7 @@ using engine::Vector3;
 
 ZARN_COMPONENT(TweenPosition);
 ZARN_COMPONENT(TweenScale);
+ZARN_COMPONENT(TweenTransform);
 ZARN_COMPONENT(TweenRotation);
 ZARN_COMPONENT(TweenAlpha);
 ZARN_COMPONENT(TweenColor);
@@ -156,6 +157,37 @@ void TweenPosition::ReadEnds(const Fields& f) {
   f.Read("from", from);
   f.Read("to", to);
   f.Read("worldSpace", worldSpace);
+}
+
+void TweenTransform::OnCreated() {
+  if (!fromPath_.empty()) from = ResolvePath(Object(), fromPath_);
+  if (!toPath_.empty()) to = ResolvePath(Object(), toPath_);
+}
+
+void TweenTransform::OnUpdate(float v, bool) {
+  const engine::SceneObject* target = to.Get();
+  if (!target) return;
+  auto& t = GetTransform();
+  if (const engine::SceneObject* start = from.Get()) {
+    const auto& s = start->GetTransform();
+    startPosition_ = s.Position();
+    startRotation_ = s.Rotation();
+    startScale_ = s.LocalScale();
+  } else if (!hasStart_) {
+    startPosition_ = t.Position();
+    startRotation_ = t.Rotation();
+    startScale_ = t.LocalScale();
+    hasStart_ = true;
+  }
+  const auto& end = target->GetTransform();
+  t.SetPosition(Blend(startPosition_, end.Position(), v));
+  t.SetRotation(engine::Quaternion::Slerp(startRotation_, end.Rotation(), v));
+  t.SetLocalScale(Blend(startScale_, end.LocalScale(), v));
+}
+
+void TweenTransform::ReadEnds(const Fields& f) {
+  f.Read("from", fromPath_);
+  f.Read("to", toPath_);
 }
 
 TweenPosition* TweenPosition::Begin(engine::SceneObject& object, float duration, const Vector3& position, bool world) {

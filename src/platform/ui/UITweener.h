@@ -27,12 +27,15 @@
 // forward from its first frame.
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Quaternion.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Vector3.h"
 #include "platform/io/JsonFwd.h"
 #include "platform/ui/AnimationCurve.h"
 #include "platform/ui/UIEvents.h"
 
+#include <string>
 #include <vector>
 
 namespace zarn::ui {
@@ -108,6 +111,27 @@ public:
 protected:
   void OnUpdate(float value, bool finished) override;
   void ReadEnds(const Fields& fields) override;
+};
+
+// Moves the object from the pose of one object to the pose of another: world
+// position and rotation, local scale. Without a `from` the object's pose when
+// the tween first samples is the start; without a `to` nothing moves. Fields:
+// "from" and "to" are reference paths (see ResolvePath), resolved when created.
+class TweenTransform : public UITweener {
+public:
+  engine::Handle<engine::SceneObject> from;
+  engine::Handle<engine::SceneObject> to;
+
+protected:
+  void OnCreated() override;
+  void OnUpdate(float value, bool finished) override;
+  void ReadEnds(const Fields& fields) override;
+
+private:
+  std::string fromPath_, toPath_;
+  bool hasStart_ = false;
+  engine::Vector3 startPosition_, startScale_;
+  engine::Quaternion startRotation_;
 };
 
 class TweenScale : public UITweener {

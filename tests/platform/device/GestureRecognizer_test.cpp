@@ -48,6 +48,17 @@ TEST_F(Gestures, ScriptedTouchesReachTheHandlersAtTheNextFrameInOrder) {
                                 "A:down 1 (500,80) (0,0)", "A:end 0 (160,300) (0,0)"));
 }
 
+// A finger-up handler hears every lift: a tap's and the end of a drag.
+TEST_F(Gestures, FingerUpHearsTapsAndDragEnds) {
+  gestures.AddFingerUpHandler([this](int f, Vector2 p) { seen.push_back(Text("up", f, p)); });
+  ScriptedInput::FingerDown(0, {10, 20});
+  ScriptedInput::FingerUp(0, {10, 20});
+  ScriptedInput::DragBegin(1, {50, 60}, {40, 60});
+  ScriptedInput::DragEnd(1, {70, 60});
+  engine.Frame(0.02);
+  EXPECT_THAT(seen, ElementsAre("up 0 (10,20) (0,0)", "up 1 (70,60) (0,0)"));
+}
+
 TEST_F(Gestures, HandlersRemovedDuringAnEventGetNoFurtherCalls) {
   GestureRecognizer::Subscription second;
   gestures.AddFingerDownHandler([&](int, Vector2) {

@@ -167,3 +167,29 @@ TEST_F(Tweens, HermiteCurves) {
 }
 
 }  // namespace
+
+TEST_F(Tweens, ATransformTweenMovesFromOnePoseToAnother) {
+  auto& start = Make(R"({"name": "Start", "position": [0, 0, 0], "scale": [1, 1, 1]})");
+  auto& end = Make(R"({"name": "End", "position": [10, 0, 0], "rotation": [0, 90, 0], "scale": [3, 3, 3]})");
+  (void)start;
+  (void)end;
+  auto& o = Make(R"({"name": "Moved", "components": [{"type": "TweenTransform",
+      "fields": {"from": "/Start", "to": "/End", "duration": 1}}]})");
+  Frames(2);  // half-way
+  const Transform& t = o.GetTransform();
+  EXPECT_NEAR(t.Position().x, 5.0f, 1e-4);
+  EXPECT_NEAR(t.EulerAngles().y, 45.0f, 1e-3);
+  EXPECT_NEAR(t.LocalScale().x, 2.0f, 1e-4);
+  Frames(2);
+  EXPECT_NEAR(t.Position().x, 10.0f, 1e-4);
+  EXPECT_NEAR(t.LocalScale().y, 3.0f, 1e-4);
+  EXPECT_FALSE(o.GetComponent<TweenTransform>()->Enabled());
+}
+
+TEST_F(Tweens, ATransformTweenWithoutAStartRunsFromWhereTheObjectWas) {
+  Make(R"({"name": "End", "position": [0, 8, 0]})");
+  auto& o = Make(R"({"name": "Moved", "position": [0, 4, 0], "components": [{"type": "TweenTransform",
+      "fields": {"to": "/End", "duration": 1}}]})");
+  Frames(2);
+  EXPECT_NEAR(o.GetTransform().Position().y, 6.0f, 1e-4);
+}

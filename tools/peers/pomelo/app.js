@@ -67,10 +67,29 @@ if (!process.env.ZARN_POMELO_ROLE) {
   return;
 }
 
+// The connector's own ports (its rpc and client ports); it marks the
+// application base once it listens on both, so the master announces a client
+// port that this connector holds, never one that another process bound first.
+var CONNECTOR_UP = 'connector-listening';
+var connectorPorts = (process.env.ZARN_POMELO_CONNECTOR_PORTS || '').split(',').filter(Boolean).map(Number);
+var connectorListening = [];
+function noteListening(server) {
+  var address = server.address();
+  var port = address && address.port;
+  if (connectorPorts.indexOf(port) < 0 || connectorListening.indexOf(port) >= 0) return;
+  connectorListening.push(port);
+  if (connectorListening.length === connectorPorts.length) {
+    fs.writeFileSync(path.join(process.env.ZARN_POMELO_BASE, CONNECTOR_UP), String(process.pid));
+  }
+}
+
 // Pomelo's master (admin) and rpc listeners bind every interface; every
 // listener of this peer binds the loopback address instead.
 var listen = net.Server.prototype.listen;
 net.Server.prototype.listen = function() {
+  if (process.env.ZARN_POMELO_MASTER_PID && process.env.ZARN_POMELO_MASTER_PID !== String(process.pid)) {
+    this.once('listening', function() { noteListening(this); });
+  }
   var args = Array.prototype.slice.call(arguments);
   if (typeof args[0] === 'number' || (typeof args[0] === 'string' && /^\d+$/.test(args[0]))) {
     if (typeof args[1] !== 'string') args.splice(1, 0, LOOPBACK);
@@ -149,15 +168,15 @@ function removeBase() {
   }
 }
 
-// Polls the client port until the connector accepts, then reports it.
+// Waits until the connector listens on its ports, then reports the client
+// port. (Polling the port alone could reach another process that bound it
+// between this master's choice and the connector's bind.)
 function announce(port) {
-  var socket = net.connect(port, LOOPBACK);
-  socket.on('connect', function() {
-    socket.destroy();
-    up = true;
-    process.stdout.write('PORT ' + port + '\n');
-  });
-  socket.on('error', function() { setTimeout(function() { announce(port); }, 50); });
+  if (!fs.existsSync(path.join(process.env.ZARN_POMELO_BASE, CONNECTOR_UP))) {
+    return setTimeout(function() { announce(port); }, 50);
+  }
+  up = true;
+  process.stdout.write('PORT ' + port + '\n');
 }
 
 function start() {
@@ -194,6 +213,7 @@ if (!process.env.ZARN_POMELO_BASE) {
     if (ports.length < 3) return freePort(ports, function(p) { ports.push(p); next(); });
     process.env.ZARN_POMELO_BASE = writeBase(ports);
     process.env.ZARN_POMELO_MASTER_PID = String(process.pid);
+    process.env.ZARN_POMELO_CONNECTOR_PORTS = ports[1] + ',' + ports[2];
     process.env.ZARN_POMELO_HEARTBEAT = option('--heartbeat', '1');
     process.env.ZARN_POMELO_DICT = process.argv.indexOf('--no-dict') >= 0 ? '0' : '1';
     process.env.ZARN_POMELO_PROTOBUF = process.argv.indexOf('--no-protobuf') >= 0 ? '0' : '1';
