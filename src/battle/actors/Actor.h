@@ -105,6 +105,10 @@ public:
   static constexpr float kDefaultDeathFallback = 3.0f;
   // Walking speed of Move.
   static constexpr float kMoveSpeed = 5.5f;
+  // The contact layer of the units' bodies. Bodies want no contacts with one
+  // another (nothing on a unit reacts to them, and a melee crowd would make
+  // every pair of its units one); triggers and warheads still want them.
+  static constexpr int kBodyContactLayer = 2;
 
   // The services of every actor (the start-up library sets them).
   static void SetServices(ActorServices services);
@@ -307,6 +311,9 @@ public:
   void ChangeHeroAvatarCallBack(Actor* actor);
   // Multiplies the avatar's size by `scale`.
   void ChangeAvatarScale(float scale);
+  // Takes the avatar's body capsule (if it has one) and puts it on the
+  // bodies' contact layer.
+  void TakeBodyCapsule(zarn::engine::SceneObject& avatar);
   void SetAvatarStage(int stage) noexcept { _avatarStage = stage; }
   [[nodiscard]] int AvatarStage() const noexcept { return _avatarStage; }
   [[nodiscard]] float CurrentScalingSize() const noexcept { return _currentScalingSize; }

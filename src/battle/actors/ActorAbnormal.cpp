@@ -105,11 +105,18 @@ void Actor::ChangeHeroAvatarCallBack(Actor* actor) {
   if (actor->_isDead && actor->State == States::Dying && actor->_animator) actor->_animator->SetBool("Isdead", true);
 }
 
+void Actor::TakeBodyCapsule(zarn::engine::SceneObject& avatar) {
+  _capsuleCollider = avatar.GetComponent<zarn::engine::CapsuleVolume>();
+  if (!_capsuleCollider) return;
+  _capsuleCollider->SetContactLayer(kBodyContactLayer);
+  _capsuleCollider->SetContactMask(zarn::engine::ContactVolume::kAllContactLayers & ~(1u << kBodyContactLayer));
+}
+
 void Actor::ChangeAvatarScale(float scale) {
   if (!_avatar) return;
   _currentScalingSize *= scale;
   ZarnAux::CtrlUtilities::ChangeSceneObjectScale(*_avatar, _currentScalingSize);
-  _capsuleCollider = _avatar->GetComponent<zarn::engine::CapsuleVolume>();
+  TakeBodyCapsule(*_avatar);
   // The controller follows the whole size, as at the avatar's set-up, so
   // that it keeps matching the scaled avatar after several changes.
   if (_capsuleCollider && _controller) {

@@ -93,7 +93,7 @@ void Actor::InstantiateAvatar(int itemId, bool needRefreshRadius, AvatarCallback
     _originalSpecialEffectPreset = effect;
     _currentScalingSize = _look.ScalingSize;
     avatar->GetTransform().SetLocalScale(avatar->GetTransform().LocalScale() * _currentScalingSize);
-    _capsuleCollider = avatar->GetComponent<zarn::engine::CapsuleVolume>();
+    TakeBodyCapsule(*avatar);
     if (_capsuleCollider && _controller) {
       _controller->SetHeight(_currentScalingSize * _capsuleCollider->height);
       _controller->SetCenter(_capsuleCollider->Center() * _currentScalingSize);
@@ -159,7 +159,7 @@ void Actor::ChangeAvatar(const std::string& url, bool needRefreshRadius, AvatarC
     _originalMaterialPreset = preset;
     _originalSpecialEffectPreset = effect;
     avatar->GetTransform().SetLocalScale(avatar->GetTransform().LocalScale() * _currentScalingSize);
-    _capsuleCollider = avatar->GetComponent<zarn::engine::CapsuleVolume>();
+    TakeBodyCapsule(*avatar);
     if (_capsuleCollider && _controller) {
       _controller->SetHeight(_capsuleCollider->height);
       _controller->SetCenter(_capsuleCollider->Center());

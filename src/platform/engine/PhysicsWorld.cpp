@@ -69,8 +69,13 @@ void PhysicsWorld::Register(ContactVolume& volume) {
   if (volume.registered_) return;
   if (volume.serial_ == 0) volume.serial_ = nextSerial_++;
   volume.registered_ = true;
-  volume.entry_ = entries_.size();
-  entries_.push_back(Entry{&volume, {}});
+  // Entries stay in serial order, so that the grid's index pairs sort as the
+  // contacts do. A new volume comes last; one enabled again goes back to its place.
+  auto place = std::partition_point(entries_.begin(), entries_.end(),
+                                    [&volume](const Entry& e) { return e.volume->serial_ < volume.serial_; });
+  place = entries_.insert(place, Entry{&volume, {}});
+  for (auto e = place; e != entries_.end(); ++e) e->volume->entry_ = static_cast<std::size_t>(e - entries_.begin());
+  if (counts_.capacity() <= entries_.size()) counts_.reserve(2 * entries_.size() + 1);
   // Room for a few contacts a volume, taken as volumes come in rather than
   // when a fight first brings many of them together.
   const std::size_t room = entries_.size() * kContactRoomPerVolume;
@@ -80,19 +85,16 @@ void PhysicsWorld::Register(ContactVolume& volume) {
     scratch_.reserve(grown);
     exited_.reserve(grown);
     grid_->ReservePairs(grown);
+    touching_.reserve(grown);
+    sortedPairs_.reserve(grown);
   }
 }
 
 void PhysicsWorld::Unregister(ContactVolume& volume) {
   if (!volume.registered_) return;
   volume.registered_ = false;
-  // The last entry takes its place: entries keep no order.
-  Entry& place = entries_[volume.entry_];
-  if (&place != &entries_.back()) {
-    place = std::move(entries_.back());
-    place.volume->entry_ = volume.entry_;
-  }
-  entries_.pop_back();
+  auto place = entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(volume.entry_));
+  for (auto e = place; e != entries_.end(); ++e) e->volume->entry_ = static_cast<std::size_t>(e - entries_.begin());
   std::uint64_t serial = volume.serial_;
   std::erase_if(contacts_, [serial](const Contact& c) { return c.first == serial || c.second == serial; });
 }
@@ -114,16 +116,23 @@ void PhysicsWorld::Step() {
     e.volume->ComputeWorldShape(e.shape);
     grid_->Add(e.shape.min, e.shape.max, {1u << e.volume->contactLayer_, e.volume->contactMask_});
   }
+  touching_.clear();
+  for (const auto& pair : grid_->FindPairs()) {
+    const Entry& a = entries_[pair.first];
+    const Entry& b = entries_[pair.second];
+    if (&a.volume->Object() == &b.volume->Object() || !detail::Overlaps(a.shape, b.shape)) continue;
+    touching_.push_back(pair);
+  }
+  // The grid finds pairs in no meaningful order; the entries are in serial
+  // order, so sorting the index pairs sorts the contacts: by counting, on the
+  // second index and then (keeping that order) on the first.
+  SortPairs();
   scratch_.clear();
-  for (const auto& [i, j] : grid_->FindPairs()) {
+  for (const auto& [i, j] : touching_) {
     ContactVolume* a = entries_[i].volume;
     ContactVolume* b = entries_[j].volume;
-    if (&a->Object() == &b->Object() || !detail::Overlaps(entries_[i].shape, entries_[j].shape)) continue;
-    if (a->serial_ > b->serial_) std::swap(a, b);
     scratch_.push_back(Contact{a->serial_, b->serial_, a, b, true});
   }
-  // The grid finds pairs in no meaningful order: the serials give the order.
-  std::sort(scratch_.begin(), scratch_.end());
   // Both lists are sorted: one walk marks the contacts that were there before.
   // The contacts of before that the walk steps over have ended.
   exited_.clear();
@@ -138,14 +147,27 @@ void PhysicsWorld::Step() {
 
   // Deliver from a copy: callbacks may drop contacts (a volume disabled).
   scratch_.assign(contacts_.begin(), contacts_.end());
-  for (const Contact& c : scratch_) Deliver(c, c.entered ? Phase::Entered : Phase::Staying);
-  for (const Contact& c : exited_) Deliver(c, Phase::Exited);
+  const detail::World* world = detail::World::TryGet();
+  for (const Contact& c : scratch_) Deliver(c, c.entered ? Phase::Entered : Phase::Staying, world);
+  for (const Contact& c : exited_) Deliver(c, Phase::Exited, world);
 }
 
-void PhysicsWorld::Deliver(const Contact& contact, Phase phase) {
+void PhysicsWorld::SortPairs() {
+  const std::size_t n = entries_.size();
+  sortedPairs_.resize(touching_.size());
+  auto pass = [this, n](const std::vector<Pair>& from, std::vector<Pair>& to, auto key) {
+    counts_.assign(n + 1, 0);
+    for (const Pair& p : from) ++counts_[key(p) + 1];
+    for (std::size_t k = 1; k <= n; ++k) counts_[k] += counts_[k - 1];
+    for (const Pair& p : from) to[counts_[key(p)]++] = p;
+  };
+  pass(touching_, sortedPairs_, [](const Pair& p) { return p.second; });
+  pass(sortedPairs_, touching_, [](const Pair& p) { return p.first; });
+}
+
+void PhysicsWorld::Deliver(const Contact& contact, Phase phase, const detail::World* world) {
   // Nothing is released inside a step, so a cache checked in this pass still
   // holds unless a component was added since.
-  const detail::World* world = detail::World::TryGet();
   if (const std::uint64_t attached = world ? world->ComponentsAttached() : 0; attached != attachedSeen_) {
     attachedSeen_ = attached;
     ++pass_;

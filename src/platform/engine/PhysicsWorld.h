@@ -26,6 +26,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zarn::engine {
@@ -34,6 +35,7 @@ class CharacterController;
 class ContactVolume;
 namespace detail {
 class ContactGrid;
+class World;
 }
 
 struct RaycastHit {
@@ -101,17 +103,21 @@ private:
   // Pushes `to` out of the other controllers it would stand in (XZ only);
   // true when it had to.
   bool PushOutOfControllers(const CharacterController& mover, const Vector3& from, Vector3& to) const;
+  using Pair = std::pair<std::uint32_t, std::uint32_t>;  // entry indices, first < second
+  void SortPairs();
   enum class Phase { Entered, Staying, Exited };
-  void Deliver(const Contact& contact, Phase phase);
+  void Deliver(const Contact& contact, Phase phase, const detail::World* world);
 
   static constexpr std::size_t kContactRoomPerVolume = 16;
 
-  std::vector<Entry> entries_;  // in no order; a volume knows its place
+  std::vector<Entry> entries_;  // in serial order; a volume knows its place
   std::unique_ptr<detail::ContactGrid> grid_;
   std::vector<CharacterController*> controllers_;  // registration order
   std::vector<Contact> contacts_;  // touching at the last step, sorted
   std::vector<Contact> scratch_;   // reused by Step
   std::vector<Contact> exited_;    // touching before this step, not after
+  std::vector<Pair> touching_, sortedPairs_;  // this step's touching pairs, and SortPairs' room
+  std::vector<std::uint32_t> counts_;         // SortPairs' counts
   std::uint64_t nextSerial_ = 1;
   // The receiver caches are checked once a pass: a pass ends with its step
   // or when a component is added anywhere.

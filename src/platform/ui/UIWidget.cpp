@@ -1,6 +1,7 @@
 #include "platform/ui/UIWidget.h"
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/FrameWalk.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/UIFields.h"
 #include "platform/ui/UIPanel.h"
@@ -87,7 +88,11 @@ std::optional<Rect> AnchorRectOf(const SceneObject& object) {
 }
 
 void UIWidget::UpdateAnchors() {
-  if (!leftAnchor.set && !rightAnchor.set) return;
+  // A widget with no anchored edge has nothing to do each frame: it leaves the
+  // frame walk until anchors set from code are applied here.
+  const bool anchored = leftAnchor.set || rightAnchor.set;
+  engine::SetOnFrameWanted(*this, anchored);
+  if (!anchored) return;
   SceneObject* parent = Object().Parent();
   if (!parent) return;
   const auto target = AnchorRectOf(*parent);

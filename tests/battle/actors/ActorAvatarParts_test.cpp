@@ -8,6 +8,7 @@
 #include "battle/actors/ActorFramesEvents.h"
 #include "platform/engine/ContactVolume.h"
 #include "platform/engine/MaterialRecorder.h"
+#include "platform/engine/PhysicsWorld.h"
 #include "platform/engine/Presentation.h"
 #include "platform/engine/Transform.h"
 #include "platform/script/EngineHandlePolicy.h"
@@ -131,6 +132,26 @@ TEST_F(AvatarPartsTest, ShadowsAreRegisteredOncePerAvatarAndLeaveWithIt) {
   EXPECT_FLOAT_EQ(caster->height, 1);
   locator.DeleteAvatarShadow();
   EXPECT_TRUE(shadows.Casters().empty());
+}
+
+TEST_F(AvatarPartsTest, UnitsBodiesTouchTriggersButNotEachOther) {
+  using zarn::engine::CapsuleVolume;
+  Actor* a = Born(BattleSide::Enemy, "Enemy");
+  Actor* b = Born(BattleSide::Player, "Player");
+  Actor* c = Born(BattleSide::Player, "Player");
+  c->ChangeAvatar("ZarnTemplates/Avatar/Sheep", true, nullptr);  // a changed avatar's body too
+  SceneObject& trigger = SceneObject::Create("trigger");
+  auto* box = trigger.AddComponent<zarn::engine::BoxVolume>();
+  box->size = {100, 100, 100};
+  Steps(2);
+  const auto& physics = zarn::engine::PhysicsWorld::Current();
+  const CapsuleVolume* bodies[] = {a->Avatar()->GetComponent<CapsuleVolume>(), b->Avatar()->GetComponent<CapsuleVolume>(),
+                                   c->Avatar()->GetComponent<CapsuleVolume>()};
+  for (const CapsuleVolume* body : bodies) {
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(physics.Touching(*body, *box));
+    for (const CapsuleVolume* other : bodies) EXPECT_FALSE(physics.Touching(*body, *other));
+  }
 }
 
 TEST_F(AvatarPartsTest, AChangedAvatarCastsNewShadowsAndTheStoredOneLetsGoOfTheActor) {

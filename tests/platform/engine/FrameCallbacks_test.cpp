@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/FrameWalk.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
 
@@ -81,8 +82,10 @@ public:
 protected:
   void OnFrame() override {
     Trace().push_back("driver.frame");
-    if (auto act = std::move(during)) act();
+    // Cleared before it runs, so that it may set the next frame's.
+    auto act = std::move(during);
     during = nullptr;
+    if (act) act();
   }
 };
 
@@ -153,6 +156,20 @@ TEST_F(FrameCallbackWalk, EachCallbackReachesItsOverridersInCreationOrderAsTheWa
          Add<FrameAndLate>(s.silent->Object(), "n");
        },
        all, {"s.step", "e.step", "driver.frame", "e.frame", "n.frame", "l.late", "e.late", "n.late"}},
+      // Releasing f moves the later components up their lists: enabling e
+      // afterwards must still reach e's own places.
+      {"an earlier component is released, then a later one enabled",
+       [](Scene& s) {
+         Component::Destroy(s.f);
+         s.e->SetEnabled(false);
+       },
+       [](Scene& s) { s.driver->during = [&s] { s.e->SetEnabled(true); }; },
+       {"s.step", "driver.frame", "f.frame", "l.late"}, {"s.step", "driver.frame", "e.frame", "l.late", "e.late"}},
+      // Leaving the OnFrame walk keeps the other callbacks; coming back takes
+      // effect at once.
+      {"a component leaves the frame walk and comes back", [](Scene& s) { SetOnFrameWanted(*s.e, false); },
+       [](Scene& s) { s.driver->during = [&s] { SetOnFrameWanted(*s.e, true); }; },
+       {"s.step", "e.step", "driver.frame", "f.frame", "l.late", "e.late"}, all},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -132,6 +132,21 @@ TEST_F(Physics, DisabledVolumesSendNothingAndStartAgainWhenEnabled) {
   EXPECT_THAT(Trace(), ElementsAre("bullet.Entered(capsule)"));
 }
 
+TEST_F(Physics, AVolumeEnabledAgainKeepsItsPlaceInTheOrderOfFirstRegistration) {
+  SceneObject& a = Sphere("a", {0, 1, 0});
+  SceneObject& b = Sphere("b", {0, 1, 0});
+  SceneObject& c = Sphere("c", {0, 1, 0});
+  for (SceneObject* o : {&a, &b, &c}) Log(*o, o->Name());
+  auto* first = a.GetComponent<SphereVolume>();
+  first->SetEnabled(false);
+  Frames(2);
+  Trace().clear();
+  first->SetEnabled(true);  // registered again after b and c, still first in order
+  Frames(1);
+  EXPECT_THAT(Trace(), ElementsAre("a.Entered(b)", "b.Entered(a)", "a.Entered(c)", "c.Entered(a)", "b.Staying(c)",
+                                   "c.Staying(b)"));
+}
+
 TEST_F(Physics, ContactsReachTheParentsReceiversAndOnlyEnabledOnes) {
   SceneObject& projectile = SceneObject::Create("projectile");
   SceneObject& child = Sphere("volume", {0, 1, 0});

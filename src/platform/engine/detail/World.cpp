@@ -1,6 +1,7 @@
 #include "platform/engine/detail/World.h"
 
 #include "platform/engine/Component.h"
+#include "platform/engine/FrameWalk.h"
 #include "platform/engine/GraphicsDevice.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
@@ -103,11 +104,11 @@ void World::Frame(double dt) {
   input->BeginFrame();
   RunPhysicsSteps();
   RunFirstFrames();
-  ForEach(frameComponents_, true, "OnFrame", [](Component& c) { c.OnFrame(); });
+  ForEach(frameLists_[1], "OnFrame", [](Component& c) { c.OnFrame(); });
   assets->Advance(time.frameCount);
   routines.ResumeDue();
   animators->Advance(time.delta, time.frameCount);
-  ForEach(lateFrameComponents_, true, "OnLateFrame", [](Component& c) { c.OnLateFrame(); });
+  ForEach(frameLists_[2], "OnLateFrame", [](Component& c) { c.OnLateFrame(); });
   graphics->RenderCameras();
   scenes->Advance();
   DeliverQuit();
@@ -126,6 +127,26 @@ void World::ForEach(const std::vector<Component*>& list, bool startedOnly, const
   --iterating_;
 }
 
+template <class F>
+void World::ForEach(const FrameList& list, const char* what, F&& callback) {
+  ++iterating_;
+  // As above; the flags mirror activated_, so parked components are skipped
+  // without being read.
+  for (std::size_t i = 0; i < list.Size(); ++i) {
+    if (!list.Live(i)) continue;
+    Component* c = list.At(i);
+    if (c->started_) InvokeGuarded(*c, what, callback);
+  }
+  --iterating_;
+}
+
+void World::SetActivated(Component& c, bool activated) noexcept {
+  c.activated_ = activated;
+  for (FrameList& list : frameLists_) list.SetLive(c.order_, activated);
+}
+
+void World::SetOnFrameWanted(Component& c, bool wanted) noexcept { frameLists_[1].SetLeft(c.order_, !wanted); }
+
 void World::RunPhysicsSteps() {
   time.fixedAccumulator += time.delta;
   int steps = 0;
@@ -139,7 +160,7 @@ void World::RunPhysicsSteps() {
     time.fixedAccumulator -= Time::kFixedDeltaTime;
     RunFirstFrames();  // a component's first frame comes before its first step too
     time.inPhysicsStep = true;
-    ForEach(physicsStepComponents_, true, "OnPhysicsStep", [](Component& c) { c.OnPhysicsStep(); });
+    ForEach(frameLists_[0], "OnPhysicsStep", [](Component& c) { c.OnPhysicsStep(); });
     physics->Step();
     time.inPhysicsStep = false;
   }
@@ -215,9 +236,10 @@ Component* World::Attach(SceneObject& object, std::unique_ptr<Component> compone
   c->order_ = nextOrder_++;
   object.components_.push_back(std::move(component));
   components_.push_back(c);
-  if (c->frameCallbacks_ & Component::kPhysicsStepCallback) physicsStepComponents_.push_back(c);
-  if (c->frameCallbacks_ & Component::kFrameCallback) frameComponents_.push_back(c);
-  if (c->frameCallbacks_ & Component::kLateFrameCallback) lateFrameComponents_.push_back(c);
+  constexpr std::uint8_t kCallbacks[3] = {Component::kPhysicsStepCallback, Component::kFrameCallback, Component::kLateFrameCallback};
+  for (int k = 0; k < 3; ++k) {
+    if (c->frameCallbacks_ & kCallbacks[k]) frameLists_[k].Add(c, c->order_, c->activated_);
+  }
   if (deliver) Sync({c});
   return c;
 }
@@ -235,11 +257,11 @@ void World::Sync(const std::vector<Component*>& batch) {
 void World::Refresh(Component& c) {
   bool want = c.created_ && c.IsActiveAndEnabled();
   if (want && !c.activated_) {
-    c.activated_ = true;
+    SetActivated(c, true);
     if (!c.started_) pendingStart_.emplace_back(&c);
     InvokeGuarded(c, "OnActivated", [](Component& x) { x.OnActivated(); });
   } else if (!want && c.activated_) {
-    c.activated_ = false;
+    SetActivated(c, false);
     routines.StopAll(c);
     InvokeGuarded(c, "OnDeactivated", [](Component& x) { x.OnDeactivated(); });
   }
@@ -383,9 +405,7 @@ void World::ReleaseDead() {
   if (deadObjects_.empty() && deadComponents_.empty()) return;
   auto dead = [](const Component* c) { return c->dead_; };
   std::erase_if(components_, dead);
-  std::erase_if(physicsStepComponents_, dead);
-  std::erase_if(frameComponents_, dead);
-  std::erase_if(lateFrameComponents_, dead);
+  for (FrameList& list : frameLists_) list.EraseIf(dead);
   for (Component* c : deadComponents_) {
     routines.StopAll(*c);
     if (c->object_->dead_) continue;  // goes with its object below
@@ -426,14 +446,12 @@ void World::Shutdown() {
       object->dead_ = true;
       for (auto& c : object->components_) {
         c->dead_ = true;
-        c->activated_ = false;
+        SetActivated(*c, false);
         routines.StopAll(*c);
       }
     }
     components_.clear();
-    physicsStepComponents_.clear();
-    frameComponents_.clear();
-    lateFrameComponents_.clear();
+    for (FrameList& list : frameLists_) list.Clear();
     roots_.clear();
     objects_.clear();
   }
@@ -443,3 +461,11 @@ void World::Shutdown() {
 }
 
 }  // namespace zarn::engine::detail
+
+namespace zarn::engine {
+
+void SetOnFrameWanted(Component& component, bool wanted) noexcept {
+  if (detail::World* world = detail::World::TryGet()) world->SetOnFrameWanted(component, wanted);
+}
+
+}  // namespace zarn::engine

@@ -18,6 +18,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/detail/FrameList.h"
 #include "platform/engine/detail/RoutineScheduler.h"
 
 #include <chrono>
@@ -103,6 +104,8 @@ public:
   void Sync(const std::vector<Component*>& batch);
   // Kills every root that is not persistent and releases it (scene loads).
   void ReplaceNonPersistent();
+  // Takes a component out of the OnFrame walk or puts it back (FrameWalk.h).
+  void SetOnFrameWanted(Component& c, bool wanted) noexcept;
 
   [[nodiscard]] const std::vector<SceneObject*>& Roots() const noexcept { return roots_; }
   [[nodiscard]] const std::vector<Component*>& Components() const noexcept { return components_; }
@@ -131,6 +134,10 @@ private:
   // asked), in creation order.
   template <class F>
   void ForEach(const std::vector<Component*>& list, bool startedOnly, const char* what, F&& callback);
+  // The same for one of the frame callbacks' lists (started components only).
+  template <class F>
+  void ForEach(const FrameList& list, const char* what, F&& callback);
+  void SetActivated(Component& c, bool activated) noexcept;
   void DeliverQuit();
   void DestroyRequested();
   void Kill(SceneObject& object);
@@ -142,10 +149,9 @@ private:
   std::unordered_map<const SceneObject*, std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
   std::vector<Component*> components_;  // creation order
-  // The components whose type overrides each frame callback, creation order.
-  std::vector<Component*> physicsStepComponents_;
-  std::vector<Component*> frameComponents_;
-  std::vector<Component*> lateFrameComponents_;
+  // The components whose type overrides each frame callback, creation order:
+  // physics step, frame, late frame.
+  FrameList frameLists_[3];
   std::uint64_t nextOrder_ = 1;
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Handle<SceneObject>> destroyObjects_;

@@ -1,0 +1,13 @@
+#pragma once
+// A component whose OnFrame has nothing to do until something changes (a
+// widget with no anchored edge) can leave the walk of OnFrame callbacks and
+// come back to it later, at no cost to the frames in between. Only OnFrame is
+// affected; the component's activity, its other callbacks and its routines
+// are not. Without a current engine it does nothing.
+namespace zarn::engine {
+
+class Component;
+
+void SetOnFrameWanted(Component& component, bool wanted) noexcept;
+
+}  // namespace zarn::engine
