@@ -17,6 +17,11 @@
 #include "startup/UpdateConnection.h"
 #include "shell/DiskManager.h"
 #include "platform/io/Json.h"
+#include "platform/io/JsonNode.h"
+#include "net/data/DataCenterManager.h"
+#include "net/data/Player.h"
+#include "platform/engine/SceneObject.h"
+#include "config/GlobalConstants.h"
 
 #include <exception>
 #include <filesystem>
@@ -61,6 +66,31 @@ std::string HeldLocaleVersion() {
   const auto json = text ? zarn::io::ParseJson(*text) : std::nullopt;
   const auto version = json ? zarn::io::JsonMemberAs<std::string>(*json, "locale_ver") : std::nullopt;
   return version.value_or(std::string());
+}
+
+// The sample player's data that the content ships for a run without a game
+// server ("Configs/offline_player.json": an object of player data keys, as
+// the enter-game reply has them), in the player data store, with the player's
+// hero list on the start-up object. Each key is taken as a reply's key is;
+// nothing is told to a server. Without the file the player stays empty; a
+// file that cannot be read is logged and leaves the player empty too.
+void LoadOfflinePlayer() {
+  const fs::path path = fs::path(zarn::engine::Application::StreamingAssetsPath()) / "Configs" / OfflineSignIn::kPlayerFile;
+  if (!zarn::io::Files::IsFile(path)) return;
+  const auto text = DiskManager::ReadFile(path.string());
+  const auto data = text ? zarn::io::ParseJson(*text) : std::nullopt;
+  if (!data || !data->is_object()) {
+    Log::Error("the offline player's data \"{}\" is not a JSON object; the player has no data", path.string());
+    return;
+  }
+  if (auto* daemon = zarn::engine::SceneObject::Find(ZarnAux::GlobalConstants::DaemonObjectName)) {
+    auto* player = daemon->GetComponent<ZarnGamePlay::Player>();
+    if (!player) player = daemon->AddComponent<ZarnGamePlay::Player>();
+    Daemon::Player = zarn::engine::Handle<ZarnGamePlay::Player>(player);
+  }
+  auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
+  for (const auto& [key, value] : data->items()) store.DoUpdateGameDataJob(key, zarn::io::JsonNode::FromJson(value));
+  SceneFlowSeams::TraceStep("start-up: the offline player's data");
 }
 
 }  // namespace
@@ -112,6 +142,7 @@ void OfflineSignIn::ShowSwitchNetworkPanel() {
         OpenUpdatePanel({std::string("[]"), std::string("[]"), std::string(), HeldLocaleVersion(), zarn::io::Json::object(),
                          zarn::io::Json::object()},
                         [this] {
+                          LoadOfflinePlayer();
                           signedIn_ = true;
                           SceneFlowSeams::TraceStep("start-up: signed in");
                           if (auto* manager = AsyncLoadSceneManager::Instance.Get())
