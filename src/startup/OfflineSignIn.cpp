@@ -68,20 +68,15 @@ std::string HeldLocaleVersion() {
   return version.value_or(std::string());
 }
 
-// The sample player's data that the content ships for a run without a game
-// server ("Configs/offline_player.json": an object of player data keys, as
-// the enter-game reply has them), in the player data store, with the player's
-// hero list on the start-up object. Each key is taken as a reply's key is;
-// nothing is told to a server. Without the file the player stays empty; a
-// file that cannot be read is logged and leaves the player empty too.
-void LoadOfflinePlayer() {
-  const fs::path path = fs::path(zarn::engine::Application::StreamingAssetsPath()) / "Configs" / OfflineSignIn::kPlayerFile;
-  if (!zarn::io::Files::IsFile(path)) return;
-  const auto text = DiskManager::ReadFile(path.string());
+}  // namespace
+
+bool OfflineSignIn::TakePlayerData(const std::string& path) {
+  if (!zarn::io::Files::IsFile(path)) return false;
+  const auto text = DiskManager::ReadFile(path);
   const auto data = text ? zarn::io::ParseJson(*text) : std::nullopt;
   if (!data || !data->is_object()) {
-    Log::Error("the offline player's data \"{}\" is not a JSON object; the player has no data", path.string());
-    return;
+    Log::Error("the offline player's data \"{}\" is not a JSON object; the player has no data", path);
+    return false;
   }
   if (auto* daemon = zarn::engine::SceneObject::Find(ZarnAux::GlobalConstants::DaemonObjectName)) {
     auto* player = daemon->GetComponent<ZarnGamePlay::Player>();
@@ -91,9 +86,8 @@ void LoadOfflinePlayer() {
   auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
   for (const auto& [key, value] : data->items()) store.DoUpdateGameDataJob(key, zarn::io::JsonNode::FromJson(value));
   SceneFlowSeams::TraceStep("start-up: the offline player's data");
+  return true;
 }
-
-}  // namespace
 
 void OfflineSignIn::StartAssetLoader(std::function<void(bool)> done, const FailHook& fail) {
   const auto failed = [done, fail](const std::string& why) {
@@ -142,7 +136,7 @@ void OfflineSignIn::ShowSwitchNetworkPanel() {
         OpenUpdatePanel({std::string("[]"), std::string("[]"), std::string(), HeldLocaleVersion(), zarn::io::Json::object(),
                          zarn::io::Json::object()},
                         [this] {
-                          LoadOfflinePlayer();
+                          TakePlayerData((fs::path(zarn::engine::Application::StreamingAssetsPath()) / "Configs" / kPlayerFile).string());
                           signedIn_ = true;
                           SceneFlowSeams::TraceStep("start-up: signed in");
                           if (auto* manager = AsyncLoadSceneManager::Instance.Get())

@@ -37,6 +37,14 @@ public:
   // first. The network start-up takes it too.
   static void StartAssetLoader(std::function<void(bool)> done, const FailHook& fail = {});
 
+  // The sample player's data for a run without a game server: a JSON object
+  // of player data keys, as the enter-game reply has them, each taken into
+  // the player data store as a reply's key is (nothing is told to a server),
+  // with the player's hero list on the start-up object. False, with the
+  // player left as it was, when there is no such file (quietly) or when it
+  // holds no JSON object (logged).
+  static bool TakePlayerData(const std::string& path);
+
 private:
   void Fail(const std::string& why) const;
 
