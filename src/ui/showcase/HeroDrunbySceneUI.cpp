@@ -227,7 +227,9 @@ Routine HeroDrunbySceneUI::StartShow() {
 
 Routine HeroDrunbySceneUI::PlayEffect() {
   ShowcaseServices& services = ShowcaseServices::Current();
-  ZarnDaemon::SceneFlowSeams::TraceStep(fmt::format("recruit show: hero {} on the stage", characterItem ? (*characterItem)->ItemID : 0));
+  // A show starts only once its character's record is in.
+  const int heroCid = characterItem ? (*characterItem)->ItemID : 0;
+  ZarnDaemon::SceneFlowSeams::TraceStep(fmt::format("recruit show: hero {} on the stage", heroCid));
   Show(UpStarOrQualityEffect, true);
   services.PauseBgMusic();
   services.PlaySound(kShowSound, 1.0f);
@@ -237,7 +239,6 @@ Routine HeroDrunbySceneUI::PlayEffect() {
   co_await WaitSeconds(WaitEffectTime);
 
   Show(Hero, true);
-  const int heroCid = characterItem ? (*characterItem)->ItemID : 0;
   ZarnGamePlay::SkillBehaviour* performer = skill.Get();
   if (HasDrunbyAction() && performer && Hero.Get()) {
     ZarnDaemon::SceneFlowSeams::TraceStep(fmt::format("recruit show: hero {} performs its recruit skill", heroCid));
