@@ -2,7 +2,7 @@
 -- newly gained hero ("HeroDrunbyPanel") and the hero's information with its
 -- turning model ("HeroInfoPanelNew", opened by a tap on a hero of the city).
 -- In the sample player's data a hero's instance id is its character id.
-local HeroShowcase = { recruitShows = 0, infoShows = 0 }
+local HeroShowcase = {}
 
 local function instances() return ZarnGamePlay.InstanceDataManager.GetInstance() end
 
@@ -20,14 +20,21 @@ function HeroShowcase.ShowNextNewHero()
   return true
 end
 
+-- The hero a panel was shown for (its one parameter) and the showcase
+-- component of the panel's child, or nil when either is missing.
+local function heroAndScreen(panel, params, class, child)
+  local cid = params and params[1]
+  local screen = class.Of(panel:FindChild(child))
+  if cid == nil or screen == nil then return nil end
+  return cid, screen
+end
+
 -- The recruit show on its panel: the hero was not owned before. At its end
 -- the hero is no longer new and the panel closes; back in the city the next
 -- new hero has its show.
 function HeroShowcase.ShowRecruit(panel, params)
-  local cid = params and params[1]
-  local screen = ZarnGameUI.HeroDrunbySceneUI.Of(panel:FindChild("Show"))
-  if cid == nil or screen == nil then return end
-  HeroShowcase.recruitShows = HeroShowcase.recruitShows + 1
+  local cid, screen = heroAndScreen(panel, params, ZarnGameUI.HeroDrunbySceneUI, "Show")
+  if cid == nil then return end
   screen.IsNewHero = true
   screen.OnFinish = function()
     local manager = instances()
@@ -44,10 +51,8 @@ end
 -- The hero's information: its model turns by a drag and plays the hero's
 -- show once, unless the player chose to skip it.
 function HeroShowcase.ShowInfo(panel, params)
-  local cid = params and params[1]
-  local spin = ZarnGameUI.SpinHero.Of(panel:FindChild("HeroModel"))
-  if cid == nil or spin == nil then return end
-  HeroShowcase.infoShows = HeroShowcase.infoShows + 1
+  local cid, spin = heroAndScreen(panel, params, ZarnGameUI.SpinHero, "HeroModel")
+  if cid == nil then return end
   spin.CurrHeroId = cid
   spin.CurrShowHeroId = cid
   spin:PlayShowAction(0)
