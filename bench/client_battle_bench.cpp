@@ -150,7 +150,11 @@ private:
           {"attrs", {1000, 100, 0, 10, 10}}, {"soulId", 0}, {"plate", zarn::io::Json::object()}, {"exp", 0},
           {"skills", skills},     {"equips", zarn::io::Json::object()}, {"skin", 0}};
     }
-    ZarnGamePlay::DataCenterManager::GetInstance().DoUpdateGameDataJob("user_hero", zarn::io::JsonNode::FromJson(heroes));
+    auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
+    store.DoUpdateGameDataJob("user_hero", zarn::io::JsonNode::FromJson(heroes));
+    // These heroes replace the offline player's: its formation goes too, so
+    // the main city between the battles stands empty.
+    store.UpdateUserDataByKey("user_formation&&d1&&heros", zarn::io::Json::array());
   }
 
   std::filesystem::path persistent_;

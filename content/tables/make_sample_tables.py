@@ -30,6 +30,25 @@ CHARACTERS = range(100, 400)
 ITEMS = range(1000, 1600)
 QUALITIES = range(1, 6)
 BATTLE_HEROES = {row["id"] for row in client_battle.HERO_ROWS}
+# The heroes of the sample player's formation (the offline player,
+# content/configs/offline_player.json, and the test game server's player):
+# their high-detail models and relax skills stand in the main city, and the
+# warden has a recruit skill for the recruit show and a show action for the
+# turning hero (the others play the animator's "Recruit" and "Show").
+# Character 107, a second warden, is owned by neither player: a hero to gain.
+CITY_HEROES = {104: "Warden", 105: "Ranger", 106: "Sage", 107: "Warden"}
+CITY_MODELS = "ZarnTemplates/Heroes/High/"
+CITY_SKILLS = "ZarnTemplates/Heroes/Actions/"
+
+
+def city_hero(c):
+    row = {"id": c, "heroType": 1 + c % 3, "qualityId": 1 + c % 5, "quality": 1 + c % 5}
+    name = CITY_HEROES.get(c)
+    if name:
+        row.update({"highTemplateURL": CITY_MODELS + name, "relaxActionPath": CITY_SKILLS + name + "_Relax", "initialId": c})
+    if name == "Warden":
+        row.update({"drunbyActionPath": [CITY_SKILLS + name + "_Drunby"], "showActionPath": CITY_SKILLS + name + "_Show"})
+    return row
 
 
 def write(name, tables):
@@ -50,8 +69,7 @@ write("heroes", [
     full("hero_base", sorted([{"id": c, "cid": c, "starLevel": 1, "hp": 1000, "attackDamage": 100, "attackInterval": 1.0}
                               for c in CHARACTERS if c not in BATTLE_HEROES] + client_battle.HERO_ROWS,
                              key=lambda row: row["id"])),
-    full("hero_character", sorted([{"id": c, "heroType": 1 + c % 3, "qualityId": 1 + c % 5, "quality": 1 + c % 5}
-                                   for c in CHARACTERS if c not in BATTLE_HEROES] + client_battle.CHARACTER_ROWS,
+    full("hero_character", sorted([city_hero(c) for c in CHARACTERS if c not in BATTLE_HEROES] + client_battle.CHARACTER_ROWS,
                                   key=lambda row: row["id"])),
     full("hero_quality", [{"id": q, "levelLimit": 60 + 10 * q, "maxStarLevel": 5} for q in QUALITIES]),
     # The quality grades a hero record names ("qualityId").
@@ -76,20 +94,21 @@ write("igb_events", [
 write("audio", [
     # The music of the main scene, the battles and the mini-game, and the
     # battle's cues (the heroes' landing, the nemesis's coming, the battle's
-    # start, its last ten seconds), which the sample content plays with the click.
+    # start, its last ten seconds) and the recruit show's sound, which the
+    # sample content plays with the click.
     {"name": "audio", "columns": ["id", "path"],
      "rows": [[1001, "ZarnAudio/Music/Main_Bg.wav"], [1002, "ZarnAudio/Music/Battle_Bg.wav"],
               [1005, "ZarnAudio/Music/Battle_Bg.wav"], [1006, "ZarnAudio/Music/Battle_Bg.wav"],
               [1007, "ZarnAudio/Music/Battle_Bg.wav"], [2018, "ZarnAudio/UI/click.wav"],
               [2019, "ZarnAudio/UI/click.wav"], [2020, "ZarnAudio/UI/click.wav"],
-              [2054, "ZarnAudio/UI/click.wav"]]},
+              [2025, "ZarnAudio/UI/click.wav"], [2054, "ZarnAudio/UI/click.wav"]]},
 ])
 
 # The panels of the sample content. Lua panels (isLua 0) open by name and load
 # their template from the bundle "ui/panels"; the loading panel and the
 # confirm dialog are template panels (the dialog a built-in one). No panel
 # plays a sound (-1).
-LUA_PANELS = ["LoginPanel", "LevelMapPanel", "MainScenePanel", "BattleVictoryPanel", "ArenaVictoryPanel", "BattleDefeatPanel",
+LUA_PANELS = ["LoginPanel", "LevelMapPanel", "MainScenePanel", "HeroDrunbyPanel", "HeroInfoPanelNew", "BattleVictoryPanel", "ArenaVictoryPanel", "BattleDefeatPanel",
               "PlayerLevelUpPanel", "TextTipsPanel", "RequestErrorPanel", "ReConnectNetWorkPanel",
               "BattleSettingPanel", "SkillTipsPanel", "TeamChatPanel", "MultiPlayersLoadingPanel", "ArenaMainPanel"]
 write("panels", [

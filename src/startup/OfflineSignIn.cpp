@@ -17,6 +17,11 @@
 #include "startup/UpdateConnection.h"
 #include "shell/DiskManager.h"
 #include "platform/io/Json.h"
+#include "platform/io/JsonNode.h"
+#include "net/data/DataCenterManager.h"
+#include "net/data/Player.h"
+#include "platform/engine/SceneObject.h"
+#include "config/GlobalConstants.h"
 
 #include <exception>
 #include <filesystem>
@@ -65,6 +70,25 @@ std::string HeldLocaleVersion() {
 
 }  // namespace
 
+bool OfflineSignIn::TakePlayerData(const std::string& path) {
+  if (!zarn::io::Files::IsFile(path)) return false;
+  const auto text = DiskManager::ReadFile(path);
+  const auto data = text ? zarn::io::ParseJson(*text) : std::nullopt;
+  if (!data || !data->is_object()) {
+    Log::Error("the offline player's data \"{}\" is not a JSON object; the player has no data", path);
+    return false;
+  }
+  if (auto* daemon = zarn::engine::SceneObject::Find(ZarnAux::GlobalConstants::DaemonObjectName)) {
+    auto* player = daemon->GetComponent<ZarnGamePlay::Player>();
+    if (!player) player = daemon->AddComponent<ZarnGamePlay::Player>();
+    Daemon::Player = zarn::engine::Handle<ZarnGamePlay::Player>(player);
+  }
+  auto& store = ZarnGamePlay::DataCenterManager::GetInstance();
+  for (const auto& [key, value] : data->items()) store.DoUpdateGameDataJob(key, zarn::io::JsonNode::FromJson(value));
+  SceneFlowSeams::TraceStep("start-up: the offline player's data");
+  return true;
+}
+
 void OfflineSignIn::StartAssetLoader(std::function<void(bool)> done, const FailHook& fail) {
   const auto failed = [done, fail](const std::string& why) {
     if (fail) fail(why);
@@ -112,6 +136,7 @@ void OfflineSignIn::ShowSwitchNetworkPanel() {
         OpenUpdatePanel({std::string("[]"), std::string("[]"), std::string(), HeldLocaleVersion(), zarn::io::Json::object(),
                          zarn::io::Json::object()},
                         [this] {
+                          TakePlayerData((fs::path(zarn::engine::Application::StreamingAssetsPath()) / "Configs" / kPlayerFile).string());
                           signedIn_ = true;
                           SceneFlowSeams::TraceStep("start-up: signed in");
                           if (auto* manager = AsyncLoadSceneManager::Instance.Get())

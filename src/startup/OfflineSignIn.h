@@ -3,7 +3,8 @@
 // scene's hand-over, starts the login scene's music, brings the shipped asset
 // mapper into the downloaded bundle folder (the hot update's step),
 // initialises the asset loader and, once that is done, loads the tables the
-// application ships, starts the scripts, counts the player as signed in and
+// application ships, starts the scripts, takes the sample player's data that
+// the content ships (when it does), counts the player as signed in and
 // asks the scene change for "MainScene". The repair's restart runs the same
 // steps again. A step that
 // fails (a mapper that cannot be copied, tables that cannot be extracted or
@@ -20,6 +21,8 @@ class OfflineSignIn : public LoginHandOver {
 public:
   using FailHook = std::function<void(const std::string&)>;
   static constexpr const char* kTargetScene = "MainScene";
+  // The sample player's data in the content's "Configs" folder.
+  static constexpr const char* kPlayerFile = "offline_player.json";
 
   explicit OfflineSignIn(FailHook fail = {}) : fail_(std::move(fail)) {}
 
@@ -33,6 +36,14 @@ public:
   // done(ok) when it has finished. A failure is told to fail (when given)
   // first. The network start-up takes it too.
   static void StartAssetLoader(std::function<void(bool)> done, const FailHook& fail = {});
+
+  // The sample player's data for a run without a game server: a JSON object
+  // of player data keys, as the enter-game reply has them, each taken into
+  // the player data store as a reply's key is (nothing is told to a server),
+  // with the player's hero list on the start-up object. False, with the
+  // player left as it was, when there is no such file (quietly) or when it
+  // holds no JSON object (logged).
+  static bool TakePlayerData(const std::string& path);
 
 private:
   void Fail(const std::string& why) const;

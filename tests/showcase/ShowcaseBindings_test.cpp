@@ -43,9 +43,11 @@ protected:
 
 TEST_F(ShowcaseBindingsTest, AScriptStartsTheRecruitShowAndHearsItsEnd) {
   auto* screen = SceneObject::Create("HeroDrunbyScene").AddComponent<ZarnGameUI::HeroDrunbySceneUI>();
-  SetGlobal("screen", screen);
+  SetGlobal("screenObject", &screen->Object());
   SetGlobal("point", &SceneObject::Create("hero_point"));
   ASSERT_TRUE(Run(R"(
+    screen = ZarnGameUI.HeroDrunbySceneUI.Of(screenObject)
+    noScreen = ZarnGameUI.HeroDrunbySceneUI.Of(point) == nil and ZarnGameUI.HeroDrunbySceneUI.Of(nil) == nil
     ended = 0
     screen.HeroPoint = point
     screen.IsNewHero = true
@@ -56,6 +58,7 @@ TEST_F(ShowcaseBindingsTest, AScriptStartsTheRecruitShowAndHearsItsEnd) {
     length = screen:GetAnimationClipLength()
     screen:StartYouShow(30)
   )"));
+  EXPECT_TRUE(Global<bool>("noScreen")) << "an object without the screen gives nil";
   EXPECT_TRUE(Global<bool>("hasFinish"));
   EXPECT_FLOAT_EQ(Global<float>("length"), 2.0f);
   EXPECT_FLOAT_EQ(screen->WaitBirthTime, 0.5f);
@@ -67,8 +70,9 @@ TEST_F(ShowcaseBindingsTest, AScriptStartsTheRecruitShowAndHearsItsEnd) {
 
 TEST_F(ShowcaseBindingsTest, AScriptSetsTheTurningHeroAndPlaysItsShow) {
   auto* spin = SceneObject::Create("hero").AddComponent<ZarnGameUI::SpinHero>();
-  SetGlobal("spin", spin);
+  SetGlobal("hero", &spin->Object());
   ASSERT_TRUE(Run(R"(
+    spin = ZarnGameUI.SpinHero.Of(hero)
     spin.CurrHeroId = 30
     spin.CurrShowHeroId = 30
     spin.Speed = 2

@@ -81,6 +81,7 @@ TEST_F(LuaHostInTheClient, TheClientRepairDropsTheScriptsAndTheirNextStartReload
   auto& bus = ZarnNotification::NotificationCenter::GetInstance();
   bus.PostNotificationToLUA(29, nullptr);
   EXPECT_EQ(ScriptNumber("package.loaded['ui.Events'].counts[29]"), 1);
+  ASSERT_EQ(ScriptNumber("(function() eventsBeforeRepair = package.loaded['ui.Events'] return 1 end)()"), 1);
   Daemon::CanFixClient = true;
   Daemon::FixClient();
   PressConfirm();
@@ -91,8 +92,9 @@ TEST_F(LuaHostInTheClient, TheClientRepairDropsTheScriptsAndTheirNextStartReload
   EXPECT_FALSE(host.NeedDisposeLuaState);
   EXPECT_FALSE(Daemon::IsClientFixing);
   EXPECT_EQ(host.LuaEntranceState(), state);  // the same state
-  // Its modules were forgotten and are read anew: the event of the repair never came.
-  EXPECT_EQ(ScriptNumber("package.loaded['ui.Events'] == nil and 1 or 0"), 1);
+  // Its modules were forgotten and are read anew (the sign-in's player data
+  // may have sent an event already): the event of the repair never came.
+  EXPECT_EQ(ScriptNumber("package.loaded['ui.Events'] ~= eventsBeforeRepair and 1 or 0"), 1);
   bus.PostNotificationToLUA(29, nullptr);
   EXPECT_EQ(ScriptNumber("package.loaded['ui.Events'].counts[29]"), 1);
 }

@@ -4,6 +4,8 @@
 // before copies went through a temporary file) is repaired instead.
 #include "SceneFlowFixture.h"
 #include "shell/ABUtility.h"
+#include "net/data/DataCenterManager.h"
+#include "platform/io/Json.h"
 
 #include <functional>
 
@@ -72,3 +74,44 @@ TEST_P(OfflineSignInFaults, AStepThatFailsIsToldAndThePlayerIsNotSignedIn) {
 
 INSTANTIATE_TEST_SUITE_P(Damages, OfflineSignInFaults, testing::ValuesIn(kDamages),
                          [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The formation in the player data store, as the main city reads it.
+std::string Formation() {
+  return ZarnGamePlay::DataCenterManager::GetInstance().GetUserDataByKey("user_formation&&d1&&heros").ToJson().dump();
+}
+
+class OfflinePlayerData : public SceneFlowFixture {};
+
+}  // namespace
+
+// The sample player's data: the signed-in client has the content's player;
+// another file replaces what it names, and a file that is missing or holds
+// no JSON object leaves the player as it was (the bad ones logged).
+TEST_F(OfflinePlayerData, IsTakenOnlyFromAJsonObject) {
+  StartClient();
+  ASSERT_TRUE(ReachMainScene());
+  EXPECT_EQ(Formation(), "[104,105,106]");
+  struct Case {
+    const char* name;
+    const char* text;  // null: no file
+    bool taken;
+    const char* formation;
+  } cases[] = {
+      {"missing", nullptr, false, "[104,105,106]"},
+      {"not JSON", "{\"user_formation\": ", false, "[104,105,106]"},
+      {"an array", "[{\"user_formation\": {\"d1\": {\"heros\": [105]}}}]", false, "[104,105,106]"},
+      {"an object", "{\"user_formation\": {\"d1\": {\"heros\": [105]}}}", true, "[105]"},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = folder.Path() / "offline_player.json";
+    fs::remove(path);
+    if (c.text) std::ofstream(path) << c.text;
+    log.Clear();
+    EXPECT_EQ(ZarnDaemon::OfflineSignIn::TakePlayerData(path.string()), c.taken) << c.name;
+    EXPECT_EQ(Formation(), c.formation) << c.name;
+    const bool bad = c.text && !c.taken;
+    EXPECT_EQ(log.Contains(zarn::engine::LogLevel::Error, "the offline player's data"), bad) << c.name;
+  }
+}

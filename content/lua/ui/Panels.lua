@@ -6,6 +6,8 @@ function Panels.Show(name, panel, isNewPanel, params)
   Panels.shown[name] = { panel = panel, isNew = isNewPanel, params = params }
   Panels.showing[name] = true
   if name == "MainScenePanel" then GameRequire("ui.MainCity").Show(panel, isNewPanel) end
+  if name == "HeroDrunbyPanel" then GameRequire("ui.HeroShowcase").ShowRecruit(panel, params) end
+  if name == "HeroInfoPanelNew" then GameRequire("ui.HeroShowcase").ShowInfo(panel, params) end
 end
 function Panels.Refresh(name) end
 function Panels.Close(name) Panels.showing[name] = nil end

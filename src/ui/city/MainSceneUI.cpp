@@ -354,7 +354,9 @@ void MainSceneUI::RelaxObjectArrived(std::uint64_t generation, int cid, SceneObj
   }
   if (--_loadedSkillCount > 0) return;
   if (_playRelaxRoutine) StopRoutine(std::exchange(_playRelaxRoutine, {}));
-  if (!_relax.empty() && IsActiveAndEnabled()) _playRelaxRoutine = StartRoutine(PlayRelaxation());
+  if (_relax.empty() || !IsActiveAndEnabled()) return;
+  ZarnDaemon::SceneFlowSeams::TraceStep(fmt::format("main city: {} relax skills in", _relax.size()));
+  _playRelaxRoutine = StartRoutine(PlayRelaxation());
 }
 
 SceneObject* MainSceneUI::CreateHeroTemplate(int heroCid) {
@@ -384,7 +386,10 @@ zarn::engine::Routine MainSceneUI::PlayRelaxation() {
     if (n <= 0) co_return;
     const int k = random.Range(0, n);
     --n;
-    if (SceneObject* relax = _relax[static_cast<std::size_t>(k)].Get()) Services().PlayRelax(*relax);
+    if (SceneObject* relax = _relax[static_cast<std::size_t>(k)].Get()) {
+      ZarnDaemon::SceneFlowSeams::TraceStep(fmt::format("main city: relax {}", relax->Name()));
+      Services().PlayRelax(*relax);
+    }
     std::swap(_relax[static_cast<std::size_t>(k)], _relax[static_cast<std::size_t>(n)]);
     if (n == 0) n = static_cast<int>(_relax.size());
   }

@@ -5,6 +5,7 @@
 #include "battle/actors/SkillBehaviour.h"
 #include "render/PellumarRenderMasterControlAgent.h"
 #include "shell/Events.h"
+#include "shell/SceneFlowSeams.h"
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/Asset.h"
@@ -18,6 +19,8 @@
 #include "platform/io/Json.h"
 #include "platform/ui/UIFields.h"
 #include "platform/ui/UITweener.h"
+
+#include <fmt/format.h>
 
 namespace ZarnGameUI {
 
@@ -224,6 +227,9 @@ Routine HeroDrunbySceneUI::StartShow() {
 
 Routine HeroDrunbySceneUI::PlayEffect() {
   ShowcaseServices& services = ShowcaseServices::Current();
+  // A show starts only once its character's record is in.
+  const int heroCid = characterItem ? (*characterItem)->ItemID : 0;
+  ZarnDaemon::SceneFlowSeams::TraceStep(fmt::format("recruit show: hero {} on the stage", heroCid));
   Show(UpStarOrQualityEffect, true);
   services.PauseBgMusic();
   services.PlaySound(kShowSound, 1.0f);
@@ -235,8 +241,10 @@ Routine HeroDrunbySceneUI::PlayEffect() {
   Show(Hero, true);
   ZarnGamePlay::SkillBehaviour* performer = skill.Get();
   if (HasDrunbyAction() && performer && Hero.Get()) {
+    ZarnDaemon::SceneFlowSeams::TraceStep(fmt::format("recruit show: hero {} performs its recruit skill", heroCid));
     services.PerformShow(*performer, *Hero);
   } else {
+    ZarnDaemon::SceneFlowSeams::TraceStep(fmt::format("recruit show: hero {} plays \"{}\"", heroCid, kRecruitTrigger));
     if (HasDrunbyAction()) Log::Warning("HeroDrunbySceneUI: the recruit skill has not arrived; the animator plays it");
     if (auto* animator = heroAnimator.Get()) animator->SetTrigger(kRecruitTrigger);
   }
@@ -253,6 +261,7 @@ Routine HeroDrunbySceneUI::PlayEffect() {
     tween->PlayForward();
   }
   services.PostScriptEvent(ZarnNotification::Events::LUA_EVENT_HERO_DRUNBY_ANIMATION);
+  ZarnDaemon::SceneFlowSeams::TraceStep(fmt::format("recruit show: hero {} leaves the stage", heroCid));
   co_await WaitSeconds(tweenTime);
 
   if (OnFinish) OnFinish();

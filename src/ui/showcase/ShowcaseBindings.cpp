@@ -40,6 +40,8 @@ void RegisterShowcaseBindings(lua_State* L) {
             h.OnFinish = f ? std::function<void()>([f = std::move(f)] { f.Call(); }) : std::function<void()>();
           })
       .Property("skill", [](const H& h) { return h.skill.Get(); })
+      // The screen on a scene object (a panel's or a scene's), or nil.
+      .StaticMethod("Of", [](SceneObject* object) { return object ? object->GetComponent<H>() : nullptr; })
       .Method("StartYouShow", &H::StartYouShow)
       .Method("Reset", &H::Reset)
       .Method("GetAnimationClipLength", &H::GetAnimationClipLength);
@@ -51,6 +53,7 @@ void RegisterShowcaseBindings(lua_State* L) {
       .Property("Stage", &S::Stage)
       .Property("ShowTypeKey", &S::ShowTypeKey)
       .Property("PanelName", &S::PanelName)
+      .StaticMethod("Of", [](SceneObject* object) { return object ? object->GetComponent<S>() : nullptr; })
       .Method("InitData", &S::InitData)
       .Method("PlayShowAction", &S::PlayShowAction)
       .Method("StopSkillAttack", &S::StopSkillAttack);

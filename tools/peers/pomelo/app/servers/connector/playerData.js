@@ -33,6 +33,9 @@ function generate(uid, level) {
     user_camp: {score: 10, energy: 5, weeklyEnergyConsume: 0},
     user_stone: stones,
     user_hero_card: {},
+    // The first formation, which the main city shows: the heroes of
+    // characters 104 to 106, whose records name city models and relax skills.
+    user_formation: {d1: {heros: [104, 105, 106]}},
     extra_data: {luckyHouse: {}, avatarFrame: {}},
     functionList: [1, 2, 3, 4, 5],
     user_activity: {},
