@@ -2,7 +2,11 @@
 
 #include "world/PlotServices.h"
 
+#include "shell/Events.h"
+#include "shell/NotificationCenter.h"
+
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 
@@ -44,6 +48,27 @@ SceneObject* PlotManager::InstantiateAvatar(int itemId, int actorId, zarn::engin
 SceneObject* PlotManager::Avatar(int actorId) const {
   const auto found = PlotAvatarDic.find(actorId);
   return found == PlotAvatarDic.end() ? nullptr : found->second.Get();
+}
+
+void PlotManager::OnActivated() {
+  if (!zarn::engine::Engine::Current()) return;
+  if (!gestures_) gestures_.emplace();
+  if (!dragEnd_) {
+    dragEnd_ = gestures_->AddDragEndHandler([self = zarn::engine::Handle<PlotManager>(this)](int, zarn::engine::Vector2) {
+      if (PlotManager* manager = self.Get()) manager->OnPlayerMoveReleased();
+    });
+  }
+}
+
+void PlotManager::OnDeactivated() {
+  if (gestures_ && dragEnd_) gestures_->RemoveHandler(dragEnd_);
+  dragEnd_ = {};
+}
+
+void PlotManager::OnPlayerMoveReleased() {
+  const BattleTypes type = Services().CurrentBattleType();
+  if (type != BattleTypes::PVE && type != BattleTypes::PLOT) return;
+  ZarnNotification::NotificationCenter::GetInstance().PostNotification(ZarnNotification::Events::PLOT_MOVE_RELEASED);
 }
 
 void PlotManager::SetCameraState() { Services().SetPlotCameraState(); }

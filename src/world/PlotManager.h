@@ -3,12 +3,16 @@
 // object (Daemon.PlotManager): the avatars that plot battles spawn, by actor
 // id, the services every plot component uses, and the battle camera's set-up
 // of a plot battle. Avatars are only added: the first one registered under an
-// id keeps it (a destroyed one counts as absent).
+// id keeps it (a destroyed one counts as absent). While active it hears the
+// player's drags: the lift of one in a client battle is the player's move
+// released ("plot_move_released"), which the plots' PlayerMove events wait for.
+#include "platform/device/GestureRecognizer.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace zarn::engine {
 class SceneObject;
@@ -34,12 +38,21 @@ public:
   // The battle camera of a plot battle, once its scene has loaded.
   void SetCameraState();
 
+  // Posts "plot_move_released" when a client battle runs.
+  void OnPlayerMoveReleased();
+
   // The services of every plot component (the defaults until one is set).
   static void SetServices(std::shared_ptr<PlotServices> services);
   [[nodiscard]] static PlotServices& Services();
 
 protected:
   void OnCreated() override { Instance = zarn::engine::Handle<PlotManager>(this); }
+  void OnActivated() override;
+  void OnDeactivated() override;
+
+private:
+  std::optional<zarn::device::GestureRecognizer> gestures_;
+  zarn::device::GestureRecognizer::Subscription dragEnd_;
 };
 
 }  // namespace ZarnGamePlay

@@ -11,7 +11,9 @@
 // Every start is a run of its own (an ended part is enabled again): completions
 // that arrive from the routines and callbacks of an earlier run are not counted. A "plot_move_released"
 // post counts for a part only while one of its PlayerMove events waits for
-// it. An event whose actor, object or template is missing is logged and
+// it (PlotManager posts one when the player lifts a drag in a client battle).
+// An EnemyMove event walks the battle's enemies to its places and counts
+// complete when each place has been reached. An event whose actor, object or template is missing is logged and
 // counted complete, so that its part still ends.
 //
 // Fields: "PlotEventList" (event records, PlotEvent.h), "TriggerType",
@@ -101,6 +103,9 @@ private:
   zarn::engine::Routine Rotation(PlotEvent& pe, std::uint64_t run);
   zarn::engine::Routine ShowDialogFace(ObjectRef face, float delay);
   zarn::engine::Routine DestroyAfter(std::vector<ObjectRef> objects, float delay);
+  // Enemy i of the battle's living enemies walks to place i of the enemy-move
+  // event; each arrival is reported to OnEnemyMoveRelease.
+  void SendEnemies(const PlotEvent& pe, std::uint64_t run);
   zarn::engine::SceneObject* CreateDialogWindow(PlotEvent& pe, std::size_t i);
   zarn::engine::SceneObject* BuildAirDialog(PlotEvent& pe, std::size_t i);
   // The actor an event names: a plot avatar in a plot battle, an NPC of the

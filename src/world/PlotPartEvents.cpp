@@ -3,6 +3,7 @@
 #include "world/PlotPartBehaviour.h"
 
 #include "world/DialogEffect.h"
+#include "battle/actors/Actor.h"
 #include "world/PlotManager.h"
 #include "world/PlotBehaviour.h"
 #include "world/PlotManagerBehaviour.h"
@@ -83,6 +84,24 @@ SceneObject* PlotPartBehaviour::ActorOf(const PlotEvent& pe, int actorId, const 
   return authored.Get();
 }
 
+void PlotPartBehaviour::SendEnemies(const PlotEvent& pe, std::uint64_t run) {
+  PlotServices& services = PlotManager::Services();
+  std::vector<Actor*> enemies = services.EnemyTeam();
+  std::erase_if(enemies, [](const Actor* enemy) { return !enemy || enemy->IsDead(); });
+  const zarn::engine::Handle<PlotPartBehaviour> self(this);
+  const auto arrived = [self, run] {
+    if (PlotPartBehaviour* part = self.Get(); part && part->run_ == run) part->OnEnemyMoveRelease();
+  };
+  for (std::size_t i = 0; i < pe.EnemyMovePosition.size(); ++i) {
+    SceneObject* place = pe.EnemyMovePosition[i].Get();
+    SceneObject* enemy = i < enemies.size() ? &enemies[i]->Object() : nullptr;
+    if (place && enemy && services.WalkPath(*enemy, {place}, kMoveSpeed, arrived)) continue;
+    // A place that no enemy can reach counts as reached, so that the event still ends.
+    Log::Warning("plot {}: no enemy walks to enemy-move place {}; it counts as reached", Object().Name(), i);
+    arrived();
+  }
+}
+
 Routine PlotPartBehaviour::RunEvent(std::size_t index, std::uint64_t run) {
   PlotEvent& pe = PlotEventList[index];
   Log::Message("Execute PlotEvent_{}..", EventTypeName(pe.EventType));
@@ -126,7 +145,12 @@ Routine PlotPartBehaviour::RunEvent(std::size_t index, std::uint64_t run) {
           const Vector3 forward = target->GetTransform().Position() - actor->GetTransform().Position();
           actor->GetTransform().SetRotation(zarn::engine::Quaternion::LookRotation(forward));
         }
-        services.StartSkillEffect(*actor, pe.EffectID);
+        SceneObject* aimed = pe.EffectTarget.Get();
+        if (pe.SkillTargetType == SkillTargetType::Avatar) {
+          const PlotManager* manager = PlotManager::Instance.Get();
+          aimed = manager ? manager->Avatar(pe.EffectTargetID) : nullptr;
+        }
+        services.StartSkillEffect(*actor, pe.EffectID, aimed);
       }
       if (!length) {
         SkipEvent(pe, run, actor->Name() + " has no animator");
@@ -199,6 +223,7 @@ Routine PlotPartBehaviour::RunEvent(std::size_t index, std::uint64_t run) {
     case EventTypes::EnemyMove:
       _currentPE = &pe;
       _enemyCount = 0;
+      SendEnemies(pe, run);
       break;
     case EventTypes::ShowObject:
       if (SceneObject* shown = pe.ShowObject.Get()) {

@@ -1,11 +1,14 @@
 #include "world/PlotServices.h"
 
 #include "battle/actors/Actor.h"
+#include "battle/actors/SkillBehaviour.h"
 #include "battle/actors/locomotion/FollowPath.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/heroes/EnemyHero.h"
 #include "battle/heroes/Hero.h"
+#include "battle/skills/HeroSkills.h"
+#include "battle/skills/Skill.h"
 #include "records/StaticConfigManager.h"
 #include "records/skills/SkillCondition.h"
 #include "shell/AssetLoader.h"
@@ -119,8 +122,34 @@ std::optional<float> PlotServices::TriggerAnimation(SceneObject& object, const s
   return animator->GetCurrentState(0).length;
 }
 
-void PlotServices::StartSkillEffect(SceneObject& object, int skillId) {
-  Log::Warning("plot: {} plays skill {} as an animation only; plot skill effects are not played", object.Name(), skillId);
+bool PlotServices::StartSkillEffect(SceneObject& object, int skillId, SceneObject* target) {
+  Actor* actor = object.GetComponent<Actor>();
+  const std::shared_ptr<Hero> hero = actor ? actor->GetHero() : nullptr;
+  HeroSkills* skills = hero ? HeroSkills::Of(*hero) : nullptr;
+  std::shared_ptr<Skill> skill = skills ? skills->GetSkillByItemId(skillId) : nullptr;
+  if (!skill) {
+    Log::Error("plot: {} has no skill {}; its effect is not played", object.Name(), skillId);
+    return false;
+  }
+  actor->CurrentSkill = skill;
+  const auto actions = skill->Item.SkillActionBySkin(hero->SkinId());
+  if (!actions || actions->empty()) {
+    Log::Error("plot: skill {} of {} has no action; its effect is not played", skillId, object.Name());
+    return false;
+  }
+  SceneObject* copy = Instantiate(actions->front());
+  SkillBehaviour* behaviour = copy ? copy->GetComponent<SkillBehaviour>() : nullptr;
+  if (!behaviour) {
+    if (copy) {
+      Log::Error("plot: the action {} of skill {} is no skill performance", actions->front(), skillId);
+      SceneObject::Destroy(copy);
+    }
+    return false;
+  }
+  behaviour->InitAttackerData(object);
+  // The effect is aimed at an actor target; an object target only turned the actor.
+  if (Actor* aimed = target ? target->GetComponent<Actor>() : nullptr) behaviour->SetLockedTargets({aimed});
+  return true;
 }
 
 void PlotServices::KillActor(SceneObject& object) {

@@ -65,7 +65,9 @@ TEST_F(PlotEventsTest, EachTypeCountsCompleteWhenItsRuleSays) {
       {"black screen", R"({"EventType": 16, "EventTime": 0.5})", 0.5},
       {"shake", R"({"EventType": 10, "EventTime": 0.5, "ShakeTime": 0.5})", 1.0},
       {"start battle", R"({"EventType": 11, "EventTime": 0.5})", -1},
-      {"enemy move", R"({"EventType": 12, "EventTime": 0.5, "EnemyMovePosition": ["/place"]})", -1},
+      // No enemy walks to the place: it counts as reached.
+      {"enemy move", R"({"EventType": 12, "EventTime": 0.5, "EnemyMovePosition": ["/place"]})", 0.5},
+      {"enemy move to no place", R"({"EventType": 12, "EventTime": 0.5, "EnemyMovePosition": []})", -1},
       {"player move", R"({"EventType": 2, "EventTime": 0.5})", -1},
       {"no type", R"({"EventType": 0})", -1},
       {"unknown type", R"({"EventType": 20})", -1},
@@ -345,6 +347,118 @@ TEST_F(PlotEventsTest, PlotBattlesNameTheirActorsByAvatarIds) {
   ASSERT_EQ(services->walks.size(), 1u);
   services->walks[0]();
   EXPECT_EQ(part.CurrentEventIndex(), 1);
+}
+
+TEST_F(PlotEventsTest, AnAnimationWithAnEffectPlaysTheSkillAimedAtItsTarget) {
+  services->type = BattleTypes::PLOT;
+  SceneObject& point = SceneObject::Create("archer_point");
+  SceneObject* archer = manager->InstantiateAvatar(100, 3, point.GetTransform());
+  SceneObject& targetPoint = SceneObject::Create("goblin_point");
+  targetPoint.GetTransform().SetPosition({4, 0, 0});
+  ASSERT_NE(manager->InstantiateAvatar(200, 9, targetPoint.GetTransform()), nullptr);
+  ASSERT_NE(archer, nullptr);
+  struct EffectCase {
+    const char* event;
+    const char* call;
+  };
+  const EffectCase cases[] = {
+      {R"({"EventType": 3, "AniPlayerID": 3, "AnimationName": "shoot", "IsPlayEffect": true, "EffectID": 1201,
+           "SkillTargetType": 0, "EffectTargetID": 9, "EffectTarget": "/place"})",
+       "skill Plot_avatar_archer_point 1201 at Plot_avatar_goblin_point"},
+      {R"({"EventType": 3, "AniPlayerID": 3, "AnimationName": "shoot", "IsPlayEffect": true, "EffectID": 1202,
+           "SkillTargetType": 1, "EffectTargetID": 9, "EffectTarget": "/place"})",
+       "skill Plot_avatar_archer_point 1202 at place"},
+      {R"({"EventType": 3, "AniPlayerID": 3, "AnimationName": "shoot", "IsPlayEffect": true, "EffectID": 1203,
+           "SkillTargetType": 0, "EffectTargetID": 77})",
+       "skill Plot_avatar_archer_point 1203 at nothing"},
+      {R"({"EventType": 3, "AniPlayerID": 3, "AnimationName": "shoot", "EffectID": 1204})", nullptr},
+  };
+  for (const EffectCase& c : cases) {
+    SCOPED_TRACE(c.event);
+    services->calls.clear();
+    PlotPartBehaviour& part = SoloPart({c.event});
+    part.StartPlot();
+    // The animation's length still decides when the event counts.
+    EXPECT_NEAR(TimeUntilCount(part, 1), 0.7, 0.02);
+    if (c.call) {
+      EXPECT_EQ(services->Count(c.call), 1);
+    } else {
+      EXPECT_TRUE(std::none_of(services->calls.begin(), services->calls.end(),
+                               [](const std::string& call) { return call.starts_with("skill "); }));
+    }
+    SceneObject::Destroy(&part.Root()->Object());
+    Frame();
+  }
+  // The archer turned to the authored target (at (2, 0, 5)) before the skill.
+  const zarn::engine::Vector3 ahead = archer->GetTransform().Rotation() * zarn::engine::Vector3{0, 0, 1};
+  EXPECT_NEAR(ahead.x * 5 - ahead.z * 2, 0.0f, 1e-4f);
+}
+
+TEST_F(PlotEventsTest, AnEnemyMoveWalksLivingEnemiesToItsPlacesAndEndsWhenAllArrived) {
+  Actor& dead = Enemy({}, 0, 100);
+  dead.Object().SetName("dead");
+  dead.SetActorToDead();
+  Actor& first = Enemy({}, 100, 100);
+  first.Object().SetName("first");
+  Actor& second = Enemy({}, 100, 100);
+  second.Object().SetName("second");
+  SceneObject::Create("gate");
+  SceneObject::Create("well");
+  SceneObject::Create("tower");
+  PlotPartBehaviour& part = SoloPart({R"({"EventType": 12, "EventTime": 0.3, "EnemyMovePosition": ["/gate", "/well", "/tower"]})",
+                                      R"({"EventType": 8, "EventTime": 0.0})"});
+  part.StartPlot();
+  Frames(0.35);
+  EXPECT_EQ(services->Count("walk first to gate"), 1);
+  EXPECT_EQ(services->Count("walk second to well"), 1);
+  EXPECT_EQ(services->Count("walk dead to gate"), 0);
+  ASSERT_EQ(services->walks.size(), 2u);
+  // The third place has no enemy: it counts as reached at once.
+  EXPECT_EQ(part.CurrentEventIndex(), 1);
+  services->walks[1]();
+  EXPECT_EQ(part.CurrentEventIndex(), 1);
+  services->walks[0]();
+  EXPECT_EQ(part.CurrentEventIndex(), 2);
+  Frame();
+  EXPECT_FALSE(part.Enabled());
+  // Arrivals of an earlier start count nothing for a new one.
+  part.StartPlot();
+  Frames(0.35);
+  ASSERT_EQ(services->walks.size(), 4u);
+  services->walks[0]();
+  services->walks[1]();
+  EXPECT_EQ(part.CurrentEventIndex(), 1);
+}
+
+TEST_F(PlotEventsTest, LiftingADragInAClientBattleReleasesThePlayerMove) {
+  struct ReleaseCase {
+    BattleTypes type;
+    int counted;
+  };
+  const ReleaseCase cases[] = {{BattleTypes::PVE, 1}, {BattleTypes::PLOT, 1}, {BattleTypes::MPVE, 0}, {BattleTypes::None, 0}};
+  for (const ReleaseCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    services->type = c.type;
+    PlotPartBehaviour& part = SoloPart({R"({"EventType": 2, "EventTime": 0.0})", R"({"EventType": 8, "EventTime": 9})"});
+    part.StartPlot();
+    Frame();
+    // A tap is no move.
+    zarn::engine::ScriptedInput::Tap(0, {100, 100});
+    Frame();
+    EXPECT_EQ(part.CurrentEventIndex(), 0);
+    zarn::engine::ScriptedInput::FingerDown(0, {100, 100});
+    zarn::engine::ScriptedInput::DragBegin(0, {120, 100}, {100, 100});
+    Frame();
+    zarn::engine::ScriptedInput::DragMove(0, {300, 100}, {180, 0});
+    Frame();
+    EXPECT_EQ(part.CurrentEventIndex(), 0);
+    zarn::engine::ScriptedInput::DragEnd(0, {300, 100});
+    zarn::engine::ScriptedInput::FingerUp(0, {300, 100});
+    Frame();
+    EXPECT_EQ(part.CurrentEventIndex(), c.counted);
+    SceneObject::Destroy(&part.Root()->Object());
+    Frame();
+  }
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ public:
   }
   bool WalkPath(SceneObject& walker, const std::vector<SceneObject*>& points, float speed, std::function<void()> done) override {
     calls.push_back(fmt::format("walk {} over {} at {}", walker.Name(), points.size(), speed));
+    if (!points.empty()) calls.push_back(fmt::format("walk {} to {}", walker.Name(), points.back()->Name()));
     walks.push_back(std::move(done));
     return true;
   }
@@ -95,7 +96,10 @@ public:
     calls.push_back(fmt::format("animate {} {}", actor.Name(), trigger));
     return animationLength;
   }
-  void StartSkillEffect(SceneObject& actor, int skillId) override { calls.push_back(fmt::format("skill {} {}", actor.Name(), skillId)); }
+  bool StartSkillEffect(SceneObject& actor, int skillId, SceneObject* target) override {
+    calls.push_back(fmt::format("skill {} {} at {}", actor.Name(), skillId, target ? target->Name() : "nothing"));
+    return true;
+  }
   void KillActor(SceneObject& actor) override { calls.push_back("kill " + actor.Name()); }
   SceneObject* Locator(SceneObject& actor, int part) override { return actor.FindChild(part == 4 ? "head" : "foot"); }
   SceneObject* Instantiate(const std::string& path) override {
