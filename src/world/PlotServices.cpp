@@ -97,7 +97,16 @@ SceneObject* PlotServices::SpawnAvatar(int itemId, int actorId) {
   }
   actor->ActorId = actorId;
   try {
-    actor->SetHero(InstanceDataObject::Create<SummonHero>(itemId));
+    auto hero = InstanceDataObject::Create<SummonHero>(itemId);
+    // A plot avatar fights in no battle, so its battle skills are never set
+    // up: its own skills (of its map monster row) are made here, for the
+    // skill actions its animations play.
+    if (hero->SkillSet && hero->SkillSet->SkillIds().empty()) {
+      for (const std::vector<int>& row : hero->MapEnemyItem()->Skills) {
+        if (!row.empty()) hero->SkillSet->AddSkill(row[0], row.size() > 1 ? row[1] : 1);
+      }
+    }
+    actor->SetHero(std::move(hero));
   } catch (const std::exception& e) {
     Log::Error("plot: hero config {} of plot avatar {} cannot be read: {}", itemId, actorId, e.what());
   }

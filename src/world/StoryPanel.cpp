@@ -14,6 +14,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/ui/TypewriterEffect.h"
+#include "platform/ui/UIEmotionLabel.h"
 #include "platform/ui/UIFields.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISprite.h"
@@ -95,9 +96,14 @@ void StoryPanel::BindWidgets() {
   BindWidget(self, paths_.skipLabel, SkipLabel);
   BindWidget(self, paths_.continueLabel, ContinueLabel);
   BindWidget(self, paths_.name, Name);
+  _uiEmotionLabel = StoryLabel ? StoryLabel->Object().GetComponent<zarn::ui::UIEmotionLabel>() : nullptr;
 }
 
 void StoryPanel::OnCreated() { BindWidgets(); }
+
+void StoryPanel::RefreshEmotionLabel() {
+  if (_uiEmotionLabel) _uiEmotionLabel->ShowEmotionLabel(false);
+}
 
 void StoryPanel::Attach(StoryCommandManager& player, std::shared_ptr<StoryServices> services) {
   BindWidgets();
@@ -185,11 +191,13 @@ void StoryPanel::OnStoryExecute(StoryCommand& command) {
     case StoryCommandType::GuideDialog:
       FillLabel(GuideLabel, command);
       if (!command.Audio.empty()) services_->PlayGuideVoice(command.Audio);
+      RefreshEmotionLabel();
       break;
     case StoryCommandType::AsideDialog:
       SetActive(Mask, false);
       FillLabel(AsideLabel, command);
       if (_charactersPool) _charactersPool->PlayStoryAudio(command);
+      RefreshEmotionLabel();
       break;
     case StoryCommandType::ShowNextButton:
       SetActive(Mask, false);
@@ -251,6 +259,7 @@ void StoryPanel::SetLabelPosition(const StoryCommand& command) {
   StartTyping(command);
   if (StoryCommandManager* player = player_.Get()) player->ShowStoryDialog();
   if (_charactersPool) _charactersPool->PlayStoryAudio(command);
+  RefreshEmotionLabel();
 }
 
 void StoryPanel::FillLabel(UILabel* label, const StoryCommand& command) {

@@ -3,7 +3,9 @@
 // speaker beside the text with a name plate on the speaker's side and types
 // the localised text out; guide and narration lines use their own boxes; the
 // next button, the skip button and the battle actions of a story are started
-// from here. A touch on the mask or the next button, and the skip button, go
+// from here. After each dialogue, guide or aside line the emoticon label of
+// the story label makes room for the line's picture markers ("%p<name>$"),
+// with the pictures hidden. A touch on the mask or the next button, and the skip button, go
 // to the story player (bound by the player).
 //
 // Fields (paths below the panel): "StoryLabel", "NameLabelRight",
@@ -23,6 +25,7 @@
 
 namespace zarn::ui {
 class TypewriterEffect;
+class UIEmotionLabel;
 class UILabel;
 class UISprite;
 }  // namespace zarn::ui
@@ -91,6 +94,8 @@ private:
   [[nodiscard]] zarn::ui::TypewriterEffect* TypewriterOf(zarn::ui::UILabel* label) const;
   // Fills the guide or the aside label.
   void FillLabel(zarn::ui::UILabel* label, const StoryCommand& command);
+  // The story label's emoticon markers make room for their pictures, hidden.
+  void RefreshEmotionLabel();
   void StartTyping(const StoryCommand& command);
   void HideActorsOfMonster(int monsterId);
   zarn::engine::Routine OnHideActor(zarn::engine::Handle<Actor> actor);
@@ -98,6 +103,8 @@ private:
   Paths paths_;
   StoryCharactersPool* _charactersPool = nullptr;
   zarn::ui::TypewriterEffect* _typewriterEffect = nullptr;
+  // The emoticon label of StoryLabel (null when it has none).
+  zarn::ui::UIEmotionLabel* _uiEmotionLabel = nullptr;
   // Restarted and not yet begun: it types from its next frame.
   mutable zarn::ui::TypewriterEffect* pendingTypewriter_ = nullptr;
   zarn::engine::Handle<StoryCommandManager> player_;

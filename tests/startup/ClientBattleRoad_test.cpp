@@ -38,6 +38,9 @@
 #include "startup/ClientComposition.h"
 #include "shell/Events.h"
 #include "shell/ZarnEventArgs.h"
+#include "battle/actors/Actor.h"
+#include "battle/actors/SkillBehaviour.h"
+#include "battle/skills/Skill.h"
 #include "world/PlotBehaviour.h"
 #include "world/PlotManager.h"
 #include "world/PlotManagerBehaviour.h"
@@ -302,6 +305,11 @@ protected:
       const auto* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
       plotStoryMode = plotStoryMode || (root && root->InBattlePlotFlag() && client &&
                                         client->CurrentState == ZarnGamePlay::BattleStates::StoryMode);
+      const auto* action = dynamic_cast<const ZarnGamePlay::SkillBehaviour*>(component);
+      const ZarnGamePlay::Actor* attacker = action ? action->Attacker() : nullptr;
+      if (attacker && attacker->Object().Name().starts_with("Plot_avatar_") && attacker->CurrentSkill) {
+        plotSkills.insert(attacker->Object().Name() + " " + std::to_string(attacker->CurrentSkill->Item->ItemID));
+      }
     }
     const auto* bubble = engine::SceneObject::Find("PlotBubble");
     const auto* label = bubble ? bubble->FindChild("Label") : nullptr;
@@ -324,6 +332,7 @@ protected:
   std::vector<std::string> plotLines;           // NotePlots' findings
   std::set<std::string> playedPlots;
   bool plotStoryMode = false;
+  std::set<std::string> plotSkills;  // plot avatars with a bound skill action, and the skill
 };
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -461,6 +470,8 @@ TEST_F(ClientBattleRoad, APlotBattlePlaysItsStartAndHealthPlotsAndIsWon) {
                                                  "It is weakening, press on!"}));
   EXPECT_EQ(playedPlots, (std::set<std::string>{"980401_start", "9804001"}));
   EXPECT_TRUE(plotStoryMode);
+  // The goblin's claw at the start plays its skill action on the avatar.
+  EXPECT_EQ(plotSkills, (std::set<std::string>{"Plot_avatar_npc_point_1 91011"}));
   // The field's readiness has no "root" plot, the first checkpoint battle's
   // start plot ends, the second checkpoint battle has none, the health plot
   // ends in the battle without a word, and the battle's end has no plot.

@@ -24,6 +24,8 @@ double AuthoredEnd(const zarn::io::Json& event) {
       return at + lines;
     }
     case EventTypes::CameraShake: return at + event.value("ShakeTime", 0.0);
+    // The fake's animations all last the same.
+    case EventTypes::PlayAnimation: return at + FakePlotServices().animationLength;
     case EventTypes::Face: return at + event.value("CloseFaceTime", 1.0);
     // A turn comes within a degree in about a second (5 x frame time a step).
     case EventTypes::Rotation: return at + 2.0;

@@ -103,7 +103,8 @@ inline const char* kPanelTemplate = R"({"name": "StoryPanel",
   "children": [
     {"name": "Mask", "components": [{"type": "UISprite"}]},
     {"name": "Panel1", "children": [
-      {"name": "StoryLabel", "position": [0, 40, 5], "components": [{"type": "UILabel"}, {"type": "TypewriterEffect", "fields": {"charsPerSecond": 10}}]},
+      {"name": "StoryLabel", "position": [0, 40, 5], "components": [{"type": "UILabel"}, {"type": "TypewriterEffect", "fields": {"charsPerSecond": 10}},
+                                                                      {"type": "UIEmotionLabel"}]},
       {"name": "NameLabelRight", "components": [{"type": "UILabel"}]},
       {"name": "NameLabelLeft", "components": [{"type": "UILabel"}]},
       {"name": "Arrow", "position": [0, -30, 0], "components": [{"type": "UISprite"}]}]},

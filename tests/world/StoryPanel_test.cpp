@@ -9,6 +9,7 @@
 
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Transform.h"
+#include "platform/ui/UIEmotionLabel.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISprite.h"
 
@@ -115,6 +116,34 @@ TEST_F(StoryPanelTest, EachLineKindShowsOnlyItsBox) {
   Run(R"({"Type": "PauseBGM"})");
   EXPECT_FALSE(Panel().NextButton->ActiveSelf());  // every command hides the next button first
   EXPECT_FALSE(Panel().Panel1->ActiveSelf());
+}
+
+TEST_F(StoryPanelTest, LinesMakeRoomForTheStoryLabelsPicturesAndKeepThemHidden) {
+  struct Case {
+    const char* command;
+    bool refreshed;
+  };
+  for (const Case c : {Case{R"({"Type": "Dialog", "Content": "hi %psmile$ there", "IsUseTypewriter": false})", true},
+                       Case{R"({"Type": "GuideDialog"})", true}, Case{R"({"Type": "AsideDialog"})", true},
+                       Case{R"({"Type": "PauseBGM"})", false}, Case{R"({"Type": "ShowNextButton"})", false}}) {
+    SCOPED_TRACE(c.command);
+    StoryPanel& panel = Panel();
+    // The story label holds a line with a picture marker from before.
+    panel.StoryLabel->SetText("hi %psmile$ there");
+    Run(c.command);
+    const std::string text = panel.StoryLabel->Text();
+    const auto* emotion = panel.StoryLabel->Object().GetComponent<zarn::ui::UIEmotionLabel>();
+    if (!c.refreshed) {
+      EXPECT_EQ(text, "hi %psmile$ there");
+      continue;
+    }
+    EXPECT_EQ(text.find("%p"), std::string::npos);
+    EXPECT_TRUE(text.starts_with("hi ") && text.ends_with(" there")) << text;
+    ASSERT_EQ(emotion->Pictures().size(), 1u);
+    EXPECT_EQ(emotion->Pictures().front().sprite_name, "smile");
+    const SceneObject* picture = emotion->Pictures().front().go.Get();
+    EXPECT_TRUE(picture == nullptr || !picture->ActiveSelf());
+  }
 }
 
 TEST_F(StoryPanelTest, BattleActionsAndSoundsReachTheBattleAndTheAudio) {
