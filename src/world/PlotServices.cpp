@@ -131,20 +131,20 @@ std::optional<float> PlotServices::TriggerAnimation(SceneObject& object, const s
   return animator->GetCurrentState(0).length;
 }
 
-bool PlotServices::StartSkillEffect(SceneObject& object, int skillId, SceneObject* target) {
+void PlotServices::StartSkillEffect(SceneObject& object, int skillId, SceneObject* target) {
   Actor* actor = object.GetComponent<Actor>();
   const std::shared_ptr<Hero> hero = actor ? actor->GetHero() : nullptr;
   HeroSkills* skills = hero ? HeroSkills::Of(*hero) : nullptr;
   std::shared_ptr<Skill> skill = skills ? skills->GetSkillByItemId(skillId) : nullptr;
   if (!skill) {
     Log::Error("plot: {} has no skill {}; its effect is not played", object.Name(), skillId);
-    return false;
+    return;
   }
   actor->CurrentSkill = skill;
   const auto actions = skill->Item.SkillActionBySkin(hero->SkinId());
   if (!actions || actions->empty()) {
     Log::Error("plot: skill {} of {} has no action; its effect is not played", skillId, object.Name());
-    return false;
+    return;
   }
   SceneObject* copy = Instantiate(actions->front());
   SkillBehaviour* behaviour = copy ? copy->GetComponent<SkillBehaviour>() : nullptr;
@@ -153,12 +153,11 @@ bool PlotServices::StartSkillEffect(SceneObject& object, int skillId, SceneObjec
       Log::Error("plot: the action {} of skill {} is no skill performance", actions->front(), skillId);
       SceneObject::Destroy(copy);
     }
-    return false;
+    return;
   }
   behaviour->InitAttackerData(object);
   // The effect is aimed at an actor target; an object target only turned the actor.
   if (Actor* aimed = target ? target->GetComponent<Actor>() : nullptr) behaviour->SetLockedTargets({aimed});
-  return true;
 }
 
 void PlotServices::KillActor(SceneObject& object) {

@@ -63,10 +63,10 @@ public:
   // then in, or none when the object has no actor or animator.
   [[nodiscard]] virtual std::optional<float> TriggerAnimation(zarn::engine::SceneObject& actor, const std::string& trigger);
   // The actor's skill of that id becomes its current one, and a copy of its
-  // first action's template is bound to the actor, aimed at target (an actor
-  // or an object; may be null). False (logged) when the hero has no such
-  // skill or the action cannot be made.
-  virtual bool StartSkillEffect(zarn::engine::SceneObject& actor, int skillId, zarn::engine::SceneObject* target);
+  // first action's template is bound to the actor, aimed at target when that
+  // is an actor (may be null). Logged, and nothing played, when the hero has
+  // no such skill or the action cannot be made.
+  virtual void StartSkillEffect(zarn::engine::SceneObject& actor, int skillId, zarn::engine::SceneObject* target);
   virtual void KillActor(zarn::engine::SceneObject& actor);
   // The object of the actor's body-part locator (4 the head, 6 the feet), or null.
   [[nodiscard]] virtual zarn::engine::SceneObject* Locator(zarn::engine::SceneObject& actor, int bodyPart);

@@ -96,9 +96,8 @@ public:
     calls.push_back(fmt::format("animate {} {}", actor.Name(), trigger));
     return animationLength;
   }
-  bool StartSkillEffect(SceneObject& actor, int skillId, SceneObject* target) override {
+  void StartSkillEffect(SceneObject& actor, int skillId, SceneObject* target) override {
     calls.push_back(fmt::format("skill {} {} at {}", actor.Name(), skillId, target ? target->Name() : "nothing"));
-    return true;
   }
   void KillActor(SceneObject& actor) override { calls.push_back("kill " + actor.Name()); }
   SceneObject* Locator(SceneObject& actor, int part) override { return actor.FindChild(part == 4 ? "head" : "foot"); }
