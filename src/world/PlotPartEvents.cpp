@@ -3,11 +3,12 @@
 #include "world/PlotPartBehaviour.h"
 
 #include "world/DialogEffect.h"
-#include "battle/actors/Actor.h"
 #include "world/PlotManager.h"
 #include "world/PlotBehaviour.h"
 #include "world/PlotManagerBehaviour.h"
 #include "world/PlotServices.h"
+
+#include "battle/actors/Actor.h"
 
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Input.h"

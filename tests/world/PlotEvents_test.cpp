@@ -6,6 +6,7 @@
 #include "world/PlotTriggers.h"
 
 #include "platform/engine/ContactVolume.h"
+#include "platform/engine/detail/World.h"
 #include "platform/engine/ScriptedInput.h"
 
 namespace plot_test {
@@ -392,6 +393,16 @@ TEST_F(PlotEventsTest, AnAnimationWithAnEffectPlaysTheSkillAimedAtItsTarget) {
   // The archer turned to the authored target (at (2, 0, 5)) before the skill.
   const zarn::engine::Vector3 ahead = archer->GetTransform().Rotation() * zarn::engine::Vector3{0, 0, 1};
   EXPECT_NEAR(ahead.x * 5 - ahead.z * 2, 0.0f, 1e-4f);
+}
+
+TEST_F(PlotEventsTest, TheClientsSkillEffectOfAnActorWithoutThatSkillPlaysNothing) {
+  PlotServices client;
+  SceneObject& bare = SceneObject::Create("bare");
+  Actor* actor = bare.AddComponent<Actor>();
+  const std::size_t objects = zarn::engine::Engine::Current()->GetWorld().Components().size();
+  client.StartSkillEffect(bare, 91011, SceneObject::Find("talker"));
+  EXPECT_EQ(actor->CurrentSkill, nullptr);
+  EXPECT_EQ(zarn::engine::Engine::Current()->GetWorld().Components().size(), objects);
 }
 
 TEST_F(PlotEventsTest, AnEnemyMoveWalksLivingEnemiesToItsPlacesAndEndsWhenAllArrived) {
