@@ -436,17 +436,22 @@ TEST_F(RefusedPatchTest, TheBuiltInBundleCopyInstallsTheMappedBundlesOrFailsTheR
   }
 
   arrange();
+  // A second archive whose map lists nothing: only its own files.
+  MakeArchive(Streaming() / "addon_android_more.jpg", {{"AssetBundles/android/AssetBundles/ui/more", "more"}});
+  WriteText(shipped / "bundle_copy_map_addon_android_more", "[]");
   failed.clear();
   extracting.clear();
-  manager_->CopyNativeAssetBundles({archive.string()});
+  manager_->CopyNativeAssetBundles({archive.string(), (Streaming() / "addon_android_more.jpg").string()});
   ASSERT_TRUE(FramesUntil([&] { return written || !failed.empty(); }));
   ASSERT_TRUE(written) << failed;
+  EXPECT_EQ(ReadText(Workspace() / "AssetBundles/ui/more"), "more");
   EXPECT_EQ(ReadText(Workspace() / "AssetBundles/ui/shared"), "shared-shipped");
   EXPECT_EQ(ReadText(Workspace() / "AssetBundles/ui/both"), "both-from-archive") << "the archive's own file replaces the copy";
   EXPECT_EQ(ReadText(Workspace() / "AssetBundles/ui/base"), "base-v1");
   EXPECT_EQ(ReadText(shipped / "ui/shared"), "shared-shipped");  // the application's files stay
   EXPECT_TRUE(fs::exists(archive));
-  EXPECT_THAT(extracting, ElementsAre(std::pair{0, 2}, std::pair{0, 1})) << "the copy counts as a step of its own";
+  EXPECT_THAT(extracting, ElementsAre(std::pair{0, 4}, std::pair{0, 2}, std::pair{1, 4}, std::pair{1, 2}))
+      << "each copy counts as a step of its own";
   EXPECT_THAT(manager_->GetAppAddonList(), IsEmpty());
   EXPECT_THAT(ReadText(Workspace() / "PackageManifest.json"), HasSubstr(R"("hasDownloaded_":true)"));
 }
