@@ -7,6 +7,7 @@
 #include "platform/io/Json.h"
 #include "startup/ClientComposition.h"
 #include "ui/HostBindLua.h"
+#include "update/AddonManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,7 +21,7 @@ namespace {
 
 constexpr std::string_view kGatewayKeys[] = {"gatewayKey", "developerToken", "appId"};
 constexpr std::string_view kLocalKeys[] = {"crashReportAppId", "crashReportAppKey", "gatewayKey", "developerToken",
-                                           "appId", "scriptPassPhrase", "scriptSalt", "scriptVector"};
+                                           "appId", "scriptPassPhrase", "scriptSalt", "scriptVector", "addonArchiveUrl"};
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -97,6 +98,17 @@ bool LoadLocalSettings(const std::string& path, std::string& error) {
   auto& host = ZarnGameUI::HostBindLua::GetInstance();
   ZarnGameUI::ScriptCipherSettings cipher = host.CipherSettings();
   if (ZarnGameUI::LoadScriptCipherSettings(path, cipher)) host.SetCipherSettings(cipher);
+  // The one-time add-on archive's address (the add-on manager checks it when it downloads).
+  if (const auto text = zarn::io::Files::ReadText(path, ZarnDaemon::kMaxSettingsFileBytes)) {
+    if (const auto doc = zarn::io::ParseJson(*text); doc && doc->contains("addonArchiveUrl")) {
+      const auto& url = (*doc)["addonArchiveUrl"];
+      if (!url.is_string()) {
+        error = "settings file \"" + path + "\": \"addonArchiveUrl\" is not a text";
+        return false;
+      }
+      ZarnDaemon::AddonManager::GetInstance().SetArchiveUrl(url.get<std::string>());
+    }
+  }
   return true;
 }
 

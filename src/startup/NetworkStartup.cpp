@@ -29,6 +29,7 @@
 #include "startup/Daemon.h"
 #include "startup/OfflineSignIn.h"
 #include "startup/ServerBattleRoomConnection.h"
+#include "update/AddonManager.h"
 #include "update/UpdateManager.h"
 
 
@@ -129,6 +130,7 @@ void NetworkStartup::StartOnLoginScene() {
   if (auto* update = daemon->GetComponent<ZarnAux::UpdateManager>()) {
     ZarnAux::UpdateManagerSettings settings;
     settings.download.http = http;
+    ZarnDaemon::AddonManager::GetInstance().SetDownloadSettings(settings.download);
     update->SetSettings(std::move(settings));
   }
   // The battle room shares the I/O thread, and closes when the game connection ends.

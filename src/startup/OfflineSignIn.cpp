@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/io/Files.h"
 #include "shell/ABUtility.h"
+#include "shell/ABExtractItemBuilder.h"
 #include "shell/AssetLoader.h"
 #include "shell/AsyncLoadSceneManager.h"
 #include "shell/Audio.h"
@@ -39,10 +40,17 @@ namespace {
 // left before copies went through a temporary file, counts as none, so the
 // next run repairs it. False (logged) when the copy fails; the old file, if
 // any, is then untouched.
+// The shipped entries are also the table's lowest layer, under what the
+// downloaded "main_map" and "maps" say: an asset that newer shipped content
+// added is found although an earlier run left a mapper without it.
 bool BringShippedMapper() {
   const fs::path folder = AssetBundleManagement::ABUtility::GetWorkspacePlatformDirectory();
   const fs::path shipped = fs::path(zarn::engine::Application::StreamingAssetsPath()) / "AssetBundles/Android/main_map";
   const fs::path target = folder / "main_map";
+  if (zarn::io::Files::IsFile(shipped)) {
+    for (auto& [key, bundle] : AssetBundleManagement::ABExtractItemBuilder::BuildAssetMapper(shipped.string()))
+      AssetLoader::BundleAssetMapper.try_emplace(key, std::move(bundle));
+  }
   std::error_code ec;
   const auto size = fs::file_size(target, ec);
   if ((!ec && size > 0) || !zarn::io::Files::IsFile(shipped)) return true;

@@ -34,6 +34,10 @@ void AddonManager::CheckAddonInfo() {
   if (download_) return;  // a download is on its way
   if (zarn::io::Files::IsFile(AddonFile_Path())) return Unpack();
   if (archiveUrl_.empty()) return End(false, "no add-on archive address is set");
+  // The address is checked as the update's are (HTTPS outside developer builds).
+  ZarnAux::UpdatePolicy policy;
+  if (const auto* updater = zarn::engine::SceneObject::FindObjectOfType<ZarnAux::UpdateManager>()) policy = updater->Settings().policy;
+  if (auto address = ZarnAux::CheckUpdateAddress(archiveUrl_, policy); !address) return End(false, address.error().message);
   try {
     download_ = std::make_unique<HttpDownloadManagement::HttpDownload>(settings_);
     download_->DownloadComplete.Add([](HttpDownloadManagement::HttpDownload&, const HttpDownloadManagement::HttpCompleteEventArg& e) {

@@ -6,8 +6,10 @@
 // "addon_flag" and deleted. The mark is set only after a checked archive has
 // been unpacked whole: a failed download, a refused or damaged archive or a
 // failed unpack leaves it unset (the archive deleted), so the next check
-// tries again, and is reported. No step of the start-up takes this route; one
-// instance, created on first use. Main thread.
+// tries again, and is reported. No step of the start-up takes this route: the
+// scripts start it (ZarnDaemon.AddonManager.GetInstance():CheckAddonInfo()),
+// and its address is the client's setting "addonArchiveUrl". One instance,
+// created on first use. Main thread.
 #include "update/HttpDownloadTypes.h"
 
 #include <functional>
@@ -34,6 +36,7 @@ public:
   // Where the archive is downloaded from (a setting without a default), the
   // download's settings, and who hears how a check ended (logged either way).
   void SetArchiveUrl(std::string url) { archiveUrl_ = std::move(url); }
+  [[nodiscard]] const std::string& ArchiveUrl() const noexcept { return archiveUrl_; }
   void SetDownloadSettings(HttpDownloadManagement::HttpDownloadSettings settings) { settings_ = std::move(settings); }
   void SetReport(Report report) { report_ = std::move(report); }
 

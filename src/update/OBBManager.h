@@ -2,8 +2,9 @@
 // The Android expansion file ("main.<build version>.<application id>.obb" in
 // the folder the Android activity names): extracted into the workspace's
 // platform folder, where the asset loader and the update manager read the
-// bundles. No step of the start-up takes this route; one instance, created on
-// first use. Main thread.
+// bundles. No step of the start-up takes this route: the scripts start it
+// (ZarnAux.OBBManager.Instance:ExtractOBBFiles(done)). One instance, created
+// on first use. Main thread.
 #include <functional>
 #include <memory>
 #include <string>

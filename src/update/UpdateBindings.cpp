@@ -1,5 +1,7 @@
 #include "update/UpdateBindings.h"
 
+#include "update/AddonManager.h"
+#include "update/OBBManager.h"
 #include "update/UpdateManager.h"
 
 #include "platform/engine/Handle.h"
@@ -12,6 +14,20 @@
 #include <lua.hpp>
 
 #include <utility>
+
+namespace zarn::script {
+
+// The two managers are process-wide: the scripts reach them through their instance.
+template <> struct ReferencePolicy<ZarnAux::OBBManager> {
+  static constexpr bool kReference = true;
+  static CheckedRef<ZarnAux::OBBManager> MakeHandle(ZarnAux::OBBManager* manager) { return {manager, [] { return true; }}; }
+};
+template <> struct ReferencePolicy<ZarnDaemon::AddonManager> {
+  static constexpr bool kReference = true;
+  static CheckedRef<ZarnDaemon::AddonManager> MakeHandle(ZarnDaemon::AddonManager* manager) { return {manager, [] { return true; }}; }
+};
+
+}  // namespace zarn::script
 
 namespace ZarnAux {
 
@@ -64,6 +80,7 @@ void RegisterUpdateBindings(lua_State* L) {
       .Method("GetDownloadSize", &M::GetDownloadSize)
       .Method("DoExtractFiles",
               [](M& m, std::vector<std::string> list, int mode) { m.DoExtractFiles(std::move(list), static_cast<M::UpdateMode>(mode)); })
+      .Method("CopyNativeAssetBundles", [](M& m, std::vector<std::string> list) { m.CopyNativeAssetBundles(std::move(list)); })
       .Method("DisPoseExtractTimer", &M::DisPoseExtractTimer)
       .Method("ConfigClientResVersion", &M::ConfigClientResVersion)
       .Method("SetClientAssetVersion", &M::SetClientAssetVersion)
@@ -94,6 +111,16 @@ void RegisterUpdateBindings(lua_State* L) {
       .Property("allFileDownloadCompleteHandle", &GetHook<&M::allFileDownloadCompleteHandle>, &SetHook<&M::allFileDownloadCompleteHandle>)
       .Property("allFileExtractCompleteHandle", &GetHook<&M::allFileExtractCompleteHandle>, &SetHook<&M::allFileExtractCompleteHandle>)
       .Property("writeExtractionCompleteHandle", &GetHook<&M::writeExtractionCompleteHandle>, &SetHook<&M::writeExtractionCompleteHandle>);
+
+  // The expansion file and the one-time add-on archive, for the scripts to start.
+  zarn::script::Class<OBBManager>(L, "ZarnAux", "OBBManager")
+      .StaticProperty("Instance", [] { return &OBBManager::Instance(); })
+      .StaticProperty("OBBFileName", [] { return OBBManager::OBBFileName(); })
+      .ReadOnly("OBBDIRECTORY_PATH", [](const OBBManager& m) { return m.OBBDIRECTORY_PATH; })
+      .Method("ExtractOBBFiles", [](OBBManager& m, std::function<void()> done) { m.ExtractOBBFiles(std::move(done)); });
+  zarn::script::Class<ZarnDaemon::AddonManager>(L, "ZarnDaemon", "AddonManager")
+      .StaticMethod("GetInstance", [] { return &ZarnDaemon::AddonManager::GetInstance(); })
+      .Method("CheckAddonInfo", &ZarnDaemon::AddonManager::CheckAddonInfo);
 
   // The manager's own enumerations are reached through it as well:
   // ZarnAux.UpdateManager.UpdateMode and ZarnAux.UpdateManager.State.

@@ -432,11 +432,19 @@ void UpdateManager::OnDownloadResume() {
 
 // Extraction and installation.
 
-void UpdateManager::DoExtractFiles(std::vector<std::string> list, UpdateMode mode) {
+void UpdateManager::DoExtractFiles(std::vector<std::string> list, UpdateMode mode) { StartExtraction(std::move(list), mode, false); }
+
+void UpdateManager::CopyNativeAssetBundles(std::vector<std::string> archives) {
+  isExtractLocalZip = true;
+  StartExtraction(std::move(archives), UpdateMode::Addon, true);
+}
+
+void UpdateManager::StartExtraction(std::vector<std::string> list, UpdateMode mode, bool copyNativeBundles) {
   if (run_) run_->stop = true;
   run_ = std::make_shared<Run>();
   run_->beforeWrite = settings_.beforeWrite;
   Log::Message("start extract files on mode : {}", ModeName(mode));
+  copyNativeBundles_ = copyNativeBundles;
   currentPatchBundles_.clear();
   patchBundleSet_.clear();
   installedPatchVersion_ = 0;
@@ -481,16 +489,25 @@ void UpdateManager::OnExtractTask(int index) {
   const bool addon = mode_ == UpdateMode::Addon;
   Work("preparing " + name, [this, run = run_, index, count, source, name, copy, addon, staging = extract_,
                              downloaded = !isExtractLocalZip, kind = addon ? DigestKind::Addon : DigestKind::Patch,
-                             digests = digests_, policy = settings_.policy] {
+                             digests = digests_, policy = settings_.policy, copyBundles = copyNativeBundles_] {
     // Each add-on is staged alone, so that its merge reads its own table.
     if (addon && index > 0) {
       if (!MayWrite(run, "empty tempExtract")) return;
       if (auto emptied = EmptyFolder(staging); !emptied) throw std::runtime_error(emptied.error().message);
     }
     if (auto made = io::Files::CreateFolders(staging); !made) throw std::runtime_error(made.error().message);
+    if (copyBundles) {
+      Post(run, [this, index, count] {
+        if (extractingFileHandle) extractingFileHandle(index, 2 * count);
+      });
+      CopyBundlesRoutine(run, name, staging);
+    }
     if (!SamePath(source, copy)) {
       if (!MayWrite(run, "copy " + name)) return;
-      if (auto copied = io::Files::Copy(source, copy, true); !copied) throw std::runtime_error(copied.error().message);
+      if (auto copied = io::Files::Copy(source, copy, true); !copied) {
+        if (copyBundles) throw std::runtime_error(fmt::format(">>>> OnExtractTask error : '{0}'", copied.error().message));
+        throw std::runtime_error(copied.error().message);
+      }
     }
     if (downloaded) {
       if (auto checked = digests.Check(kind, name, copy, policy); !checked) throw std::runtime_error(checked.error().message);
@@ -503,6 +520,38 @@ void UpdateManager::OnExtractTask(int index) {
       extraction_->Start(copy, staging);
     });
   });
+}
+
+void UpdateManager::CopyBundlesRoutine(const RunPtr& run, const std::string& archive, const std::string& staging) {
+  const std::string shipped = ABUtility::GetStreamingAssetBundlePlatFormPath() + "/AssetBundles";
+  const std::string map = shipped + "/" + copyMapName + "_" + io::Path(archive).stem().string();
+  auto text = io::Files::ReadText(map);
+  if (!text) throw std::runtime_error(fmt::format("the copy map \"{}\" cannot be read: {}", map, text.error().message));
+  std::string error;
+  const auto parsed = io::ParseJson(*text, &error);
+  if (!parsed) throw std::runtime_error(fmt::format("the copy map \"{}\" is not JSON: {}", map, error));
+  if (!parsed->is_array()) throw std::runtime_error(fmt::format("the copy map \"{}\" is not an array of bundle paths", map));
+  std::vector<std::string> bundles;
+  for (const auto& entry : *parsed) {
+    // Each entry stays inside the bundle folders, on both sides.
+    const io::Path path = entry.is_string() ? io::Path(entry.get<std::string>()) : io::Path();
+    const bool inside = !path.empty() && path.is_relative() &&
+                        std::none_of(path.begin(), path.end(), [](const io::Path& part) { return part == ".." || part == "."; });
+    if (!inside) throw std::runtime_error(fmt::format("the copy map \"{}\" holds {}, which is no bundle path", map, entry.dump()));
+    bundles.push_back(path.generic_string());
+  }
+  const std::string target = staging + "/AssetBundles/" + ABUtility::GetPlatformName() + "/AssetBundles";
+  for (std::size_t i = 0; i < bundles.size(); ++i) {
+    const io::Path from = io::Path(shipped) / bundles[i];
+    if (!io::Files::IsFile(from))
+      throw std::runtime_error(fmt::format("the bundle \"{}\" that \"{}\" lists is not in the application", bundles[i], map));
+    if (!MayWrite(run, "copy bundle " + bundles[i])) return;
+    const io::Path to = io::Path(target) / bundles[i];
+    auto status = io::Files::CreateFolders(to.parent_path());
+    if (status) status = io::Files::Copy(from, to, true);
+    if (!status) throw std::runtime_error(fmt::format("the bundle \"{}\" could not be copied: {}", bundles[i], status.error().message));
+    queue_->PostProgress(static_cast<float>(i + 1) / static_cast<float>(bundles.size()));
+  }
 }
 
 void UpdateManager::OnArchiveExtracted(const RunPtr& run, const ExtractOutcome& outcome) {

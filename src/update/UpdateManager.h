@@ -174,6 +174,18 @@ public:
   [[nodiscard]] static int GetDownloadPatchVersion(std::string_view name);
   [[nodiscard]] std::int64_t GetDownloadSize() const;
   void DoExtractFiles(std::vector<std::string> list, UpdateMode mode);
+  // The built-in bundle copy: an add-on run of built-in archives (full paths)
+  // in which each archive is preceded by the shipped bundles its copy map
+  // lists. The map of "<folder>/addon_x.jpg" is the JSON array of bundle paths
+  // in the application's bundle folder "bundle_copy_map_addon_x"; the bundles
+  // are copied from there into the staging folder, so that they are installed
+  // with the archive's own files (which replace them where both have one).
+  // extractingFileHandle(index, twice the count) when an archive's copy
+  // starts, extractFilesProgressHandle(copied / listed) per bundle. A map that
+  // is missing, damaged or names no bundle path, a listed bundle the
+  // application lacks, or an archive that cannot be copied fails the run
+  // (extractErrorHandle) before its package is marked installed.
+  void CopyNativeAssetBundles(std::vector<std::string> archives);
   void DisPoseExtractTimer() { extractTimerOn_ = false; }
   // Download pause and resume: pausing closes the downloader and stops the
   // speed timer; resuming starts the current file again.
@@ -251,7 +263,11 @@ private:
   void SpeedTick();
 
   // Extraction and installation.
+  void StartExtraction(std::vector<std::string> list, UpdateMode mode, bool copyNativeBundles);
   void OnExtractTask(int index);
+  // File thread: the shipped bundles of an archive's copy map copied into the
+  // staging folder; throws what stops the run.
+  void CopyBundlesRoutine(const RunPtr& run, const std::string& archive, const std::string& staging);
   void OnArchiveExtracted(const RunPtr& run, const UpdateExtraction::ExtractOutcome& outcome);
   void OnAllExtractTasksComplete();
   void FailRun(const std::string& why);
@@ -278,6 +294,7 @@ private:
   std::string currentFileName_;
   std::vector<std::string> extractList_;
   int currentExtractIndex_ = 0;
+  bool copyNativeBundles_ = false;  // the running extraction copies the shipped bundles first
   std::vector<std::string> currentPatchBundles_;
   std::unordered_set<std::string> patchBundleSet_;
   BundleVersionTable bundles_;  // the workspace table of the running extraction

@@ -3,6 +3,7 @@
 // the player is not signed in; an empty asset mapper (what a full disk left
 // before copies went through a temporary file) is repaired instead.
 #include "SceneFlowFixture.h"
+#include "shell/ABExtractItemBuilder.h"
 #include "shell/ABUtility.h"
 #include "net/data/DataCenterManager.h"
 #include "platform/io/Json.h"
@@ -114,4 +115,39 @@ TEST_F(OfflinePlayerData, IsTakenOnlyFromAJsonObject) {
     const bool bad = c.text && !c.taken;
     EXPECT_EQ(log.Contains(zarn::engine::LogLevel::Error, "the offline player's data"), bad) << c.name;
   }
+}
+
+namespace {
+
+class OlderPersistentMapper : public SceneFlowFixture {};
+
+}  // namespace
+
+// An earlier run left a mapper written before the shipped content grew: the
+// shipped assets are found, and what the downloaded mapper says still wins.
+TEST_F(OlderPersistentMapper, TheShippedAssetsAreFoundUnderTheDownloadedEntries) {
+  using AssetBundleManagement::ABExtractItemBuilder;
+  using AssetBundleManagement::AssetLoader;
+  const auto shipped = ABExtractItemBuilder::BuildAssetMapper(std::string(ZARN_CONTENT_DIR) + "/AssetBundles/Android/main_map");
+  ASSERT_GE(shipped.size(), 2u);
+  const auto& [patchedKey, shippedBundle] = *shipped.begin();
+  const fs::path platform = AssetBundleManagement::ABUtility::GetWorkspacePlatformDirectory();
+  fs::create_directories(platform);
+  // The earlier mapper: one shipped asset moved to a patched bundle, one asset of its own, nothing else.
+  ASSERT_TRUE(ABExtractItemBuilder::BuildMapperFile(
+      {{patchedKey, "patched/bundle"}, {"Assets/ABOriginalResources/earlier/only.txt", "earlier"}}, (platform / "main_map").string()));
+  AssetLoader::BundleAssetMapper.clear();
+  auto signIn = std::make_shared<ZarnDaemon::OfflineSignIn>([](const std::string&) {});
+  ZarnDaemon::LoginHandOver::Install(signIn);
+  StartClient();
+  RunUntil([&] { return signIn->SignedIn(); }, 600);
+  ASSERT_TRUE(signIn->SignedIn());
+  const auto& table = AssetLoader::BundleAssetMapper;
+  for (const auto& [key, bundle] : shipped) {
+    if (key == patchedKey) continue;
+    ASSERT_TRUE(table.contains(key)) << key;
+    EXPECT_EQ(table.find(key)->second, bundle) << key;
+  }
+  EXPECT_EQ(table.find(patchedKey)->second, "patched/bundle") << "not " << shippedBundle;
+  EXPECT_EQ(table.find("Assets/ABOriginalResources/earlier/only.txt")->second, "earlier");
 }

@@ -64,6 +64,7 @@ TEST_F(AddonManagerTest, EveryFailureIsReportedAndLeavesTheMarkUnset) {
   struct Case {
     const char* what;
     std::function<void()> arrange;
+    bool asksThePeer = true;
   };
   const std::vector<Case> cases{
       {"a download that fails", [] {}},
@@ -78,13 +79,22 @@ TEST_F(AddonManagerTest, EveryFailureIsReportedAndLeavesTheMarkUnset) {
          WriteText(Served("addon", "addon.jpg"), "not a zip archive");
          List("addon", "addon.jpg");
        }},
-      {"an unlisted archive left from before", [] { WriteText(AddonManager::AddonFile_Path(), "left over"); }},
+      {"an unlisted archive left from before", [] { WriteText(AddonManager::AddonFile_Path(), "left over"); }, false},
+      {"a plain-HTTP address",
+       [this] {
+         Serve("addon", "addon.jpg", {{"AddonAssets/a.txt", "a"}});
+         AddonManager::GetInstance().SetArchiveUrl("http://127.0.0.1:" + std::to_string(peer_->Port()) + "/" + prefix_ + "/addon/addon.jpg");
+       },
+       false},
+      {"no address", [] { AddonManager::GetInstance().SetArchiveUrl({}); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     reports.clear();
     digests_ = Json::object();
     fs::remove_all(served_->Path() / prefix_);
+    AddonManager::GetInstance().SetArchiveUrl(PatchUrl() + "addon/addon.jpg");
+    peer_->Reset();
     c.arrange();
     manager_->SetFileDigests(digests_);
     AddonManager::GetInstance().CheckAddonInfo();
@@ -93,6 +103,9 @@ TEST_F(AddonManagerTest, EveryFailureIsReportedAndLeavesTheMarkUnset) {
     EXPECT_FALSE(Flagged());
     EXPECT_FALSE(fs::exists(Persistent() / "AddonAssets/a.txt"));
     EXPECT_FALSE(fs::exists(AddonManager::AddonFile_Path())) << "deleted, so that the next check fetches it again";
+    if (!c.asksThePeer) {
+      EXPECT_TRUE(peer_->Log().empty()) << "a refused or missing address is never asked";
+    }
   }
 }
 

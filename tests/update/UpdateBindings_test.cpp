@@ -3,6 +3,8 @@
 // main thread.
 #include "ManagerFixture.h"
 
+#include "update/AddonManager.h"
+#include "update/OBBManager.h"
 #include "update/UpdateBindings.h"
 
 #include "platform/script/Stack.h"
@@ -129,6 +131,39 @@ TEST_F(UpdateBindingsTest, APatchRunDrivenByScriptHooksInstallsTheScriptsAndList
   EXPECT_EQ(ReadText(Workspace() / "AssetBundles/ui/a"), "a-v2");
   EXPECT_EQ(ReadText(Workspace() / "clientAssetVersion"), "1001");
   EXPECT_FALSE(offMain);
+}
+
+// The managers outside the start-up's road are the scripts' to start: the
+// expansion file, the one-time add-on archive and the built-in bundle copy.
+TEST_F(UpdateBindingsTest, TheScriptsStartTheExpansionFileTheAddOnArchiveAndTheBundleCopy) {
+  StartEngine();
+  fs::create_directories(folder_ / "obb");
+  MakeArchive(folder_ / "obb" / ZarnAux::OBBManager::OBBFileName(), {{"AssetBundles/ui/obb", "from-obb"}});
+  ZarnAux::OBBManager::Instance().OBBDIRECTORY_PATH = (folder_ / "obb").string();
+  std::vector<std::pair<bool, std::string>> reports;
+  ZarnDaemon::AddonManager::GetInstance().SetReport([&](bool ok, const std::string& why) { reports.emplace_back(ok, why); });
+  ZarnDaemon::AddonManager::GetInstance().SetArchiveUrl({});
+  fs::create_directories(Streaming());
+  MakeArchive(Streaming() / "addon_android_x.jpg", {{"AssetBundles/android/AssetBundles/ui/x", "x"}});
+  ASSERT_TRUE(state.Run(R"(
+    local obb = ZarnAux.OBBManager.Instance
+    name = ZarnAux.OBBManager.OBBFileName
+    obb:ExtractOBBFiles(function() obbDone = true end)
+    ZarnDaemon.AddonManager.GetInstance():CheckAddonInfo()
+    local m = ZarnAux.UpdateManager.Instance
+    m.extractErrorHandle = function(why) copyError = why; copyFailed = true end
+    m:CopyNativeAssetBundles({m:GetLocalAssetBundleDirectory() .. "/../../../streaming/AssetBundles/Android/addon_android_x.jpg"})
+  )", "test"));
+  EXPECT_EQ(Global<std::string>("name"), ZarnAux::OBBManager::OBBFileName());
+  ASSERT_TRUE(FramesUntil([&] { return Global<bool>("obbDone") && Global<bool>("copyFailed"); }));
+  EXPECT_EQ(ReadText(Workspace() / "AssetBundles/ui/obb"), "from-obb");
+  EXPECT_THAT(Global<std::string>("copyError"), ::testing::HasSubstr("bundle_copy_map_addon_android_x"));
+  EXPECT_FALSE(fs::exists(Workspace() / "AssetBundles/ui/x"));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_FALSE(reports[0].first);
+  EXPECT_EQ(reports[0].second, "no add-on archive address is set");
+  ZarnDaemon::AddonManager::GetInstance().SetReport(nullptr);
+  ZarnAux::OBBManager::Instance().OBBDIRECTORY_PATH.clear();
 }
 
 }  // namespace

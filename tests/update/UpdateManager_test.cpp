@@ -376,6 +376,86 @@ TEST_F(RefusedPatchTest, ABuiltInAddOnIsCopiedBesideTheDownloadsAndAMissingOneFa
   EXPECT_THAT(ReadText(Workspace() / "PackageManifest.json"), HasSubstr(R"("name_":"addon_android_gone.jpg","flag_":0,"hasDownloaded_":false)"));
 }
 
+// The built-in bundle copy: each built-in archive's copy map names shipped
+// bundles that are installed with the archive; whatever is wrong with the map,
+// a listed bundle or the archive fails the run with the package unmarked.
+TEST_F(RefusedPatchTest, TheBuiltInBundleCopyInstallsTheMappedBundlesOrFailsTheRunWithNothingMarked) {
+  const fs::path shipped = Streaming() / "AssetBundles";
+  const fs::path archive = Streaming() / "addon_android_base.jpg";
+  const fs::path map = shipped / "bundle_copy_map_addon_android_base";
+  const auto arrange = [&] {
+    fs::remove_all(Streaming());
+    fs::create_directories(shipped);
+    MakeArchive(archive, {{"AssetBundles/android/bundle_version", Table({{"ui/base", 1}})},
+                          {"AssetBundles/android/AssetBundles/ui/base", "base-v1"},
+                          {"AssetBundles/android/AssetBundles/ui/both", "both-from-archive"}});
+    WriteText(shipped / "ui/shared", "shared-shipped");
+    WriteText(shipped / "ui/both", "both-shipped");
+    WriteText(map, R"(["ui/shared", "ui/both"])");
+    ShipManifest(R"([{"name_":"addon_android_base.jpg","flag_":0,"hasDownloaded_":false,"location_":0}])");
+  };
+  arrange();
+  StartEngine();
+  manager_->Initialize();
+  std::string failed;
+  bool written = false;
+  std::vector<std::pair<int, int>> extracting;
+  manager_->extractErrorHandle = [&](const std::string& why) { failed = why; };
+  manager_->writeExtractionCompleteHandle = [&] { written = true; };
+  manager_->extractingFileHandle = [&](int i, int n) { extracting.emplace_back(i, n); };
+
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    const char* said;
+  };
+  const std::vector<Case> cases{
+      {"no copy map", [&] { fs::remove(map); }, "bundle_copy_map_addon_android_base\" cannot be read"},
+      {"a copy map cut short", [&] { WriteText(map, R"(["ui/shared", "ui/bo)"); }, "is not JSON"},
+      {"a copy map that is no array", [&] { WriteText(map, R"({"ui/shared": 1})"); }, "is not an array of bundle paths"},
+      {"an entry that is no text", [&] { WriteText(map, R"(["ui/shared", 3])"); }, "holds 3, which is no bundle path"},
+      {"an entry leaving the bundle folder", [&] { WriteText(map, R"(["../../escape"])"); }, "which is no bundle path"},
+      {"an absolute entry", [&] { WriteText(map, R"(["/etc/hostname"])"); }, "which is no bundle path"},
+      {"a listed bundle the application lacks", [&] { fs::remove(shipped / "ui/shared"); },
+       "the bundle \"ui/shared\" that"},
+      {"no archive", [&] { fs::remove(archive); }, ">>>> OnExtractTask error : '"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    arrange();
+    c.damage();
+    failed.clear();
+    manager_->CopyNativeAssetBundles({archive.string()});
+    ASSERT_TRUE(FramesUntil([&] { return written || !failed.empty(); }));
+    ASSERT_FALSE(written);
+    EXPECT_THAT(failed, HasSubstr(c.said));
+    EXPECT_THAT(manager_->GetAppAddonList(), ElementsAre("addon_android_base.jpg"));
+    EXPECT_FALSE(fs::exists(Workspace() / "AssetBundles"));
+    EXPECT_FALSE(fs::exists(Persistent() / "escape"));
+    EXPECT_THAT(ReadText(Workspace() / "PackageManifest.json"), HasSubstr(R"("hasDownloaded_":false)"));
+  }
+
+  arrange();
+  // A second archive whose map lists nothing: only its own files.
+  MakeArchive(Streaming() / "addon_android_more.jpg", {{"AssetBundles/android/AssetBundles/ui/more", "more"}});
+  WriteText(shipped / "bundle_copy_map_addon_android_more", "[]");
+  failed.clear();
+  extracting.clear();
+  manager_->CopyNativeAssetBundles({archive.string(), (Streaming() / "addon_android_more.jpg").string()});
+  ASSERT_TRUE(FramesUntil([&] { return written || !failed.empty(); }));
+  ASSERT_TRUE(written) << failed;
+  EXPECT_EQ(ReadText(Workspace() / "AssetBundles/ui/more"), "more");
+  EXPECT_EQ(ReadText(Workspace() / "AssetBundles/ui/shared"), "shared-shipped");
+  EXPECT_EQ(ReadText(Workspace() / "AssetBundles/ui/both"), "both-from-archive") << "the archive's own file replaces the copy";
+  EXPECT_EQ(ReadText(Workspace() / "AssetBundles/ui/base"), "base-v1");
+  EXPECT_EQ(ReadText(shipped / "ui/shared"), "shared-shipped");  // the application's files stay
+  EXPECT_TRUE(fs::exists(archive));
+  EXPECT_THAT(extracting, ElementsAre(std::pair{0, 4}, std::pair{0, 2}, std::pair{1, 4}, std::pair{1, 2}))
+      << "each copy counts as a step of its own";
+  EXPECT_THAT(manager_->GetAppAddonList(), IsEmpty());
+  EXPECT_THAT(ReadText(Workspace() / "PackageManifest.json"), HasSubstr(R"("hasDownloaded_":true)"));
+}
+
 TEST_F(UpdateRunTest, EachAddOnsMergeReadsTheTableItsOwnArchiveCarried) {
   ShipManifest(R"([{"name_":"addon_android_a.jpg","flag_":0,"hasDownloaded_":false,"location_":1},)"
                R"({"name_":"addon_android_b.jpg","flag_":0,"hasDownloaded_":false,"location_":1}])");

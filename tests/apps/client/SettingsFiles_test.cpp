@@ -4,6 +4,7 @@
 #include "net/gateway/GatewaySettings.h"
 #include "platform/engine/Log.h"
 #include "ui/HostBindLua.h"
+#include "update/AddonManager.h"
 
 #include <gtest/gtest.h>
 
@@ -80,4 +81,19 @@ TEST_F(SettingsFilesTest, TheLocalFileSetsTheScriptCipher) {
   EXPECT_EQ(host.CipherSettings(), (ZarnGameUI::ScriptCipherSettings{"LocalPhrase1", "LocalSlt", "LocalVector00016"}));
   EXPECT_FALSE(log.Contains(LogLevel::Warning, "unknown key"));
   ZarnGameUI::HostBindLua::ResetInstance();
+}
+
+// The add-on archive's address is a setting of config.local.json; a value that
+// is no text stops the client with the file's name and keeps the earlier one.
+TEST_F(SettingsFilesTest, TheLocalFileSetsTheAddonArchiveAddress) {
+  auto& addon = ZarnDaemon::AddonManager::GetInstance();
+  const auto path = Write("config.local.json", R"({"addonArchiveUrl": "https://cdn.example/addon/addon.jpg"})");
+  ASSERT_TRUE(zarn::client::LoadLocalSettings(path, error)) << error;
+  EXPECT_EQ(addon.ArchiveUrl(), "https://cdn.example/addon/addon.jpg");
+  EXPECT_FALSE(log.Contains(LogLevel::Warning, "unknown key"));
+  const auto wrong = Write("config.local.json", R"({"addonArchiveUrl": 7})");
+  EXPECT_FALSE(zarn::client::LoadLocalSettings(wrong, error));
+  EXPECT_NE(error.find("config.local.json\": \"addonArchiveUrl\" is not a text"), std::string::npos) << error;
+  EXPECT_EQ(addon.ArchiveUrl(), "https://cdn.example/addon/addon.jpg");
+  addon.SetArchiveUrl({});
 }
