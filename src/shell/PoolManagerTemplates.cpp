@@ -70,7 +70,10 @@ PoolManager::SceneObject* PoolManager::TakeIdleTemplate(std::string_view key) {
     SceneObject* go = idle.front().Get();
     idle.erase(idle.begin());
     if (!go) continue;  // destroyed by somebody else: dropped
-    if (auto* properties = go->GetComponent<SceneObjectProperties>()) properties->IsIdle = false;
+    if (auto* properties = go->GetComponent<SceneObjectProperties>()) {
+      properties->IsIdle = false;
+      properties->RestoreContactVolumes();
+    }
     return go;
   }
   return nullptr;
@@ -147,6 +150,7 @@ void PoolManager::PreLoadingBattleTemplate(const TemplateAsset& original, int co
       go->SetActive(false);
     } else {
       properties->SetObjectPoolLayer(ObjectPoolLayer, false);
+      properties->ParkContactVolumes();
     }
     properties->IsIdle = true;
     TemplatePools[key].emplace_back(go);
@@ -209,6 +213,7 @@ void PoolManager::StoreIdle(SceneObject& go, SceneObjectProperties& properties, 
     go.SetParent(&Object(), true);
     go.GetTransform().SetPosition(kOutsideWorld);
     properties.SetObjectPoolLayer(ObjectPoolLayer, false);
+    properties.ParkContactVolumes();
   }
   go.GetTransform().SetLocalScale(Vector3{1.0f, 1.0f, 1.0f});
   properties.IsIdle = true;

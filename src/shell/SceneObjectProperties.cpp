@@ -84,6 +84,7 @@ void SceneObjectProperties::Init(std::string key, std::uint64_t generation) {
   PoolGeneration = generation;
   _originalLayer = Object().Layer();
   for (auto* component : Object().GetComponentsInChildren<zarn::engine::Component>(false)) {
+    if (auto* volume = dynamic_cast<zarn::engine::ContactVolume*>(component)) _volumes.emplace_back(volume);
     if (component == this || IsOtherEngineComponent(component)) continue;
     if (auto* animator = dynamic_cast<zarn::engine::Animator*>(component)) {
       _animators.emplace_back(animator);
@@ -102,6 +103,24 @@ void SceneObjectProperties::Init(std::string key, std::uint64_t generation) {
     } else {
       _behaviours.emplace_back(component);
     }
+  }
+  _volumeParked.assign(_volumes.size(), 0);
+}
+
+void SceneObjectProperties::ParkContactVolumes() {
+  for (std::size_t i = 0; i < _volumes.size(); ++i) {
+    auto* volume = _volumes[i].Get();
+    if (!volume || !volume->Enabled()) continue;
+    volume->SetEnabled(false);
+    _volumeParked[i] = 1;
+  }
+}
+
+void SceneObjectProperties::RestoreContactVolumes() {
+  for (std::size_t i = 0; i < _volumes.size(); ++i) {
+    if (!_volumeParked[i]) continue;
+    _volumeParked[i] = 0;
+    if (auto* volume = _volumes[i].Get()) volume->SetEnabled(true);
   }
 }
 

@@ -17,6 +17,7 @@
 namespace zarn::engine {
 class Animator;
 class Collider;
+class ContactVolume;
 class ParticleSystem;
 class TrailRenderer;
 }  // namespace zarn::engine
@@ -38,6 +39,11 @@ public:
   void SetParticleSpeed(float speed);
   void SetObjectPoolLayer(int layer, bool enabled);
   void SetOriginalLayer();
+  // An idle copy takes no part in the contact pass: parking switches off the
+  // contact volumes of the copy that are on, and bringing it back switches
+  // those same ones on again (one its own code had switched off stays off).
+  void ParkContactVolumes();
+  void RestoreContactVolumes();
 
   [[nodiscard]] int OriginalLayer() const noexcept { return _originalLayer; }
 
@@ -52,6 +58,8 @@ private:
   std::vector<zarn::engine::Handle<zarn::engine::Collider>> _colliders;
   std::vector<zarn::engine::Handle<zarn::engine::TrailRenderer>> _trailRenderers;
   std::vector<float> _originalParticleSpeed;
+  std::vector<zarn::engine::Handle<zarn::engine::ContactVolume>> _volumes;
+  std::vector<std::uint8_t> _volumeParked;  // one a volume: parking switched it off
 };
 
 // Sets the layer on the object and its active descendants when the object's

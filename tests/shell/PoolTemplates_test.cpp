@@ -4,7 +4,9 @@
 #include "platform/engine/Asset.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/ContactVolume.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/PhysicsWorld.h"
 #include "platform/engine/MeshRenderer.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Time.h"
@@ -36,6 +38,8 @@ constexpr const char* kDancer = R"({"name": "dancer", "components": [{"type": "P
   {"type": "Animator", "fields": {"speed": 3, "defaultState": "Spin", "clips": [{"state": "Idle", "loop": true}, {"state": "Spin", "loop": true}]}},
   {"type": "MeshRenderer"}]})";
 constexpr const char* kOtherSpark = R"({"name": "spark", "children": [{"name": "other"}]})";
+constexpr const char* kWard = R"({"name": "ward", "components": [{"type": "SphereVolume", "fields": {"radius": 2}}],
+  "children": [{"name": "aura", "components": [{"type": "SphereVolume", "fields": {"radius": 3}}]}]})";
 constexpr const char* kPanel = R"({"name": "panel", "layer": 8})";
 
 class PoolTemplatesTest : public AssetFixture {
@@ -44,11 +48,12 @@ protected:
     engine::testing::WriteBundle(ShippedFolder() / "fx", {{"assets/aboriginalresources/fx/a/spark.prefab", kSpark},
                                                           {"assets/aboriginalresources/fx/b/spark.prefab", kOtherSpark},
                                                           {"assets/aboriginalresources/fx/panel.prefab", kPanel},
+                                                          {"assets/aboriginalresources/fx/ward.prefab", kWard},
                                                           {"assets/aboriginalresources/fx/dancer.prefab", kDancer},
                                                           {"assets/aboriginalresources/fx/white.png", engine::testing::RedPixelPng()},
                                                           {"assets/aboriginalresources/fx/click.wav", engine::testing::Wave(100, 50)}});
     Manifest({{"fx", nlohmann::json::array()}});
-    Map("fx", {"a/spark.prefab", "b/spark.prefab", "panel.prefab", "dancer.prefab", "white.png", "click.wav"});
+    Map("fx", {"a/spark.prefab", "b/spark.prefab", "panel.prefab", "ward.prefab", "dancer.prefab", "white.png", "click.wav"});
     uiPool = &SceneObject::Create("ui_pool");
     engine::SceneObject::DontDestroyOnLoad(*uiPool);
     pool->UIPool = Handle<SceneObject>(uiPool);
@@ -180,6 +185,41 @@ TEST_F(PoolTemplatesTest, PreloadingFillsUpToFiveIdleCopies) {
   EXPECT_EQ(oldest[0], oldest[2]);
   EXPECT_EQ(oldest[0], pool->TemplatePools[key].front().Get());
   EXPECT_EQ(oldest[0]->GetTransform().Position(), (Vector3{9999, 9999, 9999}));
+}
+
+TEST_F(PoolTemplatesTest, IdleCopiesTakeNoPartInTheContactPass) {
+  auto original = AssetLoader::LoadAsset<engine::TemplateAsset>("fx/ward.prefab");
+  ASSERT_TRUE(original);
+  auto& physics = engine::PhysicsWorld::Current();
+  pool->PreLoadingBattleTemplate(*original, 2, nullptr);
+  Frames(1);
+  EXPECT_EQ(physics.VolumeCount(), 0u) << "preloaded copies wait with their volumes off";
+  EXPECT_EQ(physics.ContactCount(), 0u);
+
+  SceneObject* ward = Take("fx/ward.prefab", nullptr, {0, 0, 0});
+  ASSERT_NE(ward, nullptr);
+  auto* body = ward->GetComponent<engine::SphereVolume>();
+  auto* aura = ward->FindChild("aura")->GetComponent<engine::SphereVolume>();
+  EXPECT_TRUE(body->Enabled());
+  EXPECT_TRUE(aura->Enabled());
+  EXPECT_EQ(physics.VolumeCount(), 2u);
+
+  SceneObject* other = Take("fx/ward.prefab", nullptr, {1, 0, 0});
+  Frames(1);
+  // Each copy's body touches its own aura (a child) and both volumes of the other.
+  EXPECT_EQ(physics.ContactCount(), 6u) << "two taken copies side by side touch as usual";
+
+  aura->SetEnabled(false);  // the copy's own code switched it off
+  pool->Store(ward, 0);
+  pool->Store(other, 0);
+  EXPECT_FALSE(body->Enabled());
+  Frames(1);
+  EXPECT_EQ(physics.VolumeCount(), 0u) << "stored copies at the parking place touch nothing";
+  EXPECT_EQ(physics.ContactCount(), 0u);
+
+  ASSERT_EQ(Take("fx/ward.prefab"), ward);
+  EXPECT_TRUE(body->Enabled());
+  EXPECT_FALSE(aura->Enabled()) << "only what parking switched off comes back on";
 }
 
 TEST_F(PoolTemplatesTest, ALowMemoryDeviceLoadsPreloadedTemplatesForNormalUnloading) {

@@ -16,7 +16,8 @@
 namespace zarn::engine {
 
 struct PhysicsWorld::Entry {
-  ContactVolume* volume = nullptr;
+  ContactVolume* volume = nullptr;  // null: switched off since the last step (its place is kept)
+  std::uint64_t serial = 0;
   detail::WorldShape shape;
 };
 
@@ -61,7 +62,7 @@ void PhysicsWorld::SetGround(std::function<float(float, float)> height) { ground
 
 float PhysicsWorld::GroundHeight(float x, float z) const { return ground_ ? ground_(x, z) : groundY_; }
 
-std::size_t PhysicsWorld::VolumeCount() const noexcept { return entries_.size(); }
+std::size_t PhysicsWorld::VolumeCount() const noexcept { return entries_.size() - vacant_; }
 
 // ---------------------------------------------------------------- registration
 
@@ -70,11 +71,19 @@ void PhysicsWorld::Register(ContactVolume& volume) {
   if (volume.serial_ == 0) volume.serial_ = nextSerial_++;
   volume.registered_ = true;
   // Entries stay in serial order, so that the grid's index pairs sort as the
-  // contacts do. A new volume comes last; one enabled again goes back to its place.
+  // contacts do. A new volume comes last; one enabled again goes back to its
+  // place, which is still kept for it when it was switched off since the last step.
   auto place = std::partition_point(entries_.begin(), entries_.end(),
-                                    [&volume](const Entry& e) { return e.volume->serial_ < volume.serial_; });
-  place = entries_.insert(place, Entry{&volume, {}});
-  for (auto e = place; e != entries_.end(); ++e) e->volume->entry_ = static_cast<std::size_t>(e - entries_.begin());
+                                    [&volume](const Entry& e) { return e.serial < volume.serial_; });
+  if (place != entries_.end() && place->serial == volume.serial_) {
+    place->volume = &volume;
+    volume.entry_ = static_cast<std::size_t>(place - entries_.begin());
+    --vacant_;
+  } else {
+    place = entries_.insert(place, Entry{&volume, volume.serial_, {}});
+    for (auto e = place; e != entries_.end(); ++e)
+      if (e->volume) e->volume->entry_ = static_cast<std::size_t>(e - entries_.begin());
+  }
   if (counts_.capacity() <= entries_.size()) counts_.reserve(2 * entries_.size() + 1);
   // Room for a few contacts a volume, taken as volumes come in rather than
   // when a fight first brings many of them together.
@@ -87,16 +96,29 @@ void PhysicsWorld::Register(ContactVolume& volume) {
     grid_->ReservePairs(grown);
     touching_.reserve(grown);
     sortedPairs_.reserve(grown);
+    dropped_.reserve(entries_.size());
   }
 }
 
 void PhysicsWorld::Unregister(ContactVolume& volume) {
   if (!volume.registered_) return;
   volume.registered_ = false;
-  auto place = entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(volume.entry_));
-  for (auto e = place; e != entries_.end(); ++e) e->volume->entry_ = static_cast<std::size_t>(e - entries_.begin());
-  std::uint64_t serial = volume.serial_;
-  std::erase_if(contacts_, [serial](const Contact& c) { return c.first == serial || c.second == serial; });
+  // The place is cleared, not erased: the next step closes the gaps in one walk.
+  entries_[volume.entry_].volume = nullptr;
+  ++vacant_;
+  const std::uint64_t serial = volume.serial_;
+  if (delivering_) {
+    dropped_.push_back(serial);  // its contacts go when the delivery is over
+  } else {
+    std::erase_if(contacts_, [serial](const Contact& c) { return c.first == serial || c.second == serial; });
+  }
+}
+
+void PhysicsWorld::CloseGaps() {
+  if (vacant_ == 0) return;
+  std::erase_if(entries_, [](const Entry& e) { return e.volume == nullptr; });
+  vacant_ = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].volume->entry_ = i;
 }
 
 void PhysicsWorld::Register(CharacterController& controller) {
@@ -111,6 +133,7 @@ void PhysicsWorld::Unregister(CharacterController& controller) { std::erase(cont
 
 void PhysicsWorld::Step() {
   ++pass_;
+  CloseGaps();
   grid_->Clear();
   for (Entry& e : entries_) {
     e.volume->ComputeWorldShape(e.shape);
@@ -145,11 +168,27 @@ void PhysicsWorld::Step() {
   exited_.insert(exited_.end(), previous, contacts_.end());
   contacts_.swap(scratch_);
 
-  // Deliver from a copy: callbacks may drop contacts (a volume disabled).
-  scratch_.assign(contacts_.begin(), contacts_.end());
+  // A callback that switches a volume off leaves the lists as they are until
+  // the delivery is over (Deliver skips contacts of volumes no longer taking
+  // part); one that switches a volume on may grow their room, so each contact
+  // is read by its index, into a copy.
   const detail::World* world = detail::World::TryGet();
-  for (const Contact& c : scratch_) Deliver(c, c.entered ? Phase::Entered : Phase::Staying, world);
-  for (const Contact& c : exited_) Deliver(c, Phase::Exited, world);
+  delivering_ = true;
+  for (std::size_t k = 0; k < contacts_.size(); ++k) {
+    const Contact c = contacts_[k];
+    Deliver(c, c.entered ? Phase::Entered : Phase::Staying, world);
+  }
+  for (std::size_t k = 0; k < exited_.size(); ++k) {
+    const Contact c = exited_[k];
+    Deliver(c, Phase::Exited, world);
+  }
+  delivering_ = false;
+  if (!dropped_.empty()) {
+    std::sort(dropped_.begin(), dropped_.end());
+    auto dropped = [this](std::uint64_t serial) { return std::binary_search(dropped_.begin(), dropped_.end(), serial); };
+    std::erase_if(contacts_, [&dropped](const Contact& c) { return dropped(c.first) || dropped(c.second); });
+    dropped_.clear();
+  }
 }
 
 void PhysicsWorld::SortPairs() {
@@ -249,7 +288,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
   detail::WorldShape shape;
   for (const Entry& e : entries_) {
     ContactVolume* v = e.volume;
-    if (!Live(v) || (layerMask & (1 << v->Object().Layer())) == 0) continue;
+    if (!v || !Live(v) || (layerMask & (1 << v->Object().Layer())) == 0) continue;
     v->ComputeWorldShape(shape);
     std::optional<float> t = detail::RayDistance(ray, shape);
     if (!t || *t > maxDistance) continue;

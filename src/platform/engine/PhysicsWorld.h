@@ -105,12 +105,14 @@ private:
   bool PushOutOfControllers(const CharacterController& mover, const Vector3& from, Vector3& to) const;
   using Pair = std::pair<std::uint32_t, std::uint32_t>;  // entry indices, first < second
   void SortPairs();
+  void CloseGaps();
   enum class Phase { Entered, Staying, Exited };
   void Deliver(const Contact& contact, Phase phase, const detail::World* world);
 
   static constexpr std::size_t kContactRoomPerVolume = 16;
 
   std::vector<Entry> entries_;  // in serial order; a volume knows its place
+  std::size_t vacant_ = 0;      // entries cleared since the last step
   std::unique_ptr<detail::ContactGrid> grid_;
   std::vector<CharacterController*> controllers_;  // registration order
   std::vector<Contact> contacts_;  // touching at the last step, sorted
@@ -118,6 +120,8 @@ private:
   std::vector<Contact> exited_;    // touching before this step, not after
   std::vector<Pair> touching_, sortedPairs_;  // this step's touching pairs, and SortPairs' room
   std::vector<std::uint32_t> counts_;         // SortPairs' counts
+  std::vector<std::uint64_t> dropped_;        // serials switched off during a delivery
+  bool delivering_ = false;
   std::uint64_t nextSerial_ = 1;
   // The receiver caches are checked once a pass: a pass ends with its step
   // or when a component is added anywhere.

@@ -58,11 +58,6 @@ Quaternion Quaternion::Normalized() const noexcept {
   return {x / m, y / m, z / m, w / m};
 }
 
-Vector3 operator*(const Quaternion& q, const Vector3& v) noexcept {
-  glm::vec3 r = ToGlm(q) * ToGlm(v);
-  return {r.x, r.y, r.z};
-}
-
 Quaternion Quaternion::FromToRotation(const Vector3& from, const Vector3& to) noexcept {
   Vector3 a = from.Normalized(), b = to.Normalized();
   if (a.SqrMagnitude() == 0.0f || b.SqrMagnitude() == 0.0f) return Identity();

@@ -51,7 +51,13 @@ struct Quaternion {
     return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
             a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
   }
-  friend Vector3 operator*(const Quaternion& q, const Vector3& v) noexcept;
+  // Turns v by q: v + 2 (w (u x v) + u x (u x v)), u = (x, y, z). Written out
+  // in this order so that every build gives the same bits (battles replay).
+  friend constexpr Vector3 operator*(const Quaternion& q, const Vector3& v) noexcept {
+    const float uvx = q.y * v.z - v.y * q.z, uvy = q.z * v.x - v.z * q.x, uvz = q.x * v.y - v.x * q.y;
+    const float uuvx = q.y * uvz - uvy * q.z, uuvy = q.z * uvx - uvz * q.x, uuvz = q.x * uvy - uvx * q.y;
+    return {v.x + (uvx * q.w + uuvx) * 2.0f, v.y + (uvy * q.w + uuvy) * 2.0f, v.z + (uvz * q.w + uuvz) * 2.0f};
+  }
   friend constexpr bool operator==(const Quaternion& a, const Quaternion& b) noexcept = default;
 
   // Same rotation within a tolerance (q and -q are the same rotation).

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace zarn::engine;
 using namespace zarn::engine::testing;
@@ -145,6 +146,52 @@ TEST_F(Physics, AVolumeEnabledAgainKeepsItsPlaceInTheOrderOfFirstRegistration) {
   Frames(1);
   EXPECT_THAT(Trace(), ElementsAre("a.Entered(b)", "b.Entered(a)", "a.Entered(c)", "c.Entered(a)", "b.Staying(c)",
                                    "c.Staying(b)"));
+}
+
+TEST_F(Physics, AVolumeSwitchedOffAndOnBetweenTwoStepsStartsNewContactsInItsPlace) {
+  SceneObject& a = Sphere("a", {0, 1, 0});
+  SceneObject& b = Sphere("b", {0, 1, 0});
+  SceneObject& c = Sphere("c", {0, 1, 0});
+  for (SceneObject* o : {&a, &b, &c}) Log(*o, o->Name());
+  Frames(1);
+  Trace().clear();
+  auto* first = a.GetComponent<SphereVolume>();
+  first->SetEnabled(false);
+  first->SetEnabled(true);
+  EXPECT_EQ(PhysicsWorld::Current().VolumeCount(), 3u);
+  Frames(1);
+  EXPECT_THAT(Trace(), ElementsAre("a.Entered(b)", "b.Entered(a)", "a.Entered(c)", "c.Entered(a)", "b.Staying(c)",
+                                   "c.Staying(b)"));
+}
+
+TEST_F(Physics, AReceiverThatSwitchesVolumesOffAndOnOrAddsManyStartsNewContactsAtTheNextStep) {
+  // Once: switches the other volume off and on again and adds volumes enough
+  // to grow the world's room for contacts while the contacts are delivered.
+  struct Flipper : public Component, public ContactReceiver {
+    bool done = false;
+    void OnContactEntered(ContactVolume& other) override {
+      Trace().push_back("flipper.Entered(" + other.Object().Name() + ")");
+      if (std::exchange(done, true)) return;
+      other.SetEnabled(false);
+      other.SetEnabled(true);
+      for (int i = 0; i < 8; ++i) {
+        SceneObject& far = SceneObject::Create("far");
+        far.GetTransform().SetPosition({20.0f * static_cast<float>(i + 1), 0, 0});
+        far.AddComponent<SphereVolume>();
+      }
+    }
+  };
+  SceneObject& a = Sphere("a", {0, 1, 0});
+  a.AddComponent<Flipper>();
+  Log(Sphere("b", {0.1f, 1, 0}), "b");
+  Frames(1);
+  EXPECT_THAT(Trace(), ElementsAre("flipper.Entered(b)", "b.Entered(a)")) << "b takes part again at once";
+  EXPECT_EQ(PhysicsWorld::Current().VolumeCount(), 10u);
+  Trace().clear();
+  Frames(2);
+  EXPECT_THAT(Trace(), ElementsAre("flipper.Entered(b)", "b.Entered(a)", "b.Staying(a)"))
+      << "switching off ended the contact: the next step starts a new one";
+  EXPECT_EQ(PhysicsWorld::Current().ContactCount(), 1u);
 }
 
 TEST_F(Physics, ContactsReachTheParentsReceiversAndOnlyEnabledOnes) {

@@ -169,8 +169,13 @@ void World::RunPhysicsSteps() {
 
 void World::RunFirstFrames() {
   // Components activated by a first-frame callback get theirs in this same pass.
+  if (pendingStart_.empty()) return;
+  // The batch's room is reused from frame to frame; a call made from inside a
+  // first-frame callback finds it taken and uses a fresh one.
+  std::vector<Component*> batch;
+  batch.swap(startBatch_);
   while (!pendingStart_.empty()) {
-    std::vector<Component*> batch;
+    batch.clear();
     for (auto& handle : pendingStart_) {
       Component* c = handle.Get();
       if (c && c->activated_ && !c->started_) batch.push_back(c);
@@ -184,6 +189,8 @@ void World::RunFirstFrames() {
       InvokeGuarded(*c, "OnFirstFrame", [](Component& x) { x.OnFirstFrame(); });
     }
   }
+  batch.clear();
+  if (batch.capacity() > startBatch_.capacity()) startBatch_.swap(batch);
 }
 
 void World::Pause(bool paused) {

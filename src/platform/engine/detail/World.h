@@ -154,6 +154,7 @@ private:
   FrameList frameLists_[3];
   std::uint64_t nextOrder_ = 1;
   std::vector<Handle<Component>> pendingStart_;
+  std::vector<Component*> startBatch_;  // RunFirstFrames' reused room
   std::vector<Handle<SceneObject>> destroyObjects_;
   std::vector<Handle<Component>> destroyComponents_;
   std::vector<SceneObject*> deadObjects_;
