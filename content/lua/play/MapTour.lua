@@ -19,12 +19,11 @@ local kMaxWaitFrames = 60 * 120
 -- before the next screen (the loading panel closes).
 local kSettleFrames = 30
 
-local routine
-local lines = {}
+local steps = GameRequire("play.Steps").New()
 local panelShows = {}  -- how often each panel was shown, by name
 local panelParams = {} -- the parameters each panel was last shown with
 
-local function report(line) lines[#lines + 1] = line end
+local function report(line) steps:Report(line) end
 
 local function waitFor(what, done)
   for _ = 1, kMaxWaitFrames do
@@ -77,9 +76,9 @@ local function secretArea()
   visit("SecretAreaScene", "SecretArea")
   local nodes, lineFolder = "SecretArea/NodeMap/Nodes", "SecretArea/NodeMap/Lines"
   local all, allLines = { "start", "monster_a", "monster_b", "boss" }, { "start_a", "a_b", "a_boss" }
-  local steps = {}
+  local seen = {}
   local function step(what)
-    steps[#steps + 1] = ("%s: %s / %s"):format(what, shown(nodes, all), shown(lineFolder, allLines))
+    seen[#seen + 1] = ("%s: %s / %s"):format(what, shown(nodes, all), shown(lineFolder, allLines))
   end
   tap("SecretArea/Controls/StartBattle")
   step("battle")
@@ -90,7 +89,7 @@ local function secretArea()
   tap("SecretArea/Controls/MateFought")
   tap("SecretArea/Controls/ResetMap")
   step("reset")
-  report("secret area nodes: " .. table.concat(steps, "; "))
+  report("secret area nodes: " .. table.concat(seen, "; "))
 
   tap("SecretArea/Controls/ShowRoute")
   waitFrames(kSettleFrames)
@@ -118,14 +117,14 @@ local function talentTree()
   local names = { "root", "attack", "guard", "mastery" }
   local nodes = {}
   for _, name in ipairs(names) do nodes[name] = ZarnAux.TalentNodeBehaviour.Of(must("TalentTree/" .. name)) end
-  local steps = {}
+  local seen = {}
   local function step(what)
     local out = {}
     for _, name in ipairs(names) do
       local node = nodes[name]
       out[#out + 1] = ("%s %s %d/%d"):format(name, kTalentStates[node.NodeState], node.CurrLevel, node.MaxLevel)
     end
-    steps[#steps + 1] = what .. ": " .. table.concat(out, ", ")
+    seen[#seen + 1] = what .. ": " .. table.concat(out, ", ")
   end
   tree:ResetState()
   step("reset")
@@ -135,7 +134,7 @@ local function talentTree()
   step("attack up")
   nodes.attack:UpLevel()
   step("attack up")
-  report("talent tree: " .. table.concat(steps, "; "))
+  report("talent tree: " .. table.concat(seen, "; "))
   backToTheCity()
 end
 
@@ -233,27 +232,12 @@ local function tour()
 end
 
 function MapTour.Start()
-  lines, panelShows, panelParams = {}, {}, {}
-  routine = coroutine.create(tour)
+  panelShows, panelParams = {}, {}
+  steps:Start(tour)
 end
 
-function MapTour.OnFrame()
-  if not routine then return end
-  local ok, why = coroutine.resume(routine)
-  if not ok then
-    routine = nil
-    report("failed: " .. tostring(why))
-  elseif coroutine.status(routine) == "dead" then
-    routine = nil
-    report("completed")
-  end
-end
-
-function MapTour.TakeLines()
-  local taken = lines
-  lines = {}
-  return taken
-end
+function MapTour.OnFrame() steps:OnFrame() end
+function MapTour.TakeLines() return steps:TakeLines() end
 
 function MapTour.OnPanelShown(name, params)
   panelShows[name] = (panelShows[name] or 0) + 1
