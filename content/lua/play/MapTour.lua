@@ -19,23 +19,15 @@ local kMaxWaitFrames = 60 * 120
 -- before the next screen (the loading panel closes).
 local kSettleFrames = 30
 
-local steps = GameRequire("play.Steps").New()
+local Steps = GameRequire("play.Steps")
+local steps = Steps.New()
 local panelShows = {}  -- how often each panel was shown, by name
 local panelParams = {} -- the parameters each panel was last shown with
 
 local function report(line) steps:Report(line) end
 
-local function waitFor(what, done)
-  for _ = 1, kMaxWaitFrames do
-    if done() then return end
-    coroutine.yield()
-  end
-  error("gave up waiting for " .. what, 0)
-end
-
-local function waitFrames(count)
-  for _ = 1, count do coroutine.yield() end
-end
+local function waitFor(what, done) Steps.WaitFor(what, done, kMaxWaitFrames) end
+local waitFrames = Steps.WaitFrames
 
 -- The active object at the path from its root, or nil.
 local function object(path) return ZarnEngine.SceneObject.FindByPath(path) end

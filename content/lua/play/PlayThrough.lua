@@ -22,7 +22,8 @@ local kMaxWaitFrames = 60 * 300
 -- Frames in the main city before the next battle (the loading panel closes).
 local kFramesInCity = 30
 
-local steps = GameRequire("play.Steps").New()
+local Steps = GameRequire("play.Steps")
+local steps = Steps.New()
 local resultPanel      -- {name, params} of the last result panel shown
 local cityArrivals = 0 -- the client's "back in the main city" events seen
 local missionEnds = 0  -- the game server's ends of a team mission seen
@@ -32,17 +33,8 @@ local function report(line) steps:Report(line) end
 
 local function center() return ZarnNotification.NotificationCenter.GetInstance() end
 
-local function waitFor(what, done)
-  for _ = 1, kMaxWaitFrames do
-    if done() then return end
-    coroutine.yield()
-  end
-  error("gave up waiting for " .. what, 0)
-end
-
-local function waitFrames(count)
-  for _ = 1, count do coroutine.yield() end
-end
+local function waitFor(what, done) Steps.WaitFor(what, done, kMaxWaitFrames) end
+local waitFrames = Steps.WaitFrames
 
 local function isResultPanel(name)
   return name == "ArenaVictoryPanel" or (name:match("^Battle") ~= nil and name:match("Panel$") ~= nil)

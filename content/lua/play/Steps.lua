@@ -5,6 +5,20 @@
 local Steps = {}
 Steps.__index = Steps
 
+-- Within the steps: waits until done() is true, a frame at a time, for at
+-- most maxFrames frames; then the steps fail naming what they waited for.
+function Steps.WaitFor(what, done, maxFrames)
+  for _ = 1, maxFrames do
+    if done() then return end
+    coroutine.yield()
+  end
+  error("gave up waiting for " .. what, 0)
+end
+
+function Steps.WaitFrames(count)
+  for _ = 1, count do coroutine.yield() end
+end
+
 function Steps.New() return setmetatable({ lines = {} }, Steps) end
 
 function Steps:Report(line) self.lines[#self.lines + 1] = line end
