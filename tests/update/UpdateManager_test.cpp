@@ -504,6 +504,34 @@ TEST_F(ManagerTest, TheResourceVersionIsTheRecordedOneOrTheBuildsAndEveryChangeI
   listener.reset();
 }
 
+// The start-up clears the persistent folder after the first frame has read the
+// record: the update run that follows takes the build's version again (and
+// so downloads the patches again), and announces it only when it changed.
+TEST_F(ManagerTest, AnUpdateRunTakesTheResourceVersionThatTheWorkspaceHoldsAfterAClear) {
+  int announced = 0;
+  auto listener = std::make_shared<int>(0);
+  ZarnNotification::NotificationCenter::GetInstance().AddEventHandler(
+      ZarnNotification::Events::RESOURCE_VERSION_CHANGED,
+      ZarnNotification::EventHandler({listener.get(), nullptr}, listener, [&](const std::any*, ZarnNotification::ZarnEventArgs*) {
+        ++announced;
+      }));
+  WriteText(Workspace() / "clientAssetVersion", "1001");
+  StartEngine();
+  ASSERT_EQ(services_->version, 1001);
+  const int atStart = announced;
+  manager_->StartRoutine(manager_->InitRoutine());
+  Frames(2);
+  EXPECT_EQ(services_->version, 1001);
+  EXPECT_EQ(announced, atStart);
+  fs::remove_all(Persistent() / "AssetBundles");
+  manager_->StartRoutine(manager_->InitRoutine());
+  Frames(2);
+  EXPECT_EQ(services_->version, 1000);
+  EXPECT_EQ(announced, atStart + 1);
+  EXPECT_THAT(manager_->filterInvalidPatchDownloadItems({"patch_android_1001.jpg"}), ElementsAre("patch_android_1001.jpg"));
+  listener.reset();
+}
+
 TEST_F(ManagerTest, TheSpeedIsTheBytesOfEachSecondAndNeverNegative) {
   Serve("patch", "patch_android_1001.jpg", {{"big", Pattern(0, 300'000)}});
   Serve("patch", "patch_android_1002.jpg", {{"big", Pattern(7, 200'007)}});
