@@ -476,14 +476,20 @@ TEST_F(UpdateRunTest, EachAddOnsMergeReadsTheTableItsOwnArchiveCarried) {
   EXPECT_FALSE(fs::exists(Workspace() / "AssetBundles/ui/z"));  // what the staging folder held is never installed
 }
 
-TEST_F(ManagerTest, TheResourceVersionIsTheRecordedOneOrTheBuildsAndEveryChangeIsAnnounced) {
-  int announced = 0;
+// Counts the announcements of a new resource version into `count` while the
+// returned handle lives.
+std::shared_ptr<int> CountVersionAnnouncements(int& count) {
   auto listener = std::make_shared<int>(0);
   ZarnNotification::NotificationCenter::GetInstance().AddEventHandler(
       ZarnNotification::Events::RESOURCE_VERSION_CHANGED,
-      ZarnNotification::EventHandler({listener.get(), nullptr}, listener, [&](const std::any*, ZarnNotification::ZarnEventArgs*) {
-        ++announced;
-      }));
+      ZarnNotification::EventHandler({listener.get(), nullptr}, listener,
+                                     [&count](const std::any*, ZarnNotification::ZarnEventArgs*) { ++count; }));
+  return listener;
+}
+
+TEST_F(ManagerTest, TheResourceVersionIsTheRecordedOneOrTheBuildsAndEveryChangeIsAnnounced) {
+  int announced = 0;
+  auto listener = CountVersionAnnouncements(announced);
   StartEngine();  // its first frame reads the record
   EXPECT_EQ(services_->version, 1000);
   EXPECT_EQ(announced, 1);
@@ -509,12 +515,7 @@ TEST_F(ManagerTest, TheResourceVersionIsTheRecordedOneOrTheBuildsAndEveryChangeI
 // so downloads the patches again), and announces it only when it changed.
 TEST_F(ManagerTest, AnUpdateRunTakesTheResourceVersionThatTheWorkspaceHoldsAfterAClear) {
   int announced = 0;
-  auto listener = std::make_shared<int>(0);
-  ZarnNotification::NotificationCenter::GetInstance().AddEventHandler(
-      ZarnNotification::Events::RESOURCE_VERSION_CHANGED,
-      ZarnNotification::EventHandler({listener.get(), nullptr}, listener, [&](const std::any*, ZarnNotification::ZarnEventArgs*) {
-        ++announced;
-      }));
+  auto listener = CountVersionAnnouncements(announced);
   WriteText(Workspace() / "clientAssetVersion", "1001");
   StartEngine();
   ASSERT_EQ(services_->version, 1001);
