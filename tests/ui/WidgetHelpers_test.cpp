@@ -596,12 +596,19 @@ TEST_F(Widgets, HeaderCloseButtonClicksWithSound2001) {
   click(*bar.FindChild("Other"));
   EXPECT_THAT(sounds->played, ::testing::ElementsAre(2001));
 
-  // A button that carries its click sound already keeps that one, re-armed.
+  // Silent until initialised, and without an id.
+  auto* early = SceneObject::Create("early").AddComponent<UIPlaySound>();
+  early->audioId = 2018;
+  click(early->Object());
+  auto* bare = SceneObject::Create("bare").AddComponent<UIPlaySound>();
+  bare->Init();
+  click(bare->Object());
+  EXPECT_THAT(sounds->played, ::testing::ElementsAre(2001));
+
+  // A button that carries its click sound already keeps that one, armed.
   SceneObject& authored = Make(R"({"name": "Header", "children": [{"name": "Close_Button",
       "components": [{"type": "UIPlaySound"}]}]})");
   auto* own = authored.FindChild("Close_Button")->GetComponent<UIPlaySound>();
-  click(*authored.FindChild("Close_Button"));
-  EXPECT_THAT(sounds->played, ::testing::ElementsAre(2001)) << "not initialised: silent";
   authored.AddComponent<ZarnGameUI::Header>();
   EXPECT_EQ(authored.FindChild("Close_Button")->GetComponents<UIPlaySound>().size(), 1u);
   click(*authored.FindChild("Close_Button"));
@@ -680,16 +687,15 @@ TEST_F(Scissors, TheClipIsTheScrollViewsRectangleInScreenPixels) {
 TEST_F(Scissors, OnlyTheLastOpenerClosesItsAreaWhenDeactivated) {
   ScrollViewScissor& a = Of("A");
   ScrollViewScissor& b = Of("B");
-  a.SetAreaID(1);
   b.SetAreaID(2);
-  a.Scissor();
+  a.Scissor();  // area 0 unless told
   b.Scissor();
   EXPECT_EQ(ScrollViewScissor::CurrentObj.Get(), &b.Object());
   a.Object().SetActive(false);
-  EXPECT_THAT(Enabled(), ::testing::ElementsAre(1, 2)) << "A did not open the last clip";
+  EXPECT_THAT(Enabled(), ::testing::ElementsAre(0, 2)) << "A did not open the last clip";
   LogCapture log;
   b.Object().SetActive(false);
-  EXPECT_THAT(Enabled(), ::testing::ElementsAre(1));
+  EXPECT_THAT(Enabled(), ::testing::ElementsAre(0));
   EXPECT_TRUE(log.Contains("close..B"));
   a.Object().SetActive(true);
   b.Object().SetActive(true);
