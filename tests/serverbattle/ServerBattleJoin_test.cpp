@@ -17,10 +17,22 @@
 
 #include <fmt/format.h>
 
+#include <map>
+#include <tuple>
+
 namespace serverbattle_test {
 namespace {
 
 using records_test::LoadTables;
+
+// A preload entry as {count, unload mode, skin}; {-1, -1, -1} when absent.
+using Preload = std::tuple<int, int, int>;
+constexpr int kNormal = 0, kResident = 1;
+Preload Entry(const std::map<int, BattleManager::PreloadTemplateData>& data, int id) {
+  if (!data.contains(id)) return {-1, -1, -1};
+  const auto& entry = data.at(id);
+  return {entry.Count, entry.UnloadMode, entry.SkinId};
+}
 
 // Writes each room call into the test's list; the progress is the test's.
 struct RecordingRoom : ServerBattleRoomLink {
@@ -391,14 +403,10 @@ TEST_F(ServerBattleJoin, ABountyBattlePreloadsItsMapEnemiesBeforeTheBirths) {
   const Json own = Json::parse(R"([1, 1, 7, 1001, 30, [2, 7], 900, 800, [[1300, 0]], [], 42, 0, [], [], 1, 12.5, 0, 0, 45, 0, 0])");
   manager->SetServerBattleReport(Json{{"report", {{"0", Json::array({own})}}}});
   manager->ArrangePreloadResourcesData();
-  using P = BattleManager::PreloadTemplateData;
-  const auto entry = [](const std::map<int, P>& data, int id) { return data.contains(id) ? data.at(id) : P{-1, -1, -1}; };
-  const auto same = [](const P& a, const P& b) { return a.Count == b.Count && a.UnloadMode == b.UnloadMode && a.SkinId == b.SkinId; };
-  constexpr int normal = 0, resident = 1;
-  EXPECT_TRUE(same(entry(coordinator->PreloadAvatarData, 10), P{3, resident, 0})) << "two waves' enemy, then the own hero";
-  EXPECT_TRUE(same(entry(coordinator->PreloadAvatarData, 20), P{1, normal, 0}));
-  EXPECT_TRUE(same(entry(coordinator->PreloadSkillData, 1203), P{2, normal, 0}));
-  EXPECT_TRUE(same(entry(coordinator->PreloadSkillData, 1300), P{1, resident, 0}));
+  EXPECT_EQ(Entry(coordinator->PreloadAvatarData, 10), Preload(3, kResident, 0)) << "two waves' enemy, then the own hero";
+  EXPECT_EQ(Entry(coordinator->PreloadAvatarData, 20), Preload(1, kNormal, 0));
+  EXPECT_EQ(Entry(coordinator->PreloadSkillData, 1203), Preload(2, kNormal, 0));
+  EXPECT_EQ(Entry(coordinator->PreloadSkillData, 1300), Preload(1, kResident, 0));
 }
 
 // A hero of the player's team whose battle skills are built when it is
@@ -452,17 +460,12 @@ TEST_F(ServerBattleJoin, TheAllianceBossPreloadsTheTeamTheBossAndTheTeamSoul) {
   manager->SetServerBattleReport(Json{{"report", {{"0", Json::array({birth})}}}});
   zarn::engine::LogCapture log;
   manager->ArrangePreloadResourcesData();
-
-  using P = BattleManager::PreloadTemplateData;
-  const auto entry = [](const std::map<int, P>& data, int id) { return data.contains(id) ? data.at(id) : P{-1, -1, -1}; };
-  const auto same = [](const P& a, const P& b) { return a.Count == b.Count && a.UnloadMode == b.UnloadMode && a.SkinId == b.SkinId; };
-  constexpr int normal = 0, resident = 1;
-  EXPECT_TRUE(same(entry(coordinator->PreloadAvatarData, 10), P{2, resident, 0})) << "the own hero, then the boss";
-  EXPECT_TRUE(same(entry(coordinator->PreloadAvatarData, 20), P{1, resident, 0})) << "only the own hero";
+  EXPECT_EQ(Entry(coordinator->PreloadAvatarData, 10), Preload(2, kResident, 0)) << "the own hero, then the boss";
+  EXPECT_EQ(Entry(coordinator->PreloadAvatarData, 20), Preload(1, kResident, 0)) << "only the own hero";
   EXPECT_EQ(coordinator->PreloadAvatarData.size(), 2u);
-  EXPECT_TRUE(same(entry(coordinator->PreloadSkillData, 1300), P{2, resident, 0}));
-  EXPECT_TRUE(same(entry(coordinator->PreloadSkillData, 1203), P{3, resident, 0})) << "hero, boss, then the soul";
-  EXPECT_TRUE(same(entry(coordinator->PreloadSkillData, 900), P{1, normal, 0}));
+  EXPECT_EQ(Entry(coordinator->PreloadSkillData, 1300), Preload(2, kResident, 0));
+  EXPECT_EQ(Entry(coordinator->PreloadSkillData, 1203), Preload(3, kResident, 0)) << "hero, boss, then the soul";
+  EXPECT_EQ(Entry(coordinator->PreloadSkillData, 900), Preload(1, kNormal, 0));
   EXPECT_FALSE(coordinator->PreloadSkillData.contains(1400)) << "the report's births are not counted";
   EXPECT_EQ(source->heroes[101]->Side, ZarnGamePlay::BattleSide::Player);
   EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "no hero 103"));
