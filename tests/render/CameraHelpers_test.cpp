@@ -103,6 +103,22 @@ TEST(CameraViewManager, ScreensNarrowerThanSixteenByNineGetACentredLetterbox) {
   }
 }
 
+// A narrow screen whose main camera has no render facade keeps its whole
+// view and says why.
+TEST(CameraViewManager, WithoutTheRenderFacadeNothingIsLetterboxed) {
+  LogCapture log;
+  ScreenSize size;
+  auto engine = EngineWithScreen(1024, 768);
+  for (const std::string& name : ZarnRender::AllPipelineShaderNames()) GraphicsDevice::Current().AddShader(name);
+  SceneObject& main = SceneObject::Create("camera_main");
+  main.AddComponent<Camera>();
+  auto* pipeline = main.AddComponent<ZarnRender::PellumarL6RenderMasterControl>();
+  SceneObject::Create("daemon").AddComponent<CameraViewManager>();
+  engine->Frame(0.02);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "not letterboxed"));
+  EXPECT_FLOAT_EQ(pipeline->State().actuallyRenderRect.height, 1.0f);
+}
+
 TEST(SetCameraViewPortRect, FitsTheCamerasViewportToSixteenByNine) {
   struct Case {
     int width, height;

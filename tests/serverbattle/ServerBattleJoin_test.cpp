@@ -371,8 +371,8 @@ TEST_F(ServerBattleJoin, TheFieldsCameraTakesTheMainMarkerOrTheBountySectionsFol
   }
 }
 
-// Without the camera's controller or the marker's trigger the camera stays
-// as it is, and says why.
+// Without the camera's controller, the marker's trigger or the team-centre
+// locator the camera stays as it is, and says why.
 TEST_F(ServerBattleJoin, WithoutTheControllerOrTheTriggerTheCameraStays) {
   zarn::engine::SceneObject::Create("maincamera_position");
   Battle(BattleTypes::MPVE, BattleModules::MPVE_Team_Instance);
@@ -382,7 +382,15 @@ TEST_F(ServerBattleJoin, WithoutTheControllerOrTheTriggerTheCameraStays) {
     EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "has no camera trigger"));
   }
   Marker("camera_trigger_1", -8);
+  {
+    zarn::engine::LogCapture log;
+    Camera().ResetCameraData();
+    manager->SetMPVECameraState();
+    EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "or the team-centre locator"));
+    EXPECT_EQ(Camera().ViewType, ZarnRender::CameraViewType::Static);
+  }
   coordinator->TeamCenterLocator = &zarn::engine::SceneObject::Create("teamCenterLocator");
+  playerServices->camera = nullptr;
   zarn::engine::LogCapture log;
   manager->SetMPVECameraState();
   EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "no camera controller"));
@@ -410,15 +418,15 @@ TEST_F(ServerBattleJoin, ABountyBattlePreloadsItsMapEnemiesBeforeTheBirths) {
 }
 
 // A hero of the player's team whose battle skills are built when it is
-// readied for its side.
+// readied for its side (not when it is only reset).
 struct TeamHero : ZarnGamePlay::Hero {
   TeamHero(int cid, int heroId, std::vector<int> skills, int skin) : Hero(cid), skills_(std::move(skills)) {
     Item = ZarnGamePlay::StaticConfigManager::GetInstance().GetHeroItemByItemID(heroId);
     SetSkinId(skin);
   }
-  void InitHeroInfo(ZarnGamePlay::BattleSide side, bool) override {
+  void InitHeroInfo(ZarnGamePlay::BattleSide side, bool isReset) override {
     Side = side;
-    UsingSkills = skills_;
+    if (!isReset) UsingSkills = skills_;
   }
   std::vector<int> skills_;
 };
