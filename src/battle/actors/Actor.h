@@ -69,7 +69,7 @@ public:
   [[nodiscard]] const std::vector<int>& PlanarShadowCasterIDs() const noexcept { return _planarShadowCasterIDs; }
 
 protected:
-  // Collects the shadow casters and the body-part locators of a template's avatar.
+  // Collects the shadow casters of a template's avatar.
   void OnCreated() override;
 
 private:

@@ -468,9 +468,9 @@ void Actor::DestorySelf() {
 }
 
 void ComponentLocator::OnCreated() {
-  // An avatar template's parts, as its author's tool collects them.
+  // An avatar template's renderers, as its author's tool collects them; its
+  // body-part locators are left to the scripts (CollectBodyPartsLocator).
   CollectShadowCasters();
-  CollectBodyPartsLocator(GetTransform());
 }
 
 void ComponentLocator::CollectShadowCasters() {
