@@ -110,7 +110,8 @@ write("audio", [
 # plays a sound (-1).
 LUA_PANELS = ["LoginPanel", "LevelMapPanel", "MainScenePanel", "HeroDrunbyPanel", "HeroInfoPanelNew", "BattleVictoryPanel", "ArenaVictoryPanel", "BattleDefeatPanel",
               "PlayerLevelUpPanel", "TextTipsPanel", "RequestErrorPanel", "ReConnectNetWorkPanel",
-              "BattleSettingPanel", "SkillTipsPanel", "TeamChatPanel", "MultiPlayersLoadingPanel", "ArenaMainPanel"]
+              "BattleSettingPanel", "SkillTipsPanel", "TeamChatPanel", "MultiPlayersLoadingPanel", "ArenaMainPanel",
+              "MapLevelInfoPanel"]
 write("panels", [
     full("panel", [{"id": name, "path": "Windows/%s/%s" % (name, name), "isLua": 0, "showAudio": -1, "closeAudio": -1}
                    for name in LUA_PANELS] +

@@ -67,6 +67,8 @@ TEST_F(PlayThroughTest, CompletesWhenWhatWasHeldInTheMainCityIsHeldAtTheEnd) {
   ASSERT_GE(printed.size(), 6u);
   EXPECT_EQ(printed[0], "in the main city");
   EXPECT_EQ(printed[1].rfind("held at the start: handlers ", 0), 0u) << printed[1];
+  // No engine and no pool here: nothing routine, idle or lent.
+  EXPECT_TRUE(printed[1].ends_with(", routines 0, pool queues , idle copies 0 of 0 templates, lent copies 0")) << printed[1];
   EXPECT_EQ(printed[2], "PVE 9801 started");
   EXPECT_EQ(printed[4], "completed");
   EXPECT_EQ(printed[5].substr(17), printed[1].substr(19)) << "the same counts at the end";
