@@ -12,6 +12,7 @@
 #include "platform/engine/MeshRenderer.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Texture.h"
+#include "platform/ui/UIFields.h"
 
 #include <exception>
 
@@ -139,6 +140,35 @@ void OvixMaterialConsole::LoadPresetsData() {
 }
 
 // ---- Creation
+
+void OvixMaterialConsole::Deserialize(const zarn::io::Json& fields) {
+  const zarn::ui::Fields f(fields, "OvixMaterialConsole");
+  f.Read("renderers", rendererPaths_);
+  int preset = static_cast<int>(materialPreset);
+  f.Read("materialPreset", preset);
+  if (const auto known = OvixMaterialPresetFromInt(preset)) materialPreset = *known;
+  else f.Bad("materialPreset", "is no material preset");
+  f.Read("monochrome", monochrome);
+  f.Read("tintColor", tintColor);
+  f.Read("rimColor", rimColor);
+  f.Read("emissionColor", emissionColor);
+  f.Read("rimRange", rimRange);
+  f.Read("emissionGain", emissionGain);
+  f.Read("se_softSilhouette", se_softSilhouette);
+  f.Read("se_softSilhouetteColor", se_softSilhouetteColor);
+  f.Read("se_occludee", se_occludee);
+  f.Read("se_occludeeColor", se_occludeeColor);
+}
+
+void OvixMaterialConsole::OnCreated() {
+  for (const std::string& path : rendererPaths_) {
+    zarn::engine::SceneObject* object = zarn::ui::ResolvePath(Object(), path);
+    auto* renderer = object ? object->GetComponent<zarn::engine::Renderer>() : nullptr;
+    if (renderer) renderers.emplace_back(renderer);
+    else zarn::engine::Log::Warning("OvixMaterialConsole \"{}\": renderers \"{}\" names no renderer", Object().Name(), path);
+  }
+  Init();
+}
 
 void OvixMaterialConsole::Init() {
   TryEquipAnimator();

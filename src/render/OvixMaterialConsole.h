@@ -104,6 +104,10 @@ public:
 
   // Applies the preset (ignored while the templates are not requested).
   void ChangeMaterial(OvixMaterialPresets preset);
+  // "renderers" (paths from this object, "." itself; the model's renderers
+  // whose materials the presets swap), "materialPreset", "monochrome",
+  // "se_softSilhouette", "se_occludee" and the colours under their names.
+  void Deserialize(const zarn::io::Json& fields) override;
   void EnableMonochromeOutput() { SwitchMonochrome(true); }
   void DisableMonochromeOutput() { SwitchMonochrome(false); }
   void EnableSoftSilhouette();
@@ -135,7 +139,8 @@ public:
   [[nodiscard]] int ReflectedID(int bitIndex) const noexcept { return reflectedIds_[static_cast<std::size_t>(bitIndex)]; }
 
 protected:
-  void OnCreated() override { Init(); }
+  // The renderers named by "renderers" (paths from this object), then Init.
+  void OnCreated() override;
   void OnActivated() override;
   void OnLateFrame() override;
   void OnDeactivated() override;
@@ -148,6 +153,7 @@ private:
   // Every material now in use on every driven renderer.
   template <class F> void ForEachMaterialInUse(F&& f);
 
+  std::vector<std::string> rendererPaths_;
   bool monochromeNow_ = false;
   OvixShaderLightingType shaderLightingType_ = OvixShaderLightingType::Unlit;
   bool se_current_softSilhouette_ = false;

@@ -11,6 +11,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Shader.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/UIFields.h"
 
 #include <cmath>
 
@@ -55,7 +56,106 @@ float Reciprocal(float length, const char* what) {
   return 1.0f / length;
 }
 
+// The light component on the object a path names from `from`; a path that
+// names nothing, or an object without a light, is reported.
+Light* LightAt(zarn::engine::SceneObject& from, const std::string& path, const char* field) {
+  if (path.empty()) return nullptr;
+  zarn::engine::SceneObject* object = zarn::ui::ResolvePath(from, path);
+  Light* light = object ? object->GetComponent<Light>() : nullptr;
+  if (!light) zarn::engine::Log::Warning("SceneRenderParams \"{}\": {} \"{}\" is no light", from.Name(), field, path);
+  return light;
+}
+
 }  // namespace
+
+void SceneRenderParams::Deserialize(const zarn::io::Json& fields) {
+  const zarn::ui::Fields f(fields, "SceneRenderParams");
+  f.ReadEnum("mainCameraClearFlag", mainCameraClearFlag, {"", "Skybox", "SolidColor", "Depth", "Nothing"});
+  f.Read("mainCameraClearColor", mainCameraClearColor);
+  f.Read("mainCameraNearClip", mainCameraNearClip);
+  f.Read("mainCameraFarClip", mainCameraFarClip);
+  f.Read("mainCameraFOV", mainCameraFOV);
+  f.Read("enableHeightBasedFog", enableHeightBasedFog);
+  f.Read("heightBasedFogEnd", heightBasedFogEnd);
+  f.Read("heightBasedFogStart", heightBasedFogStart);
+  f.ReadEnum("lightsConfig1", lightsConfig1,
+             {"PrimaryDirSpec", "PrimaryDirSpecSecondaryPointSpec", "PrimaryDirSpecSecondaryDirSpec"});
+  f.Read("primaryLight", primaryLightPath_);
+  f.Read("primaryLightShadowIntensity", primaryLightShadowIntensity);
+  f.Read("primaryLightShadowFadeLengthScaler", primaryLightShadowFadeLengthScaler);
+  f.Read("primaryLightShadowBlurSize", primaryLightShadowBlurSize);
+  f.Read("primaryLightShadowBias", primaryLightShadowBias);
+  f.Read("enableShadowMap", enableShadowMap);
+  f.ReadEnum("planarShadowMode", planarShadowMode, {"Off", "Auto", "ForceBlob", "ForceSilhouette"});
+  f.Read("secondaryLight", secondaryLightPath_);
+  f.Read("secondaryLightFreeMove", secondaryLightFreeMove);
+  f.Read("secondaryLightFollowSpeed", secondaryLightFollowSpeed);
+  f.Read("secondaryLightHeight", secondaryLightHeight);
+  f.Read("secondaryLightIntensityTransition", secondaryLightIntensityTransition);
+  f.Read("OSDPrimaryLightColor1", OSDPrimaryLightColor1);
+  f.Read("OSDSecondaryLightColor1", OSDSecondaryLightColor1);
+  f.Read("OSDDynamicObjectPrimaryLightIntensityAdjustment1", OSDDynamicObjectPrimaryLightIntensityAdjustment1);
+  f.Read("OSDDynamicObjectSecondaryLightIntensityAdjustment1", OSDDynamicObjectSecondaryLightIntensityAdjustment1);
+  f.Read("OSDDynamicObjectIndirectLightDiffuseIntensity1", OSDDynamicObjectIndirectLightDiffuseIntensity1);
+  f.Read("OSDDynamicObjectIndirectLightSpecularIntensity1", OSDDynamicObjectIndirectLightSpecularIntensity1);
+  f.Read("UIPrimaryLightColor1", UIPrimaryLightColor1);
+  f.Read("UISecondaryLightColor1", UISecondaryLightColor1);
+  f.Read("UIDynamicObjectPrimaryLightIntensityAdjustment1", UIDynamicObjectPrimaryLightIntensityAdjustment1);
+  f.Read("UIDynamicObjectSecondaryLightIntensityAdjustment1", UIDynamicObjectSecondaryLightIntensityAdjustment1);
+  f.Read("UIDynamicObjectIndirectLightDiffuseIntensity1", UIDynamicObjectIndirectLightDiffuseIntensity1);
+  f.Read("UIDynamicObjectIndirectLightSpecularIntensity1", UIDynamicObjectIndirectLightSpecularIntensity1);
+  f.Read("OSDUIAmbientColor", OSDUIAmbientColor);
+  f.Read("dynamicObjectPrimaryLightIntensityAdjustment", dynamicObjectPrimaryLightIntensityAdjustment);
+  f.Read("dynamicObjectSecondaryLightIntensityAdjustment", dynamicObjectSecondaryLightIntensityAdjustment);
+  f.Read("dynamicObjectIndirectLightDiffuseIntensity", dynamicObjectIndirectLightDiffuseIntensity);
+  f.Read("dynamicObjectIndirectLightSpecularIntensity", dynamicObjectIndirectLightSpecularIntensity);
+  f.Read("useCombinedLightmap", useCombinedLightmap);
+  f.Read("lightMapIntensity", lightMapIntensity);
+  f.Read("graphicsQualityOverride", graphicsQualityOverride);
+  f.ReadEnum("graphicsQuality", graphicsQuality, {"TierBest", "Tier0", "Tier1", "Tier2"});
+  f.Read("simpleTerrainShading", simpleTerrainShading);
+  f.Read("reflectSkybox", reflectSkybox);
+  f.Read("reflectStatic", reflectStatic);
+  f.Read("reflectDynamic", reflectDynamic);
+  f.Read("reflectParticleFX", reflectParticleFX);
+  f.Read("reflectionBlur", reflectionBlur);
+  f.Read("reflectionPlainHeight", reflectionPlainHeight);
+  f.Read("reflectionPlainClipOffset", reflectionPlainClipOffset);
+  f.Read("needDepthMap", needDepthMap);
+  f.Read("enableBloom", enableBloom);
+  f.Read("bloomThreshold", bloomThreshold);
+  f.Read("bloomIntensity", bloomIntensity);
+  f.Read("enableBloomExtraPass", enableBloomExtraPass);
+  f.Read("lensDirtIntensity", lensDirtIntensity);
+  f.Read("lightingExposure", lightingExposure);
+  f.Read("finalExposure", finalExposure);
+  f.ReadEnum("graphicsQualityTier", graphicsQualityTier, {"TierBest", "Tier0", "Tier1", "Tier2"});
+  f.Read("enableFinalToneMapping", enableFinalToneMapping);
+  f.Read("tmlockMidInOut", tmlockMidInOut);
+  f.Read("tmMidIn", tmMidIn);
+  f.Read("tmMidOut", tmMidOut);
+  f.Read("tmHDRMax", tmHDRMax);
+  f.Read("enableFogOverride", enableFogOverride);
+  f.Read("enableFog", enableFog);
+  f.Read("fogColor", fogColor);
+  f.Read("fogStart", fogStart);
+  f.Read("fogEnd", fogEnd);
+  f.Read("currentMainTerrainFieldHeightReferenceTransform", groundReferencePath_);
+  f.Read("secondaryLightCurrentPosition", secondaryLightCurrentPosition);
+  f.Read("realtimeLightsCullingMask", realtimeLightsCullingMask);
+}
+
+void SceneRenderParams::OnCreated() {
+  if (Light* light = LightAt(Object(), primaryLightPath_, "primaryLight")) primaryLight = light;
+  if (Light* light = LightAt(Object(), secondaryLightPath_, "secondaryLight")) secondaryLight = light;
+  if (!groundReferencePath_.empty()) {
+    currentMainTerrainFieldHeightReferenceTransform = zarn::ui::ResolvePath(Object(), groundReferencePath_);
+    if (!currentMainTerrainFieldHeightReferenceTransform.Get()) {
+      zarn::engine::Log::Warning("SceneRenderParams \"{}\": no ground reference at \"{}\"", Object().Name(),
+                                 groundReferencePath_);
+    }
+  }
+}
 
 void SceneRenderParams::OnActivated() {
   TriggerRenderMasterControllerReConnect(isFirstOnEnable);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zarn::engine {
 class Light;
@@ -152,8 +153,13 @@ public:
   void ApplyBeforeBakingSettings() {}
   void ApplyAfterBakingSettings() {}
 
+  // The scene author's values, under the fields' own names; the lights and
+  // the ground reference as paths from this object ("primary_light", or
+  // "/root/child"). Textures, cubemaps and the sky material stay unset.
+  void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
+  void OnCreated() override;
   void OnActivated() override;
   void OnFrame() override;
   void OnDeactivated() override;
@@ -162,6 +168,10 @@ private:
   // The light's colour (squared when the pipeline renders in linear space)
   // scaled by the intensity, and by the adjustment for dynamic objects.
   void WriteLightColour(const zarn::engine::Light& light, float adjustment, int dynamicGlobal, int staticGlobal) const;
+
+  std::string primaryLightPath_;
+  std::string secondaryLightPath_;
+  std::string groundReferencePath_;
 };
 
 }  // namespace ZarnRender

@@ -1,11 +1,41 @@
 #include "render/SceneRenderingControllerConsole.h"
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/UIFields.h"
 
 namespace ZarnRender {
 
 ZARN_COMPONENT(SceneRenderingControllerConsole);
+
+namespace {
+constexpr const char* kGroupFields[3] = {"sceneRenderingControllerSceneObjectGroupT0",
+                                         "sceneRenderingControllerSceneObjectGroupT1",
+                                         "sceneRenderingControllerSceneObjectGroupT2"};
+}  // namespace
+
+void SceneRenderingControllerConsole::Deserialize(const zarn::io::Json& fields) {
+  const zarn::ui::Fields f(fields, "SceneRenderingControllerConsole");
+  f.ReadEnum("tier", tier, {"TierBest", "Tier0", "Tier1", "Tier2"});
+  f.Read("index", index);
+  for (int g = 0; g < 3; ++g) f.Read(kGroupFields[g], groupPaths_[g]);
+}
+
+void SceneRenderingControllerConsole::OnCreated() {
+  Group* groups[3] = {&sceneRenderingControllerSceneObjectGroupT0, &sceneRenderingControllerSceneObjectGroupT1,
+                      &sceneRenderingControllerSceneObjectGroupT2};
+  for (int g = 0; g < 3; ++g) {
+    if (groupPaths_[g].empty()) continue;
+    groups[g]->clear();
+    for (const std::string& path : groupPaths_[g]) {
+      zarn::engine::SceneObject* element = zarn::ui::ResolvePath(Object(), path);
+      // An element that names nothing stays an empty entry: enabling it activates nothing.
+      if (!element) zarn::engine::Log::Warning("SceneRenderingControllerConsole: {} names nothing at \"{}\"", kGroupFields[g], path);
+      groups[g]->emplace_back(element);
+    }
+  }
+}
 
 void SceneRenderingControllerConsole::EnableSceneRenderingController(SceneRenderingControllerTiers t, int index) {
   EnableSceneRenderingControllerPrivate(t, index, false);

@@ -6,6 +6,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 
+#include <string>
 #include <vector>
 
 namespace ZarnRender {
@@ -29,6 +30,16 @@ public:
   // A tier other than 1 to 3, an index outside the group or an element that
   // is not set activates nothing; the third argument changes nothing.
   void EnableSceneRenderingControllerPrivate(SceneRenderingControllerTiers t, int index, bool controlByEditorInspector);
+
+  // "tier", "index", and each group as a list of paths from this object
+  // (inactive objects included).
+  void Deserialize(const zarn::io::Json& fields) override;
+
+protected:
+  void OnCreated() override;
+
+private:
+  std::vector<std::string> groupPaths_[3];
 };
 
 }  // namespace ZarnRender

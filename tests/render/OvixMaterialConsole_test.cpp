@@ -11,9 +11,12 @@
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Material.h"
 #include "platform/engine/MeshRenderer.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Template.h"
 #include "platform/engine/Shader.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +117,33 @@ protected:
   std::shared_ptr<Material> rimRedLegacy =
       MakeTemplate("rimcolor_red_legacy.mat", "Ovix/Legacy/Rim", {{"_RimColor", {0.9, 0.1, 0, 1}}, {"_RimRange", 1.5}}, {"_RIM_LEGACY"});
 };
+
+// A console described on a model template: its renderers by path from its
+// object (one that names no renderer is reported and left out), and the
+// wanted preset, applied at the late frame once the templates are in; a
+// number that is no preset is reported and leaves the plain look.
+TEST_F(MaterialConsoleTest, ADescribedConsoleFindsItsRenderersAndAppliesItsPreset) {
+  zarn::engine::LogCapture log;
+  const auto model = zarn::engine::Template::Parse(R"({"name": "model", "children": [
+    {"name": "body", "components": [{"type": "SkinnedMeshRenderer"},
+      {"type": "OvixMaterialConsole", "fields": {"renderers": [".", "cape", "nowhere"], "materialPreset": 1}}],
+     "children": [{"name": "cape", "components": [{"type": "MeshRenderer"}]}]},
+    {"name": "bow", "components": [{"type": "OvixMaterialConsole", "fields": {"materialPreset": 99}}]}]})", "model");
+  SceneObject* root = zarn::engine::SceneManager::Instantiate(model);
+  ASSERT_TRUE(root);
+  auto* body = root->FindChild("body")->GetComponent<OvixMaterialConsole>();
+  auto* bow = root->FindChild("bow")->GetComponent<OvixMaterialConsole>();
+  ASSERT_TRUE(body && bow);
+  ASSERT_EQ(body->renderers.size(), 2u);
+  EXPECT_EQ(body->renderers[1].Get(), root->FindChild("body/cape")->GetComponent<zarn::engine::Renderer>());
+  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Warning, "\"nowhere\" names no renderer"));
+  EXPECT_EQ(bow->materialPreset, OvixMaterialPresets::Original);
+  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Warning, "materialPreset"));
+  EXPECT_EQ(body->materialPreset, OvixMaterialPresets::RimRed);
+  LoadRimRed();
+  engine.Frame(1.0 / 60);
+  EXPECT_EQ(body->CurrentApplyingPreset(), OvixMaterialPresets::RimRed);
+}
 
 TEST_F(MaterialConsoleTest, TheTableHasFifteenPresetsAndRequestsEveryTemplateOnce) {
   OvixMaterialConsole::LoadAssets();

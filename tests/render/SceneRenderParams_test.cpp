@@ -14,7 +14,9 @@
 #include "platform/engine/Light.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Shader.h"
+#include "platform/engine/Template.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,62 @@ TEST_F(SceneContentTest, OnlyTheFirstParametersOfTheProcessSwitchSceneContentOn)
   EXPECT_FALSE(SceneRenderParams::isFirstOnEnable);
   SceneObject::Create("second").AddComponent<SceneRenderParams>();
   EXPECT_FALSE(pipeline->State().shouldRenderSceneContent);
+}
+
+// A scene as its author describes it: the tier console on its container, the
+// first tier's parameters active (connected as they come in, with their
+// lights found by path from the parameters or from a root), the others
+// waiting; enabling another tier's element connects it and deactivates the
+// one before. Paths that name nothing are reported and left unset.
+TEST_F(SceneContentTest, ADescribedSceneConnectsItsActiveParametersAndItsConsoleSwitchesThem) {
+  LogCapture log;
+  Light& fill = *SceneObject::Create("fill").AddComponent<Light>();
+  const auto scene = zarn::engine::Template::Parse(R"({"name": "SceneRenderingControllerContainer",
+    "components": [{"type": "SceneRenderingControllerConsole", "fields": {
+      "sceneRenderingControllerSceneObjectGroupT0": ["low"], "sceneRenderingControllerSceneObjectGroupT1": ["high", "missing"]}}],
+    "children": [
+      {"name": "low", "tag": "SceneRenderingController", "components": [{"type": "SceneRenderParams", "fields": {
+        "mainCameraNearClip": 0.5, "mainCameraFarClip": 150, "mainCameraClearColor": [0.1, 0.2, 0.3, 1],
+        "lightsConfig1": "PrimaryDirSpecSecondaryDirSpec", "primaryLight": "sun", "secondaryLight": "/fill",
+        "planarShadowMode": "ForceBlob", "lightingExposure": 1.25, "lightMapIntensity": 1.5}}],
+       "children": [{"name": "sun", "rotation": [90, 0, 0], "components": [{"type": "Light", "fields": {"type": 1}}]}]},
+      {"name": "high", "active": false, "components": [{"type": "SceneRenderParams", "fields": {
+        "mainCameraNearClip": 0.25, "primaryLight": "nowhere", "graphicsQuality": "Tier1"}}]}]})",
+                                                   "container");
+  SceneObject* container = zarn::engine::SceneManager::Instantiate(scene);
+  ASSERT_TRUE(container);
+  const auto connected = [] { return Agent::currentlyConnectedSceneRenderParams.Get(); };
+  SceneRenderParams* low = connected();
+  ASSERT_TRUE(low);
+  EXPECT_EQ(low->Object().Name(), "low");
+  EXPECT_EQ(low->lightsConfig1, LightsConfig::PrimaryDirSpecSecondaryDirSpec);
+  EXPECT_EQ(low->planarShadowMode, ZarnRender::PlanarShadowMode::ForceBlob);
+  EXPECT_EQ(low->primaryLight.Get(), container->FindChild("low")->FindChild("sun")->GetComponent<Light>());
+  EXPECT_EQ(low->secondaryLight.Get(), &fill);
+  const zarn::engine::Camera* camera = pipeline->State().mainCamera.Get();
+  ASSERT_TRUE(camera);
+  EXPECT_EQ(camera->nearClipPlane, 0.5f);
+  EXPECT_EQ(camera->farClipPlane, 150.0f);
+  EXPECT_EQ(pipeline->State().mainCameraBackgroundColorToBeAppliedGamma, (zarn::engine::Color{0.1f, 0.2f, 0.3f, 1}));
+  EXPECT_EQ(pipeline->State().lightingExposureToBeApplied, 1.25f);
+  EXPECT_EQ(Shader::GetGlobalVector(Shader::PropertyToID("_GMainGIParams")).x, 3.0f);
+  const Vector4 direction = Shader::GetGlobalVector(ZarnRender::OvixPropertyHashID::GPrimaryLightDirection);
+  EXPECT_NEAR(direction.y, 1.0f, 1e-5f) << "the sun, turned 90 degrees about x, shines along +y";
+
+  auto* console = container->GetComponent<SceneRenderingControllerConsole>();
+  ASSERT_TRUE(console);
+  ASSERT_EQ(console->sceneRenderingControllerSceneObjectGroupT1.size(), 2u);
+  EXPECT_FALSE(console->sceneRenderingControllerSceneObjectGroupT1[1]);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"missing\""));
+  console->EnableSceneRenderingController(SceneRenderingControllerTiers::Tier1, 1);  // the missing one
+  EXPECT_EQ(connected(), low);
+  console->EnableSceneRenderingController(SceneRenderingControllerTiers::Tier1, 0);
+  ASSERT_TRUE(connected());
+  EXPECT_EQ(connected()->Object().Name(), "high");
+  EXPECT_FALSE(low->Object().ActiveSelf());
+  EXPECT_EQ(camera->nearClipPlane, 0.25f);
+  EXPECT_FALSE(connected()->primaryLight.Get());
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"nowhere\" is no light"));
 }
 
 // Without a main camera: the status steps and the frames alone.

@@ -24,6 +24,13 @@
 #include "net/data/Player.h"
 #include "net/gateway/GatewaySettings.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Light.h"
+#include "platform/engine/Shader.h"
+#include "render/OvixMaterialConsole.h"
+#include "render/PellumarL6RenderMasterControl.h"
+#include "render/PellumarRenderMasterControlAgent.h"
+#include "render/SceneRenderParams.h"
 #include "platform/engine/detail/World.h"
 #include "platform/ui/DialogRecorder.h"
 #include "platform/ui/UIDump.h"
@@ -421,6 +428,92 @@ TEST_F(ClientBattleRoad, AWonBattleReportsItsEndOpensTheVictoryPanelAndLeavesNot
   }
   // The battles took their avatars, effects and widgets from the pool.
   EXPECT_GT(mostLent, before.lentCopies);
+}
+
+// Every scene load pushes the scene's render parameters into the pipeline:
+// the main city its theme's controller, the battle scene the element of its
+// tier console that matches the device (the best tier draws Tier0's first
+// element). In the battle the avatars' renderers (the knight's body) are the
+// pipeline's planar shadow casters, and the boss wears its map colour (the villain preset) on
+// its material consoles while the other units keep their own look.
+TEST_F(ClientBattleRoad, ScenesPushTheirRenderParametersAndTheAvatarsCastShadowsInTheirPresets) {
+  using ZarnRender::OvixMaterialConsole;
+  using ZarnRender::OvixMaterialPresets;
+  using Agent = ZarnRender::PellumarRenderMasterControlAgent;
+  const ZarnRender::PellumarL6RenderMasterControl* pipeline = Agent::Pipeline();
+  ASSERT_TRUE(pipeline);
+  const auto connectedName = [] {
+    const ZarnRender::SceneRenderParams* params = Agent::currentlyConnectedSceneRenderParams.Get();
+    return params ? params->Object().Name() : std::string();
+  };
+  // The connected parameters as the pipeline and the shader globals hold them.
+  const auto expectApplied = [&](const char* where) {
+    SCOPED_TRACE(where);
+    const ZarnRender::SceneRenderParams* p = Agent::currentlyConnectedSceneRenderParams.Get();
+    ASSERT_TRUE(p);
+    const engine::Camera* camera = engine::SceneObject::FindWithTag("MainCamera")->GetComponent<engine::Camera>();
+    EXPECT_EQ(camera->nearClipPlane, p->mainCameraNearClip);
+    EXPECT_EQ(camera->farClipPlane, p->mainCameraFarClip);
+    EXPECT_EQ(pipeline->State().mainCameraBackgroundColorToBeAppliedGamma, p->mainCameraClearColor);
+    EXPECT_EQ(pipeline->State().lightingExposureToBeApplied, p->lightingExposure);
+    EXPECT_EQ(pipeline->State().finalExposureToBeApplied, p->finalExposure);
+    EXPECT_TRUE(pipeline->State().shouldRenderSceneContent) << "the loading panel switches the scene on again";
+    ASSERT_TRUE(p->primaryLight.Get());
+    const engine::Vector3 d = p->primaryLight->GetTransform().Rotation() * engine::Vector3{0, 0, -1};
+    const engine::Vector4 global = engine::Shader::GetGlobalVector(engine::Shader::PropertyToID("_GPrimaryLightDirection"));
+    EXPECT_NEAR(global.x, d.x, 1e-5f);
+    EXPECT_NEAR(global.y, d.y, 1e-5f);
+    EXPECT_NEAR(global.z, d.z, 1e-5f);
+  };
+  const std::set<std::string> themes = {"NormalDay", "NormalNight"};
+  EXPECT_TRUE(themes.contains(connectedName())) << connectedName();
+  expectApplied("the main city");
+  const engine::Color dayClear{0.55f, 0.7f, 0.9f, 1};
+  EXPECT_EQ(pipeline->State().mainCameraBackgroundColorToBeAppliedGamma == dayClear, connectedName() == "NormalDay");
+
+  const auto casters = [&] {
+    const auto& slots = pipeline->Shadows().CasterSlots();
+    return std::count_if(slots.begin(), slots.end(), [](const auto& slot) { return slot.renderer.Get() != nullptr; });
+  };
+  std::string battleParams;
+  bool battleApplied = false, bossSeen = false;
+  long mostCasters = 0;
+  ClientBattleRunOptions options;
+  options.frame = [&](double dt) {
+    Frame(dt);
+    const ZarnGamePlay::BattleManager* manager = ZarnGamePlay::BattleManager::Instance.Get();
+    if (!manager || !manager->IsBattleStartTiming()) return;
+    if (!battleApplied) {
+      battleApplied = true;
+      battleParams = connectedName();
+      expectApplied("the battle");
+    }
+    long ids = 0;
+    for (const auto& [id, actor] : manager->AllActors) {
+      if (!actor || !actor->Avatar()) continue;
+      ids += static_cast<long>(actor->PlanarShadowCasterIDs.size());
+      const auto consoles = actor->Avatar()->GetComponentsInChildren<OvixMaterialConsole>(true);
+      EXPECT_FALSE(consoles.empty()) << actor->Object().Name();
+      const bool boss = actor->Object().CompareTag("Boss");
+      bossSeen = bossSeen || boss;
+      for (const OvixMaterialConsole* console : consoles) {
+        EXPECT_EQ(console->materialPreset, boss ? OvixMaterialPresets::Villain : OvixMaterialPresets::Original)
+            << actor->Object().Name();
+      }
+    }
+    EXPECT_EQ(casters(), ids);
+    mostCasters = std::max(mostCasters, ids);
+  };
+  options.afterEnd = [&] { return Pump([] { return ui::DialogRecorder::Open().has_value(); }); };
+  const ClientBattleRunResult run = RunClientBattle(options);
+  ASSERT_TRUE(run.ended && run.backInMain);
+  EXPECT_EQ(battleParams, "T0_normal");
+  EXPECT_TRUE(bossSeen);
+  EXPECT_GE(mostCasters, 1) << "the knight's avatar casts no shadow";
+  ASSERT_TRUE(Pump([] { return InMainScene(); }));
+  EXPECT_EQ(casters(), 0) << "the battle's casters outlived it";
+  EXPECT_TRUE(themes.contains(connectedName())) << connectedName();
+  expectApplied("back in the main city");
 }
 
 // A level with a story before the battle: after the landing the battle stands

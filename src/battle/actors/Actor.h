@@ -68,6 +68,10 @@ public:
   void DeleteAvatarShadow();
   [[nodiscard]] const std::vector<int>& PlanarShadowCasterIDs() const noexcept { return _planarShadowCasterIDs; }
 
+protected:
+  // Collects the shadow casters of a template's avatar.
+  void OnCreated() override;
+
 private:
   std::vector<int> _planarShadowCasterIDs;
 };

@@ -31,6 +31,7 @@ namespace ZarnGamePlay {
 // The avatar templates carry these.
 ZARN_COMPONENT(ActorFramesEvents);
 ZARN_COMPONENT(ActorMouseEvents);
+ZARN_COMPONENT(ComponentLocator);
 
 using namespace ZarnNotification;
 using zarn::engine::Handle;
@@ -464,6 +465,12 @@ void Actor::DestorySelf() {
   services.Skills->StoreSkillBehavioursToPool(*this);
   StoreAvatar();
   SceneObject::Destroy(&Object());
+}
+
+void ComponentLocator::OnCreated() {
+  // An avatar template's renderers, as its author's tool collects them; its
+  // body-part locators are left to the scripts (CollectBodyPartsLocator).
+  CollectShadowCasters();
 }
 
 void ComponentLocator::CollectShadowCasters() {

@@ -2,12 +2,33 @@
 
 #include "battle/actors/Actor.h"
 #include "battle/flow/BattleManager.h"
+#include "render/PellumarRenderMasterControlAgent.h"
+
 #include "platform/engine/ContactVolume.h"
+#include "platform/engine/MeshRenderer.h"
 #include "platform/engine/Presentation.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/ShadowCasterRecorder.h"
 
 namespace ZarnGamePlay {
+
+namespace {
+
+using ZarnRender::PellumarRenderMasterControlAgent;
+
+// The casters go to the render pipeline's planar shadows through the render
+// facade; a process without a registered pipeline (a battle run without the
+// client's main camera) keeps them in the engine's recorder instead.
+bool ToPipeline() noexcept { return PellumarRenderMasterControlAgent::Pipeline() != nullptr; }
+
+int AddCaster(zarn::engine::SceneObject& renderer, zarn::engine::SceneObject& locator, bool needClip, float radius,
+              float height) {
+  if (!ToPipeline()) return zarn::engine::Presentation::PlanarShadows().Add(&renderer, &locator, needClip, radius, height);
+  return PellumarRenderMasterControlAgent::AddPlanarShadowCaster(renderer.GetComponent<zarn::engine::Renderer>(),
+                                                                 &locator.GetTransform(), needClip, radius, height);
+}
+
+}  // namespace
 
 void ActorShadows::AddShadowToSingleActor(Actor& actor) {
   if (!actor.SkinMeshRenders.empty()) DoAddShadowJob(actor, actor.SkinMeshRenders);
@@ -25,8 +46,7 @@ void ActorShadows::DoAddShadowJob(Actor& actor, const std::vector<zarn::engine::
   const bool needClip = capsule && capsule->Center().y < capsule->height * 0.5f;
   for (zarn::engine::SceneObject* renderer : renderers) {
     if (!renderer || !renderer->ActiveInHierarchy()) continue;
-    actor.PlanarShadowCasterIDs.push_back(zarn::engine::Presentation::PlanarShadows().Add(
-        renderer, &actor.Object(), needClip, actor.ActorRadius(), actor.ActorHeight()));
+    actor.PlanarShadowCasterIDs.push_back(AddCaster(*renderer, actor.Object(), needClip, actor.ActorRadius(), actor.ActorHeight()));
     if (actor.Side == BattleSide::Player && !isSSRPlainHeightSetted_) {
       manager_.Services().Environment->SetSSRPlainHeightLocator(&actor.Object());
       isSSRPlainHeightSetted_ = true;
@@ -35,10 +55,16 @@ void ActorShadows::DoAddShadowJob(Actor& actor, const std::vector<zarn::engine::
 }
 
 void ActorShadows::DeleteSingleActorShadow(std::vector<int>& planarShadowCasterIDs) {
-  for (int id : planarShadowCasterIDs) zarn::engine::Presentation::PlanarShadows().Delete(id);
+  for (int id : planarShadowCasterIDs) {
+    if (ToPipeline()) PellumarRenderMasterControlAgent::DeletePlanarShadowCaster(id);
+    else zarn::engine::Presentation::PlanarShadows().Delete(id);
+  }
   planarShadowCasterIDs.clear();
 }
 
-void ActorShadows::DeleteAllActorsShadow() { zarn::engine::Presentation::PlanarShadows().DeleteAll(); }
+void ActorShadows::DeleteAllActorsShadow() {
+  if (ToPipeline()) PellumarRenderMasterControlAgent::DeleteAllPlanarShadowCasters();
+  else zarn::engine::Presentation::PlanarShadows().DeleteAll();
+}
 
 }  // namespace ZarnGamePlay

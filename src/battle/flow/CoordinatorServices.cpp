@@ -130,6 +130,12 @@ void CoordinatorActorServices::AddShadowToSingleActor(Actor& actor) {
   if (BattleManager* manager = Coordinator()) manager->Shadows().AddShadowToSingleActor(actor);
   else ActorBattleServices::AddShadowToSingleActor(actor);
 }
+
+void CoordinatorActorServices::DeleteSingleActorShadow(Actor& actor) {
+  // Where the coordinator registered them.
+  ActorShadows::DeleteSingleActorShadow(actor.PlanarShadowCasterIDs);
+}
+
 const ActorList& CoordinatorActorServices::PlayerTeam() const {
   const BattleManager* manager = Coordinator();
   return manager ? manager->PlayerTeam : Empty();

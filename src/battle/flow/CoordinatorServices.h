@@ -51,6 +51,7 @@ public:
   void AddInterruptCount(const Skill& skill) override;
   [[nodiscard]] zarn::engine::Vector3 TeamCenterPosition() const override;
   void AddShadowToSingleActor(Actor& actor) override;
+  void DeleteSingleActorShadow(Actor& actor) override;
   [[nodiscard]] const ActorList& PlayerTeam() const override;
   [[nodiscard]] Actor* CurrentBossActor() const override;
   [[nodiscard]] int CurrentBattleModule() const override;
