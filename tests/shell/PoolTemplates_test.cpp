@@ -187,6 +187,24 @@ TEST_F(PoolTemplatesTest, PreloadingFillsUpToFiveIdleCopies) {
   EXPECT_EQ(oldest[0]->GetTransform().Position(), (Vector3{9999, 9999, 9999}));
 }
 
+TEST_F(PoolTemplatesTest, CopiesPreloadedFromALoadedTemplateServeTakesByPathWithOrWithoutItsExtension) {
+  auto original = AssetLoader::LoadAsset<engine::TemplateAsset>("fx/a/spark.prefab");
+  ASSERT_TRUE(original);
+  EXPECT_EQ(ZarnGamePlay::PoolManager::TemplateKey("fx/a/spark"), ZarnGamePlay::PoolManager::TemplateKey("fx/a/Spark.prefab"));
+  EXPECT_EQ(ZarnGamePlay::PoolManager::TemplateKey("fx/white.png"), "assets/aboriginalresources/fx/white.png")
+      << "only template extensions are left out";
+  pool->PreLoadingBattleTemplate(*original, 2, nullptr);
+  const auto& idle = pool->TemplatePools[ZarnGamePlay::PoolManager::TemplateKey("fx/a/spark")];
+  ASSERT_EQ(idle.size(), 2u);
+  SceneObject* first = idle.front().Get();
+  SceneObject* second = idle.back().Get();
+  SceneObject* got = nullptr;
+  // An idle copy is handed over at once: nothing is loaded for the path.
+  pool->InstantiateTemplate([&](SceneObject* go) { got = go; }, "fx/a/spark", {}, Quaternion::Identity(), nullptr, true);
+  EXPECT_EQ(got, first) << "the game asks for templates without their extension";
+  EXPECT_EQ(Take("fx/a/spark.prefab"), second);
+}
+
 TEST_F(PoolTemplatesTest, ToppingUpPassesThePreloadCapFromTheLastCopiedTemplate) {
   const std::string path = "fx/ward.prefab";
   const std::string key = ZarnGamePlay::PoolManager::TemplateKey(path);
