@@ -19,6 +19,13 @@ class ReceiverCache {
 public:
   using Receivers = std::vector<std::pair<Component*, Interface*>>;
 
+  // The room is made with the cache's owner (a pooled copy is made before the
+  // fight), not at its first contact in it.
+  ReceiverCache() {
+    seen_.reserve(kMinRoom);
+    receivers_.reserve(kMinRoom);
+  }
+
   // The receivers among the object's components, in component order.
   const Receivers& Of(const SceneObject& object) {
     if (!Current(object)) Rebuild(object);
