@@ -23,12 +23,14 @@ constexpr std::string_view kFailed = "failed: ";
 constexpr std::string_view kSettled = "in the main city";
 constexpr std::string_view kCompleted = "completed";
 
-zarn::script::State* Scripts() {
-  auto& host = ZarnGameUI::HostBindLua::GetInstance();
-  return host.IsLuaStartupSuccess ? host.LuaEntranceState() : nullptr;
-}
-
 }  // namespace
+
+PlayThrough::Scripts PlayThrough::HostScripts() {
+  return [] {
+    auto& host = ZarnGameUI::HostBindLua::GetInstance();
+    return host.IsLuaStartupSuccess ? host.LuaEntranceState() : nullptr;
+  };
+}
 
 HeldCounts HeldCounts::Take() {
   HeldCounts counts;
@@ -58,7 +60,7 @@ std::string HeldCounts::Describe() const {
 
 bool PlayThrough::Start() {
   if (stage_ != Stage::Waiting) return true;
-  zarn::script::State* scripts = Scripts();
+  zarn::script::State* scripts = scripts_();
   if (!scripts) return false;
   stage_ = Stage::Running;
   if (!zarn::script::Function::Global(*scripts, kStart).Call()) {
@@ -70,7 +72,7 @@ bool PlayThrough::Start() {
 
 void PlayThrough::Poll() {
   if (stage_ != Stage::Running) return;
-  zarn::script::State* scripts = Scripts();
+  zarn::script::State* scripts = scripts_();
   const auto lines = scripts ? zarn::script::Function::Global(*scripts, kTakeLines).Invoke<std::vector<std::string>>()
                              : std::nullopt;
   if (!lines) {

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace zarn::script {
+class State;
+}
+
 namespace zarn::client {
 
 // What a play-through must leave as it found it.
@@ -34,8 +38,16 @@ class PlayThrough {
 public:
   enum class Stage { Waiting, Running, Completed, Failed };
 
-  // print hears each line of the scripts, and the counts at the start and end.
-  explicit PlayThrough(std::function<void(const std::string&)> print) : print_(std::move(print)) {}
+  // Where the scripts are: their state once they are up, else null.
+  using Scripts = std::function<zarn::script::State*()>;
+
+  // print hears each line of the scripts, and the counts at the start and end;
+  // the scripts are the script host's unless others are given.
+  explicit PlayThrough(std::function<void(const std::string&)> print, Scripts scripts = HostScripts())
+      : print_(std::move(print)), scripts_(std::move(scripts)) {}
+
+  // The script host's state while its start-up has succeeded.
+  [[nodiscard]] static Scripts HostScripts();
 
   // Starts the scripts' play-through once they are up; false while they are not.
   bool Start();
@@ -50,6 +62,7 @@ private:
   void Line(const std::string& line);
 
   std::function<void(const std::string&)> print_;
+  Scripts scripts_;
   Stage stage_ = Stage::Waiting;
   std::string why_;
   bool settled_ = false;  // the scripts said they were in the main city: before_ holds

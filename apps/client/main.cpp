@@ -5,6 +5,7 @@
 // does with the engine log. The last line says how the run ended and, when it
 // failed, why. Exit codes: RunOutcome.h.
 #include "apps/client/ClientOptions.h"
+#include "apps/client/ContentVersion.h"
 #include "apps/client/PlayThrough.h"
 #include "apps/client/RunOutcome.h"
 #include "apps/client/RunWatchdog.h"
@@ -109,6 +110,9 @@ int main(int argc, char** argv) {
   EngineConfig config;
   config.application.persistentDataPath = options.persistentFolder;
   config.application.streamingAssetsPath = options.contentFolder;
+  // Content shipped anew is a new version: the start-up then clears what an
+  // update installed over the content before it.
+  config.application.version = zarn::client::ShippedContentVersion(config.application.version, options.contentFolder);
   config.resourcesFolder = (fs::path(options.contentFolder) / "Resources").string();
   Engine engine(config);
   SceneManager::AddSource(std::make_shared<FolderSceneSource>(options.contentFolder));

@@ -184,6 +184,15 @@ void UpdateManager::LoadAddonFlagList(const std::string& text) {
 
 zarn::engine::Routine UpdateManager::InitRoutine() {
   Setup();
+  // The start-up clears the persistent folder after the first frame read the
+  // resource version when the client's version changed: the run takes the
+  // version the workspace holds now, or it would skip the patches it needs.
+  if (const int held = VersionFiles::ReadResourceVersion(io::Path(workspace_) / CLIENT_ASSET_VERSION,
+                                                         ClientBuildingConfigs::Resourceversion);
+      held != ResourceVersion()) {
+    Log::Message("update: the workspace holds resource version {}, not {}", held, ResourceVersion());
+    AdoptResourceVersion(held);
+  }
   const std::string target = workspace_ + "/" + PACKAGE_MANIFEST;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!io::Files::IsFile(target) && io::Files::IsFile(streamingManifest_))

@@ -476,14 +476,20 @@ TEST_F(UpdateRunTest, EachAddOnsMergeReadsTheTableItsOwnArchiveCarried) {
   EXPECT_FALSE(fs::exists(Workspace() / "AssetBundles/ui/z"));  // what the staging folder held is never installed
 }
 
-TEST_F(ManagerTest, TheResourceVersionIsTheRecordedOneOrTheBuildsAndEveryChangeIsAnnounced) {
-  int announced = 0;
+// Counts the announcements of a new resource version into `count` while the
+// returned handle lives.
+std::shared_ptr<int> CountVersionAnnouncements(int& count) {
   auto listener = std::make_shared<int>(0);
   ZarnNotification::NotificationCenter::GetInstance().AddEventHandler(
       ZarnNotification::Events::RESOURCE_VERSION_CHANGED,
-      ZarnNotification::EventHandler({listener.get(), nullptr}, listener, [&](const std::any*, ZarnNotification::ZarnEventArgs*) {
-        ++announced;
-      }));
+      ZarnNotification::EventHandler({listener.get(), nullptr}, listener,
+                                     [&count](const std::any*, ZarnNotification::ZarnEventArgs*) { ++count; }));
+  return listener;
+}
+
+TEST_F(ManagerTest, TheResourceVersionIsTheRecordedOneOrTheBuildsAndEveryChangeIsAnnounced) {
+  int announced = 0;
+  auto listener = CountVersionAnnouncements(announced);
   StartEngine();  // its first frame reads the record
   EXPECT_EQ(services_->version, 1000);
   EXPECT_EQ(announced, 1);
@@ -501,6 +507,29 @@ TEST_F(ManagerTest, TheResourceVersionIsTheRecordedOneOrTheBuildsAndEveryChangeI
   EXPECT_THAT(Tree(Persistent() / "AssetBundles"), IsEmpty());
   manager_->ConfigClientResVersion();
   EXPECT_EQ(services_->version, 1000);
+  listener.reset();
+}
+
+// The start-up clears the persistent folder after the first frame has read the
+// record: the update run that follows takes the build's version again (and
+// so downloads the patches again), and announces it only when it changed.
+TEST_F(ManagerTest, AnUpdateRunTakesTheResourceVersionThatTheWorkspaceHoldsAfterAClear) {
+  int announced = 0;
+  auto listener = CountVersionAnnouncements(announced);
+  WriteText(Workspace() / "clientAssetVersion", "1001");
+  StartEngine();
+  ASSERT_EQ(services_->version, 1001);
+  const int atStart = announced;
+  manager_->StartRoutine(manager_->InitRoutine());
+  Frames(2);
+  EXPECT_EQ(services_->version, 1001);
+  EXPECT_EQ(announced, atStart);
+  fs::remove_all(Persistent() / "AssetBundles");
+  manager_->StartRoutine(manager_->InitRoutine());
+  Frames(2);
+  EXPECT_EQ(services_->version, 1000);
+  EXPECT_EQ(announced, atStart + 1);
+  EXPECT_THAT(manager_->filterInvalidPatchDownloadItems({"patch_android_1001.jpg"}), ElementsAre("patch_android_1001.jpg"));
   listener.reset();
 }
 
