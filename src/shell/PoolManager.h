@@ -107,7 +107,7 @@ public:
   // Fills the idle list of the template at an asset path up to `idleCount`
   // copies, past the preload's cap: a battle's start makes the copies its
   // units can have out at once, so that none is made mid-battle. Copies are
-  // made from the template the pool made its last copy from; a template it
+  // made from the loaded template the pool copied for that key; a template it
   // never copied, or one unloaded since, gets none. Returns the copies made.
   int TopUpTemplate(std::string_view templateURL, int idleCount);
   // Gives a copy back, at once when delay <= 0, else after delay seconds of game time.

@@ -64,8 +64,8 @@ public:
   // explosion templates of each projectile's attack events. Not waited for.
   virtual void PreloadBehaviourDependency(int skillId, zarn::engine::SceneObject& behaviour, bool needLoadBullet);
   // The particle and explosion templates of every attack event of a
-  // projectile copy, `count` copies each; the battle's start tops each up to
-  // `wantedCopies` more.
+  // projectile copy, `count` copies each; with `wantedCopies`, each is
+  // wanted that many more times at the battle's start (WantCopies).
   void PreloadBulletResource(zarn::engine::SceneObject& bullet, int count, int wantedCopies = 0);
   // The particle templates of the events of a behaviour's two timelines, in
   // line order (the lines collected first).
