@@ -222,6 +222,8 @@ TEST_F(PoolTemplatesTest, ToppingUpPassesThePreloadCapFromTheLastCopiedTemplate)
   EXPECT_EQ(pool->TopUpTemplate(path, 8), 5);
   EXPECT_EQ(pool->TemplatePools[key].size(), 8u);
   EXPECT_EQ(pool->TopUpTemplate(path, 3), 0) << "never fewer";
+  pool->Store(pool->TemplatePools[key].back().Get(), 0);
+  EXPECT_EQ(pool->TemplatePools[key].size(), 8u) << "a topped-up copy is idle: returning it lists it once";
   Frames(1);
   auto& physics = engine::PhysicsWorld::Current();
   EXPECT_EQ(physics.VolumeCount(), 2u) << "topped-up copies wait with their volumes off, as preloaded ones do";
