@@ -376,6 +376,10 @@ TEST_F(BehaviourPreloadTest, ProjectilesAndTheirEffectsAreWantedPerCasterAndTarg
   EXPECT_EQ(assets->WantedCopies("warn"), 0) << "warnings stay as preloaded";
   manager->PreloadBehaviourDependency(item, behaviour, false);
   EXPECT_EQ(assets->WantedCopies("bullet"), 24) << "only the projectile-loading behaviour wants them";
+  assets->ForgetWanted();
+  manager->PreloadBehaviourDependency(item, behaviour, true);
+  EXPECT_EQ(assets->WantedCopies("bullet"), 6) << "a skill without counted casters (a script's preload) wants one caster's";
+  assets->ForgetWanted();
 
   zarn::engine::SceneObject& bullet = zarn::engine::SceneObject::Create("bullet copy");
   bullet.AddComponent<AttackBehaviour>();
