@@ -94,12 +94,13 @@ write("igb_events", [
 write("audio", [
     # The music of the main scene, the battles and the mini-game, and the
     # battle's cues (the heroes' landing, the nemesis's coming, the battle's
-    # start, its last ten seconds) and the recruit show's sound, which the
-    # sample content plays with the click.
+    # start, its last ten seconds), the recruit show's sound and the header's
+    # close button (2001), which the sample content plays with the click.
     {"name": "audio", "columns": ["id", "path"],
      "rows": [[1001, "ZarnAudio/Music/Main_Bg.wav"], [1002, "ZarnAudio/Music/Battle_Bg.wav"],
               [1005, "ZarnAudio/Music/Battle_Bg.wav"], [1006, "ZarnAudio/Music/Battle_Bg.wav"],
-              [1007, "ZarnAudio/Music/Battle_Bg.wav"], [2018, "ZarnAudio/UI/click.wav"],
+              [1007, "ZarnAudio/Music/Battle_Bg.wav"], [2001, "ZarnAudio/UI/click.wav"],
+              [2018, "ZarnAudio/UI/click.wav"],
               [2019, "ZarnAudio/UI/click.wav"], [2020, "ZarnAudio/UI/click.wav"],
               [2025, "ZarnAudio/UI/click.wav"], [2054, "ZarnAudio/UI/click.wav"]]},
 ])
@@ -110,7 +111,8 @@ write("audio", [
 # plays a sound (-1).
 LUA_PANELS = ["LoginPanel", "LevelMapPanel", "MainScenePanel", "HeroDrunbyPanel", "HeroInfoPanelNew", "BattleVictoryPanel", "ArenaVictoryPanel", "BattleDefeatPanel",
               "PlayerLevelUpPanel", "TextTipsPanel", "RequestErrorPanel", "ReConnectNetWorkPanel",
-              "BattleSettingPanel", "SkillTipsPanel", "TeamChatPanel", "MultiPlayersLoadingPanel", "ArenaMainPanel"]
+              "BattleSettingPanel", "SkillTipsPanel", "TeamChatPanel", "MultiPlayersLoadingPanel", "ArenaMainPanel",
+              "MapLevelInfoPanel"]
 write("panels", [
     full("panel", [{"id": name, "path": "Windows/%s/%s" % (name, name), "isLua": 0, "showAudio": -1, "closeAudio": -1}
                    for name in LUA_PANELS] +

@@ -8,7 +8,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/UIRoot.h"
 #include "render/CameraScreen.h"
-#include "render/PellumarL6RenderMasterControl.h"
+#include "render/PellumarRenderMasterControlAgent.h"
 
 using zarn::engine::Application;
 using zarn::engine::Camera;
@@ -59,10 +59,10 @@ void CameraViewManager::ApplyCameraViewPort() {
   SceneObject* ui = SceneObject::Find(GlobalConstants::UICameraObjectName);
   if (auto* root = ui ? ui->GetComponent<zarn::ui::UIRoot>() : nullptr) root->fitWidth = false;
   SceneObject* main = SceneObject::Find(GlobalConstants::MainCameraObjectName);
-  auto* pipeline = main ? main->GetComponent<ZarnRender::PellumarL6RenderMasterControl>() : nullptr;
-  if (!pipeline) {
+  auto* facade = main ? main->GetComponent<ZarnRender::PellumarRenderMasterControlAgent>() : nullptr;
+  if (!facade || !facade->Pipeline()) {
     zarn::engine::Log::Error("camera view: no render pipeline on the main camera; the 3D view is not letterboxed");
     return;
   }
-  pipeline->SetupViewport(_battleViewRect);
+  facade->SetupViewport(_battleViewRect);
 }

@@ -4,8 +4,9 @@
 // screen size, and when the screen's width over height is below 16:9 keeps
 // the full width and a 16:9 height, centred with equal bars above and below:
 // the registry's screen height becomes that height, the UI root stops fitting
-// the UI to the screen width, and the render pipeline draws the 3D scene into
-// that part of the screen. A component of the start-up object.
+// the UI to the screen width, and the render facade on the main camera has
+// the pipeline draw the 3D scene into that part of the screen. A component of
+// the start-up object.
 #include "platform/engine/Component.h"
 #include "platform/engine/Rect.h"
 

@@ -44,6 +44,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zarn::engine {
@@ -55,6 +56,12 @@ class BattleManager;
 class SkillEffectItem;
 class WarHead;
 }  // namespace ZarnGamePlay
+namespace ZarnAux {
+class CameraTriggerBehaviour;
+}
+namespace ZarnRender {
+class MainCameraController;
+}
 
 namespace ZarnServerBattle {
 
@@ -158,6 +165,8 @@ public:
   void DoArrangementHeroDataJob(const zarn::io::Json& item);
   // Counts an avatar's character id and skill ids in the preload lists.
   void DoArrangementHeroDataJobByClient(int cid, const std::vector<int>& skillIds, bool isMyHero, int skinId);
+  // Counts the player's team-soul skills in the skill list.
+  void ConfigTeamSoulHero();
   // `avatarsLoaded` runs once the births of key "0" have their avatars (after
   // a restart in place the battle panel is reset instead).
   void SetupBattleField(std::function<void()> avatarsLoaded = nullptr);
@@ -298,6 +307,19 @@ private:
   void PlayInitialActors(const std::string& key);
   [[nodiscard]] ZarnGamePlay::BattleManager* Coordinator() const;
   [[nodiscard]] zarn::engine::SceneObject* TeamCenterLocator() const;
+  void ArrangeAllianceBossPreloads();
+  // A map enemy's avatar and skills, not the player's own; `what` names it in the log.
+  void ArrangeMapEnemy(int enemyId, std::string_view what);
+  // A camera marker's trigger settings with the main camera's controller;
+  // empty (and logged) when either is missing.
+  struct CameraTrigger {
+    const ZarnAux::CameraTriggerBehaviour* trigger = nullptr;
+    ZarnRender::MainCameraController* controller = nullptr;
+    explicit operator bool() const noexcept { return trigger && controller; }
+  };
+  [[nodiscard]] CameraTrigger CameraTriggerOf(zarn::engine::SceneObject& marker) const;
+  // Three seconds after a count-down the camera snaps to its views.
+  zarn::engine::Routine WatiForChangeCameraMode();
 
   std::shared_ptr<ServerUnitHandlers> units_;
   std::shared_ptr<ServerBattleServices> services_;

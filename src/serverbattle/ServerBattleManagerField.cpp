@@ -3,7 +3,11 @@
 // camera, mirroring) and the initial report whose key "0" bears the units.
 #include "serverbattle/ServerBattleManager.h"
 
+#include "battle/flow/BattleHeroSource.h"
 #include "battle/flow/BattleManager.h"
+#include "battle/flow/ClientBattleManager.h"
+#include "battle/heroes/Hero.h"
+#include "battle/heroes/TeamSoulHero.h"
 #include "net/gateway/GatewayDialogs.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
@@ -11,12 +15,16 @@
 #include "records/StaticConfigManager.h"
 #include "records/heroes/HeroItem.h"
 #include "records/maps/MapEnemyRecords.h"
+#include "render/CameraTriggerBehaviour.h"
+#include "render/MainCameraController.h"
 #include "serverbattle/ServerBattleServices.h"
 #include "shell/ABManager.h"
 
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <string_view>
 
 namespace ZarnServerBattle {
 
@@ -45,6 +53,14 @@ void Count(std::map<int, BattleManager::PreloadTemplateData>& entries, int id, b
   }
   if (own) entry->second.UnloadMode = static_cast<int>(AssetBundleManagement::AssetUnloadMode::Resident);
   entry->second.SkinId = skinId;
+}
+
+// The battle heroes come from the client battle's hero source: the player's
+// cached heroes and team, and the team soul.
+const ZarnGamePlay::BattleHeroSource& HeroSource() {
+  static const ZarnGamePlay::BattleHeroSource fallback;
+  const ZarnGamePlay::ClientBattleManager* client = ZarnGamePlay::ClientBattleManager::Instance.Get();
+  return client ? client->HeroSource() : fallback;
 }
 
 }  // namespace
@@ -84,27 +100,22 @@ void ServerBattleManager::PreparePreloadResourcesNext() {
   if (callBack) callBack();
 }
 
-// The births of the report's key "0" (the recorded report in a replay, else
-// the room's connect reply); in a bounty battle first every map enemy of
-// the level's waves.
+// The preload lists of the battle's module: in the alliance boss the
+// player's team, the boss and the team soul; otherwise the births of the
+// report's key "0" (the recorded report in a replay, else the room's connect
+// reply), in a bounty battle after every map enemy of the level's waves.
 void ServerBattleManager::ArrangePreloadResourcesData() {
   BattleManager* coordinator = Coordinator();
   if (!coordinator) return;
   const auto& level = coordinator->CurrentMapLevelItem();
-  if (coordinator->CurrentBattleModule() == BattleModules::MPVE_Bounty && level.IsBuilt() && level->EnemyIds) {
+  const BattleModules module = coordinator->CurrentBattleModule();
+  if (module == BattleModules::MPVE_ALLIANCEBOSS) {
+    ArrangeAllianceBossPreloads();
+    return;
+  }
+  if (module == BattleModules::MPVE_Bounty && level.IsBuilt() && level->EnemyIds) {
     for (const std::vector<int>& wave : *level->EnemyIds) {
-      for (const int enemyId : wave) {
-        try {
-          const ZarnGamePlay::MapEnemyItem enemy = ZarnGamePlay::StaticConfigManager::GetInstance().GetMapEnemyItemByItemID(enemyId);
-          std::vector<int> skills;
-          for (const std::vector<int>& skill : enemy->Skills)
-            if (!skill.empty()) skills.push_back(skill.front());
-          const int character = ZarnGamePlay::StaticConfigManager::GetInstance().GetHeroItemByItemID(enemy->AvatarId)->ItemCID;
-          DoArrangementHeroDataJobByClient(character, skills, false, 0);
-        } catch (const std::exception& e) {
-          Log::Error("server battle: map enemy {} of the bounty: {}; it is not preloaded", enemyId, e.what());
-        }
-      }
+      for (const int enemyId : wave) ArrangeMapEnemy(enemyId, "a map enemy of the bounty");
     }
   }
   const Json& report = coordinator->CurrentBattleType() == BattleTypes::PVP
@@ -118,6 +129,56 @@ void ServerBattleManager::ArrangePreloadResourcesData() {
   for (const Json& record : *births) {
     const auto head = ReadReportHead(record);
     if (head && head->kind == kActorBirth) DoArrangementHeroDataJob(record);
+  }
+}
+
+void ServerBattleManager::ArrangeAllianceBossPreloads() {
+  BattleManager* coordinator = Coordinator();
+  if (!coordinator) return;
+  const ZarnGamePlay::BattleHeroSource& source = HeroSource();
+  for (const int cid : source.PlayerTeamIds()) {
+    const std::shared_ptr<ZarnGamePlay::Hero> hero = source.OwnHero(cid);
+    if (!hero || !hero->Item.IsBuilt()) {
+      Log::Error("server battle: the player has no hero {}; it is not preloaded", cid);
+      continue;
+    }
+    hero->InitHeroInfo(ZarnGamePlay::BattleSide::Player, false);
+    DoArrangementHeroDataJobByClient(hero->Item->ItemCID, hero->UsingSkills.value_or(std::vector<int>{}), true,
+                                     hero->SkinId());
+  }
+  const auto& level = coordinator->CurrentMapLevelItem();
+  const auto* bosses = level.IsBuilt() ? &level->AllianceBossId : nullptr;
+  if (bosses && *bosses && !(*bosses)->empty() && !(*bosses)->front().empty()) {
+    ArrangeMapEnemy((*bosses)->front().front(), "the alliance boss");
+  } else {
+    Log::Error("server battle: the alliance boss's level names no boss; it is not preloaded");
+  }
+  ConfigTeamSoulHero();
+}
+
+void ServerBattleManager::ArrangeMapEnemy(int enemyId, std::string_view what) {
+  try {
+    auto& records = ZarnGamePlay::StaticConfigManager::GetInstance();
+    const ZarnGamePlay::MapEnemyItem enemy = records.GetMapEnemyItemByItemID(enemyId);
+    std::vector<int> skills;
+    for (const std::vector<int>& skill : enemy->Skills)
+      if (!skill.empty()) skills.push_back(skill.front());
+    DoArrangementHeroDataJobByClient(records.GetHeroItemByItemID(enemy->AvatarId)->ItemCID, skills, false, 0);
+  } catch (const std::exception& e) {
+    Log::Error("server battle: {} ({}): {}; it is not preloaded", what, enemyId, e.what());
+  }
+}
+
+// The team soul's skills; an entry already listed keeps its unload mode and skin.
+void ServerBattleManager::ConfigTeamSoulHero() {
+  BattleManager* coordinator = Coordinator();
+  if (!coordinator) return;
+  const std::shared_ptr<ZarnGamePlay::TeamSoulHero> soul = HeroSource().MakeTeamSoulHero();
+  if (!soul) return;
+  for (const int skillId : soul->UsingSkills.value_or(std::vector<int>{})) {
+    auto [entry, added] = coordinator->PreloadSkillData.try_emplace(skillId);
+    if (added) entry->second = {1, static_cast<int>(AssetBundleManagement::AssetUnloadMode::Normal), 0};
+    else ++entry->second.Count;
   }
 }
 
@@ -197,21 +258,41 @@ void ServerBattleManager::ConfigTeamLocator() {
   SubStageRotation = locator->GetTransform().EulerAngles().y;
 }
 
-// The camera takes the view of the scene's camera trigger; in a bounty
-// battle the section's trigger, following the team centre.
+// The camera takes the view of the scene's "maincamera_position" trigger;
+// in a bounty battle the section's trigger, whose view follows the team
+// centre, the controller's follow point.
 void ServerBattleManager::SetCameraState() {
   BattleManager* coordinator = Coordinator();
   if (!coordinator) return;
   const bool bounty = coordinator->CurrentBattleModule() == BattleModules::MPVE_Bounty;
   const std::string name = bounty ? std::to_string(SubStage) + "/maincamera_position" : "maincamera_position";
-  SceneObject* trigger = bounty ? SceneObject::FindByPath(name) : SceneObject::Find(name);
+  SceneObject* marker = bounty ? SceneObject::FindByPath(name) : SceneObject::Find(name);
   SceneObject* locator = TeamCenterLocator();
-  if (!trigger || (bounty && !locator)) {
+  if (!marker || (bounty && !locator)) {
     Log::Error("server battle: the scene lacks \"{}\"{}; the camera stays as it is", name,
                bounty ? " or the team-centre locator" : "");
     return;
   }
-  coordinator->Services().End->EnterCameraTrigger(*trigger, bounty ? locator->GetTransform() : trigger->GetTransform());
+  const CameraTrigger camera = CameraTriggerOf(*marker);
+  if (!camera) return;
+  if (bounty) camera.controller->CameraFollowTarget = locator;
+  camera.controller->OnCameraTriggerEntered(camera.trigger->CameraPosition.Get(), camera.trigger->ViewType,
+                                            camera.trigger->Following, bounty ? &locator->GetTransform() : nullptr,
+                                            camera.trigger->UpdateMode, nullptr);
+}
+
+ServerBattleManager::CameraTrigger ServerBattleManager::CameraTriggerOf(SceneObject& marker) const {
+  const auto* trigger = marker.GetComponent<ZarnAux::CameraTriggerBehaviour>();
+  if (!trigger) {
+    Log::Error("server battle: \"{}\" has no camera trigger; the camera stays as it is", marker.Name());
+    return {};
+  }
+  ZarnRender::MainCameraController* controller = services_->CameraController();
+  if (!controller) {
+    Log::Error("server battle: the main camera has no camera controller; the camera stays as it is");
+    return {};
+  }
+  return {trigger, controller};
 }
 
 void ServerBattleManager::ConfigMirrorFlag() {

@@ -20,6 +20,8 @@
 #include "platform/engine/Transform.h"
 #include "records/StaticConfigManager.h"
 #include "records/maps/MapLevelItem.h"
+#include "render/CameraTriggerBehaviour.h"
+#include "render/MainCameraController.h"
 #include "serverbattle/ServerActor.h"
 #include "serverbattle/ServerBattleRoomLink.h"
 #include "serverbattle/ServerBattleServices.h"
@@ -45,6 +47,8 @@ using ZarnGamePlay::MapLevelTypes;
 namespace {
 
 constexpr float kLoadingProgressInterval = 0.2f;
+// After a count-down the camera moves smoothly into its view for this long, then snaps.
+constexpr double kCameraModeDelay = 3;
 constexpr int kLoadingProgressEvent = 42;
 constexpr int kBattleReadyEvent = 41;
 
@@ -194,10 +198,11 @@ void ServerBattleManager::StartBattleCountDown() {
   const BattleTypes type = coordinator->CurrentBattleType();
   if (type == BattleTypes::RPVP) {
     coordinator->Services().End->ShowUIPanel("CountDownPanel", false, {});
-    return;
+  } else {
+    if (type == BattleTypes::MPVE) SetMPVECameraState();
+    if (auto panel = coordinator->BattleUI()) panel->PlayNemesisIncomingEffect(nullptr);
   }
-  if (type == BattleTypes::MPVE) SetMPVECameraState();
-  if (auto panel = coordinator->BattleUI()) panel->PlayNemesisIncomingEffect(nullptr);
+  if (IsActiveAndEnabled()) StartRoutine(WatiForChangeCameraMode());
 }
 
 void ServerBattleManager::StartBattleImmediate() {
@@ -206,7 +211,12 @@ void ServerBattleManager::StartBattleImmediate() {
   ReadyToMPVEBattle();
   BattleManager* coordinator = Coordinator();
   if (!coordinator) return;
-  if (coordinator->CurrentBattleType() == BattleTypes::MPVE) SetMPVECameraState();
+  if (coordinator->CurrentBattleType() == BattleTypes::MPVE) {
+    SetMPVECameraState();
+    if (ZarnRender::MainCameraController* controller = services_->CameraController()) {
+      controller->UpdateMode = ZarnRender::CameraUpdateMode::Immediate;
+    }
+  }
   coordinator->BattleUsedTime = _battleTime / 1000;
   HandleBattleInfoEvents(_battleTime);
   AdjustReconnectingTimeScale();
@@ -236,18 +246,38 @@ void ServerBattleManager::ReadyToMPVEBattle() {
   }
 }
 
-// The battle camera follows the team centre with the view of the scene's
-// first camera trigger; a bounty battle keeps its section's camera.
+// The battle camera follows the team centre rigidly with the view of the
+// scene's first camera trigger and its smoothing; a bounty battle keeps its
+// section's camera.
 void ServerBattleManager::SetMPVECameraState() {
   BattleManager* coordinator = Coordinator();
   if (!coordinator || coordinator->CurrentBattleModule() == BattleModules::MPVE_Bounty) return;
-  SceneObject* trigger = SceneObject::Find("camera_trigger_1");
+  ZarnRender::MainCameraController* controller = services_->CameraController();
+  if (!controller) {
+    Log::Error("server battle: the main camera has no camera controller; the camera stays as it is");
+    return;
+  }
+  if (!controller->CameraFollowTarget) controller->CameraFollowTarget = &SceneObject::Create("CameraFollowTarget");
+  controller->Spring = true;
+  SceneObject* marker = SceneObject::Find("camera_trigger_1");
   SceneObject* locator = TeamCenterLocator();
-  if (!trigger || !locator) {
+  if (!marker || !locator) {
     Log::Error("server battle: the scene lacks \"camera_trigger_1\" or the team-centre locator; the camera stays as it is");
     return;
   }
-  coordinator->Services().End->EnterCameraTrigger(*trigger, locator->GetTransform());
+  const CameraTrigger camera = CameraTriggerOf(*marker);
+  if (!camera) return;
+  controller->FollowingPosSmoothFactor = camera.trigger->FollowingPosSmoothFactor;
+  controller->FollowingRotSmoothFactor = camera.trigger->FollowingRotSmoothFactor;
+  controller->OnCameraTriggerEntered(nullptr, camera.trigger->ViewType, camera.trigger->Following,
+                                     &locator->GetTransform(), camera.trigger->UpdateMode, nullptr);
+}
+
+Routine ServerBattleManager::WatiForChangeCameraMode() {
+  co_await zarn::engine::WaitSeconds(kCameraModeDelay);
+  if (ZarnRender::MainCameraController* controller = services_->CameraController()) {
+    controller->UpdateMode = ZarnRender::CameraUpdateMode::Immediate;
+  }
 }
 
 // Each unit of the player's and the allied teams keeps its offset to its

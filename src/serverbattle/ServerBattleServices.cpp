@@ -35,4 +35,9 @@ int ServerBattleServices::InventoryCount(int) const {
   return 0;
 }
 
+ZarnRender::MainCameraController* ServerBattleServices::CameraController() const {
+  NotConnected("the main camera's controller");
+  return nullptr;
+}
+
 }  // namespace ZarnServerBattle

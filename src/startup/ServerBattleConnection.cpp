@@ -4,6 +4,7 @@
 #include "net/data/InstanceDataManager.h"
 #include "net/data/Player.h"
 #include "platform/engine/SceneObject.h"
+#include "render/MainCameraController.h"
 #include "serverbattle/ServerBattleManager.h"
 #include "serverbattle/ServerBattleManagerRunner.h"
 #include "serverbattle/ServerBattleServices.h"
@@ -30,6 +31,9 @@ public:
   }
   [[nodiscard]] int InventoryCount(int itemId) const override {
     return ZarnGamePlay::InstanceDataManager::GetInstance().GetInventoryCount(itemId);
+  }
+  [[nodiscard]] ZarnRender::MainCameraController* CameraController() const override {
+    return Daemon::MainCameraController.Get();
   }
 };
 

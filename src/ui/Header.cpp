@@ -14,6 +14,7 @@
 #include "platform/ui/UITweener.h"
 #include "shell/AssetLoader.h"
 #include "ui/UIManager.h"
+#include "ui/UIPlaySound.h"
 
 namespace ZarnGameUI {
 
@@ -27,6 +28,15 @@ void Header::OnCreated() {
   const int half = (root ? root->ActiveHeight() : 0) / 2;
   from = {-1.0f, static_cast<float>(half) + kSlide, 0.0f};
   to = {-1.0f, static_cast<float>(half) - kSlide, 0.0f};
+  if (SceneObject* close = Object().FindChild("Close_Button")) {
+    UIPlaySound* sound = close->GetComponent<UIPlaySound>();
+    if (!sound) sound = close->AddComponent<UIPlaySound>();
+    if (sound) {
+      sound->audioId = kCloseSound;
+      sound->Init();
+      uiPlaySound = sound;
+    }
+  }
   darkAreaDesc = UIManager::DarkAreaDesc;
   if (darkAreaDesc.empty() || darkAreaIcon.Get()) return;
   MakeDarkAreaIcon();

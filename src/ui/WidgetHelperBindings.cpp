@@ -1,6 +1,7 @@
 #include "ui/WidgetHelperBindings.h"
 
 #include "platform/engine/Camera.h"
+#include "platform/engine/MeshRenderer.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/script/Class.h"
 #include "platform/script/EngineHandlePolicy.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/UIRichLabel.h"
 #include "platform/ui/UISprite.h"
 #include "ui/HeaderCounters.h"
+#include "ui/ScrollViewScissor.h"
 #include "ui/TextButton.h"
 #include "ui/TextTips.h"
 
@@ -78,6 +80,16 @@ void RegisterHelpers(lua_State* L) {
       .Property("gameCamera", [](const F& f) { return f.gameCamera.Get(); }, [](F& f, zarn::engine::Camera* c) { f.gameCamera = c; })
       .Property("uiCamera", [](const F& f) { return f.uiCamera.Get(); }, [](F& f, zarn::engine::Camera* c) { f.uiCamera = c; })
       .Property("Offset", &F::Offset);
+  using S = ScrollViewScissor;
+  using zarn::engine::Renderer;
+  Class<S>(L, "ZarnGameUI", "ScrollViewScissor")
+      .StaticMethod("Of", [](SceneObject* object) { return object ? object->GetComponent<S>() : nullptr; })
+      .Method("Scissor", [](S& s) { s.Scissor(); }, [](S& s, float posX, float posY) { s.Scissor(posX, posY); })
+      .Method("ScissorByRenderer", [](S& s, Renderer* renderer) { s.ScissorByRenderer(renderer); },
+              [](S& s, Renderer* renderer, bool isOnlyScissorParticle) { s.ScissorByRenderer(renderer, isOnlyScissorParticle); })
+      .Method("SetAreaID", &S::SetAreaID)
+      .StaticMethod("DisableAllSTAreas", &S::DisableAllSTAreas)
+      .StaticProperty("CurrentObj", [] { return S::CurrentObj.Get(); }, [](SceneObject* o) { S::CurrentObj = o; });
   Class<TextTips>(L, "ZarnGameUI", "TextTips").Method("PlayTextTips", &TextTips::PlayTextTips).Method("OnFinish", &TextTips::OnFinish);
   Class<TextButton>(L, "ZarnGameUI", "TextButton")
       .Method("SetLabel",

@@ -9,14 +9,18 @@
 #include "render/CameraViewManager.h"
 #include "render/GyroscopeController.h"
 #include "render/PellumarL6RenderMasterControl.h"
+#include "render/PellumarRenderMasterControlAgent.h"
 #include "render/PipelineShaders.h"
 #include "render/RenderControlPanel.h"
 #include "render/SetCameraViewPortRect.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace zarn::engine;
 using ZarnRender::CameraClearOperations;
@@ -64,8 +68,16 @@ TEST(CameraViewManager, ScreensNarrowerThanSixteenByNineGetACentredLetterbox) {
     SceneObject& main = SceneObject::Create("camera_main");
     main.AddComponent<Camera>();
     auto* pipeline = main.AddComponent<ZarnRender::PellumarL6RenderMasterControl>();
+    main.AddComponent<ZarnRender::PellumarRenderMasterControlAgent>();
+    std::vector<std::string> throughFacade;
+    ZarnRender::PellumarRenderMasterControlAgent::OperationTrace = [&](std::string_view op) {
+      throughFacade.emplace_back(op);
+    };
     auto* manager = SceneObject::Create("daemon").AddComponent<CameraViewManager>();
     engine->Frame(0.02);
+    ZarnRender::PellumarRenderMasterControlAgent::OperationTrace = nullptr;
+    ZarnRender::PellumarRenderMasterControlAgent::Reset();
+    EXPECT_EQ(std::count(throughFacade.begin(), throughFacade.end(), "SetupViewport"), c.letterbox ? 1 : 0);
 
     EXPECT_EQ(manager->NeedsBattleViewRect(), c.letterbox);
     ASSERT_TRUE(size.width);
@@ -89,6 +101,22 @@ TEST(CameraViewManager, ScreensNarrowerThanSixteenByNineGetACentredLetterbox) {
     EXPECT_FLOAT_EQ(manager->SafeAreaOffsetX, 0);
     EXPECT_FLOAT_EQ(manager->SafeAreaOffsetY, 0);
   }
+}
+
+// A narrow screen whose main camera has no render facade keeps its whole
+// view and says why.
+TEST(CameraViewManager, WithoutTheRenderFacadeNothingIsLetterboxed) {
+  LogCapture log;
+  ScreenSize size;
+  auto engine = EngineWithScreen(1024, 768);
+  for (const std::string& name : ZarnRender::AllPipelineShaderNames()) GraphicsDevice::Current().AddShader(name);
+  SceneObject& main = SceneObject::Create("camera_main");
+  main.AddComponent<Camera>();
+  auto* pipeline = main.AddComponent<ZarnRender::PellumarL6RenderMasterControl>();
+  SceneObject::Create("daemon").AddComponent<CameraViewManager>();
+  engine->Frame(0.02);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "not letterboxed"));
+  EXPECT_FLOAT_EQ(pipeline->State().actuallyRenderRect.height, 1.0f);
 }
 
 TEST(SetCameraViewPortRect, FitsTheCamerasViewportToSixteenByNine) {

@@ -113,8 +113,10 @@ struct FakeEnvironment : ZarnGamePlay::BattleFlowEnvironment {
 };
 
 struct FakeServices : ServerBattleServices {
+  ZarnRender::MainCameraController* camera = nullptr;
   int PlayerUid() const override { return kPlayer; }
   zarn::engine::SceneObject* WidgetContainer() const override { return nullptr; }
+  ZarnRender::MainCameraController* CameraController() const override { return camera; }
 };
 
 class ServerBattleTest : public ::testing::Test {
@@ -133,7 +135,7 @@ protected:
     manager = daemon.AddComponent<ServerBattleManager>();
     ServerBattleManager::Instance = manager;
     manager->SetUnits(units);
-    manager->SetServices(std::make_shared<FakeServices>());
+    manager->SetServices(playerServices);
     ZarnGamePlay::BattleFlowServices services;
     services.Server = std::make_shared<ServerBattleManagerRunner>(manager);
     services.End = end;
@@ -172,6 +174,7 @@ protected:
   std::shared_ptr<RecordingUnits> units = std::make_shared<RecordingUnits>();
   std::shared_ptr<FakeEnd> end = std::make_shared<FakeEnd>();
   std::shared_ptr<FakeEnvironment> env = std::make_shared<FakeEnvironment>();
+  std::shared_ptr<FakeServices> playerServices = std::make_shared<FakeServices>();
   BattleManager* coordinator = nullptr;
   ZarnGamePlay::ClientBattleManager* client = nullptr;
   ServerBattleManager* manager = nullptr;

@@ -4,18 +4,35 @@
 #include "RecordTables.h"
 #include "ServerBattleFixture.h"
 
+#include "battle/flow/BattleHeroSource.h"
 #include "battle/flow/BattleMainUI.h"
 #include "battle/flow/BattleSceneFlow.h"
+#include "battle/heroes/Hero.h"
+#include "battle/heroes/TeamSoulHero.h"
+#include "render/CameraTriggerBehaviour.h"
+#include "render/MainCameraController.h"
 #include "platform/engine/Log.h"
 #include "serverbattle/ServerBattleRoomLink.h"
 #include "serverbattle/ServerTeamSoulActor.h"
 
 #include <fmt/format.h>
 
+#include <map>
+#include <tuple>
+
 namespace serverbattle_test {
 namespace {
 
 using records_test::LoadTables;
+
+// A preload entry as {count, unload mode, skin}; {-1, -1, -1} when absent.
+using Preload = std::tuple<int, int, int>;
+constexpr int kNormal = 0, kResident = 1;
+Preload Entry(const std::map<int, BattleManager::PreloadTemplateData>& data, int id) {
+  if (!data.contains(id)) return {-1, -1, -1};
+  const auto& entry = data.at(id);
+  return {entry.Count, entry.UnloadMode, entry.SkinId};
+}
 
 // Writes each room call into the test's list; the progress is the test's.
 struct RecordingRoom : ServerBattleRoomLink {
@@ -55,11 +72,32 @@ protected:
     ServerBattleTest::TearDown();
     ZarnGamePlay::StaticConfigManager::GetInstance().InitConfigData();
   }
+  // The main camera's controller, made on first use.
+  ZarnRender::MainCameraController& Camera() {
+    if (!camera) {
+      camera = zarn::engine::SceneObject::Create("camera_main").AddComponent<ZarnRender::MainCameraController>();
+      playerServices->camera = camera;
+    }
+    return *camera;
+  }
+  // A camera marker at `path` whose trigger follows smoothly at distance
+  // `distance`, height 7, pitch 35 and yaw 10, with smoothing 2.5 and 3.5.
+  ZarnAux::CameraTriggerBehaviour& Marker(const std::string& name, float distance,
+                                          zarn::engine::SceneObject* parent = nullptr) {
+    auto* trigger = zarn::engine::SceneObject::Create(name, parent).AddComponent<ZarnAux::CameraTriggerBehaviour>();
+    trigger->ViewType = ZarnRender::CameraViewType::FollowSingleTarget;
+    trigger->UpdateMode = ZarnRender::CameraUpdateMode::Interpolated;
+    trigger->Following = {distance, 7, 35, 10};
+    trigger->FollowingPosSmoothFactor = 2.5f;
+    trigger->FollowingRotSmoothFactor = 3.5f;
+    return *trigger;
+  }
   static Json Push(int mission) {
     return Json{{"eventType", 1}, {"areaId", 77}, {"host", "127.0.0.1"}, {"port", 4100}, {"secretCode", "s3"},
                 {"missionId", mission}, {"players", Json::array({Json{{"uid", kPlayer}, {"camp", 1}}, Json{{"uid", 9}, {"camp", 1}}})}};
   }
   std::shared_ptr<RecordingRoom> room = std::make_shared<RecordingRoom>();
+  ZarnRender::MainCameraController* camera = nullptr;
 };
 
 TEST_F(ServerBattleJoin, APushOpensItsRoomAndAFreshJoinLoadsTheLevelsScene) {
@@ -243,18 +281,119 @@ TEST_F(ServerBattleJoin, ACatchUpStartsAtOnceAtItsStartTime) {
   EXPECT_FLOAT_EQ(zarn::engine::Time::TimeScale(), ServerBattleManager::TIME_SCALE_VALUE);
 }
 
-// The catch-up's battle camera follows the team centre in MPVE only.
+// The catch-up's battle camera follows the team centre rigidly, and snaps at
+// once, in MPVE only.
 TEST_F(ServerBattleJoin, ACatchUpTakesTheMultiplayerCameraOnlyInMpve) {
-  zarn::engine::SceneObject::Create("camera_trigger_1");
+  Marker("camera_trigger_1", -8);
   coordinator->TeamCenterLocator = &zarn::engine::SceneObject::Create("teamCenterLocator");
   for (const BattleTypes type : {BattleTypes::MPVE, BattleTypes::RPVP}) {
     SCOPED_TRACE(static_cast<int>(type));
-    calls.clear();
+    Camera().ResetCameraData();
     manager->EndBattle();
     Battle(type, BattleModules::None);
     manager->StartBattleImmediate();
-    EXPECT_EQ(CallsOf("end.CameraTrigger"), type == BattleTypes::MPVE ? Calls{"end.CameraTrigger camera_trigger_1"} : Calls{});
+    const bool mpve = type == BattleTypes::MPVE;
+    EXPECT_EQ(Camera().Spring, mpve);
+    EXPECT_EQ(Camera().ViewType, mpve ? ZarnRender::CameraViewType::FollowSingleTarget : ZarnRender::CameraViewType::Static);
+    EXPECT_EQ(Camera().UpdateMode, ZarnRender::CameraUpdateMode::Immediate) << "not the trigger's smooth mode";
   }
+}
+
+// The count-down's camera: in MPVE (not a bounty) a follow point, a rigid
+// follow of the team centre with the first trigger's view and smoothing;
+// every type's camera snaps to its views three seconds after.
+TEST_F(ServerBattleJoin, TheCountDownFollowsTheTeamCentreAndSnapsTheCameraThreeSecondsLater) {
+  Marker("camera_trigger_1", -8);
+  zarn::engine::SceneObject& locator = zarn::engine::SceneObject::Create("teamCenterLocator");
+  struct Case {
+    BattleTypes type;
+    BattleModules module;
+    bool follows;
+  };
+  for (const Case& c : {Case{BattleTypes::MPVE, BattleModules::MPVE_Team_Instance, true},
+                        Case{BattleTypes::MPVE, BattleModules::MPVE_Bounty, false},
+                        Case{BattleTypes::RPVP, BattleModules::PVP_RealTime, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.module));
+    ZarnRender::MainCameraController& camera = Camera();
+    camera.ResetCameraData();
+    camera.CameraFollowTarget.Reset();
+    camera.UpdateMode = ZarnRender::CameraUpdateMode::Interpolated;
+    manager->EndBattle();
+    Battle(c.type, c.module);
+    coordinator->TeamCenterLocator = &locator;
+    manager->StartBattleCountDown();
+    EXPECT_EQ(camera.Spring, c.follows);
+    ASSERT_EQ(camera.CameraFollowTarget.Get() != nullptr, c.follows);
+    if (c.follows) {
+      EXPECT_EQ(camera.CameraFollowTarget->Name(), "CameraFollowTarget");
+      EXPECT_EQ(camera.ViewType, ZarnRender::CameraViewType::FollowSingleTarget);
+      EXPECT_EQ(camera.FollowingSingleTransform.Get(), &locator.GetTransform());
+      EXPECT_FLOAT_EQ(camera.FollowingDistance, -8);
+      EXPECT_FLOAT_EQ(camera.FollowingHeight, 7);
+      EXPECT_FLOAT_EQ(camera.FollowingXOffset, 35);
+      EXPECT_FLOAT_EQ(camera.FollowingRotateAround, 10);
+      EXPECT_FLOAT_EQ(camera.FollowingPosSmoothFactor, 2.5f);
+      EXPECT_FLOAT_EQ(camera.FollowingRotSmoothFactor, 3.5f);
+    } else {
+      EXPECT_EQ(camera.ViewType, ZarnRender::CameraViewType::Static);
+    }
+    Run(2.9);
+    EXPECT_EQ(camera.UpdateMode, ZarnRender::CameraUpdateMode::Interpolated);
+    Run(0.2);
+    EXPECT_EQ(camera.UpdateMode, ZarnRender::CameraUpdateMode::Immediate);
+  }
+}
+
+// The field's camera takes the view of "maincamera_position" without a
+// follow target; a bounty battle's section marker follows the team centre,
+// which becomes the controller's follow point.
+TEST_F(ServerBattleJoin, TheFieldsCameraTakesTheMainMarkerOrTheBountySectionsFollowingTheTeamCentre) {
+  Marker("maincamera_position", -8);
+  zarn::engine::SceneObject& section = zarn::engine::SceneObject::Create("2");
+  Marker("maincamera_position", -12, &section);
+  zarn::engine::SceneObject& locator = zarn::engine::SceneObject::Create("teamCenterLocator");
+  manager->SubStage = 2;
+  for (const BattleModules module : {BattleModules::MPVE_Team_Instance, BattleModules::MPVE_Bounty}) {
+    SCOPED_TRACE(static_cast<int>(module));
+    const bool bounty = module == BattleModules::MPVE_Bounty;
+    ZarnRender::MainCameraController& camera = Camera();
+    camera.ResetCameraData();
+    camera.CameraFollowTarget.Reset();
+    Battle(BattleTypes::MPVE, module);
+    coordinator->TeamCenterLocator = &locator;
+    manager->SetCameraState();
+    EXPECT_EQ(camera.ViewType, ZarnRender::CameraViewType::FollowSingleTarget);
+    EXPECT_EQ(camera.UpdateMode, ZarnRender::CameraUpdateMode::Interpolated);
+    EXPECT_FLOAT_EQ(camera.FollowingDistance, bounty ? -12 : -8);
+    EXPECT_EQ(camera.FollowingSingleTransform.Get(), bounty ? &locator.GetTransform() : nullptr);
+    EXPECT_EQ(camera.CameraFollowTarget.Get(), bounty ? &locator : nullptr);
+    EXPECT_FALSE(camera.Spring);
+  }
+}
+
+// Without the camera's controller, the marker's trigger or the team-centre
+// locator the camera stays as it is, and says why.
+TEST_F(ServerBattleJoin, WithoutTheControllerOrTheTriggerTheCameraStays) {
+  zarn::engine::SceneObject::Create("maincamera_position");
+  Battle(BattleTypes::MPVE, BattleModules::MPVE_Team_Instance);
+  {
+    zarn::engine::LogCapture log;
+    manager->SetCameraState();
+    EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "has no camera trigger"));
+  }
+  Marker("camera_trigger_1", -8);
+  {
+    zarn::engine::LogCapture log;
+    Camera().ResetCameraData();
+    manager->SetMPVECameraState();
+    EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "or the team-centre locator"));
+    EXPECT_EQ(Camera().ViewType, ZarnRender::CameraViewType::Static);
+  }
+  coordinator->TeamCenterLocator = &zarn::engine::SceneObject::Create("teamCenterLocator");
+  playerServices->camera = nullptr;
+  zarn::engine::LogCapture log;
+  manager->SetMPVECameraState();
+  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "no camera controller"));
 }
 
 // A bounty battle preloads every map enemy of its level's waves (avatar and
@@ -272,14 +411,72 @@ TEST_F(ServerBattleJoin, ABountyBattlePreloadsItsMapEnemiesBeforeTheBirths) {
   const Json own = Json::parse(R"([1, 1, 7, 1001, 30, [2, 7], 900, 800, [[1300, 0]], [], 42, 0, [], [], 1, 12.5, 0, 0, 45, 0, 0])");
   manager->SetServerBattleReport(Json{{"report", {{"0", Json::array({own})}}}});
   manager->ArrangePreloadResourcesData();
-  using P = BattleManager::PreloadTemplateData;
-  const auto entry = [](const std::map<int, P>& data, int id) { return data.contains(id) ? data.at(id) : P{-1, -1, -1}; };
-  const auto same = [](const P& a, const P& b) { return a.Count == b.Count && a.UnloadMode == b.UnloadMode && a.SkinId == b.SkinId; };
-  constexpr int normal = 0, resident = 1;
-  EXPECT_TRUE(same(entry(coordinator->PreloadAvatarData, 10), P{3, resident, 0})) << "two waves' enemy, then the own hero";
-  EXPECT_TRUE(same(entry(coordinator->PreloadAvatarData, 20), P{1, normal, 0}));
-  EXPECT_TRUE(same(entry(coordinator->PreloadSkillData, 1203), P{2, normal, 0}));
-  EXPECT_TRUE(same(entry(coordinator->PreloadSkillData, 1300), P{1, resident, 0}));
+  EXPECT_EQ(Entry(coordinator->PreloadAvatarData, 10), Preload(3, kResident, 0)) << "two waves' enemy, then the own hero";
+  EXPECT_EQ(Entry(coordinator->PreloadAvatarData, 20), Preload(1, kNormal, 0));
+  EXPECT_EQ(Entry(coordinator->PreloadSkillData, 1203), Preload(2, kNormal, 0));
+  EXPECT_EQ(Entry(coordinator->PreloadSkillData, 1300), Preload(1, kResident, 0));
+}
+
+// A hero of the player's team whose battle skills are built when it is
+// readied for its side (not when it is only reset).
+struct TeamHero : ZarnGamePlay::Hero {
+  TeamHero(int cid, int heroId, std::vector<int> skills, int skin) : Hero(cid), skills_(std::move(skills)) {
+    Item = ZarnGamePlay::StaticConfigManager::GetInstance().GetHeroItemByItemID(heroId);
+    SetSkinId(skin);
+  }
+  void InitHeroInfo(ZarnGamePlay::BattleSide side, bool isReset) override {
+    Side = side;
+    if (!isReset) UsingSkills = skills_;
+  }
+  std::vector<int> skills_;
+};
+
+struct TeamSource : ZarnGamePlay::BattleHeroSource {
+  std::vector<int> team;
+  std::map<int, std::shared_ptr<ZarnGamePlay::Hero>> heroes;
+  std::vector<int> soulSkills;
+  std::vector<int> PlayerTeamIds() const override { return team; }
+  int PlayerUID() const override { return kPlayer; }
+  HeroPtr OwnHero(int cid) const override { return heroes.contains(cid) ? heroes.at(cid) : nullptr; }
+  std::shared_ptr<ZarnGamePlay::TeamSoulHero> MakeTeamSoulHero() const override {
+    auto soul = std::make_shared<ZarnGamePlay::TeamSoulHero>(kPlayer);
+    soul->UsingSkills = soulSkills;
+    return soul;
+  }
+};
+
+// The alliance boss preloads the player's team (own, resident, with their
+// skins), the first enemy of the level's first boss group and the team
+// soul's skills, and none of the report's births.
+TEST_F(ServerBattleJoin, TheAllianceBossPreloadsTheTeamTheBossAndTheTeamSoul) {
+  LoadTables({{"map_base", Json::array({Json{{"id", 701}, {"type", 14}}})},
+              {"map_alliance", Json::array({Json{{"id", 701}, {"enemyIds", records_test::IntRows({{7001, 7002}, {7003}})}}})},
+              {"map_monster", Json::array({Json{{"id", 7001}, {"avatarId", 1001}, {"skills", records_test::IntRows({{1203, 1}})}},
+                                           Json{{"id", 7002}, {"avatarId", 1002}}, Json{{"id", 7003}, {"avatarId", 1002}}})},
+              {"hero_base", Json::array({Json{{"id", 1001}, {"cid", 10}}, Json{{"id", 1002}, {"cid", 20}}})},
+              {"hero_character", Json::array({Json{{"id", 10}, {"quality", 1}}, Json{{"id", 20}, {"quality", 1}}})},
+              {"hero_quality", Json::array({Json{{"id", 1}}})}});
+  auto source = std::make_shared<TeamSource>();
+  source->team = {101, 102, 103};
+  source->heroes[101] = std::make_shared<TeamHero>(101, 1001, std::vector<int>{1300, 1203}, 5);
+  source->heroes[102] = std::make_shared<TeamHero>(102, 1002, std::vector<int>{1300}, 0);
+  source->soulSkills = {1203, 900};
+  client->SetHeroSource(source);
+  coordinator->SetCurrentMapLevelItem(ZarnGamePlay::StaticConfigManager::GetInstance().GetMapLevelItemByItemID(701));
+  Battle(BattleTypes::MPVE, BattleModules::MPVE_ALLIANCEBOSS);
+  const Json birth = Json::parse(R"([1, 1, 7, 1002, 30, [2, 7], 900, 800, [[1400, 0]], [], 9, 0, [], [], 1, 12.5, 0, 0, 45, 0, 0])");
+  manager->SetServerBattleReport(Json{{"report", {{"0", Json::array({birth})}}}});
+  zarn::engine::LogCapture log;
+  manager->ArrangePreloadResourcesData();
+  EXPECT_EQ(Entry(coordinator->PreloadAvatarData, 10), Preload(2, kResident, 0)) << "the own hero, then the boss";
+  EXPECT_EQ(Entry(coordinator->PreloadAvatarData, 20), Preload(1, kResident, 0)) << "only the own hero";
+  EXPECT_EQ(coordinator->PreloadAvatarData.size(), 2u);
+  EXPECT_EQ(Entry(coordinator->PreloadSkillData, 1300), Preload(2, kResident, 0));
+  EXPECT_EQ(Entry(coordinator->PreloadSkillData, 1203), Preload(3, kResident, 0)) << "hero, boss, then the soul";
+  EXPECT_EQ(Entry(coordinator->PreloadSkillData, 900), Preload(1, kNormal, 0));
+  EXPECT_FALSE(coordinator->PreloadSkillData.contains(1400)) << "the report's births are not counted";
+  EXPECT_EQ(source->heroes[101]->Side, ZarnGamePlay::BattleSide::Player);
+  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "no hero 103"));
 }
 
 class ServerBattleCommands : public ServerBattleJoin {

@@ -1,12 +1,14 @@
 #include "AllBindingsTest.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/MeshRenderer.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/script/EngineHandlePolicy.h"
 #include "platform/script/Stack.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIRichLabel.h"
 #include "ui/HeaderCounters.h"
+#include "ui/ScrollViewScissor.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,32 @@ TEST_F(AllBindings, ScriptsLayOutRichLabelsAndReadCounters) {
   EXPECT_EQ(Global<int>("count"), 0) << "no player: nothing to count";
   ASSERT_EQ(rich->Runs().size(), 2u);
   EXPECT_EQ(rich->Runs()[1].FontSize, 40);
+}
+
+TEST_F(AllBindings, ScriptsReachTheScrollViewClip) {
+  zarn::engine::Engine engine;
+  auto& view = zarn::engine::SceneObject::Create("list");
+  auto* scissor = view.AddComponent<ZarnGameUI::ScrollViewScissor>();
+  auto* shape = zarn::engine::SceneObject::Create("shape").AddComponent<zarn::engine::MeshRenderer>();
+  zarn::script::Stack<zarn::engine::SceneObject*>::Push(L, &view);
+  lua_setglobal(L, "view");
+  zarn::script::Stack<zarn::engine::Renderer*>::Push(L, shape);
+  lua_setglobal(L, "shape");
+  // Without a scroll view or a render facade each opening only logs.
+  Run(R"(
+    local s = ZarnGameUI.ScrollViewScissor.Of(view)
+    s:SetAreaID(5)
+    s:Scissor()
+    s:Scissor(1, 2)
+    s:ScissorByRenderer(shape)
+    s:ScissorByRenderer(shape, false)
+    ZarnGameUI.ScrollViewScissor.DisableAllSTAreas()
+    ZarnGameUI.ScrollViewScissor.CurrentObj = view
+    current = ZarnGameUI.ScrollViewScissor.CurrentObj == view
+  )");
+  EXPECT_EQ(scissor->areaID, 5);
+  EXPECT_TRUE(Global<bool>("current"));
+  ZarnGameUI::ScrollViewScissor::CurrentObj.Reset();
 }
 
 }  // namespace

@@ -4,12 +4,17 @@
 #include "platform/device/GestureRecognizer.h"
 #include "platform/device/JavaBridge.h"
 #include "platform/device/ScreenKeyboard.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GraphicsDevice.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/MeshRenderer.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Shader.h"
 #include "platform/engine/Template.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/TrailRenderer.h"
@@ -36,7 +41,14 @@
 #include "platform/ui/UIInput.h"
 #include "ui/ResourcesLoadManager.h"
 #include "ui/ScreenFitting.h"
+#include "ui/ScrollViewScissor.h"
+#include "ui/UIManagerServices.h"
+#include "ui/UIPlaySound.h"
 #include "ui/UIParticleScaler.h"
+
+#include "render/PellumarL6RenderMasterControl.h"
+#include "render/PellumarRenderMasterControlAgent.h"
+#include "render/PipelineShaders.h"
 
 #include <gmock/gmock.h>
 
@@ -561,6 +573,192 @@ TEST_F(Widgets, HeaderSlidesInAndShowsItsRuleTipForThreeSeconds) {
   header->OnClickDarkAreaIcon();
   bar.SetActive(false);
   EXPECT_FALSE(group.ActiveSelf()) << "deactivating hides it";
+}
+
+class Sounds final : public UIManagerServices {
+public:
+  void PlayAudio(int audioId) override { played.push_back(audioId); }
+  std::vector<int> played;
+};
+
+TEST_F(Widgets, HeaderCloseButtonClicksWithSound2001) {
+  auto sounds = std::make_shared<Sounds>();
+  UIManager::SetServices(sounds);
+  Make(R"({"name": "camera_ui", "components": [{"type": "UIRoot"}]})");
+  SceneObject& bar = Make(R"({"name": "Header", "children": [{"name": "Close_Button"}, {"name": "Other"}]})");
+  auto* header = bar.AddComponent<ZarnGameUI::Header>();
+  SceneObject* close = bar.FindChild("Close_Button");
+  ASSERT_NE(header->uiPlaySound.Get(), nullptr);
+  EXPECT_EQ(header->uiPlaySound.Get(), close->GetComponent<UIPlaySound>());
+  EXPECT_EQ(header->uiPlaySound->audioId, 2001);
+  auto click = [](SceneObject& o) { zarn::ui::SendToHandlers(o, [](zarn::ui::UIEventHandler& h) { h.OnClick(); }); };
+  click(*close);
+  click(*bar.FindChild("Other"));
+  EXPECT_THAT(sounds->played, ::testing::ElementsAre(2001));
+
+  // Silent until initialised, and without an id.
+  auto* early = SceneObject::Create("early").AddComponent<UIPlaySound>();
+  early->audioId = 2018;
+  click(early->Object());
+  auto* bare = SceneObject::Create("bare").AddComponent<UIPlaySound>();
+  bare->Init();
+  click(bare->Object());
+  EXPECT_THAT(sounds->played, ::testing::ElementsAre(2001));
+
+  // A button that carries its click sound already keeps that one, armed.
+  SceneObject& authored = Make(R"({"name": "Header", "children": [{"name": "Close_Button",
+      "components": [{"type": "UIPlaySound"}]}]})");
+  auto* own = authored.FindChild("Close_Button")->GetComponent<UIPlaySound>();
+  authored.AddComponent<ZarnGameUI::Header>();
+  EXPECT_EQ(authored.FindChild("Close_Button")->GetComponents<UIPlaySound>().size(), 1u);
+  click(*authored.FindChild("Close_Button"));
+  EXPECT_EQ(own->audioId, 2001);
+  EXPECT_THAT(sounds->played, ::testing::ElementsAre(2001, 2001));
+  UIManager::SetServices(nullptr);
+}
+
+// ---- clipping inside scroll views
+
+class Scissors : public Widgets {
+protected:
+  // A 2340 x 1080 screen under a UI root 720 units high (one unit is 1.5
+  // pixels), the main camera with the render pipeline and its facade, and
+  // the scroll views "A" and "B" (600 x 300 clip regions) under the root.
+  Scissors() {
+    Restart(2340, 1080);
+    auto& device = zarn::engine::GraphicsDevice::Current();
+    for (const std::string& name : ZarnRender::AllPipelineShaderNames()) device.AddShader(name);
+    for (const char* name : {"PELLUMAR/Miscellaneous/PlanarShadow", "PELLUMAR/Transparent/UnlitCommon", "PELLUMAR/Sprites/Default"})
+      device.AddShader(name);
+    Make(R"({"name": "camera_ui", "components": [{"type": "UIRoot", "fields": {"manualHeight": 720}}],
+        "children": [{"name": "Camera", "components": [{"type": "Camera", "fields": {"orthographic": true}}]},
+          {"name": "A", "position": [120, -60, 0], "components": [
+            {"type": "UIPanel", "fields": {"clipping": "SoftClip", "baseClipRegion": [0, 0, 600, 300]}},
+            {"type": "UIScrollView"}, {"type": "ScrollViewScissor"}]},
+          {"name": "B", "components": [
+            {"type": "UIPanel", "fields": {"clipping": "SoftClip", "baseClipRegion": [0, 0, 600, 300]}},
+            {"type": "UIScrollView"}, {"type": "ScrollViewScissor"}]}]})");
+    SceneObject& main = SceneObject::Create("camera_main");
+    main.SetTag("MainCamera");
+    main.AddComponent<zarn::engine::Camera>();
+    pipeline = main.AddComponent<ZarnRender::PellumarL6RenderMasterControl>();
+    main.AddComponent<ZarnRender::PellumarRenderMasterControlAgent>();
+  }
+  static ScrollViewScissor& Of(const char* view) {
+    return *SceneObject::FindByPath(std::string("camera_ui/") + view)->GetComponent<ScrollViewScissor>();
+  }
+  [[nodiscard]] std::vector<int> Enabled() const {
+    std::vector<int> on;
+    for (int i = 0; i < 8; ++i)
+      if (pipeline->StencilAreas().IsEnabled(i)) on.push_back(i);
+    return on;
+  }
+  // A renderer drawing with the shader, on a new object under the parent.
+  static zarn::engine::MeshRenderer& RendererOf(SceneObject& parent, const char* name, const char* shader) {
+    auto* r = SceneObject::Create(name, &parent).AddComponent<zarn::engine::MeshRenderer>();
+    r->sharedMaterial = std::make_shared<zarn::engine::Material>(zarn::engine::Shader::Find(shader));
+    return *r;
+  }
+  ZarnRender::PellumarL6RenderMasterControl* pipeline = nullptr;
+};
+
+TEST_F(Scissors, TheClipIsTheScrollViewsRectangleInScreenPixels) {
+  ScrollViewScissor& a = Of("A");
+  a.SetAreaID(3);
+  LogCapture log;
+  a.Scissor();
+  EXPECT_FLOAT_EQ(a.scale, 360.0f) << "1 / the root's scale of 2 / 720";
+  EXPECT_FLOAT_EQ(a.ratio, 720.0f / 1080.0f);
+  EXPECT_FLOAT_EQ(a.w, 900.0f);
+  EXPECT_FLOAT_EQ(a.h, 450.0f);
+  // Centred on the screen, moved by the view's place: 120 right and 60 down, in units.
+  EXPECT_NEAR(a.x, (2340 - 900) * 0.5 + 180, 1e-3);
+  EXPECT_NEAR(a.y, (720 - 300) / (720.0 / 1080) * 0.5 + 90, 1e-3);
+  EXPECT_THAT(Enabled(), ::testing::ElementsAre(3));
+  EXPECT_EQ(ScrollViewScissor::CurrentObj.Get(), &a.Object());
+  EXPECT_TRUE(log.Contains("open scissor => areaID:3 name:A"));
+
+  // At a given world position instead: the screen's centre.
+  a.Scissor(0, 0);
+  EXPECT_FLOAT_EQ(a.x, 720.0f);
+  EXPECT_FLOAT_EQ(a.y, 315.0f);
+}
+
+TEST_F(Scissors, OnlyTheLastOpenerClosesItsAreaWhenDeactivated) {
+  ScrollViewScissor& a = Of("A");
+  ScrollViewScissor& b = Of("B");
+  b.SetAreaID(2);
+  a.Scissor();  // area 0 unless told
+  b.Scissor();
+  EXPECT_EQ(ScrollViewScissor::CurrentObj.Get(), &b.Object());
+  a.Object().SetActive(false);
+  EXPECT_THAT(Enabled(), ::testing::ElementsAre(0, 2)) << "A did not open the last clip";
+  LogCapture log;
+  b.Object().SetActive(false);
+  EXPECT_THAT(Enabled(), ::testing::ElementsAre(0));
+  EXPECT_TRUE(log.Contains("close..B"));
+  a.Object().SetActive(true);
+  b.Object().SetActive(true);
+  b.Scissor();
+  ScrollViewScissor::DisableAllSTAreas();
+  EXPECT_THAT(Enabled(), ::testing::IsEmpty());
+}
+
+TEST_F(Scissors, ParticlesOrEveryRendererGetTheAreasStencilShader) {
+  ScrollViewScissor& a = Of("A");
+  a.SetAreaID(4);
+  SceneObject& view = a.Object();
+  auto& glow = RendererOf(view, "glow", "PELLUMAR/Transparent/UnlitCommon");
+  glow.Object().AddComponent<zarn::engine::ParticleSystem>();
+  auto& hidden = RendererOf(view, "hidden", "PELLUMAR/Sprites/Default");
+  hidden.Object().AddComponent<zarn::engine::ParticleSystem>();
+  hidden.Object().SetActive(false);
+  auto& off = RendererOf(view, "off", "PELLUMAR/Sprites/Default");
+  off.Object().AddComponent<zarn::engine::ParticleSystem>();
+  off.SetEnabled(false);
+  auto& shadow = RendererOf(view, "shadow", "PELLUMAR/Miscellaneous/PlanarShadow");
+  shadow.Object().AddComponent<zarn::engine::ParticleSystem>();
+  auto& model = RendererOf(view, "model", "PELLUMAR/Sprites/Default");
+  const auto glowMaterial = glow.sharedMaterial;
+  const auto offMaterial = off.sharedMaterial;
+  const auto shadowMaterial = shadow.sharedMaterial;
+  const auto modelMaterial = model.sharedMaterial;
+
+  a.Scissor();
+  EXPECT_EQ(glow.sharedMaterial->ShaderName(), "PELLUMAR/Transparent/UnlitCommon_ST4");
+  EXPECT_NE(glow.sharedMaterial, glowMaterial) << "a copy: the shared one stays as it was";
+  EXPECT_EQ(glowMaterial->ShaderName(), "PELLUMAR/Transparent/UnlitCommon");
+  EXPECT_EQ(hidden.sharedMaterial->ShaderName(), "PELLUMAR/Sprites/Default_ST4") << "inactive ones too";
+  EXPECT_EQ(off.sharedMaterial, offMaterial) << "a disabled renderer is left";
+  EXPECT_EQ(shadow.sharedMaterial, shadowMaterial) << "no stencil variant: unchanged";
+  EXPECT_EQ(model.sharedMaterial, modelMaterial) << "not a particle system";
+
+  // Shaped by a renderer, with every renderer under the view given the shader.
+  SceneObject& shape = SceneObject::Create("shape");
+  auto* mask = shape.AddComponent<zarn::engine::MeshRenderer>();
+  a.SetAreaID(6);
+  LogCapture log;
+  a.ScissorByRenderer(mask, false);
+  EXPECT_EQ(model.sharedMaterial->ShaderName(), "PELLUMAR/Sprites/Default_ST6");
+  EXPECT_EQ(glow.sharedMaterial->ShaderName(), "PELLUMAR/Transparent/UnlitCommon_ST6");
+  EXPECT_EQ(shadow.sharedMaterial, shadowMaterial);
+  EXPECT_EQ(pipeline->StencilAreas().AreaRenderer(6), mask);
+  EXPECT_TRUE(log.Contains("open scissor => A"));
+  EXPECT_EQ(ScrollViewScissor::CurrentObj.Get(), &view);
+  a.SetAreaID(7);
+  auto& later = RendererOf(view, "later", "PELLUMAR/Sprites/Default");
+  a.ScissorByRenderer(mask);
+  EXPECT_EQ(later.sharedMaterial->ShaderName(), "PELLUMAR/Sprites/Default") << "the particles only, by default";
+}
+
+TEST_F(Scissors, AViewWithoutAScrollViewOpensNothing) {
+  SceneObject& bare = SceneObject::Create("bare");
+  auto* scissor = bare.AddComponent<ScrollViewScissor>();
+  LogCapture log;
+  scissor->Scissor();
+  EXPECT_TRUE(log.Contains(zarn::engine::LogLevel::Error, "scroll view \"bare\" cannot clip"));
+  EXPECT_THAT(Enabled(), ::testing::IsEmpty());
+  EXPECT_NE(ScrollViewScissor::CurrentObj.Get(), &bare);
 }
 
 TEST_F(Widgets, KeyboardLiftsThePanelOverItsInputOnlyWhileCovered) {

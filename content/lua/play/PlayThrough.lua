@@ -22,28 +22,19 @@ local kMaxWaitFrames = 60 * 300
 -- Frames in the main city before the next battle (the loading panel closes).
 local kFramesInCity = 30
 
-local routine
-local lines = {}       -- told and not yet taken
+local Steps = GameRequire("play.Steps")
+local steps = Steps.New()
 local resultPanel      -- {name, params} of the last result panel shown
 local cityArrivals = 0 -- the client's "back in the main city" events seen
 local missionEnds = 0  -- the game server's ends of a team mission seen
 local panelShows = {}  -- how often each panel was shown, by name
 
-local function report(line) lines[#lines + 1] = line end
+local function report(line) steps:Report(line) end
 
 local function center() return ZarnNotification.NotificationCenter.GetInstance() end
 
-local function waitFor(what, done)
-  for _ = 1, kMaxWaitFrames do
-    if done() then return end
-    coroutine.yield()
-  end
-  error("gave up waiting for " .. what, 0)
-end
-
-local function waitFrames(count)
-  for _ = 1, count do coroutine.yield() end
-end
+local function waitFor(what, done) Steps.WaitFor(what, done, kMaxWaitFrames) end
+local waitFrames = Steps.WaitFrames
 
 local function isResultPanel(name)
   return name == "ArenaVictoryPanel" or (name:match("^Battle") ~= nil and name:match("Panel$") ~= nil)
@@ -168,31 +159,16 @@ local function play()
 end
 
 function PlayThrough.Start()
-  resultPanel, cityArrivals, missionEnds, panelShows, lines = nil, 0, 0, {}, {}
-  routine = coroutine.create(play)
+  resultPanel, cityArrivals, missionEnds, panelShows = nil, 0, 0, {}
+  steps:Start(play)
 end
 
-function PlayThrough.OnFrame()
-  if not routine then return end
-  local ok, why = coroutine.resume(routine)
-  if not ok then
-    routine = nil
-    report("failed: " .. tostring(why))
-  elseif coroutine.status(routine) == "dead" then
-    routine = nil
-    report("completed")
-  end
-end
-
-function PlayThrough.TakeLines()
-  local taken = lines
-  lines = {}
-  return taken
-end
+function PlayThrough.OnFrame() steps:OnFrame() end
+function PlayThrough.TakeLines() return steps:TakeLines() end
 
 function PlayThrough.OnPanelShown(name, params)
   panelShows[name] = (panelShows[name] or 0) + 1
-  if routine and isResultPanel(name) then resultPanel = { name = name, params = params } end
+  if steps:Running() and isResultPanel(name) then resultPanel = { name = name, params = params } end
 end
 
 function PlayThrough.OnEvent(eventId)

@@ -8,6 +8,11 @@ function Panels.Show(name, panel, isNewPanel, params)
   if name == "MainScenePanel" then GameRequire("ui.MainCity").Show(panel, isNewPanel) end
   if name == "HeroDrunbyPanel" then GameRequire("ui.HeroShowcase").ShowRecruit(panel, params) end
   if name == "HeroInfoPanelNew" then GameRequire("ui.HeroShowcase").ShowInfo(panel, params) end
+  -- The rewards' glow stays inside their scroll view while the panel shows.
+  if name == "BattleVictoryPanel" then
+    local rewards = ZarnGameUI.ScrollViewScissor.Of(panel:FindChild("Rewards"))
+    if rewards then rewards:Scissor() end
+  end
 end
 function Panels.Refresh(name) end
 function Panels.Close(name) Panels.showing[name] = nil end

@@ -14,6 +14,7 @@
 #include "platform/script/Enum.h"
 #include "platform/script/Error.h"
 #include "platform/script/ScriptJson.h"
+#include "render/PellumarRenderMasterControlAgent.h"
 #include "records/skills/SkillItem.h"
 
 #include <fmt/format.h>
@@ -255,6 +256,7 @@ void BindManager(lua_State* L) {
       // fields
       .Property("SceneRenderTiers", &M::SceneRenderTiers)
       .Property("SceneRenderIndex", &M::SceneRenderIndex)
+      .Property("RenderMasterControlAgent", &M::RenderMasterControlAgent)
       .Property("IsInChooseTargetGuide", &M::IsInChooseTargetGuide)
       .Property("IsChoosingTarget", &M::IsChoosingTarget)
       .Property("BattleUsedTime", &M::BattleUsedTime)

@@ -12,10 +12,12 @@
 #include "battle/skills/Skill.h"
 #include "battle/heroes/Hero.h"
 #include "config/FloatText.h"
+#include "config/GlobalConstants.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/io/Json.h"
+#include "render/PellumarRenderMasterControlAgent.h"
 #include "shell/DiskManager.h"
 #include "shell/Events.h"
 #include "shell/NotificationCenter.h"
@@ -84,6 +86,9 @@ void BattleManager::SetServices(BattleFlowServices services) {
 
 void BattleManager::OnCreated() {
   Instance = this;
+  if (zarn::engine::SceneObject* camera = zarn::engine::SceneObject::Find(ZarnAux::GlobalConstants::MainCameraObjectName)) {
+    RenderMasterControlAgent = camera->GetComponent<ZarnRender::PellumarRenderMasterControlAgent>();
+  }
   GetBattleSettingFromDisk();
 }
 

@@ -43,6 +43,9 @@
 namespace ZarnNotification {
 class ZarnEventArgs;
 }
+namespace ZarnRender {
+class PellumarRenderMasterControlAgent;
+}
 
 namespace ZarnGamePlay {
 
@@ -291,6 +294,8 @@ public:
   // Fields read and written by the scripts and the other battle parts.
   int SceneRenderTiers = 0;  // Tier0 1, Tier1 2, Tier2 3; 0 none
   int SceneRenderIndex = 0;
+  // The render facade on the main camera, found when the coordinator is created.
+  zarn::engine::Handle<ZarnRender::PellumarRenderMasterControlAgent> RenderMasterControlAgent;
   bool IsInChooseTargetGuide = false;
   bool IsChoosingTarget = false;
   float BattleUsedTime = 0;

@@ -90,6 +90,8 @@ public:
 
   // Where the heroes come from; the start-up library installs the real one.
   void SetHeroSource(std::shared_ptr<BattleHeroSource> source);
+  // Where the battle heroes come from (the server battle's preloads too).
+  [[nodiscard]] const BattleHeroSource& HeroSource() const noexcept { return *heroSource_; }
   // The coordinator whose battle this is (its module, map level and preload
   // tables); without one the configuration does nothing.
   void SetBattleManager(BattleManager* coordinator);

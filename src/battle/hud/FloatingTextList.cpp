@@ -1,6 +1,7 @@
 #include "battle/hud/FloatingTextList.h"
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/FrameWalk.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/UIFields.h"
@@ -61,6 +62,10 @@ void FloatingTextList::OnActivated() {
     MakeLabel(*owned_.back());
     if (UILabel* label = owned_.back()->label.Get()) label->SetEnabled(false);
   }
+  // A list without texts has nothing to do each frame: it leaves the frame
+  // walk until a text is added (the floating numbers of every actor and
+  // pooled copy hold several lists, most of them empty most of the time).
+  if (mList.empty()) zarn::engine::SetOnFrameWanted(*this, false);
 }
 
 void FloatingTextList::OnDeactivated() {
@@ -118,6 +123,7 @@ FloatingTextList::Entry& FloatingTextList::TakeEntry(double now) {
   entry->time = now;
   if (UILabel* label = entry->label.Get()) label->SetDepth(++topDepth_);
   mList.push_back(entry);
+  zarn::engine::SetOnFrameWanted(*this, true);
   return *entry;
 }
 
@@ -175,7 +181,10 @@ void FloatingTextList::Park(std::size_t index) {
 }
 
 void FloatingTextList::OnFrame() {
-  if (mList.empty()) return;
+  if (mList.empty()) {
+    zarn::engine::SetOnFrameWanted(*this, false);
+    return;
+  }
   const double now = Now();
   const float end = std::max({LastKeyTime(offsetCurve), LastKeyTime(alphaCurve), LastKeyTime(scaleCurve)});
   // One pass from the latest movement start down: each entry moves, then is
@@ -200,6 +209,7 @@ void FloatingTextList::OnFrame() {
     transform.SetLocalPosition({height * RateX + entry.startPosition.x, height + OffsetY + entry.startPosition.y, 0});
     height += Space * scale * static_cast<float>(label->FontSize());
   }
+  if (mList.empty()) zarn::engine::SetOnFrameWanted(*this, false);
 }
 
 void FloatingTextList::Deserialize(const zarn::io::Json& json) {

@@ -65,11 +65,13 @@ float Camera::HalfHeight() const noexcept {
 }
 
 Vector3 Camera::ViewPoint(const Vector3& screen, float z) const noexcept {
-  const float ndcX = screen.x / ScreenWidth() * 2.0f - 1.0f;
-  const float ndcY = screen.y / ScreenHeight() * 2.0f - 1.0f;
+  // The screen's size is read once (the projections of the HUD run many times a frame).
+  const float width = ScreenWidth(), height = ScreenHeight();
+  const float ndcX = screen.x / width * 2.0f - 1.0f;
+  const float ndcY = screen.y / height * 2.0f - 1.0f;
   const float halfHeight = HalfHeight();
   const float scale = orthographic ? 1.0f : z;
-  return {ndcX * halfHeight * Aspect() * scale, ndcY * halfHeight * scale, z};
+  return {ndcX * halfHeight * (width / height) * scale, ndcY * halfHeight * scale, z};
 }
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const noexcept {
@@ -84,9 +86,10 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const noexcept {
   // In perspective the view shrinks with distance; a point in the camera's
   // plane has no projection and lands on the centre.
   const float extent = orthographic ? 1.0f : (view.z == 0.0f ? 0.0f : 1.0f / view.z);
-  const float ndcX = view.x * extent / (halfHeight * Aspect());
+  const float width = ScreenWidth(), height = ScreenHeight();
+  const float ndcX = view.x * extent / (halfHeight * (width / height));
   const float ndcY = view.y * extent / halfHeight;
-  return {(ndcX + 1.0f) * 0.5f * ScreenWidth(), (ndcY + 1.0f) * 0.5f * ScreenHeight(), view.z};
+  return {(ndcX + 1.0f) * 0.5f * width, (ndcY + 1.0f) * 0.5f * height, view.z};
 }
 
 Ray Camera::ScreenPointToRay(const Vector3& screen) const noexcept {

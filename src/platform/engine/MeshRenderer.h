@@ -4,7 +4,9 @@
 // part (weapons, accessories). The render device draws a renderer only when a
 // command buffer asks it to (CommandBuffer::DrawRenderer), with the material
 // given there; its own shared material and mesh say what it is (its shader's
-// render queue, its sub-mesh count).
+// render queue, its sub-mesh count). A template gives a renderer its
+// materials as "materials": a list of {"shader", "name", "properties"}, one
+// per slot (the name defaults to the shader's).
 #include "platform/engine/Component.h"
 
 #include <memory>
@@ -26,6 +28,8 @@ public:
   // Every slot in order (empty without a first material).
   [[nodiscard]] std::vector<std::shared_ptr<Material>> SharedMaterials() const;
   void SetSharedMaterials(const std::vector<std::shared_ptr<Material>>& materials);
+
+  void Deserialize(const zarn::io::Json& fields) override;
 };
 
 class SkinnedMeshRenderer final : public Renderer {

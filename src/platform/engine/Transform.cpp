@@ -5,6 +5,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 
+#include <cmath>
+
 namespace zarn::engine {
 namespace {
 
@@ -23,6 +25,14 @@ glm::mat4 LocalMatrix(const Transform& t) {
 glm::mat4 WorldMatrix(const Transform& t) {
   const Transform* parent = t.Parent();
   return parent ? WorldMatrix(*parent) * LocalMatrix(t) : LocalMatrix(t);
+}
+
+// Quaternion::Normalized's arithmetic, here where the inliner sees it: a world
+// rotation normalises once per level of its chain.
+Quaternion Normalize(const Quaternion& q) noexcept {
+  const float m = std::sqrt(Quaternion::Dot(q, q));
+  if (m < 1e-12f) return Quaternion::Identity();
+  return {q.x / m, q.y / m, q.z / m, q.w / m};
 }
 
 Vector3 Apply(const glm::mat4& m, const Vector3& p) {
@@ -70,12 +80,12 @@ void Transform::SetPosition(const Vector3& p) noexcept {
 
 Quaternion Transform::Rotation() const noexcept {
   const Transform* parent = Parent();
-  return parent ? (parent->Rotation() * localRotation_).Normalized() : localRotation_;
+  return parent ? Normalize(parent->Rotation() * localRotation_) : localRotation_;
 }
 
 void Transform::SetRotation(const Quaternion& q) noexcept {
   const Transform* parent = Parent();
-  localRotation_ = (parent ? Quaternion::Inverse(parent->Rotation()) * q : q).Normalized();
+  localRotation_ = Normalize(parent ? Quaternion::Inverse(parent->Rotation()) * q : q);
 }
 
 Vector3 Transform::LossyScale() const noexcept {

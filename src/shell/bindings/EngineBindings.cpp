@@ -1,6 +1,6 @@
 // The engine types the shell's bindings hand to the scripts, as small as the
-// shell needs them: scene objects and cameras (by weak handle), 3D vectors and
-// rays (by value).
+// shell needs them: scene objects (which the scripts can tap) and cameras (by
+// weak handle), 3D vectors and rays (by value).
 #include "shell/bindings/BindingAreas.h"
 
 #include "platform/engine/Camera.h"
@@ -9,6 +9,7 @@
 #include "platform/engine/Vector3.h"
 #include "platform/script/Class.h"
 #include "platform/script/EngineHandlePolicy.h"
+#include "platform/ui/UIEvents.h"
 
 namespace ShellBindings {
 
@@ -32,6 +33,9 @@ void RegisterEngine(lua_State* L) {
       .Method("SetActive", &SceneObject::SetActive)
       .Method("CompareTag", &SceneObject::CompareTag)
       .Method("FindChild", &SceneObject::FindChild)
+      // A tap on the object, as the UI camera sends one to the object its hit
+      // test found: the click of each active and enabled event handler.
+      .Method("Click", [](SceneObject& object) { zarn::ui::SendToHandlers(object, [](zarn::ui::UIEventHandler& h) { h.OnClick(); }); })
       .StaticMethod("Find", &SceneObject::Find)
       .StaticMethod("FindByPath", &SceneObject::FindByPath);
 

@@ -35,6 +35,12 @@ template <class T, class... Args> struct ActionOf<std::function<void(Args...)> T
   }
 };
 
+// The component of a scene object, for the scripts' `Of(object)`: nil for no
+// object or an object without one.
+template <class T> auto ComponentOf() {
+  return [](SceneObject* object) { return object ? object->GetComponent<T>() : nullptr; };
+}
+
 template <auto Member, class C> C& Action(C& c, const char* name) {
   using A = ActionOf<decltype(Member)>;
   using T = typename A::Owner;
@@ -48,6 +54,7 @@ void RegisterSecretMissionMap(lua_State* L) {
        {{"kBigPoint", 1}, {"kWayPoint", 2}, {"kMonster", 3}, {"kItem", 4}, {"kBron", 5}, {"kBoss", 6}});
   using P = SecretMissionMapPointBehaviour;
   Class<P>(L, "ZarnAux", "SecretMissionMapPointBehaviour")
+      .StaticMethod("Of", ComponentOf<P>())
       .Property("Type", &P::Type)
       .Property("Neighbours", &P::Neighbours)
       .Property("Id", &P::Id)
@@ -55,6 +62,7 @@ void RegisterSecretMissionMap(lua_State* L) {
       .Method("GetTypeString", &P::GetTypeString);
   using M = SecretMapPointManager;
   Class<M>(L, "", "SecretMapPointManager")
+      .StaticMethod("Of", ComponentOf<M>())
       .Property("LineDic", &M::LineDic)
       .Property("Hero", &M::Hero)
       .Property("PointList", &M::PointList)
@@ -67,6 +75,7 @@ void RegisterTalentTree(lua_State* L) {
   Enum(L, "ZarnAux", "TalentNodeState", {{"Lock", 1}, {"Unlock", 2}, {"Full", 3}, {"Active", 4}, {"Disable", 5}});
   using N = TalentNodeBehaviour;
   Class<N>(L, "ZarnAux", "TalentNodeBehaviour")
+      .StaticMethod("Of", ComponentOf<N>())
       .Property("NameLabel", &N::NameLabel)
       .Property("NodeType", &N::NodeType)
       .Property("NodeState", &N::NodeState)
@@ -82,6 +91,7 @@ void RegisterTalentTree(lua_State* L) {
       .Method("RefreshLines", [](N& n) { n.RefreshLines(); });
   using M = TalentNodeManagerBehaviour;
   Class<M>(L, "ZarnAux", "TalentNodeManagerBehaviour")
+      .StaticMethod("Of", ComponentOf<M>())
       .Property("NodeList", &M::NodeList)
       .Method("ResetState", &M::ResetState)
       .Method("RefreshLineReference", &M::RefreshLineReference)
@@ -96,6 +106,7 @@ void RegisterChapterMaps(lua_State* L) {
       .Property("Type", &ChapterNodeBehaviour::Type);
   using C = ChapterLevelBehaviour;
   Class<C>(L, "ZarnAux", "ChapterLevelBehaviour")
+      .StaticMethod("Of", ComponentOf<C>())
       .Property("Nodes", &C::Nodes)
       .Property("Boxes", &C::Boxes)
       .Property("NormalRoot", &C::NormalRoot)
@@ -109,6 +120,7 @@ void RegisterChapterMaps(lua_State* L) {
       });
   using G = GameLevelsBehaviour;
   Class<G>(L, "ZarnAux", "GameLevelsBehaviour")
+      .StaticMethod("Of", ComponentOf<G>())
       .Property("LevelBtns", &G::LevelBtns)
       .Property("LevelIcons", &G::LevelIcons)
       .Property("Scenes", &G::Scenes)
@@ -146,24 +158,29 @@ void RegisterMiniGames(lua_State* L) {
       .Method("Defeat", &M::Defeat);
   using A = RunningHeroActor;
   Class<A>(L, "", "RunningHeroActor")
+      .StaticMethod("Of", ComponentOf<A>())
       .Property("Tween", &A::Tween)
       .Property("Animator", &A::Animator)
       .Method("Jump", &A::Jump)
       .Method("JumpFinished", &A::JumpFinished)
       .Method("Reset", &A::Reset);
-  Class<Obstacles>(L, "", "Obstacles").Method("StartRun", &Obstacles::StartRun);
+  Class<Obstacles>(L, "", "Obstacles").StaticMethod("Of", ComponentOf<Obstacles>()).Method("StartRun", &Obstacles::StartRun);
   using B = ScrollableBackground;
   Class<B>(L, "", "ScrollableBackground")
       .Property("ScrollSpeed", &B::ScrollSpeed, &B::SetScrollSpeed)
       .ReadOnly("Forward", [](const B& b) { return b.Forward(); })
       .Method("Reset", &B::Reset);
   auto floor = Class<Wingdash::Floor>(L, "Wingdash", "Floor");
+  floor.StaticMethod("Of", ComponentOf<Wingdash::Floor>());
   Action<&Wingdash::Floor::onCollisionEntered>(floor, "onCollisionEntered");
   auto pipeEnds = Class<Wingdash::PipeTopAndBottom>(L, "Wingdash", "PipeTopAndBottom");
+  pipeEnds.StaticMethod("Of", ComponentOf<Wingdash::PipeTopAndBottom>());
   Action<&Wingdash::PipeTopAndBottom::onCollisionEntered>(pipeEnds, "onCollisionEntered");
   auto trigger = Class<Wingdash::MoveTrigger>(L, "Wingdash", "MoveTrigger");
+  trigger.StaticMethod("Of", ComponentOf<Wingdash::MoveTrigger>());
   Action<&Wingdash::MoveTrigger::onTriggerEntered>(trigger, "onTriggerEntered");
   auto pipe = Class<Wingdash::Pipe>(L, "Wingdash", "Pipe");
+  pipe.StaticMethod("Of", ComponentOf<Wingdash::Pipe>());
   Action<&Wingdash::Pipe::onTriggerExited>(pipe, "onTriggerExited");
 }
 

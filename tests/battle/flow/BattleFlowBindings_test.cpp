@@ -5,6 +5,9 @@
 #include "battle/flow/BattleFlowBindings.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "records/RecordScriptAccess.h"
+#include "render/PellumarL6RenderMasterControl.h"
+#include "render/PellumarRenderMasterControlAgent.h"
+#include "render/RenderBindings.h"
 #include "shell/bindings/ShellBindings.h"
 #include "platform/script/EngineHandlePolicy.h"
 #include "platform/script/Stack.h"
@@ -305,6 +308,29 @@ TEST_F(BattleFlowBindingsTest, ScriptsEndTheClientBattleAndCheckForAnOpenRoom) {
   engine->Frame(kDt);
   ASSERT_TRUE(Run("ZarnGamePlay.ClientBattleManager.Instance:EndBattle()"));
   EXPECT_FALSE(battle->PendingEndBattleRequest());
+}
+
+// The coordinator made beside the main camera keeps the camera's render
+// facade; the scripts reach the facade through it and can replace it.
+TEST_F(BattleFlowBindingsTest, ScriptsReachTheMainCamerasRenderFacadeThroughTheCoordinator) {
+  ZarnRender::RegisterRenderBindings(state.L());
+  EXPECT_EQ(manager->RenderMasterControlAgent.Get(), nullptr) << "made before any main camera";
+  zarn::engine::SceneObject& camera = zarn::engine::SceneObject::Create("camera_main");
+  camera.AddComponent<ZarnRender::PellumarL6RenderMasterControl>();
+  auto* facade = camera.AddComponent<ZarnRender::PellumarRenderMasterControlAgent>();
+  auto* coordinator = zarn::engine::SceneObject::Create("battle").AddComponent<BattleManager>();
+  ASSERT_EQ(coordinator->RenderMasterControlAgent.Get(), facade);
+  ASSERT_TRUE(Run(R"(
+    local agent = ZarnGamePlay.BattleManager.Instance.RenderMasterControlAgent
+    agent.alwaysConnectWithScene = true
+    ZarnGamePlay.BattleManager.Instance.RenderMasterControlAgent = nil
+    cleared = ZarnGamePlay.BattleManager.Instance.RenderMasterControlAgent == nil
+  )"));
+  EXPECT_TRUE(facade->alwaysConnectWithScene);
+  EXPECT_TRUE(Global<bool>("cleared"));
+  EXPECT_EQ(coordinator->RenderMasterControlAgent.Get(), nullptr);
+  ZarnRender::PellumarRenderMasterControlAgent::Reset();
+  BattleManager::Instance = manager;
 }
 
 }  // namespace

@@ -155,6 +155,30 @@ TEST_F(FloatingTexts, LaterTextsSitLowestAndPushEarlierOnesUp) {
   EXPECT_EQ(LabelOf(entries[0]).FontSize(), 20);
 }
 
+TEST_F(FloatingTexts, AListMovesEachTextItGetsAfterStandingEmpty) {
+  // An empty list has no work a frame; texts added to it at any time, while
+  // it stands empty or after its last text parked, still move.
+  FloatingTextList& list = MakeList("List");
+  Frame(0.5);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    list.Add("x", Color::White(), 0, DamageResultTypes::Normal);
+    Frame(1.0);
+    ASSERT_EQ(list.ActiveEntries().size(), 1u);
+    EXPECT_EQ(Round2(list.ActiveEntries().front()->offset), 10.37f);
+    Frame(2.5);  // past the curves' end
+    EXPECT_TRUE(list.ActiveEntries().empty());
+    Frame(1.0);
+  }
+  // Deactivated and activated again while empty, then given a text.
+  list.Object().SetActive(false);
+  list.Object().SetActive(true);
+  list.Add("y", Color::White(), 0, DamageResultTypes::Normal);
+  Frame(1.0);
+  ASSERT_EQ(list.ActiveEntries().size(), 1u);
+  EXPECT_EQ(Round2(list.ActiveEntries().front()->offset), 10.37f);
+}
+
 TEST_F(FloatingTexts, ADisabledListAddsNothing) {
   FloatingTextList& list = MakeList("List");
   list.Object().SetActive(false);

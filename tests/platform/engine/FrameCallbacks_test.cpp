@@ -128,6 +128,38 @@ protected:
   }
 };
 
+// A component that, on its frame, parks another one further down the walk.
+struct Parker : FrameOnly {
+  Component* parks = nullptr;
+  void OnFrame() override {
+    FrameOnly::OnFrame();
+    if (parks) parks->SetEnabled(false);
+  }
+};
+
+TEST_F(EngineTest, ALongWalkCallsEachLiveComponentOnceInCreationOrderAcrossParkedRuns) {
+  // 200 components: parked and left ones in runs that cross the walk's
+  // 64-component groups, and one that parks a later one while the walk runs.
+  constexpr int kCount = 200;
+  SceneObject& object = SceneObject::Create("many");
+  std::vector<FrameOnly*> all;
+  for (int i = 0; i < kCount; ++i) all.push_back(i == 10 ? Add<Parker>(object, "10") : Add<FrameOnly>(object, std::to_string(i).c_str()));
+  Frames(1);
+  const auto parked = [](int i) { return (i >= 60 && i < 140) || i % 7 == 0; };
+  const auto left = [](int i) { return i == 20 || i == 141 || i == 191 || i == 192 || i == 199; };
+  for (int i = 0; i < kCount; ++i) {
+    if (parked(i)) all[static_cast<std::size_t>(i)]->SetEnabled(false);
+    if (left(i)) SetOnFrameWanted(*all[static_cast<std::size_t>(i)], false);
+  }
+  static_cast<Parker*>(all[10])->parks = all[150];
+  std::vector<std::string> want;
+  for (int i = 0; i < kCount; ++i)
+    if (!parked(i) && !left(i) && i != 150) want.push_back(std::to_string(i) + ".frame");
+  Trace().clear();
+  Frames(1);
+  EXPECT_THAT(Trace(), ElementsAreArray(want));
+}
+
 TEST_F(FrameCallbackWalk, EachCallbackReachesItsOverridersInCreationOrderAsTheWalkChangesTheScene) {
   using Lines = std::vector<std::string>;
   const Lines all = {"s.step", "e.step", "driver.frame", "f.frame", "e.frame", "l.late", "e.late"};

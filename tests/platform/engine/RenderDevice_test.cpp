@@ -16,6 +16,7 @@
 #include "platform/engine/RenderSettings.h"
 #include "platform/engine/Shader.h"
 #include "platform/engine/SystemInfo.h"
+#include "platform/engine/Template.h"
 #include "platform/engine/Texture.h"
 
 #include <gmock/gmock.h>
@@ -107,6 +108,37 @@ TEST_F(RenderDeviceTest, ShadersAreFoundByNameAmongTheKnownOnes) {
   ASSERT_NE(shader, nullptr);
   EXPECT_EQ(shader->RenderQueue(), 3000);
   EXPECT_EQ(Material(shader).RenderQueue(), 3000);
+}
+
+// A template's renderer takes its materials from its "materials" list, one per
+// slot; a list it cannot read leaves the renderer without materials, logged.
+TEST_F(RenderDeviceTest, ATemplatesRendererTakesItsMaterialsFromItsFields) {
+  Device().AddShader("PELLUMAR/Transparent/UnlitCommon", 3000);
+  const Template good = Template::Parse(R"({"name": "glow", "components": [{"type": "MeshRenderer", "fields": {"materials": [
+      {"shader": "PELLUMAR/Transparent/UnlitCommon", "name": "glow", "properties": {"_Color": [1, 0.5, 0, 1]}},
+      {"shader": "PELLUMAR/Sprites/Default"}]}}]})", "glow");
+  auto* renderer = SceneManager::Instantiate(good, nullptr)->GetComponent<MeshRenderer>();
+  ASSERT_NE(renderer, nullptr);
+  const auto materials = renderer->SharedMaterials();
+  ASSERT_EQ(materials.size(), 2u);
+  EXPECT_EQ(materials[0]->Name(), "glow");
+  EXPECT_EQ(materials[0]->RenderQueue(), 3000);
+  EXPECT_TRUE(materials[0]->HasProperty(Shader::PropertyToID("_Color")));
+  EXPECT_EQ(materials[1]->Name(), "PELLUMAR/Sprites/Default") << "named after its shader";
+  EXPECT_EQ(materials[1]->ShaderName(), "PELLUMAR/Sprites/Default");
+
+  for (const char* fields : {R"({"materials": {"shader": "x"}})", R"({"materials": [{"name": "no shader"}]})",
+                             R"({"materials": [{"shader": "x", "properties": [1]}]})", R"({"materials": [7]})"}) {
+    SCOPED_TRACE(fields);
+    LogCapture capture;
+    const Template bad = Template::Parse(std::string(R"({"name": "bad", "components": [{"type": "MeshRenderer", "fields": )") +
+                                             fields + "}]}",
+                                         "bad");
+    auto* left = SceneManager::Instantiate(bad, nullptr)->GetComponent<MeshRenderer>();
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(left->SharedMaterials().empty());
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "fields of MeshRenderer on 'bad' cannot be read"));
+  }
 }
 
 TEST(RenderDeviceResources, TheBuiltInShaderListIsReadFromTheResourcesAndBadEntriesAreSkipped) {

@@ -1,6 +1,7 @@
 #include "BindingTest.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/UIEvents.h"
 
 #include <memory>
 
@@ -47,4 +48,31 @@ TEST_F(EngineBindingsTest, ADestroyedObjectIsNeverReachedAgain) {
   Run(R"(gone = ZarnEngine.SceneObject.Find("camera_ui") == nil)");
   EXPECT_TRUE(Global<bool>("gone"));
   EXPECT_NE(ErrorOf("return kept.name").find("destroyed ZarnEngine.SceneObject"), std::string::npos);
+}
+
+namespace {
+
+// Counts the clicks it hears.
+struct ClickCounter : zarn::engine::Component, zarn::ui::UIEventHandler {
+  int clicks = 0;
+  void OnClick() override { ++clicks; }
+};
+
+}  // namespace
+
+// A script's tap reaches the object's active and enabled event handlers, as
+// the UI camera's tap does: a disabled handler and an inactive object hear none.
+TEST_F(EngineBindingsTest, AScriptsTapReachesTheActiveHandlersOfTheObject) {
+  auto* first = panel.AddComponent<ClickCounter>();
+  auto* disabled = panel.AddComponent<ClickCounter>();
+  disabled->SetEnabled(false);
+  Run(R"(ZarnEngine.SceneObject.FindByPath("camera_ui/FixClientPanel"):Click())");
+  EXPECT_EQ(first->clicks, 1);
+  EXPECT_EQ(disabled->clicks, 0);
+  Run(R"(
+    local panel = ZarnEngine.SceneObject.FindByPath("camera_ui/FixClientPanel")
+    panel:SetActive(false)
+    panel:Click()
+  )");
+  EXPECT_EQ(first->clicks, 1);
 }

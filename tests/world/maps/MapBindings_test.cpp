@@ -77,6 +77,29 @@ TEST_F(MapBindingsTest, AScriptLevelsATalentNodeAndRenumbersMissionPoints) {
   EXPECT_EQ(Global<std::string>("kind"), "MonsterPoint");
 }
 
+// The scripts reach a scene's map components through the objects that carry
+// them: nil for an object without one, and for no object.
+TEST_F(MapBindingsTest, AScriptFindsTheComponentsOfTheObjects) {
+  SceneObject& tree = SceneObject::Create("tree");
+  auto* manager = tree.AddComponent<TalentNodeManagerBehaviour>();
+  SceneObject& node = SceneObject::Create("node", &tree);
+  auto* talent = node.AddComponent<TalentNodeBehaviour>();
+  talent->MaxLevel = 3;
+  SetGlobal("tree", &tree);
+  SetGlobal("node", &node);
+  ASSERT_TRUE(Run(R"(
+    maxLevel = ZarnAux.TalentNodeBehaviour.Of(node).MaxLevel
+    ZarnAux.TalentNodeBehaviour.Of(node).CurrLevel = 2
+    none = ZarnAux.TalentNodeBehaviour.Of(tree) == nil and ZarnAux.TalentNodeBehaviour.Of(nil) == nil
+    ZarnAux.TalentNodeManagerBehaviour.Of(tree).NodeList = {node}
+  )"));
+  EXPECT_EQ(Global<int>("maxLevel"), 3);
+  EXPECT_EQ(talent->CurrLevel, 2);
+  EXPECT_TRUE(Global<bool>("none"));
+  ASSERT_EQ(manager->NodeList.size(), 1u);
+  EXPECT_EQ(manager->NodeList.front().Get(), &node);
+}
+
 TEST_F(MapBindingsTest, TheScriptsSeeTheEnumerationsValues) {
   ASSERT_TRUE(Run(R"(
     local s, t, c, m = ZarnAux.TalentNodeState, ZarnAux.TalentNodeType, ZarnAux.ChapterNodeType, ZarnAux.SecretMissionMapPointType

@@ -1,10 +1,13 @@
 #pragma once
 // The components that take one frame callback, in creation order, each with
 // flags that mirror whether it is activated and whether it left the walk
-// (FrameWalk.h). A frame step reads the flags in a row and touches only the
-// components it calls, so the many that sit parked (pooled objects, hidden
-// panels, widgets with nothing to do) cost next to nothing a frame.
+// (FrameWalk.h), and a bit per component that is set when the walk calls it
+// (activated and not left). A frame step finds the next component to call
+// from the bits, 64 at a time, and touches only the components it calls, so
+// the many that sit parked (pooled objects, hidden panels, widgets and lists
+// with nothing to do) cost nothing a frame.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -18,13 +21,27 @@ class FrameList {
 public:
   [[nodiscard]] std::size_t Size() const noexcept { return components_.size(); }
   [[nodiscard]] Component* At(std::size_t i) const noexcept { return components_[i]; }
-  [[nodiscard]] bool Live(std::size_t i) const noexcept { return live_[i] == kActivated; }
+  // The first index at or after `from` whose component the walk calls, or
+  // Size() when there is none.
+  [[nodiscard]] std::size_t NextLive(std::size_t from) const noexcept {
+    const std::size_t size = components_.size();
+    if (from >= size) return size;
+    std::size_t word = from / 64;
+    std::uint64_t bits = callable_[word] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+      if (++word == callable_.size()) return size;
+      bits = callable_[word];
+    }
+    return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+  }
 
   // Appends a component made after all the others.
   void Add(Component* component, std::uint64_t order, bool live) {
     components_.push_back(component);
     orders_.push_back(order);
     live_.push_back(live ? kActivated : 0);
+    if (callable_.size() * 64 < components_.size()) callable_.push_back(0);
+    SetBit(components_.size() - 1, live);
   }
   // Sets the flags of the component of this creation order, if it is here.
   void SetLive(std::uint64_t order, bool live) noexcept { Set(order, kActivated, live); }
@@ -43,11 +60,14 @@ public:
     components_.resize(kept);
     orders_.resize(kept);
     live_.resize(kept);
+    callable_.assign((kept + 63) / 64, 0);
+    for (std::size_t i = 0; i < kept; ++i) SetBit(i, live_[i] == kActivated);
   }
   void Clear() noexcept {
     components_.clear();
     orders_.clear();
     live_.clear();
+    callable_.clear();
   }
 
 private:
@@ -55,13 +75,21 @@ private:
   void Set(std::uint64_t order, std::uint8_t flag, bool on) noexcept {
     const auto at = std::lower_bound(orders_.begin(), orders_.end(), order);
     if (at == orders_.end() || *at != order) return;
-    std::uint8_t& flags = live_[static_cast<std::size_t>(at - orders_.begin())];
+    const auto i = static_cast<std::size_t>(at - orders_.begin());
+    std::uint8_t& flags = live_[i];
     flags = static_cast<std::uint8_t>(on ? flags | flag : flags & ~flag);
+    SetBit(i, flags == kActivated);
+  }
+  void SetBit(std::size_t i, bool on) noexcept {
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    std::uint64_t& word = callable_[i / 64];
+    word = on ? word | bit : word & ~bit;
   }
 
   std::vector<Component*> components_;
   std::vector<std::uint64_t> orders_;  // the components' creation orders, rising
   std::vector<std::uint8_t> live_;
+  std::vector<std::uint64_t> callable_;  // bit i % 64 of word i / 64: live_[i] == kActivated
 };
 
 }  // namespace zarn::engine::detail

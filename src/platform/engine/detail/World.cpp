@@ -36,15 +36,24 @@ void CollectLiving(SceneObject& object, std::vector<SceneObject*>& out, bool (*d
   for (SceneObject* child : object.Children()) CollectLiving(*child, out, dead);
 }
 
+// Logs the exception being handled, which a callback of the component threw.
+[[gnu::noinline, gnu::cold]] void LogCallbackThrow(Component& component, const char* what) noexcept {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Error("{}.{} on '{}' threw: {}", component.TypeName(), what, component.Object().Name(), e.what());
+  } catch (...) {
+    Log::Error("{}.{} on '{}' threw an unknown exception", component.TypeName(), what, component.Object().Name());
+  }
+}
+
 }  // namespace
 
 void InvokeGuarded(Component& component, const char* what, void (*call)(Component&)) noexcept {
   try {
     call(component);
-  } catch (const std::exception& e) {
-    Log::Error("{}.{} on '{}' threw: {}", component.TypeName(), what, component.Object().Name(), e.what());
   } catch (...) {
-    Log::Error("{}.{} on '{}' threw an unknown exception", component.TypeName(), what, component.Object().Name());
+    LogCallbackThrow(component, what);
   }
 }
 
@@ -130,12 +139,18 @@ void World::ForEach(const std::vector<Component*>& list, bool startedOnly, const
 template <class F>
 void World::ForEach(const FrameList& list, const char* what, F&& callback) {
   ++iterating_;
-  // As above; the flags mirror activated_, so parked components are skipped
-  // without being read.
-  for (std::size_t i = 0; i < list.Size(); ++i) {
-    if (!list.Live(i)) continue;
+  // As above; the bits mirror activated_, so parked components are skipped
+  // without being read. The next one is looked up after each call, which sees
+  // what the call changed (a component it deactivated is not called).
+  for (std::size_t i = list.NextLive(0); i < list.Size(); i = list.NextLive(i + 1)) {
     Component* c = list.At(i);
-    if (c->started_) InvokeGuarded(*c, what, callback);
+    if (!c->started_) continue;
+    // The guard of InvokeGuarded, with the callback called directly.
+    try {
+      callback(*c);
+    } catch (...) {
+      LogCallbackThrow(*c, what);
+    }
   }
   --iterating_;
 }

@@ -1,0 +1,2 @@
+-- The sample scripts with their map tour as the play-through.
+return GameRequire("play.MapTour")
