@@ -6,8 +6,10 @@
 // only.
 //
 // Template copies are pooled by the template's full asset key (the lower-case
-// key of its path, which is also the loaded template's name), so templates of
-// one file name in two folders never share an idle list. Idle world copies are
+// key of its path, which is also the loaded template's name) without a
+// ".prefab" or ".template" extension (templates are asked for without it and
+// loaded under their name with it), so templates of one file name in two
+// folders never share an idle list. Idle world copies are
 // parked active at the out-of-world point on layer 26 with their components
 // switched off; idle UI copies (root on layer 8) are parked inactive under
 // UIPool. Each copy is listed once however often it is returned; ClearPool
@@ -34,6 +36,7 @@
 #include <vector>
 
 namespace zarn::engine {
+class Asset;
 class AudioClip;
 class SceneObject;
 class TemplateAsset;
@@ -101,6 +104,12 @@ public:
   void PreLoadingSpecialBattleTemplate(std::string_view templateURL, AssetBundleManagement::AssetUnloadMode unloadMode,
                                        int count);
   void PreLoadingBattleTemplate(const zarn::engine::TemplateAsset& original, int count, ObjectCallback callBack);
+  // Fills the idle list of the template at an asset path up to `idleCount`
+  // copies, past the preload's cap: a battle's start makes the copies its
+  // units can have out at once, so that none is made mid-battle. Copies are
+  // made from the loaded template the pool copied for that key; a template it
+  // never copied, or one unloaded since, gets none. Returns the copies made.
+  int TopUpTemplate(std::string_view templateURL, int idleCount);
   // Gives a copy back, at once when delay <= 0, else after delay seconds of game time.
   void Store(SceneObject* go, float delay);
   static void ChangeLayers(SceneObject* go, int layer);
@@ -112,7 +121,8 @@ public:
   // Destroys every idle copy and every child of the pool's object and of
   // UIPool, forgets the textures and clips, and empties the battle queues.
   void ClearPool();
-  // The key under which a template path is pooled.
+  // The key under which a template path is pooled (the path with or without
+  // its template extension: one key).
   [[nodiscard]] static std::string TemplateKey(std::string_view templateURL);
 
   void Deserialize(const zarn::io::Json& fields) override;
@@ -158,6 +168,8 @@ private:
   SceneObject* CreateNewTemplate(const std::string& key, const zarn::engine::TemplateAsset& original,
                                  const zarn::engine::Vector3& pos, const zarn::engine::Quaternion& rot,
                                  SceneObject* parentTrans, bool canBeRenderer);
+  // A new idle copy of the template, parked as preloaded copies are (not listed).
+  SceneObject* CreateIdleTemplate(const std::string& key, const zarn::engine::TemplateAsset& original);
   // The oldest idle copy that still exists (destroyed ones are dropped), or null.
   SceneObject* TakeIdleTemplate(std::string_view key);
   void Reset(SceneObject& go, const zarn::engine::Vector3& pos, const zarn::engine::Quaternion& rot,
@@ -171,6 +183,8 @@ private:
 
   std::string uiPoolPath_;
   std::string keyBuffer_;
+  // The template each key's copies were made from, while it stays loaded.
+  std::map<std::string, std::weak_ptr<const zarn::engine::Asset>, std::less<>> originals_;
   std::uint64_t generation_ = 1;  // raised by every ClearPool
 
   std::deque<std::shared_ptr<BuffData>> _buffDataPools;

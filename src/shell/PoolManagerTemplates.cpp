@@ -27,10 +27,30 @@ using zarn::engine::Vector3;
 
 const Vector3 kOutsideWorld{9999.0f, 9999.0f, 9999.0f};
 
+// Templates are asked for without their file's extension and loaded under the
+// name they have in the bundle, with it: both come to one key without it, so
+// that the copies preloaded from a loaded template serve the takes by path.
+void DropTemplateExtension(std::string& key) {
+  for (std::string_view extension : {std::string_view(".prefab"), std::string_view(".template")}) {
+    if (key.ends_with(extension)) {
+      key.resize(key.size() - extension.size());
+      return;
+    }
+  }
+}
+
+std::string TemplateKeyOf(const TemplateAsset& original) {
+  std::string key = LowerAscii(original.Name());
+  DropTemplateExtension(key);
+  return key;
+}
+
 }  // namespace
 
 std::string PoolManager::TemplateKey(std::string_view templateURL) {
-  return LowerAscii(std::string(AssetLoader::PATH_URL_PREFIX) + std::string(templateURL));
+  std::string key = LowerAscii(std::string(AssetLoader::PATH_URL_PREFIX) + std::string(templateURL));
+  DropTemplateExtension(key);
+  return key;
 }
 
 void PoolManager::Deserialize(const zarn::io::Json& fields) { uiPoolPath_ = fields.value("uiPool", ""); }
@@ -48,6 +68,11 @@ PoolManager::SceneObject* PoolManager::CreateNewTemplate(const std::string& key,
                                                          SceneObject* parentTrans, bool canBeRenderer) {
   SceneObject* go = zarn::engine::SceneManager::Instantiate(original.Value(), pos, rot);
   if (!go) return nullptr;
+  if (auto known = originals_.find(key); known == originals_.end()) {
+    originals_.emplace(key, original.weak_from_this());
+  } else if (known->second.expired()) {
+    known->second = original.weak_from_this();
+  }
   auto* properties = go->AddComponent<SceneObjectProperties>();
   properties->Init(key, generation_);
   const int layer = go->Layer();
@@ -70,10 +95,7 @@ PoolManager::SceneObject* PoolManager::TakeIdleTemplate(std::string_view key) {
     SceneObject* go = idle.front().Get();
     idle.erase(idle.begin());
     if (!go) continue;  // destroyed by somebody else: dropped
-    if (auto* properties = go->GetComponent<SceneObjectProperties>()) {
-      properties->IsIdle = false;
-      properties->RestoreContactVolumes();
-    }
+    if (auto* properties = go->GetComponent<SceneObjectProperties>()) properties->IsIdle = false;
     return go;
   }
   return nullptr;
@@ -93,6 +115,9 @@ void PoolManager::Reset(SceneObject& go, const Vector3& pos, const Quaternion& r
   } else if (properties) {
     properties->SetOriginalLayer();
   }
+  // Switched back on in place, under its new parent: their receivers are
+  // found there, not under the pool.
+  if (properties) properties->RestoreContactVolumes();
 }
 
 void PoolManager::LoadAndCreate(std::string key, std::string templateURL, Vector3 pos, Quaternion rot,
@@ -115,6 +140,7 @@ void PoolManager::InstantiateTemplate(ObjectCallback callBack, std::string_view 
   keyBuffer_.append(templateURL);
   for (char& c : keyBuffer_)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  DropTemplateExtension(keyBuffer_);
   if (SceneObject* go = TakeIdleTemplate(keyBuffer_)) {
     Reset(*go, pos, rot, parentTrans, canBeRenderer);
     if (callBack) callBack(go);
@@ -127,38 +153,65 @@ void PoolManager::InstantiateTemplate(ObjectCallback callBack, std::string_view 
 PoolManager::SceneObject* PoolManager::InstantiateTemplate(const TemplateAsset& original, const Vector3& pos,
                                                            const Quaternion& rot, SceneObject* parentTrans,
                                                            bool canBeRenderer) {
-  // A loaded template's name is its lower-case asset key already.
-  if (SceneObject* go = TakeIdleTemplate(original.Name())) {
+  const std::string key = TemplateKeyOf(original);
+  if (SceneObject* go = TakeIdleTemplate(key)) {
     Reset(*go, pos, rot, parentTrans, canBeRenderer);
     return go;
   }
-  const std::string key = LowerAscii(original.Name());
   SceneObject* go = CreateNewTemplate(key, original, pos, rot, parentTrans, canBeRenderer);
   TemplatePools.try_emplace(key);
   return go;
 }
 
+PoolManager::SceneObject* PoolManager::CreateIdleTemplate(const std::string& key, const TemplateAsset& original) {
+  SceneObject* go = CreateNewTemplate(key, original, kOutsideWorld, Quaternion::Identity(), nullptr, true);
+  if (!go) return nullptr;
+  auto* properties = go->GetComponent<SceneObjectProperties>();
+  if (go->Layer() == WidgetUILayer) {
+    go->SetActive(false);
+  } else {
+    properties->SetObjectPoolLayer(ObjectPoolLayer, false);
+    properties->ParkContactVolumes();
+  }
+  properties->IsIdle = true;
+  return go;
+}
+
 void PoolManager::PreLoadingBattleTemplate(const TemplateAsset& original, int count, ObjectCallback callBack) {
-  const std::string key = LowerAscii(original.Name());
+  const std::string key = TemplateKeyOf(original);
   auto& idle = TemplatePools[key];
   const int n = std::min(count, Preload_Templates_count - static_cast<int>(idle.size()));
   for (int i = 0; i < n; ++i) {
-    SceneObject* go = CreateNewTemplate(key, original, kOutsideWorld, Quaternion::Identity(), nullptr, true);
+    SceneObject* go = CreateIdleTemplate(key, original);
     if (!go) break;
-    auto* properties = go->GetComponent<SceneObjectProperties>();
-    if (go->Layer() == WidgetUILayer) {
-      go->SetActive(false);
-    } else {
-      properties->SetObjectPoolLayer(ObjectPoolLayer, false);
-      properties->ParkContactVolumes();
-    }
-    properties->IsIdle = true;
     TemplatePools[key].emplace_back(go);
   }
   auto& list = TemplatePools[key];
   if (callBack && !list.empty()) {
     if (SceneObject* oldest = list.front().Get()) callBack(oldest);
   }
+}
+
+int PoolManager::TopUpTemplate(std::string_view templateURL, int idleCount) {
+  const std::string key = TemplateKey(templateURL);
+  const auto known = originals_.find(key);
+  if (known == originals_.end()) return 0;
+  const auto original = std::static_pointer_cast<const TemplateAsset>(known->second.lock());
+  if (!original) return 0;
+  auto& idle = TemplatePools[key];
+  // Copies destroyed by somebody else no longer count.
+  std::erase_if(idle, [](const Handle<SceneObject>& copy) { return !copy; });
+  int made = 0;
+  // Room for the copies out at the top-up coming back too: storing a copy
+  // mid-battle does not grow the list.
+  idle.reserve(2 * static_cast<std::size_t>(std::max(idleCount, 0)));
+  while (static_cast<int>(idle.size()) < idleCount) {
+    SceneObject* go = CreateIdleTemplate(key, *original);
+    if (!go) break;
+    idle.emplace_back(go);
+    ++made;
+  }
+  return made;
 }
 
 void PoolManager::PreLoadingBattleTemplate(std::string_view templateURL, int count, ObjectCallback callBack,
@@ -265,6 +318,7 @@ void PoolManager::ClearPool() {
   for (auto& [key, idle] : TemplatePools)
     for (auto& copy : idle) SceneObject::Destroy(copy.Get());
   TemplatePools.clear();
+  originals_.clear();
   Texture2DPools.clear();
   AudioClipPools.clear();
   for (SceneObject* child : Object().Children()) SceneObject::Destroy(child);

@@ -187,6 +187,54 @@ TEST_F(PoolTemplatesTest, PreloadingFillsUpToFiveIdleCopies) {
   EXPECT_EQ(oldest[0]->GetTransform().Position(), (Vector3{9999, 9999, 9999}));
 }
 
+TEST_F(PoolTemplatesTest, CopiesPreloadedFromALoadedTemplateServeTakesByPathWithOrWithoutItsExtension) {
+  auto original = AssetLoader::LoadAsset<engine::TemplateAsset>("fx/a/spark.prefab");
+  ASSERT_TRUE(original);
+  EXPECT_EQ(ZarnGamePlay::PoolManager::TemplateKey("fx/a/spark"), ZarnGamePlay::PoolManager::TemplateKey("fx/a/Spark.prefab"));
+  EXPECT_EQ(ZarnGamePlay::PoolManager::TemplateKey("fx/white.png"), "assets/aboriginalresources/fx/white.png")
+      << "only template extensions are left out";
+  pool->PreLoadingBattleTemplate(*original, 2, nullptr);
+  const auto& idle = pool->TemplatePools[ZarnGamePlay::PoolManager::TemplateKey("fx/a/spark")];
+  ASSERT_EQ(idle.size(), 2u);
+  SceneObject* first = idle.front().Get();
+  SceneObject* second = idle.back().Get();
+  SceneObject* got = nullptr;
+  // An idle copy is handed over at once: nothing is loaded for the path.
+  pool->InstantiateTemplate([&](SceneObject* go) { got = go; }, "fx/a/spark", {}, Quaternion::Identity(), nullptr, true);
+  EXPECT_EQ(got, first) << "the game asks for templates without their extension";
+  EXPECT_EQ(Take("fx/a/spark.prefab"), second);
+}
+
+TEST_F(PoolTemplatesTest, ToppingUpPassesThePreloadCapFromTheLastCopiedTemplate) {
+  const std::string path = "fx/ward.prefab";
+  const std::string key = ZarnGamePlay::PoolManager::TemplateKey(path);
+  EXPECT_EQ(pool->TopUpTemplate(path, 8), 0) << "a template the pool never copied gets no copies";
+  auto original = AssetLoader::LoadAsset<engine::TemplateAsset>(path);
+  ASSERT_TRUE(original);
+  pool->PreLoadingBattleTemplate(*original, 9, nullptr);
+  ASSERT_EQ(pool->TemplatePools[key].size(), 5u);
+  SceneObject* out = Take(path, nullptr, {0, 0, 0});
+  ASSERT_NE(out, nullptr);
+  SceneObject::Destroy(pool->TemplatePools[key].back().Get());
+  Frames(1);
+
+  // Eight idle copies: the destroyed one no longer counts, the one out never did.
+  EXPECT_EQ(pool->TopUpTemplate(path, 8), 5);
+  EXPECT_EQ(pool->TemplatePools[key].size(), 8u);
+  EXPECT_EQ(pool->TopUpTemplate(path, 3), 0) << "never fewer";
+  pool->Store(pool->TemplatePools[key].back().Get(), 0);
+  EXPECT_EQ(pool->TemplatePools[key].size(), 8u) << "a topped-up copy is idle: returning it lists it once";
+  Frames(1);
+  auto& physics = engine::PhysicsWorld::Current();
+  EXPECT_EQ(physics.VolumeCount(), 2u) << "topped-up copies wait with their volumes off, as preloaded ones do";
+  for (const auto& copy : pool->TemplatePools[key]) {
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetTransform().Position(), (Vector3{9999, 9999, 9999}));
+  }
+  pool->ClearPool();
+  EXPECT_EQ(pool->TopUpTemplate(path, 2), 0) << "a cleared pool forgets its templates";
+}
+
 TEST_F(PoolTemplatesTest, IdleCopiesTakeNoPartInTheContactPass) {
   auto original = AssetLoader::LoadAsset<engine::TemplateAsset>("fx/ward.prefab");
   ASSERT_TRUE(original);

@@ -84,6 +84,8 @@ void BattleManager::SwitchBattleSceneRenderTiers() {
 }
 
 void BattleManager::StartBattleTiming() {
+  // What arrived after the loading's top-up (projectile effects are not waited for).
+  preloader_->TopUpPools();
   isBattleStartTiming_ = true;
   if (CurrentBattleModule() == BattleModules::PVE_RaceChallenge) {
     BattleTotalDuration = static_cast<float>(raceChallengeEndTimeStamp_ - services_.Environment->ServerTime());
@@ -178,6 +180,8 @@ void BattleManager::SetAllActorsBattleState(int state) {
 }
 
 void BattleManager::PreloadBattleUI() {
+  // The copies the fight can have out at once are made while it still loads.
+  preloader_->TopUpPools();
   zarn::engine::Handle<BattleManager> self(this);
   services_.Environment->ShowBattlePanel([self] {
     BattleManager* manager = self.Get();

@@ -99,18 +99,21 @@ void BattlePreloadAssets::PreloadBehaviourDependency(int skillId, SceneObject& o
     Log::Error("battle preload: no skill record {} for its projectiles: {}", skillId, e.what());
   }
   if (needLoadBullet) {
+    const auto casters = casters_.find(skillId);
+    const int wanted = count * (casters == casters_.end() ? 1 : casters->second) * kProjectilesOutPerCaster;
     const std::weak_ptr<BattlePreloadAssets> self = weak_from_this();
     for (const std::string& path : behaviour->WarHeadTemplates) {
-      PreloadTemplate(path, count, [self, count](SceneObject* first) {
+      WantCopies(path, wanted);
+      PreloadTemplate(path, count, [self, count, wanted](SceneObject* first) {
         auto assets = self.lock();
-        if (assets && first) assets->PreloadBulletResource(*first, count);
+        if (assets && first) assets->PreloadBulletResource(*first, count, wanted);
       }, UnloadMode::Normal);
     }
   }
   if (!behaviour->WarningTemplate.empty()) PreloadTemplate(behaviour->WarningTemplate, count, nullptr, UnloadMode::Normal);
 }
 
-void BattlePreloadAssets::PreloadBulletResource(SceneObject& bullet, int count) {
+void BattlePreloadAssets::PreloadBulletResource(SceneObject& bullet, int count, int wantedCopies) {
   auto* launcher = bullet.GetComponent<AttackBehaviour>();
   if (!launcher) return;
   const std::vector<AttackEvent*> events =
@@ -118,9 +121,37 @@ void BattlePreloadAssets::PreloadBulletResource(SceneObject& bullet, int count) 
   for (const AttackEvent* e : events) {
     if (!e) continue;
     for (const std::string* path : {&e->ParticleFXTemplate, &e->ExplosionFXTemplate}) {
-      if (!path->empty()) PreloadTemplate(*path, count, nullptr, UnloadMode::Normal);
+      if (path->empty()) continue;
+      if (wantedCopies > 0) WantCopies(*path, wantedCopies);
+      PreloadTemplate(*path, count, nullptr, UnloadMode::Normal);
     }
   }
+}
+
+void BattlePreloadAssets::WantCopies(const std::string& path, int copies) {
+  if (path.empty() || copies <= 0) return;
+  wanted_[path] += copies;
+}
+
+void BattlePreloadAssets::ExpectCasters(int skillId, int casters) { casters_[skillId] += casters; }
+
+void BattlePreloadAssets::ForgetWanted() noexcept {
+  wanted_.clear();
+  casters_.clear();
+}
+
+int BattlePreloadAssets::WantedCopies(const std::string& path) const {
+  const auto it = wanted_.find(path);
+  return it == wanted_.end() ? 0 : it->second;
+}
+
+void BattlePreloadAssets::TopUpPools() {
+  for (const auto& [path, copies] : wanted_) TopUpTemplate(path, copies);
+}
+
+int BattlePreloadAssets::TopUpTemplate(const std::string& path, int idleCount) {
+  PoolManager* pool = PoolManager::Instance.Get();
+  return pool ? pool->TopUpTemplate(path, idleCount) : 0;
 }
 
 bool BattlePreloadAssets::HasTemplatePool(const std::string& path) const {

@@ -8,6 +8,7 @@
 #include "shell/ABManager.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,8 +64,9 @@ public:
   // explosion templates of each projectile's attack events. Not waited for.
   virtual void PreloadBehaviourDependency(int skillId, zarn::engine::SceneObject& behaviour, bool needLoadBullet);
   // The particle and explosion templates of every attack event of a
-  // projectile copy, `count` copies each.
-  void PreloadBulletResource(zarn::engine::SceneObject& bullet, int count);
+  // projectile copy, `count` copies each; with `wantedCopies`, each is
+  // wanted that many more times at the battle's start (WantCopies).
+  void PreloadBulletResource(zarn::engine::SceneObject& bullet, int count, int wantedCopies = 0);
   // The particle templates of the events of a behaviour's two timelines, in
   // line order (the lines collected first).
   [[nodiscard]] static std::vector<std::string> TimelineParticles(SkillBehaviour& behaviour);
@@ -73,9 +75,33 @@ public:
   [[nodiscard]] virtual bool HasTemplatePool(const std::string& path) const;
   virtual void RemoveTemplatePool(const std::string& path);
 
+  // What the battle's start tops the pool up to: the copies of each template
+  // that the level's units can have out at once, added up over the units,
+  // skills and waves that use it. Preloading fills the pool to its cap; the
+  // top-up makes the rest before the fight, so that no copy is made in it.
+  void WantCopies(const std::string& path, int copies);
+  // The casters of a skill in the level: its projectiles are wanted per caster.
+  void ExpectCasters(int skillId, int casters);
+  void ForgetWanted() noexcept;
+  [[nodiscard]] int WantedCopies(const std::string& path) const;
+  // Tops every wanted template's idle copies up; templates not loaded yet are
+  // topped up by a later call.
+  void TopUpPools();
+  // Fills the pool of the template at `path` up to `idleCount` idle copies;
+  // the copies made.
+  virtual int TopUpTemplate(const std::string& path, int idleCount);
+
   // Nothing (error logged) for an id without a record.
   [[nodiscard]] virtual std::optional<AvatarPreloadPaths> AvatarPaths(int characterId, int skinId);
   [[nodiscard]] virtual std::optional<SkillPreloadPaths> SkillPaths(int skillId, int skinId);
+
+  // A caster's projectile and its hit mark can still be out when it launches
+  // the next one.
+  static constexpr int kProjectilesOutPerCaster = 2;
+
+private:
+  std::map<std::string, int, std::less<>> wanted_;
+  std::map<int, int> casters_;
 };
 
 }  // namespace ZarnGamePlay

@@ -35,6 +35,23 @@ constexpr std::array<std::string_view, 15> kFiveCopyTemplates{
     "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Violet",
     "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Orange",
 };
+// The common templates that the battle's units can each have one of out at
+// once (their status bar and numbers, their lock circle, their birth and death
+// effects, their skills' ready effects and name popup): the battle's start
+// tops each up to the level's number of units.
+constexpr std::array<std::string_view, 11> kOnePerUnitTemplates{
+    "ZarnTemplates/Auxiliary/lock_target_circle",
+    "ZarnTemplates/Auxiliary/birth_particle",
+    "ZarnTemplates/UI/BattleUI/skill_name_show",
+    "ZarnTemplates/UI/BattleUI/small_skill_ready_effect",
+    "ZarnTemplates/UI/BattleUI/big_skill_ready_effect",
+    "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Blue",
+    "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Violet",
+    "ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Orange",
+    "ZarnTemplates/UI/BattleUI/HeroStatusBar",
+    "ZarnTemplates/UI/NumbersFloating/HeroNumbersFloating",
+    "ZarnTemplates/UI/NumbersFloating/MonsterNumbersFloating",
+};
 constexpr std::array<std::string_view, 4> kOneCopyTemplates{
     "ZarnTemplates/UI/BattleUI/HeroStatusBar",
     "ZarnTemplates/UI/NumbersFloating/BossNumbersFloating",
@@ -66,7 +83,10 @@ BattlePreloader::~BattlePreloader() = default;
 void BattlePreloader::Begin(double deadlineSeconds) {
   run_ = std::make_shared<Run>();
   run_->deadline = steadyNow_() + deadlineSeconds;
+  assets_->ForgetWanted();
 }
+
+void BattlePreloader::TopUpPools() { assets_->TopUpPools(); }
 
 void BattlePreloader::PreloadSpecialBattleResources(BattleModules module) {
   for (std::string_view path : kFiveCopyTemplates) {
@@ -81,6 +101,9 @@ void BattlePreloader::PreloadSpecialBattleResources(BattleModules module) {
 
 void BattlePreloader::HandlePrepareResourcesCallBack(const PreloadMap& avatars, const PreloadMap& skills,
                                                      const std::string& battleEditorId) {
+  int units = 0;
+  for (const auto& [characterId, data] : avatars) units += data.Count;
+  for (std::string_view path : kOnePerUnitTemplates) assets_->WantCopies(std::string(path), units);
   PreloadBattleAvatars(avatars);
   PreloadBattleSkills(skills);
   PreloadBattleEditor(battleEditorId);
@@ -115,6 +138,7 @@ void BattlePreloader::PreloadBattleAvatars(const PreloadMap& avatars) {
     }
     auto pathsLeft = std::make_shared<std::size_t>(paths->Templates.size());
     for (const std::string& path : paths->Templates) {
+      assets_->WantCopies(path, data.Count);
       PreloadPath(path, data.Count, [pathsLeft, avatarDone](SceneObject*) {
         if (--*pathsLeft == 0) avatarDone();
       }, static_cast<UnloadMode>(data.UnloadMode));
@@ -148,6 +172,7 @@ void BattlePreloader::PreloadBattleSkills(const PreloadMap& skills) {
       skillDone(1);
       continue;
     }
+    assets_->ExpectCasters(skillId, data.Count);
     PreloadSkillBehaviours(skillId, *paths, data.Count, [skillDone] { skillDone(0); }, mode);
     PreloadSkillResourcesByConfig(*paths, data.Count, [skillDone] { skillDone(1); }, mode);
   }
@@ -165,6 +190,7 @@ void BattlePreloader::PreloadSkillBehaviours(int skillId, const SkillPreloadPath
   std::shared_ptr<BattlePreloadAssets> assets = assets_;
   for (std::size_t i = 0; i < paths.Behaviours.size(); ++i) {
     const bool needLoadBullet = i == 0;
+    assets_->WantCopies(paths.Behaviours[i], count);
     PreloadPath(paths.Behaviours[i], count, [assets, skillId, needLoadBullet, left, callBack](SceneObject* copy) {
       if (copy) assets->PreloadBehaviourDependency(skillId, *copy, needLoadBullet);
       if (--*left == 0) callBack();
@@ -188,11 +214,13 @@ void BattlePreloader::PreloadSkillResourcesByConfig(const SkillPreloadPaths& pat
   if (state->resourcesLeft == 0) state->PartDone();
   if (state->summonsLeft == 0) state->PartDone();
   for (const std::string& path : paths.Resources) {
+    assets_->WantCopies(path, count);
     PreloadPath(path, count, [state](SceneObject*) {
       if (--state->resourcesLeft == 0) state->PartDone();
     }, mode);
   }
   for (const auto& [path, number] : paths.Summons) {
+    assets_->WantCopies(path, number);
     PreloadPath(path, number, [state](SceneObject*) {
       if (--state->summonsLeft == 0) state->PartDone();
     }, mode);

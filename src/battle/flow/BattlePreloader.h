@@ -59,6 +59,9 @@ public:
   // Drops the run: its answers are ignored and its deadline no longer counts
   // (the battle ended while it was preloading).
   void Cancel() noexcept { run_.reset(); }
+  // Tops the pool up to the copies the level's units, skills and waves can
+  // have out at once (BattlePreloadAssets::WantCopies), at the battle's start.
+  void TopUpPools();
   // The common battle templates; two more for MPVE_Bounty.
   void PreloadSpecialBattleResources(BattleModules module);
   // The three groups, without waiting between them.

@@ -58,6 +58,11 @@ struct FakeAssets : BattlePreloadAssets {
     const bool fails = failing.contains(path);
     Answer([this, done, fails] { done(fails ? nullptr : copy); });
   }
+  int TopUpTemplate(const std::string& path, int idleCount) override {
+    toppedUp[path] = idleCount;
+    return idleCount;
+  }
+  std::map<std::string, int> toppedUp;
   void PreloadBehaviourDependency(int skillId, zarn::engine::SceneObject&, bool bullets) override {
     dependencies.push_back(std::to_string(skillId) + (bullets ? " with projectiles" : " without"));
   }
@@ -116,6 +121,35 @@ TEST_F(BattlePreloaderTest, TheFieldIsSetUpOnceWhetherThePoolAnswersAtOnceOrLate
   EXPECT_EQ(assets->dependencies, (Calls{"10 with projectiles", "10 without", "10 with projectiles", "10 without"}))
       << "only the first behaviour template loads the projectiles";
   EXPECT_EQ(assets->audio, (std::vector<int>{501, 501})) << "audio ids of 0 are not loaded";
+}
+
+TEST_F(BattlePreloaderTest, TheBattleStartTopsThePoolUpToWhatTheLevelsUnitsAndSkillsCanHaveOut) {
+  assets->avatars = {{1, {{"hero_a", "death_fx"}, 0, 0}}, {2, {{"hero_b", "death_fx"}, 0, 0}}};
+  assets->skills = {{10, {{"shoot", "aim"}, {"res_1"}, {{"summon_1", 3}}, {}}}, {11, {{"shoot"}, {}, {}, {}}}};
+  avatarData = {{1, {7, 0, 0}}, {2, {3, 0, 0}}};
+  skillData = {{10, {6, 0, 0}}, {11, {2, 0, 0}}};
+  Preload();
+  EXPECT_TRUE(assets->toppedUp.empty()) << "preloading alone stays within the pool's cap";
+  preloader.TopUpPools();
+  const std::map<std::string, int>& up = assets->toppedUp;
+  // Per unit of its character, per caster of its skill (added up over the
+  // characters and skills sharing it), per summon of the skill.
+  for (const auto& [path, copies] : std::vector<std::pair<std::string, int>>{
+           {"hero_a", 7}, {"hero_b", 3}, {"death_fx", 10}, {"shoot", 8}, {"aim", 6}, {"res_1", 6}, {"summon_1", 3},
+           {"ZarnTemplates/Auxiliary/lock_target_circle", 10}, {"ZarnTemplates/UI/BattleUI/HeroStatusBar", 10},
+           {"ZarnTemplates/UI/NumbersFloating/MonsterNumbersFloating", 10},
+           {"ZarnTemplates/AvatarPerformance/Monster/Fx_Skill_Die_Orange", 10}}) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(up.contains(path));
+    EXPECT_EQ(up.at(path), copies);
+  }
+  EXPECT_FALSE(up.contains("ZarnTemplates/UI/NumbersFloating/BossNumbersFloating")) << "one boss panel, as preloaded";
+  EXPECT_FALSE(up.contains("ZarnTemplates/BattleLevel/level_7")) << "the level's one editor copy is no pool's";
+
+  assets->toppedUp.clear();
+  preloader.Begin(60);
+  preloader.TopUpPools();
+  EXPECT_TRUE(assets->toppedUp.empty()) << "a new run forgets the last level's wants";
 }
 
 TEST_F(BattlePreloaderTest, AReplayMakesTheBattleEditorCopyAgainAndALevelWithoutOneMakesNone) {
@@ -329,6 +363,32 @@ TEST_F(BehaviourPreloadTest, ABehavioursDependenciesFillTheirPoolsWithProjectile
   calls.clear();
   assets->PreloadBulletResource(bullet, 3);
   EXPECT_EQ(calls, (Calls{"assets.Preload fx/fly x3", "assets.Preload fx/boom x3"}));
+  EXPECT_EQ(assets->WantedCopies("fx/fly"), 0) << "no top-up asked";
+}
+
+TEST_F(BehaviourPreloadTest, ProjectilesAndTheirEffectsAreWantedPerCasterAndTarget) {
+  ZarnGamePlay::SkillBehaviour& behaviour = Behaviour();
+  const SkillItem item = StaticConfigManager::GetInstance().GetSkillItemByItemID(5);
+  manager->Preloader().Assets().ExpectCasters(5, 4);
+  manager->PreloadBehaviourDependency(item, behaviour, true);
+  // 3 targets a cast, 4 casters, two out per caster at once.
+  EXPECT_EQ(assets->WantedCopies("bullet"), 24);
+  EXPECT_EQ(assets->WantedCopies("warn"), 0) << "warnings stay as preloaded";
+  manager->PreloadBehaviourDependency(item, behaviour, false);
+  EXPECT_EQ(assets->WantedCopies("bullet"), 24) << "only the projectile-loading behaviour wants them";
+  assets->ForgetWanted();
+  manager->PreloadBehaviourDependency(item, behaviour, true);
+  EXPECT_EQ(assets->WantedCopies("bullet"), 6) << "a skill without counted casters (a script's preload) wants one caster's";
+  assets->ForgetWanted();
+
+  zarn::engine::SceneObject& bullet = zarn::engine::SceneObject::Create("bullet copy");
+  bullet.AddComponent<AttackBehaviour>();
+  auto* event = zarn::engine::SceneObject::Create("event", &bullet).AddComponent<AttackEvent>();
+  event->ParticleFXTemplate = "fx/fly";
+  event->ExplosionFXTemplate = "fx/boom";
+  assets->PreloadBulletResource(bullet, 3, 24);
+  EXPECT_EQ(assets->WantedCopies("fx/fly"), 24);
+  EXPECT_EQ(assets->WantedCopies("fx/boom"), 24);
 }
 
 TEST_F(BehaviourPreloadTest, AShowCopyGetsPoolsForItsNewParticlesAndUnloadingForgetsThemAll) {

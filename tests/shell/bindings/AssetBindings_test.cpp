@@ -81,7 +81,7 @@ TEST_F(AssetBindingsTest, ScriptsTakeAndReturnPooledCopies) {
   Run(R"(
     taken = box.name
     ZarnGamePlay.PoolManager.Instance:Store(box, 0)
-    idle = tostring(#ZarnGamePlay.PoolManager.Instance.TemplatePools["assets/aboriginalresources/fx/box.prefab"])
+    idle = tostring(#ZarnGamePlay.PoolManager.Instance.TemplatePools["assets/aboriginalresources/fx/box"])
     layer = tostring(box.layer)
   )");
   EXPECT_EQ(Global("taken"), "box");

@@ -39,6 +39,9 @@ void AttackBehaviour::OnCreated() {
   _gs = GetComponent<GuidanceSystem>();
   if (AttackEventList.empty()) AttackEventList = Object().GetComponentsInChildren<AttackEvent>(true);
   _isPlayingAduios.reserve(kAudioCapacity);
+  // The visuals a launch replaces and the one it ends with: room made with the
+  // copy, not at its first launch in the fight.
+  _replacedSceneObjects.reserve(kReplacedCapacity);
 }
 
 void AttackBehaviour::StartPerforming() {

@@ -35,6 +35,7 @@ class WarHead;
 class AttackBehaviour : public zarn::engine::Component {
 public:
   static constexpr std::size_t kAudioCapacity = 3;
+  static constexpr std::size_t kReplacedCapacity = 4;
 
   // --- template values
   DamageJudgeTypes DamageJudgeType = DamageJudgeTypes::None;

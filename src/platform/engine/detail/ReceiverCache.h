@@ -7,6 +7,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -17,6 +18,13 @@ template <class Interface>
 class ReceiverCache {
 public:
   using Receivers = std::vector<std::pair<Component*, Interface*>>;
+
+  // The room is made with the cache's owner (a pooled copy is made before the
+  // fight), not at its first contact in it.
+  ReceiverCache() {
+    seen_.reserve(kMinRoom);
+    receivers_.reserve(kMinRoom);
+  }
 
   // The receivers among the object's components, in component order.
   const Receivers& Of(const SceneObject& object) {
@@ -50,8 +58,10 @@ private:
     seen_.clear();
     receivers_.clear();
     // One allocation each when the lists grow, not one per doubling, with
-    // room for components added later.
-    const std::size_t room = object.Components().size() + kRoom;
+    // room for components added later; at least room for an actor's
+    // components, so that a pooled copy taken from the pool's object to an
+    // actor in the middle of a fight does not grow them.
+    const std::size_t room = std::max(object.Components().size() + kRoom, kMinRoom);
     seen_.reserve(room);
     receivers_.reserve(room);
     for (const auto& c : object.Components()) {
@@ -61,6 +71,7 @@ private:
   }
 
   static constexpr std::size_t kRoom = 8;
+  static constexpr std::size_t kMinRoom = 24;
 
   Handle<SceneObject> object_;
   std::uint64_t pass_ = 0;
