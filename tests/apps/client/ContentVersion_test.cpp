@@ -65,3 +65,14 @@ TEST(ShippedContentVersion, ChangesWithTheShippedFilesThatThePersistentFolderTak
     EXPECT_EQ(ShippedContentVersion("1.0.0", content) != before, c.changesTheVersion) << c.name;
   }
 }
+
+// The stamp must come out the same on every machine and in every later build,
+// or an unchanged content would clear the persistent folder: the low 30 bits of
+// the first four bytes, big-endian, of the SHA-256 of the listing ("<path>\0<hex
+// digest>\n" per file in path order).
+TEST(ShippedContentVersion, TheStampIsFixedByTheListingsDigest) {
+  TempFolder folder;
+  EXPECT_EQ(ShippedContentVersion("1.0.0", folder / "empty"), "1.0.0.598787138") << "the digest of an empty listing";
+  WriteText(folder / "one/Lua/a.lua", "x");
+  EXPECT_EQ(ShippedContentVersion("1.0.0", folder / "one"), "1.0.0.695036633");
+}
