@@ -365,8 +365,9 @@ public:
   // bare actor: its frame events come to this actor.
   void BindOwnAvatar() { BindAvatar(&Object()); }
   void SetActorToDead();
-  // Fills the arguments of the unit's death event ahead of its death (when
-  // its fight starts), so that dying posts them without allocating.
+  // Fills the arguments of the unit's death event ahead of its death (before
+  // its fight starts), so that dying posts them without allocating; arguments
+  // filled before that still describe the unit are kept.
   void PrepareDeathArgs();
   void ActorIsDying();
   void ActorIsDissolving();

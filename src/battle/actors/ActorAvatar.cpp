@@ -186,11 +186,22 @@ void Actor::AddShadow() {
   if (Services().Battle->InBattle() && PlanarShadowCasterIDs.empty()) Services().Battle->AddShadowToSingleActor(*this);
 }
 
-template <class F> void Actor::ForEachPresetConsole(F&& f) const {
-  if (!_avatar) return;
-  for (ZarnRender::OvixMaterialConsole* console : _avatar->GetComponentsInChildren<ZarnRender::OvixMaterialConsole>(true)) {
-    f(*console);
+namespace {
+
+// The material consoles of `object` and its descendants, the inactive too,
+// depth first; walked in place, since a unit changes its colours on every
+// death and revival.
+template <class F> void ForEachConsoleUnder(const zarn::engine::SceneObject& object, F& f) {
+  for (const auto& component : object.Components()) {
+    if (auto* console = dynamic_cast<ZarnRender::OvixMaterialConsole*>(component.get())) f(*console);
   }
+  for (const zarn::engine::SceneObject* child : object.Children()) ForEachConsoleUnder(*child, f);
+}
+
+}  // namespace
+
+template <class F> void Actor::ForEachPresetConsole(F&& f) const {
+  if (_avatar) ForEachConsoleUnder(*_avatar, f);
 }
 
 void Actor::ChangeActorColor(int colorId) {
@@ -267,6 +278,7 @@ bool DeathArgsDescribe(const ZarnEventArgs& args, const Actor& actor) {
 }  // namespace
 
 void Actor::PrepareDeathArgs() {
+  if (_deathArgs && DeathArgsDescribe(*_deathArgs, *this)) return;
   _deathArgs = std::make_shared<ZarnEventArgs>();
   FillDeathArgs(*_deathArgs, *this);
 }

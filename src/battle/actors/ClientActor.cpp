@@ -298,10 +298,12 @@ void ClientActor::StartPatrolling(int pathIndex, int posIndex, std::function<voi
   movable->Move(MovableBehaviourID::PathFollowing, ObjectOf(guide), ActorSpeed(), std::move(callBackFunc));
 }
 
-void ClientActor::PrepareForFight() {
-  if (FindAttackTargetsAI* search = GetFindAttackTargetsAI()) search->ReserveForBattle();
+void ClientActor::PrepareForFight(std::size_t units) {
+  if (FindAttackTargetsAI* search = GetFindAttackTargetsAI()) search->ReserveForBattle(units);
   TriggerSkillAI::ReserveFor(*this);
   PrepareDeathArgs();
+  if (_routinesWarmed) return;
+  _routinesWarmed = true;
   _warmRoutines.clear();
   _warmRoutines.reserve(8);
   _warmRoutines.push_back(WaitForNormalAttackEnd());
@@ -877,6 +879,7 @@ void ClientActor::OnBattleModeQuit(const std::any*, ZarnNotification::ZarnEventA
 
 void ClientActor::ResetState(AvatarCallback callBack) {
   _isCheckedBattle = false;
+  _routinesWarmed = false;
   _isDead = false;
   _canBeAttack = false;
   _isDying = false;

@@ -17,6 +17,7 @@
 #include "battle/actors/Actor.h"
 #include "platform/engine/Routine.h"
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -109,6 +110,13 @@ public:
   [[nodiscard]] bool Disarmed() const;
   [[nodiscard]] bool IsCheckedBattle() const noexcept { return _isCheckedBattle; }
   [[nodiscard]] bool IsIdlePauseRunning() const noexcept { return static_cast<bool>(_waitForIdleStateEndRoutine); }
+  // Takes the storage the unit uses in its fight: its searches' lists (room
+  // for at least `units`), its skill choice's lists, its death event's
+  // arguments, and the frames and tasks of its routines (see _warmRoutines).
+  // The battle has every unit take it when its clock starts, so that a unit
+  // whose section comes later finds it taken; entering the fight calls it
+  // again, and then only what is still missing is taken.
+  void PrepareForFight(std::size_t units = 0);
 
 protected:
   void OnCreated() override;
@@ -156,10 +164,6 @@ private:
   zarn::engine::Routine WaitForAttackIntervalEnd();
   zarn::engine::Routine WaitForIdleStateEnd();
   zarn::engine::Routine StoreStrategyFx(zarn::engine::SceneObject* fx);
-  // Takes the storage a unit uses in its fight when the battle starts: its
-  // searches' and skill choice's lists, its death event's arguments, and the
-  // frames and tasks of its routines (see _warmRoutines).
-  void PrepareForFight();
 
   bool _needRefreshChageState = false;
   bool _isCheckedBattle = false;
@@ -168,6 +172,9 @@ private:
   // any drops them, so the engine's frame pool then holds a frame of each kind
   // for every unit, and the fight takes its frames from there.
   std::vector<zarn::engine::Routine> _warmRoutines;
+  // The routines were warmed (and their tasks reserved) since the unit was
+  // made or revived: warming again would reserve their tasks twice.
+  bool _routinesWarmed = false;
   ActorBehaviourAI* _actorBehaviourAI = nullptr;
   zarn::engine::RoutineHandle _waitForNormalAttackEndRoutine;
   zarn::engine::RoutineHandle _waitForSkillAttackEndRoutine;

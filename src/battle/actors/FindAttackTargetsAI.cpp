@@ -43,10 +43,10 @@ FindAttackTargetsAI::FindAttackTargetsAI() {
   _narrowed.reserve(10);
 }
 
-void FindAttackTargetsAI::ReserveForBattle() {
+void FindAttackTargetsAI::ReserveForBattle(std::size_t atLeast) {
   const ActorBattleServices& battle = *Actor::Services().Battle;
-  const std::size_t units =
-      battle.PlayerTeam().size() + battle.EnemyTeam().size() + battle.SummonTeam().size() + battle.HostageTeam().size();
+  const std::size_t units = std::max(
+      atLeast, battle.PlayerTeam().size() + battle.EnemyTeam().size() + battle.SummonTeam().size() + battle.HostageTeam().size());
   for (ActorList* list : {&_candidates, &_targetsList, &_partners, &_randomTargets, &_narrowed}) list->reserve(units);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector3.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -89,9 +90,9 @@ public:
   // The searcher's point of view: its side, or the other one while charmed.
   [[nodiscard]] BattleSide PointOfView() const;
   [[nodiscard]] const ActorList& Targets() const noexcept { return _targetsList; }
-  // Room in the search lists for every unit of the battle's teams, taken when
-  // the battle starts rather than at the first searches of the fight.
-  void ReserveForBattle();
+  // Room in the search lists for every unit of the battle's teams, and for at
+  // least `units`, taken before the fight rather than at its first searches.
+  void ReserveForBattle(std::size_t units = 0);
 
 protected:
   void OnCreated() override;

@@ -11,7 +11,7 @@
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/flow/TeamCircling.h"
 
-#include "battle/actors/Actor.h"
+#include "battle/actors/ClientActor.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "shell/Events.h"
@@ -66,6 +66,15 @@ void ClientBattleManager::SetActorsPosition() {
 }
 
 namespace {
+
+// Every living unit of the battle takes the storage of its fight now, before
+// the battle's clock starts, rather than when its section starts.
+void PrepareUnitsForFight(const BattleManager& coordinator) {
+  for (const auto& [id, actor] : coordinator.AllActors) {
+    auto* unit = dynamic_cast<ClientActor*>(actor);
+    if (unit && !unit->IsDead()) unit->PrepareForFight(coordinator.AllActors.size());
+  }
+}
 
 Actor* FirstLiving(const std::vector<Actor*>& team) {
   const auto found = std::find_if(team.begin(), team.end(), [](const Actor* a) { return a && !a->IsDead(); });
@@ -123,7 +132,10 @@ void ClientBattleManager::ShowBattleStartHint() {
 
 void ClientBattleManager::DoStartBattleJob() {
   if (_currentBattlePathIndex >= GetBattleSectionsCount() || _currentStatus == BattleStatus::Lose) return;
-  if (BattleManager* coordinator = Coordinator()) coordinator->StartBattleTiming();
+  if (BattleManager* coordinator = Coordinator()) {
+    PrepareUnitsForFight(*coordinator);
+    coordinator->StartBattleTiming();
+  }
   SetBattleToPatrolling();
   SetStratagemToMove();
 }

@@ -9,28 +9,29 @@
 namespace zarn::engine {
 namespace {
 
-// Splits "a/b/c" into its parts; false for an empty part.
-bool SplitPath(std::string_view path, std::vector<std::string_view>& parts) {
-  std::size_t start = 0;
-  while (true) {
-    std::size_t end = path.find('/', start);
-    std::string_view part = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (part.empty()) return false;
-    parts.push_back(part);
-    if (end == std::string_view::npos) return true;
-    start = end + 1;
-  }
+// Whether "a/b/c" has no empty part.
+bool ValidPath(std::string_view path) {
+  return !path.empty() && path.front() != '/' && path.back() != '/' && path.find("//") == std::string_view::npos;
 }
 
-// First descendant of `from` along the path parts (several children may share
-// a name: every branch is tried, in order).
-const SceneObject* Walk(const SceneObject& from, const std::vector<std::string_view>& parts, std::size_t index,
-                        bool activeOnly) {
-  if (index == parts.size()) return &from;
+// The first part of a valid path, and the parts after it ("" for none).
+std::string_view FirstPart(std::string_view path) { return path.substr(0, path.find('/')); }
+std::string_view AfterFirstPart(std::string_view path) {
+  const std::size_t slash = path.find('/');
+  return slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+}
+
+// First descendant of `from` along the rest of a valid path (several children
+// may share a name: every branch is tried, in order). Lookups run every
+// frame, so the path is walked in place rather than split into a list.
+const SceneObject* Walk(const SceneObject& from, std::string_view rest, bool activeOnly) {
+  if (rest.empty()) return &from;
+  const std::string_view part = FirstPart(rest);
+  const std::string_view after = AfterFirstPart(rest);
   for (const SceneObject* child : from.Children()) {
-    if (child->Name() != parts[index]) continue;
+    if (child->Name() != part) continue;
     if (activeOnly && !child->ActiveInHierarchy()) continue;
-    if (const SceneObject* found = Walk(*child, parts, index + 1, activeOnly)) return found;
+    if (const SceneObject* found = Walk(*child, after, activeOnly)) return found;
   }
   return nullptr;
 }
@@ -74,20 +75,18 @@ SceneObject* SceneObject::FindWithTag(std::string_view tag) {
 
 SceneObject* SceneObject::FindByPath(std::string_view path) {
   if (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  std::vector<std::string_view> parts;
   auto* world = detail::World::TryGet();
-  if (!world || !SplitPath(path, parts)) return nullptr;
+  if (!world || !ValidPath(path)) return nullptr;
   for (SceneObject* root : world->Roots()) {
-    if (root->name_ != parts[0] || !root->activeInHierarchy_) continue;
-    if (const SceneObject* found = Walk(*root, parts, 1, true)) return const_cast<SceneObject*>(found);
+    if (root->name_ != FirstPart(path) || !root->activeInHierarchy_) continue;
+    if (const SceneObject* found = Walk(*root, AfterFirstPart(path), true)) return const_cast<SceneObject*>(found);
   }
   return nullptr;
 }
 
 SceneObject* SceneObject::FindChild(std::string_view path) const {
-  std::vector<std::string_view> parts;
-  if (!SplitPath(path, parts)) return nullptr;
-  return const_cast<SceneObject*>(Walk(*this, parts, 0, false));
+  if (!ValidPath(path)) return nullptr;
+  return const_cast<SceneObject*>(Walk(*this, path, false));
 }
 
 const std::vector<Component*>& SceneObject::AllComponents() {

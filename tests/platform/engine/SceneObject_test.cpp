@@ -44,6 +44,23 @@ TEST_F(Finding, ByPathTriesEveryBranchOfSameNamedObjects) {
   EXPECT_EQ(SceneObject::FindByPath(""), nullptr);
 }
 
+TEST_F(Finding, ChildPathsTryEveryBranchAndRefuseEmptyParts) {
+  const SceneObject* ui = SceneObject::Find("camera_ui");
+  const struct {
+    const char* path;
+    const SceneObject* found;
+  } cases[] = {
+      {"FixClientPanel/FixClientButton/FixLabel", label},  // past the decoy of the same name
+      {"FixClientPanel/FixClientButton/FixLabel/", nullptr},
+      {"/FixClientPanel", nullptr},
+      {"FixClientPanel//FixClientButton", nullptr},
+      {"FixClientPanel/Missing", nullptr},
+      {"Hidden", hidden},
+      {"", nullptr},
+  };
+  for (const auto& [path, found] : cases) EXPECT_EQ(ui->FindChild(path), found) << path;
+}
+
 TEST_F(Finding, LookupsSeeActiveObjectsOnly) {
   EXPECT_EQ(SceneObject::Find("Hidden"), nullptr);
   EXPECT_EQ(SceneObject::FindByPath("camera_ui/Hidden"), nullptr);
