@@ -13,7 +13,8 @@
 // the battle's end, at 60 frames and 50 physics steps per simulated second;
 // the loading and the way back are not. The heap allocations of warm frames
 // (after the first simulated second, before the frame the battle ends in)
-// are counted.
+// are counted. Run under callgrind with --collect-atstart=no, only the timed
+// frames are profiled.
 #include "CountingAllocator.h"
 #include "GoalReport.h"
 
@@ -54,6 +55,14 @@
 #include <vector>
 
 #include <unistd.h>
+
+// Under callgrind (--collect-atstart=no), only the timed frames are counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ZARN_COLLECT_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define ZARN_COLLECT_TOGGLE() ((void)0)
+#endif
 
 namespace {
 
@@ -245,7 +254,9 @@ void BM_ClientBattle(benchmark::State& state) {
       if (warm && gSites) zarn::bench::gAllocationHook = &AllocationSites::Record;
       const long long before = zarn::bench::gAllocations.load(std::memory_order_relaxed);
       const Clock::time_point start = Clock::now();
+      if (timing) ZARN_COLLECT_TOGGLE();
       gClient->FrameOnly(dt);
+      if (timing) ZARN_COLLECT_TOGGLE();
       const Clock::duration took = Clock::now() - start;
       zarn::bench::gAllocationHook = nullptr;
       if (!timing) return;
