@@ -204,7 +204,7 @@ void FloatingTextList::OnFrame() {
       Park(i);
       continue;
     }
-    label->SetEnabled(true);
+    if (!label->Enabled()) label->SetEnabled(true);
     height = std::max(height, entry.offset);
     transform.SetLocalPosition({height * RateX + entry.startPosition.x, height + OffsetY + entry.startPosition.y, 0});
     height += Space * scale * static_cast<float>(label->FontSize());

@@ -166,6 +166,31 @@ TEST_F(Tweens, HermiteCurves) {
   EXPECT_NEAR(AnimationCurve({{1, 1, 1, 1}, {0, 0, 1, 1}}).Evaluate(0.25f), 0.25f, 1e-6);
 }
 
+// The segment of a time is found in short and long curves alike: a ramp of
+// unit tangents is the line y = 2x + 1 on every segment; keys sharing a time
+// make a step, where the later key holds from that time on.
+TEST_F(Tweens, CurvesOfManyKeysFindTheSegmentOfATime) {
+  const auto ramp = [](int keys) {
+    std::vector<CurveKey> k;
+    for (int i = 0; i < keys; ++i) k.push_back({float(i), 2.0f * float(i) + 1, 2, 2});
+    return AnimationCurve(std::move(k));
+  };
+  const AnimationCurve step({{0, 0}, {1, 0}, {1, 5}, {2, 5}});
+  struct Case {
+    const AnimationCurve* curve;
+    float t, value;
+  };
+  const AnimationCurve shortRamp = ramp(3), longRamp = ramp(40);
+  const Case cases[] = {
+      {&shortRamp, 0.5f, 2.0f}, {&shortRamp, 1.0f, 3.0f},  {&shortRamp, 1.75f, 4.5f}, {&shortRamp, 9, 5},
+      {&longRamp, 0.5f, 2.0f},  {&longRamp, 20.25f, 41.5f}, {&longRamp, 38.5f, 78},   {&longRamp, 39, 79},
+      {&longRamp, -3, 1},       {&step, 0.5f, 0},           {&step, 1, 5},            {&step, 1.5f, 5},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.curve->Evaluate(c.t), c.value, 1e-4) << c.t;
+  // A time that is not a number finds a segment, not memory past the keys.
+  EXPECT_TRUE(std::isnan(longRamp.Evaluate(std::nanf(""))));
+}
+
 }  // namespace
 
 TEST_F(Tweens, ATransformTweenMovesFromOnePoseToAnother) {
