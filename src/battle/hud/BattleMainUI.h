@@ -375,6 +375,10 @@ private:
   zarn::ui::UIProgressBar* _bossCKLSlider = nullptr;
   zarn::ui::UIProgressBar* _sheildSlider = nullptr;
   zarn::ui::UIProgressBar* _suckCureSheildSlider = nullptr;
+  // The widgets on the two shield bars' objects, whose alpha shows or hides
+  // them each frame (found again when a bar changes or its widget is gone).
+  zarn::engine::Handle<zarn::ui::UIWidget> sheildWidget_;
+  zarn::engine::Handle<zarn::ui::UIWidget> suckCureSheildWidget_;
   float _maxCKLValue = 0;
   zarn::ui::UISprite* _bossSkillsTimeBar = nullptr;
   zarn::ui::UISprite* _bossSkill = nullptr;

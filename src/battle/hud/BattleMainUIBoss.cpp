@@ -32,8 +32,16 @@ void SetBar(UIProgressBar* bar, float value) {
   if (bar) bar->SetValue(value);
 }
 
-void SetBarAlpha(UIProgressBar* bar, float alpha) {
-  if (auto* widget = bar ? bar->Object().GetComponent<zarn::ui::UIWidget>() : nullptr) widget->SetAlpha(alpha);
+// Sets the alpha of the widget on the bar's object; `widget` keeps that widget
+// between frames, looked up again when it is gone or belongs to another object.
+void SetBarAlpha(UIProgressBar* bar, zarn::engine::Handle<zarn::ui::UIWidget>& widget, float alpha) {
+  if (!bar) return;
+  zarn::ui::UIWidget* w = widget.Get();
+  if (!w || &w->Object() != &bar->Object()) {
+    w = bar->Object().GetComponent<zarn::ui::UIWidget>();
+    widget = w;
+  }
+  if (w) w->SetAlpha(alpha);
 }
 
 void SetLocalHeight(zarn::engine::Component* component, float y) {
@@ -140,14 +148,14 @@ void BattleMainUI::RefreshBossBars() {
   SetBar(_sheildSlider, Share(hp + shield, scale));
   SetBar(_bossHPBarSlider, Share(hp, scale));
   if (shield <= 0) {
-    SetBarAlpha(_sheildSlider, 0);
+    SetBarAlpha(_sheildSlider, sheildWidget_, 0);
   } else {
-    SetBarAlpha(_sheildSlider, 1);
+    SetBarAlpha(_sheildSlider, sheildWidget_, 1);
     if (auto* sprite = _sheildSlider ? dynamic_cast<zarn::ui::UISprite*>(_sheildSlider->Foreground()) : nullptr) {
       sprite->spriteName = boss.ShieldData.ShieldType == 1 ? "shield" : "spell_shield";
     }
   }
-  SetBarAlpha(_suckCureSheildSlider, absorb != 0 ? 1.0f : 0.0f);
+  SetBarAlpha(_suckCureSheildSlider, suckCureSheildWidget_, absorb != 0 ? 1.0f : 0.0f);
 }
 
 void BattleMainUI::ShowBossInfoContainer() {

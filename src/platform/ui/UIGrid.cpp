@@ -6,6 +6,7 @@
 #include "platform/ui/UIFields.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zarn::ui {
@@ -16,37 +17,75 @@ using engine::Vector3;
 ZARN_COMPONENT(UIGrid);
 ZARN_COMPONENT(UITable);
 
-std::vector<SceneObject*> UILayout::GetChildList() const {
-  std::vector<SceneObject*> list;
-  for (SceneObject* child : Object().Children()) {
-    if (!hideInactive || child->ActiveSelf()) list.push_back(child);
+namespace {
+
+// Sorts a layout's children stably. Short lists (the usual ones) take an
+// insertion sort, which gives the order any stable sort gives and, unlike
+// std::stable_sort, needs no buffer.
+template <class Less>
+void StableSortInPlace(std::span<SceneObject*> list, Less less) {
+  if (list.size() > 32) {
+    std::stable_sort(list.begin(), list.end(), less);
+    return;
   }
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    SceneObject* item = list[i];
+    std::size_t j = i;
+    for (; j > 0 && less(item, list[j - 1]); --j) list[j] = list[j - 1];
+    list[j] = item;
+  }
+}
+
+}  // namespace
+
+std::size_t UILayout::CollectChildren(std::span<SceneObject*> out) const {
+  std::size_t count = 0;
+  for (SceneObject* child : Object().Children()) {
+    if (!hideInactive || child->ActiveSelf()) out[count++] = child;
+  }
+  const std::span<SceneObject*> list = out.first(count);
   const auto pos = [](const SceneObject* o) { return o->GetTransform().LocalPosition(); };
   switch (sorting) {
     case UISorting::None: break;
     case UISorting::Alphabetic:
-      std::stable_sort(list.begin(), list.end(), [](const SceneObject* a, const SceneObject* b) { return a->Name() < b->Name(); });
+      StableSortInPlace(list, [](const SceneObject* a, const SceneObject* b) { return a->Name() < b->Name(); });
       break;
     case UISorting::Horizontal:
-      std::stable_sort(list.begin(), list.end(), [&](const SceneObject* a, const SceneObject* b) {
+      StableSortInPlace(list, [&](const SceneObject* a, const SceneObject* b) {
         return pos(a).x != pos(b).x ? pos(a).x < pos(b).x : pos(a).y > pos(b).y;
       });
       break;
     case UISorting::Vertical:
-      std::stable_sort(list.begin(), list.end(), [&](const SceneObject* a, const SceneObject* b) {
+      StableSortInPlace(list, [&](const SceneObject* a, const SceneObject* b) {
         return pos(a).y != pos(b).y ? pos(a).y > pos(b).y : pos(a).x < pos(b).x;
       });
       break;
     case UISorting::Custom:
-      if (compare) std::stable_sort(list.begin(), list.end(), [&](SceneObject* a, SceneObject* b) { return compare(*a, *b); });
+      if (compare) StableSortInPlace(list, [&](SceneObject* a, SceneObject* b) { return compare(*a, *b); });
       break;
   }
+  return count;
+}
+
+std::vector<SceneObject*> UILayout::GetChildList() const {
+  std::vector<SceneObject*> list(Object().Children().size());
+  list.resize(CollectChildren(list));
   return list;
 }
 
 void UILayout::Reposition() {
   repositionNow = false;
-  Place(GetChildList());
+  // The children are listed on the stack, or in the kept list when there are
+  // many; a reposition from the callback below refills it after this one used it.
+  constexpr std::size_t kOnStack = 32;
+  std::array<SceneObject*, kOnStack> onStack;
+  const std::size_t room = Object().Children().size();
+  std::span<SceneObject*> list(onStack.data(), std::min(room, kOnStack));
+  if (room > kOnStack) {
+    placed_.resize(room);
+    list = placed_;
+  }
+  Place(list.first(CollectChildren(list)));
   if (onReposition) {
     try {
       onReposition();
@@ -66,7 +105,7 @@ void UILayout::ReadLayoutFields(const Fields& f) {
   f.Read("repositionNow", repositionNow);
 }
 
-void UIGrid::Place(const std::vector<SceneObject*>& children) {
+void UIGrid::Place(std::span<SceneObject* const> children) {
   const int count = static_cast<int>(children.size());
   if (count == 0) return;
   const int perLine = maxPerLine > 0 ? maxPerLine : count;
@@ -101,13 +140,18 @@ void UIGrid::Deserialize(const zarn::io::Json& json) {
   f.ReadEnum("pivot", pivot, {"TopLeft", "Top", "TopRight", "Left", "Center", "Right", "BottomLeft", "Bottom", "BottomRight"});
 }
 
-void UITable::Place(const std::vector<SceneObject*>& children) {
+void UITable::Place(std::span<SceneObject* const> children) {
   const int count = static_cast<int>(children.size());
   if (count == 0) return;
   const int cols = columns > 0 ? columns : count;
   const int rows = (count + cols - 1) / cols;
-  std::vector<engine::Bounds> bounds;
-  std::vector<float> widths(cols, 0.0f), heights(rows, 0.0f);
+  // The lists are kept between layouts (see Reposition).
+  std::vector<engine::Bounds>& bounds = bounds_;
+  std::vector<float>& widths = widths_;
+  std::vector<float>& heights = heights_;
+  bounds.clear();
+  widths.assign(static_cast<std::size_t>(cols), 0.0f);
+  heights.assign(static_cast<std::size_t>(rows), 0.0f);
   for (int i = 0; i < count; ++i) {
     bounds.push_back(UIWidget::RelativeBounds(children[i]->GetTransform(), *children[i]));
     const Vector3 size = bounds.back().Size();

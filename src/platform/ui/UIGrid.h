@@ -30,7 +30,9 @@
 #include "platform/ui/UIDump.h"
 #include "platform/ui/UIWidget.h"
 
+#include <cstddef>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace zarn::ui {
@@ -51,10 +53,19 @@ public:
   void Reposition();
 
 protected:
-  virtual void Place(const std::vector<engine::SceneObject*>& children) = 0;
+  virtual void Place(std::span<engine::SceneObject* const> children) = 0;
   void ReadLayoutFields(const Fields& fields);
   void OnFirstFrame() override { Reposition(); }
   void OnFrame() override;
+
+private:
+  // Fills `out` (room for every child) with the children the layout places, in
+  // its order; the count filled.
+  std::size_t CollectChildren(std::span<engine::SceneObject*> out) const;
+
+  // Where a layout of more children than fit on the stack lists them, kept
+  // between layouts so that laying out again allocates nothing.
+  std::vector<engine::SceneObject*> placed_;
 };
 
 class UIGrid : public UILayout {
@@ -71,7 +82,7 @@ public:
   void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
-  void Place(const std::vector<engine::SceneObject*>& children) override;
+  void Place(std::span<engine::SceneObject* const> children) override;
 };
 
 class UITable : public UILayout {
@@ -86,7 +97,11 @@ public:
   void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
-  void Place(const std::vector<engine::SceneObject*>& children) override;
+  void Place(std::span<engine::SceneObject* const> children) override;
+
+private:
+  std::vector<engine::Bounds> bounds_;
+  std::vector<float> widths_, heights_;
 };
 
 }  // namespace zarn::ui

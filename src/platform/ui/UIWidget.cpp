@@ -60,21 +60,48 @@ float UIWidget::FinalAlpha(const SceneObject& object) {
   return alpha;
 }
 
-engine::Bounds UIWidget::RelativeBounds(const engine::Transform& relativeTo, const SceneObject& content) {
-  bool any = false;
-  Vector3 lo, hi;
-  for (const UIWidget* w : content.GetComponentsInChildren<UIWidget>()) {
-    if (!w->Enabled()) continue;
-    for (const Vector3& corner : w->WorldCorners()) {
-      const Vector3 p = relativeTo.InverseTransformPoint(corner);
-      lo = any ? Vector3::Min(lo, p) : p;
-      hi = any ? Vector3::Max(hi, p) : p;
-      any = true;
+namespace {
+
+// The corners, in the space of `relativeTo`, of the enabled widgets on `object`
+// and its descendants active in the hierarchy, taken in depth-first order and
+// walked in place (a layout measures its children this way every time it lays out).
+class CornerSpan {
+public:
+  explicit CornerSpan(const engine::Transform& relativeTo) : relativeTo_(relativeTo) {}
+
+  void Widen(const SceneObject& object) {
+    if (!object.ActiveInHierarchy()) return;
+    for (const auto& component : object.Components()) {
+      const auto* w = dynamic_cast<const UIWidget*>(component.get());
+      if (!w || !w->Enabled()) continue;
+      for (const Vector3& corner : w->WorldCorners()) {
+        const Vector3 p = relativeTo_.InverseTransformPoint(corner);
+        lo_ = any_ ? Vector3::Min(lo_, p) : p;
+        hi_ = any_ ? Vector3::Max(hi_, p) : p;
+        any_ = true;
+      }
     }
+    for (const SceneObject* child : object.Children()) Widen(*child);
   }
-  engine::Bounds b;
-  if (any) b.SetMinMax(lo, hi);
-  return b;
+
+  [[nodiscard]] engine::Bounds Bounds() const {
+    engine::Bounds b;
+    if (any_) b.SetMinMax(lo_, hi_);
+    return b;
+  }
+
+private:
+  const engine::Transform& relativeTo_;
+  bool any_ = false;
+  Vector3 lo_, hi_;
+};
+
+}  // namespace
+
+engine::Bounds UIWidget::RelativeBounds(const engine::Transform& relativeTo, const SceneObject& content) {
+  CornerSpan span(relativeTo);
+  span.Widen(content);
+  return span.Bounds();
 }
 
 std::optional<Rect> AnchorRectOf(const SceneObject& object) {

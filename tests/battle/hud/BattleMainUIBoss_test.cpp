@@ -52,6 +52,24 @@ TEST_F(BossTest, BarsStackHpShieldAndAbsorbShieldAndNeverPassFull) {
   }
 }
 
+TEST_F(BossTest, ShieldBarAlphaFollowsTheShieldOnAReplacedWidget) {
+  Hero& boss = BossBattle(800, 1000);
+  boss.ShieldData.ShieldValue = 300;
+  engine->Frame(kDt);
+  EXPECT_EQ(Alpha("BossInfoContainer/SheildProgressBar"), 1);
+  // The bar's widget is replaced: the new one is shown and hidden from then on.
+  SceneObject& bar = At("BossInfoContainer/SheildProgressBar");
+  zarn::engine::Component::Destroy(bar.GetComponent<zarn::ui::UIWidget>());
+  bar.AddComponent<zarn::ui::UISprite>()->SetAlpha(0.5f);
+  engine->Frame(kDt);  // the old widget goes at the end of this frame
+  boss.ShieldData.ShieldValue = 0;
+  engine->Frame(kDt);
+  EXPECT_EQ(Alpha("BossInfoContainer/SheildProgressBar"), 0);
+  boss.ShieldData.ShieldValue = 10;
+  engine->Frame(kDt);
+  EXPECT_EQ(Alpha("BossInfoContainer/SheildProgressBar"), 1);
+}
+
 TEST_F(BossTest, HpTextShieldSpriteAndCklGauge) {
   Hero& boss = BossBattle(800, 1000);
   boss.ShieldData = {300, 300, 2, 0};

@@ -45,6 +45,48 @@ TEST_F(Layouts, AGridOrdersItsChildrenByName) {
   EXPECT_FLOAT_EQ(c.Children()[0]->GetTransform().LocalPosition().z, 5.0f);  // depth kept
 }
 
+// Equal keys keep the child order, and a later layout follows the children's
+// new names.
+TEST_F(Layouts, SortingKeepsChildOrderForEqualKeysAndFollowsRenames) {
+  auto& c = Container("UIGrid", R"({"sorting": "Alphabetic", "cellWidth": 10})", {"b", "a2", "a", "b", "a"});
+  auto* grid = c.GetComponent<UIGrid>();
+  const auto order = [&] {
+    std::vector<std::string> out;
+    for (SceneObject* o : grid->GetChildList()) out.push_back(o->Name() + "#" + std::to_string(o->SiblingIndex()));
+    return out;
+  };
+  EXPECT_THAT(order(), ElementsAre("a#2", "a#4", "a2#1", "b#0", "b#3"));
+  grid->Reposition();
+  EXPECT_THAT(Placed(c), ElementsAre("b@30,0", "a2@20,0", "a@0,0", "b@40,0", "a@10,0"));
+  c.Children()[4]->SetName("c");
+  grid->Reposition();
+  EXPECT_THAT(Placed(c), ElementsAre("b@20,0", "a2@10,0", "a@0,0", "b@30,0", "c@40,0"));
+}
+
+// A layout of many children (more than it lists on the stack) orders and
+// places them as a short one does, again after a child is hidden.
+TEST_F(Layouts, ManyChildrenAreSortedStablyAndPlaced) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back(std::string(1, char('d' - i % 4)));
+  auto& c = Container("UIGrid", R"({"sorting": "Alphabetic", "cellWidth": 1})", names);
+  auto* grid = c.GetComponent<UIGrid>();
+  const auto expectCells = [&](int hidden) {
+    // Names a, b, c, d take cells in that order, each in child order.
+    int cell = 0;
+    for (char name : {'a', 'b', 'c', 'd'}) {
+      for (int i = 0; i < 40; ++i) {
+        if (names[i][0] != name || i == hidden) continue;
+        EXPECT_FLOAT_EQ(c.Children()[i]->GetTransform().LocalPosition().x, float(cell++)) << i;
+      }
+    }
+  };
+  grid->Reposition();
+  expectCells(-1);
+  c.Children()[3]->SetActive(false);
+  grid->Reposition();
+  expectCells(3);
+}
+
 TEST_F(Layouts, GridArrangementsAndPivot) {
   struct Case {
     std::string fields;
