@@ -7,6 +7,7 @@ namespace ZarnGameUI {
 void BusSubscriptions::Subscribe(std::initializer_list<Entry> entries) {
   if (!held_.empty()) return;
   ZarnNotification::NotificationCenter& center = ZarnNotification::NotificationCenter::GetInstance();
+  held_.reserve(entries.size());  // one allocation, the first time; Release keeps it
   for (const Entry& entry : entries) {
     center.AddEventHandler(entry.first, entry.second);
     held_.push_back(entry);

@@ -9,10 +9,13 @@ namespace zarn::ui {
 ZARN_COMPONENT(UIFollowTarget);
 
 void UIFollowTarget::RefreshState() {
+  // Checked one by one, so a widget without a target stops at the first.
   const engine::SceneObject* followed = target.Get();
+  if (!followed) return;
   const engine::Camera* game = gameCamera.Get();
+  if (!game) return;
   const engine::Camera* ui = uiCamera.Get();
-  if (!followed || !game || !ui) return;
+  if (!ui) return;
   engine::Vector3 screen = game->WorldToScreenPoint(followed->GetTransform().Position());
   screen.z = 0;
   engine::Transform& transform = GetTransform();
