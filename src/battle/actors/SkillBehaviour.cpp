@@ -285,6 +285,9 @@ void SkillBehaviour::FillUpEventCache(SkillBehaviourPhases phase) {
 }
 
 void SkillBehaviour::OnFrame() {
+  // A behaviour that neither sings, outputs nor draws lines has nothing to do
+  // this frame: it skips the battle's query.
+  if (_state != SkillStates::Singing && _state != SkillStates::Outputting && _lineEffectEvent.empty()) return;
   if (!Actor::Services().Battle->SkillTimelinesRun()) return;
   IncreaseTimeCounter();
   RefreshSkillState();

@@ -42,7 +42,7 @@ void FollowPath::StartLeg(SceneObject* wayPoint, CallBack arrival) {
 }
 
 void FollowPath::MoveToTarget(SceneObject* targetTrans, float speed, CallBack callBackFunc) {
-  _moveCallBack = std::move(callBackFunc);
+  _moveCallBack.Set(std::move(callBackFunc));
   _speed = speed;
   const bool lastLeg = _currentIndex == _wayPointCount - 1;
   const zarn::engine::Handle<FollowPath> self(this);
@@ -63,7 +63,7 @@ void FollowPath::OnMoveCallBack() {
   if (!Actor::Services().Battle->BattleStateRuns()) return;
   if (zarn::engine::Transform* last = Actor::Services().Battle->PatrolWayPoint(_pathIndex, _wayPointCount - 1))
     GetTransform().SetRotation(last->Rotation());
-  if (CallBack callBack = _moveCallBack) callBack();
+  _moveCallBack.Run(*this);
 }
 
 void FollowPath::StopMove() {
@@ -80,10 +80,10 @@ void FollowPath::SetPlotMove(std::vector<SceneObject*> wayPoints) {
 
 void FollowPath::PlotMoveToTarget(float speed, CallBack callBackFunc) {
   if (_currentIndex < 0 || _currentIndex >= _wayPointCount) return;
-  _moveCallBack = std::move(callBackFunc);
+  _moveCallBack.Set(std::move(callBackFunc));
   _speed = speed;
   const bool lastLeg = _currentIndex == _wayPointCount - 1;
-  StartLeg(_plotWayPoints[static_cast<std::size_t>(_currentIndex)].Get(), lastLeg ? _moveCallBack : CallBack());
+  StartLeg(_plotWayPoints[static_cast<std::size_t>(_currentIndex)].Get(), lastLeg ? _moveCallBack.Get() : CallBack());
   ++_currentIndex;
 }
 
@@ -109,12 +109,12 @@ void FollowPath::OnFrame() {
   if (_isPlotWalk) {
     if (Actor::Services().Battle->CurrentBattleType() != 5) return;
     CheckLegTime();
-    if (_currentIndex < _wayPointCount && ReachedCurrentWayPoint()) PlotMoveToTarget(_speed, _moveCallBack);
+    if (_currentIndex < _wayPointCount && ReachedCurrentWayPoint()) PlotMoveToTarget(_speed, _moveCallBack.Get());
     return;
   }
   if (_actor->State != Actor::States::Patrolling) return;
   CheckLegTime();
-  if (_currentIndex < _wayPointCount && ReachedCurrentWayPoint()) MoveToTarget(_nextTargetTrans.Get(), _speed, _moveCallBack);
+  if (_currentIndex < _wayPointCount && ReachedCurrentWayPoint()) MoveToTarget(_nextTargetTrans.Get(), _speed, _moveCallBack.Take());
 }
 
 }  // namespace AILocomotion
