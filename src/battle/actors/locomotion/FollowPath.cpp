@@ -3,6 +3,7 @@
 #include "battle/actors/Actor.h"
 #include "battle/actors/locomotion/ActorMovement.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/FrameWalk.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -32,6 +33,7 @@ void FollowPath::SetMovePaths(int pathIndex, int wayPointIndex, int posIndex) {
 void FollowPath::StartLeg(SceneObject* wayPoint, CallBack arrival) {
   _currentWayPoint = wayPoint;
   _isMoving = true;
+  zarn::engine::SetOnFrameWanted(*this, true);
   _legTimer = 0;
   _legLimit = kLegGraceSeconds;
   if (wayPoint && _speed > 0) {
@@ -105,7 +107,13 @@ bool FollowPath::CheckLegTime() {
 }
 
 void FollowPath::OnFrame() {
-  if (!_isMoving || !_actor) return;
+  // A unit not walking its path has nothing to do each frame: the follower
+  // leaves the frame walk until its next leg starts.
+  if (!_isMoving) {
+    zarn::engine::SetOnFrameWanted(*this, false);
+    return;
+  }
+  if (!_actor) return;
   if (_isPlotWalk) {
     if (Actor::Services().Battle->CurrentBattleType() != 5) return;
     CheckLegTime();
