@@ -118,10 +118,20 @@ void GraphicsDevice::Record(const GraphicsLogEntry& entry) {
 }
 
 int GraphicsDevice::Name(std::string_view name) {
-  if (const auto it = nameIds_.find(name); it != nameIds_.end()) return it->second;
-  const int id = static_cast<int>(names_.size());
-  names_.emplace_back(name);
-  nameIds_.emplace(names_.back(), id);
+  const auto address = reinterpret_cast<std::uintptr_t>(name.data());
+  RecentName& recent = recentNames_[((address >> 3) ^ (address >> 11) ^ name.size()) % kRecentNames];
+  if (recent.id >= 0 && recent.data == name.data() && recent.size == name.size() && names_[static_cast<std::size_t>(recent.id)] == name) {
+    return recent.id;
+  }
+  int id;
+  if (const auto it = nameIds_.find(name); it != nameIds_.end()) {
+    id = it->second;
+  } else {
+    id = static_cast<int>(names_.size());
+    names_.emplace_back(name);
+    nameIds_.emplace(names_.back(), id);
+  }
+  recent = {name.data(), name.size(), id};
   return id;
 }
 
@@ -240,20 +250,21 @@ void GraphicsDevice::RenderCameras() {
 // ---------------------------------------------------------------- global shader state
 
 void GraphicsDevice::SetKeyword(std::string_view keyword, bool on) {
-  if (auto it = keywords_.find(keyword); it != keywords_.end()) {
-    it->second = on;
-  } else {
-    keywords_.emplace(std::string(keyword), on);
-  }
+  const int id = Name(keyword);
+  const auto index = static_cast<std::size_t>(id);
+  if (index >= keywords_.size()) keywords_.resize(index + 1, false);
+  keywords_[index] = on;
   GraphicsLogEntry entry{GraphicsCall::GlobalKeyword};
-  entry.names[0] = Name(keyword);
+  entry.names[0] = id;
   entry.ints[0] = on;
   Record(entry);
 }
 
 bool GraphicsDevice::KeywordEnabled(std::string_view keyword) const {
-  const auto it = keywords_.find(keyword);
-  return it != keywords_.end() && it->second;
+  const auto it = nameIds_.find(keyword);
+  if (it == nameIds_.end()) return false;
+  const auto index = static_cast<std::size_t>(it->second);
+  return index < keywords_.size() && keywords_[index];
 }
 
 const GraphicsDevice::GlobalValue* GraphicsDevice::FindGlobal(int id) const {

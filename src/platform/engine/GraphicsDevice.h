@@ -112,6 +112,8 @@ public:
   // ---- Used by the engine's render classes.
   void Record(const GraphicsLogEntry& entry);
   // The number of a name in the name table (the same name, the same number).
+  // A text asked for again from the same place (a member string, a literal)
+  // is found by its address and checked against the table, without hashing.
   [[nodiscard]] int Name(std::string_view name);
   // A texture's name; -1 for none.
   [[nodiscard]] int TextureName(const Texture* texture);
@@ -164,8 +166,17 @@ private:
   };
   std::unordered_map<std::string, int, NameHash, std::equal_to<>> nameIds_;
   std::vector<std::string> names_;
+  // Recent look-ups by the text's address and length; an entry counts only
+  // while the table's name of its number still equals the text asked for.
+  struct RecentName {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    int id = -1;
+  };
+  static constexpr std::size_t kRecentNames = 256;
+  std::vector<RecentName> recentNames_ = std::vector<RecentName>(kRecentNames);
   std::vector<int> propertyNames_;  // by property id; -1 until first asked
-  std::unordered_map<std::string, bool, NameHash, std::equal_to<>> keywords_;
+  std::vector<char> keywords_;  // whether on, by the keyword's name number
   std::unordered_map<int, GlobalValue> globals_;
   std::vector<GraphicsLogEntry> log_;
   GraphicsCounters counters_;
