@@ -18,10 +18,6 @@
 namespace zarn::engine {
 namespace {
 
-// A frame that never ends (a test calling the render API in a loop) stops
-// recording here instead of growing without bound.
-constexpr std::size_t kMaxFrameLogEntries = 1 << 16;
-
 std::string Vector(const float* f) { return fmt::format("({}, {}, {}, {})", f[0], f[1], f[2], f[3]); }
 
 std::string_view OnOff(int on) { return on ? "on" : "off"; }
@@ -113,16 +109,7 @@ void GraphicsDevice::LoadBuiltInShaders() {
 
 // ---------------------------------------------------------------- the log
 
-void GraphicsDevice::Record(const GraphicsLogEntry& entry) {
-  if (log_.size() < kMaxFrameLogEntries) log_.push_back(entry);
-}
-
-int GraphicsDevice::Name(std::string_view name) {
-  const auto address = reinterpret_cast<std::uintptr_t>(name.data());
-  RecentName& recent = recentNames_[((address >> 3) ^ (address >> 11) ^ name.size()) % kRecentNames];
-  if (recent.id >= 0 && recent.data == name.data() && recent.size == name.size() && names_[static_cast<std::size_t>(recent.id)] == name) {
-    return recent.id;
-  }
+int GraphicsDevice::LookUpName(std::string_view name) {
   int id;
   if (const auto it = nameIds_.find(name); it != nameIds_.end()) {
     id = it->second;
@@ -131,7 +118,7 @@ int GraphicsDevice::Name(std::string_view name) {
     names_.emplace_back(name);
     nameIds_.emplace(names_.back(), id);
   }
-  recent = {name.data(), name.size(), id};
+  recentNames_[RecentSlot(name)] = {name.data(), name.size(), id};
   return id;
 }
 
