@@ -122,11 +122,10 @@ int GraphicsDevice::LookUpName(std::string_view name) {
   return id;
 }
 
-int GraphicsDevice::TextureName(const Texture* texture) { return texture ? Name(texture->TextureName()) : -1; }
+int GraphicsDevice::NameOfTexture(const Texture& texture) { return Name(texture.TextureName()); }
 
-int GraphicsDevice::PropertyName(int propertyId) {
+int GraphicsDevice::LookUpPropertyName(int propertyId) {
   const auto index = static_cast<std::size_t>(propertyId);
-  if (propertyId >= 0 && index < propertyNames_.size() && propertyNames_[index] >= 0) return propertyNames_[index];
   const std::string name = Shader::PropertyName(propertyId);
   if (name.empty()) return Name("?");  // an id no property was given
   if (index >= propertyNames_.size()) propertyNames_.resize(index + 1, -1);

@@ -129,9 +129,13 @@ public:
     return LookUpName(name);
   }
   // A texture's name; -1 for none.
-  [[nodiscard]] int TextureName(const Texture* texture);
+  [[nodiscard]] int TextureName(const Texture* texture) { return texture ? NameOfTexture(*texture) : -1; }
   // A shader property's name, by its id.
-  [[nodiscard]] int PropertyName(int propertyId);
+  [[nodiscard]] int PropertyName(int propertyId) {
+    const auto index = static_cast<std::size_t>(propertyId);
+    if (propertyId >= 0 && index < propertyNames_.size() && propertyNames_[index] >= 0) return propertyNames_[index];
+    return LookUpPropertyName(propertyId);
+  }
 
   // Frame steps: the log empties when a frame begins; enabled cameras render
   // after the late-frame callbacks, lower depth first, then in the order they
@@ -170,6 +174,8 @@ public:
 private:
   void LoadBuiltInShaders();
   [[nodiscard]] int LookUpName(std::string_view name);
+  [[nodiscard]] int NameOfTexture(const Texture& texture);
+  [[nodiscard]] int LookUpPropertyName(int propertyId);
 
   GraphicsCapabilities capabilities_;
   std::unordered_map<std::string, std::shared_ptr<Shader>> shaders_;
