@@ -136,4 +136,15 @@ TEST_F(Layouts, ATableSizesCellsByItsChildren) {
   EXPECT_THAT(Placed(c), ElementsAre("a@6,-7", "b@23,-2", "c@11,-26"));
 }
 
+// A cell is measured by the widgets its child holds, wherever they sit: a
+// widget 100 to the right of its item's origin makes a cell 10 wide, not 105.
+TEST_F(Layouts, ATableMeasuresWidgetsAwayFromTheirItemsOrigin) {
+  auto& c = Make(R"({"name": "T", "components": [{"type": "UITable", "fields": {}}], "children": [
+    {"name": "a", "children": [{"name": "w", "position": [100, 0, 0],
+      "components": [{"type": "UIWidget", "fields": {"width": 10, "height": 10}}]}]},
+    {"name": "b", "components": [{"type": "UIWidget", "fields": {"width": 10, "height": 10}}]}]})");
+  c.GetComponent<UITable>()->Reposition();
+  EXPECT_THAT(Placed(c), ElementsAre("a@-95,-5", "b@15,-5"));
+}
+
 }  // namespace
