@@ -4,6 +4,7 @@
 #include "platform/engine/FrameWalk.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
 #include "platform/ui/UIFields.h"
 #include "shell/TimeManagerClock.h"
 
@@ -29,16 +30,23 @@ float LastKeyTime(const zarn::ui::AnimationCurve& curve) {
 }
 }  // namespace
 
-FloatingTextList::FloatingTextList() : clock_(ZarnGamePlay::TimeManagerClock::System()), origin_(clock_->Monotonic()) {}
+FloatingTextList::FloatingTextList() : originSeconds_(zarn::engine::Time::TimeSinceStartup()) {}
 FloatingTextList::~FloatingTextList() = default;
 
 void FloatingTextList::SetClock(Clock clock) {
-  clock_ = clock ? std::move(clock) : ZarnGamePlay::TimeManagerClock::System();
-  origin_ = clock_->Monotonic();
+  clock_ = std::move(clock);
+  if (clock_) origin_ = clock_->Monotonic();
+  originSeconds_ = zarn::engine::Time::TimeSinceStartup();
 }
 
 // Seconds since the list took its clock: small numbers keep their precision.
-double FloatingTextList::Now() const { return std::chrono::duration<double>(clock_->Monotonic() - origin_).count(); }
+// Without a clock of its own the list runs on the engine's unscaled time, the
+// sum of the frames' lengths: the texts keep moving while the game is paused or
+// sped up, and live as many frames however fast the frames are worked out.
+double FloatingTextList::Now() const {
+  if (clock_) return std::chrono::duration<double>(clock_->Monotonic() - origin_).count();
+  return zarn::engine::Time::TimeSinceStartup() - originSeconds_;
+}
 
 void FloatingTextList::OnCreated() {
   // The curves are authored before this; the lists they keep are never

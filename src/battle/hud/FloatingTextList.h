@@ -89,7 +89,8 @@ public:
   // Parks an active entry.
   void Delete(Entry& entry);
 
-  // The clock of the list's real time; the steady clock unless a test sets one.
+  // The clock of the list's real time; the engine's unscaled time unless a
+  // test sets one (null goes back to it).
   void SetClock(Clock clock);
 
   [[nodiscard]] const std::vector<Entry*>& ActiveEntries() const noexcept { return mList; }
@@ -124,6 +125,7 @@ private:
   float end_ = 0;  // the largest time of the curves' last keys
   Clock clock_;
   std::chrono::nanoseconds origin_{};
+  double originSeconds_ = 0;
 };
 
 }  // namespace ZarnGameUI

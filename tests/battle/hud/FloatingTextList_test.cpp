@@ -61,6 +61,24 @@ TEST_F(FloatingTexts, DefaultCurvesRiseFadeAndParkOnRealTime) {
   Time::SetTimeScale(1);
 }
 
+TEST_F(FloatingTexts, WithoutAClockOfItsOwnTheListRunsOnTheEnginesUnscaledFrames) {
+  // Paused game, frames of 0.5 s: the text lives its 3 s of curves in six
+  // frames, however much the device's clock moves meanwhile.
+  Time::SetTimeScale(0);
+  FloatingTextList& list = MakeList("Normal");
+  list.SetClock(nullptr);
+  list.Add("r1", Color::White(), 0, DamageResultTypes::Normal);
+  for (int frame = 1; frame <= 6; ++frame) {
+    Frame(frame == 1 ? 100.0 : 0.0, 0.5);
+    ASSERT_EQ(list.ActiveEntries().size(), 1u) << frame;
+  }
+  EXPECT_EQ(Round2(list.ActiveEntries().front()->offset), 40);  // the last key
+  Frame(0.0, 0.02);
+  EXPECT_TRUE(list.ActiveEntries().empty());
+  EXPECT_EQ(list.ParkedCount(), 1u);
+  Time::SetTimeScale(1);
+}
+
 TEST_F(FloatingTexts, StayDelaysTheMovementAndZeroMeansTheListsStay) {
   struct Case {
     float listStay, addStay;
