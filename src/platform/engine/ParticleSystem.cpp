@@ -1,6 +1,7 @@
 #include "platform/engine/ParticleSystem.h"
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/FrameWalk.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 
@@ -21,14 +22,14 @@ template <class F> void ParticleSystem::Apply(bool withChildren, F&& request) {
 void ParticleSystem::Play(bool withChildren) {
   Apply(withChildren, [](ParticleSystem& p) {
     p.requests_.emplace_back("Play");
-    p.playing_ = true;
+    p.SetPlaying(true);
   });
 }
 
 void ParticleSystem::Stop(bool withChildren) {
   Apply(withChildren, [](ParticleSystem& p) {
     p.requests_.emplace_back("Stop");
-    p.playing_ = false;
+    p.SetPlaying(false);
   });
 }
 
@@ -40,7 +41,7 @@ void ParticleSystem::Simulate(float t, bool withChildren, bool restart) {
   Apply(withChildren, [t, restart](ParticleSystem& p) {
     p.requests_.push_back(fmt::format("Simulate({}, {})", t, restart ? "restart" : "continue"));
     p.time_ = (restart ? 0.0 : p.time_) + t;
-    p.playing_ = false;  // a simulated system is paused until played
+    p.SetPlaying(false);  // a simulated system is paused until played
   });
 }
 
@@ -62,9 +63,14 @@ void ParticleSystem::Deserialize(const zarn::io::Json& fields) {
   playOnAwake = fields.value("playOnAwake", playOnAwake);
 }
 
-void ParticleSystem::OnActivated() {
-  if (playOnAwake) playing_ = true;
+void ParticleSystem::SetPlaying(bool playing) noexcept {
+  playing_ = playing;
+  // Only a playing system has anything to do in a frame: the many parked or
+  // paused ones stay out of the frame walk.
+  SetOnFrameWanted(*this, playing);
 }
+
+void ParticleSystem::OnActivated() { SetPlaying(playing_ || playOnAwake); }
 
 void ParticleSystem::OnFrame() {
   if (playing_) time_ += static_cast<double>(Time::DeltaTime()) * simulationSpeed;

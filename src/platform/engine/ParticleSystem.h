@@ -57,6 +57,7 @@ protected:
 
 private:
   template <class F> void Apply(bool withChildren, F&& request);
+  void SetPlaying(bool playing) noexcept;
   bool playing_ = false;
   double time_ = 0.0;
   std::vector<std::string> requests_;
