@@ -180,6 +180,24 @@ TEST_F(AnimatorTest, AReceiverMayRestartOrSwitchOffTheAnimatorFromAnEvent) {
   EXPECT_FALSE(animator->IsActiveAndEnabled());
 }
 
+TEST_F(AnimatorTest, AReceiverMaySwapTheClipTableFromAnEvent) {
+  // The table being played is the only owner of its clips once the test lets
+  // go of it: the event that replaces it must not pull the clip away from
+  // under the advance (a sanitizer build sees a use after free).
+  std::string error;
+  auto other = AnimationClipTable::Parse(zarn::io::Json::parse(kClips), error);
+  ASSERT_TRUE(other) << error;
+  events->then = [&](const AnimationEvent& e) {
+    if (e.function == "OnAttackAnimationEvent") animator->SetClipTable(other);
+  };
+  animator->SetTrigger("Attack");
+  table.reset();
+  Frames(30, 0.02);
+  EXPECT_THAT(events->Named("OnAttack"), ElementsAre("OnAttackAnimationEvent@0.30"));
+  EXPECT_EQ(animator->ClipTable(), other.get());
+  EXPECT_TRUE(animator->IsInState("Idle")) << "the new table's default state";
+}
+
 TEST_F(AnimatorTest, ParametersByNameAndTheirReset) {
   animator->SetFloat("Speed", 1);
   animator->SetInteger("Direction", -1);

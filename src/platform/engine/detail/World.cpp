@@ -76,16 +76,7 @@ World::~World() {
   if (!app.logEnabled) Log::SetEnabled(true);  // the log outlives the engine that silenced it
 }
 
-World& World::Get() {
-  World* world = TryGet();
-  if (!world) throw std::logic_error("no engine is running");
-  return *world;
-}
-
-World* World::TryGet() noexcept {
-  Engine* engine = Engine::Current();
-  return engine ? engine->TryGetWorld() : nullptr;
-}
+void World::NoEngine() { throw std::logic_error("no engine is running"); }
 
 // ---------------------------------------------------------------- the frame
 
