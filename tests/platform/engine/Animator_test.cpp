@@ -224,6 +224,22 @@ TEST_F(AnimatorTest, ParametersByNameAndTheirReset) {
   EXPECT_FLOAT_EQ(animator->GetClipLength("nothing"), 0.0f);
 }
 
+TEST_F(AnimatorTest, ReceiversAddedToAnObjectOfManyComponentsAreFound) {
+  // More components than the receiver list has room for at first: the list
+  // grows, and a receiver added after the first event is found for the next.
+  struct Filler : Component {};
+  for (int i = 0; i < 40; ++i) animator->Object().AddComponent<Filler>();
+  auto* late = animator->Object().AddComponent<Events>();
+  animator->SetTrigger("Attack");
+  Frames(20, 0.02);
+  auto* later = animator->Object().AddComponent<Events>();
+  animator->SetTrigger("Attack");
+  Frames(20, 0.02);
+  EXPECT_EQ(events->Named("OnAttack").size(), 2u);
+  EXPECT_EQ(late->Named("OnAttack").size(), 2u);
+  EXPECT_EQ(later->Named("OnAttack").size(), 1u);
+}
+
 TEST_F(AnimatorTest, AnEventNobodyKnowsIsAWarning) {
   events->knows = false;
   animator->SetTrigger("Attack");

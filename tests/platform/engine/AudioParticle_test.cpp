@@ -95,6 +95,9 @@ TEST_F(EngineTest, AParticleClockRunsOnlyWhilePlaying) {
     EXPECT_NEAR(system->SimulatedTime(), step.after, 1e-6);
     EXPECT_EQ(system->IsPlaying(), step.playing);
   }
+  system->Clear(false);
+  EXPECT_THAT(system->Requests(),
+              ElementsAre("Stop", "Play", "Simulate(0.5, continue)", "Play", "Stop", "Clear"));
 }
 
 }  // namespace
