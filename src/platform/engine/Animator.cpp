@@ -244,7 +244,10 @@ float Animator::RateOf(const AnimationClip& clip) const noexcept {
 
 void Animator::Advance(double dt, int frame) {
   if (speed_ == 0.0f || dt <= 0.0) return;
-  const auto keep = table_;  // an event that swaps the table must not free the clip being played
+  // An event that swaps the table must not free the clip being played: the
+  // table is held from the first event on (most frames of most animators
+  // fire none).
+  std::shared_ptr<const AnimationClipTable> keep;
   for (int li = 0; li < LayerCount(); ++li) {
     Layer& l = layers_[static_cast<std::size_t>(li)];
     if (!l.clip || l.startedFrame == frame) continue;
@@ -265,6 +268,7 @@ void Animator::Advance(double dt, int frame) {
     if (clip.loop) {
       l.time = to;
       if (!fires || clip.events.empty()) continue;
+      if (!keep) keep = table_;
       auto first = static_cast<long long>(std::floor(from / length));
       auto last = static_cast<long long>(std::floor((to + kEventTolerance) / length));
       last = std::min(last, first + kMaxTurnsPerAdvance);
@@ -275,6 +279,7 @@ void Animator::Advance(double dt, int frame) {
       continue;
     }
     l.time = std::min(to, length);
+    if (!keep) keep = table_;
     if (fires && !Fire(li, play, clip, from, l.time, inclusive)) continue;
     if (to + kEventTolerance >= length && !clip.next.empty() && layers_[static_cast<std::size_t>(li)].play == play) {
       if (const AnimationClip* next = table_->FindState(clip.next, li)) Start(li, *next, 0.0f);
@@ -331,6 +336,7 @@ void AnimatorSystem::Remove(Animator& animator) {
   if (it == animators_.end()) return;
   if (advancing_) {
     *it = nullptr;
+    removed_ = true;
   } else {
     animators_.erase(it);
   }
@@ -343,7 +349,8 @@ void AnimatorSystem::Advance(double dt, int frame) {
     if (Animator* a = animators_[i]) a->Advance(dt, frame);
   }
   advancing_ = false;
-  std::erase(animators_, nullptr);
+  if (removed_) std::erase(animators_, nullptr);
+  removed_ = false;
 }
 
 std::size_t AnimatorSystem::Count() const noexcept {

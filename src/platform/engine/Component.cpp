@@ -13,7 +13,7 @@ namespace zarn::engine {
 
 Transform& Component::GetTransform() const noexcept { return object_->GetTransform(); }
 
-void Component::SetEnabled(bool enabled) { detail::World::Get().SetEnabled(*this, enabled); }
+void Component::ChangeEnabled(bool enabled) { detail::World::Get().SetEnabled(*this, enabled); }
 
 bool Component::IsActiveAndEnabled() const noexcept {
   return enabled_ && !dead_ && object_ && object_->ActiveInHierarchy();

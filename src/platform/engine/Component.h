@@ -54,7 +54,10 @@ public:
   [[nodiscard]] Transform& GetTransform() const noexcept;
 
   [[nodiscard]] bool Enabled() const noexcept { return enabled_; }
-  void SetEnabled(bool enabled);
+  // Setting the state it already has changes nothing and costs nothing.
+  void SetEnabled(bool enabled) {
+    if (enabled != enabled_) ChangeEnabled(enabled);
+  }
   // Enabled, on an object active in the hierarchy, and not being destroyed.
   [[nodiscard]] bool IsActiveAndEnabled() const noexcept;
 
@@ -110,6 +113,8 @@ protected:
   virtual void OnQuit() {}
 
 private:
+  void ChangeEnabled(bool enabled);
+
   friend class detail::World;
   friend class SceneObject;
 

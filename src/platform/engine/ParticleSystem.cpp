@@ -1,6 +1,7 @@
 #include "platform/engine/ParticleSystem.h"
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/FrameWalk.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 
@@ -9,6 +10,30 @@
 
 namespace zarn::engine {
 ZARN_COMPONENT(ParticleSystem);
+
+std::vector<std::string> ParticleSystem::Requests() const {
+  std::vector<std::string> out;
+  out.reserve(requests_.size());
+  for (const Request& r : requests_) {
+    switch (r.kind) {
+      case Request::Kind::Play: out.emplace_back("Play"); break;
+      case Request::Kind::Stop: out.emplace_back("Stop"); break;
+      case Request::Kind::Clear: out.emplace_back("Clear"); break;
+      case Request::Kind::Simulate:
+        out.push_back(fmt::format("Simulate({}, {})", r.t, r.restart ? "restart" : "continue"));
+        break;
+    }
+  }
+  return out;
+}
+
+void ParticleSystem::Record(const Request& request) {
+  // A pooled effect's first uses (a simulate and a play) take one allocation
+  // between them, not one each.
+  constexpr std::size_t kFirstRoom = 8;
+  if (requests_.capacity() == 0) requests_.reserve(kFirstRoom);
+  requests_.push_back(request);
+}
 
 template <class F> void ParticleSystem::Apply(bool withChildren, F&& request) {
   if (!withChildren) {
@@ -20,27 +45,27 @@ template <class F> void ParticleSystem::Apply(bool withChildren, F&& request) {
 
 void ParticleSystem::Play(bool withChildren) {
   Apply(withChildren, [](ParticleSystem& p) {
-    p.requests_.emplace_back("Play");
-    p.playing_ = true;
+    p.Record({Request::Kind::Play});
+    p.SetPlaying(true);
   });
 }
 
 void ParticleSystem::Stop(bool withChildren) {
   Apply(withChildren, [](ParticleSystem& p) {
-    p.requests_.emplace_back("Stop");
-    p.playing_ = false;
+    p.Record({Request::Kind::Stop});
+    p.SetPlaying(false);
   });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-  Apply(withChildren, [](ParticleSystem& p) { p.requests_.emplace_back("Clear"); });
+  Apply(withChildren, [](ParticleSystem& p) { p.Record({Request::Kind::Clear}); });
 }
 
 void ParticleSystem::Simulate(float t, bool withChildren, bool restart) {
   Apply(withChildren, [t, restart](ParticleSystem& p) {
-    p.requests_.push_back(fmt::format("Simulate({}, {})", t, restart ? "restart" : "continue"));
+    p.Record({Request::Kind::Simulate, restart, t});
     p.time_ = (restart ? 0.0 : p.time_) + t;
-    p.playing_ = false;  // a simulated system is paused until played
+    p.SetPlaying(false);  // a simulated system is paused until played
   });
 }
 
@@ -62,9 +87,14 @@ void ParticleSystem::Deserialize(const zarn::io::Json& fields) {
   playOnAwake = fields.value("playOnAwake", playOnAwake);
 }
 
-void ParticleSystem::OnActivated() {
-  if (playOnAwake) playing_ = true;
+void ParticleSystem::SetPlaying(bool playing) noexcept {
+  playing_ = playing;
+  // Only a playing system has anything to do in a frame: the many parked or
+  // paused ones stay out of the frame walk.
+  SetOnFrameWanted(*this, playing);
 }
+
+void ParticleSystem::OnActivated() { SetPlaying(playing_ || playOnAwake); }
 
 void ParticleSystem::OnFrame() {
   if (playing_) time_ += static_cast<double>(Time::DeltaTime()) * simulationSpeed;

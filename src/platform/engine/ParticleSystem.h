@@ -7,6 +7,7 @@
 #include "platform/engine/Vector3.h"
 #include "platform/io/JsonFwd.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,7 +48,7 @@ public:
   [[nodiscard]] bool IsPlaying() const noexcept { return playing_; }
   [[nodiscard]] double SimulatedTime() const noexcept { return time_; }
   // "Play", "Stop", "Clear", "Simulate(<t>, restart)" ..., in order.
-  [[nodiscard]] const std::vector<std::string>& Requests() const noexcept { return requests_; }
+  [[nodiscard]] std::vector<std::string> Requests() const;
 
   void Deserialize(const zarn::io::Json& fields) override;
 
@@ -57,9 +58,18 @@ protected:
 
 private:
   template <class F> void Apply(bool withChildren, F&& request);
+  void SetPlaying(bool playing) noexcept;
+  // A request as it was made; written out only when asked for, so that
+  // playing an effect in a fight makes no text.
+  struct Request {
+    enum class Kind : std::uint8_t { Play, Stop, Clear, Simulate } kind;
+    bool restart = false;
+    float t = 0.0f;
+  };
+  void Record(const Request& request);
   bool playing_ = false;
   double time_ = 0.0;
-  std::vector<std::string> requests_;
+  std::vector<Request> requests_;
 };
 
 }  // namespace zarn::engine

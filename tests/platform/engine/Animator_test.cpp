@@ -180,6 +180,24 @@ TEST_F(AnimatorTest, AReceiverMayRestartOrSwitchOffTheAnimatorFromAnEvent) {
   EXPECT_FALSE(animator->IsActiveAndEnabled());
 }
 
+TEST_F(AnimatorTest, AReceiverMaySwapTheClipTableFromAnEvent) {
+  // The table being played is the only owner of its clips once the test lets
+  // go of it: the event that replaces it must not pull the clip away from
+  // under the advance (a sanitizer build sees a use after free).
+  std::string error;
+  auto other = AnimationClipTable::Parse(zarn::io::Json::parse(kClips), error);
+  ASSERT_TRUE(other) << error;
+  events->then = [&](const AnimationEvent& e) {
+    if (e.function == "OnAttackAnimationEvent") animator->SetClipTable(other);
+  };
+  animator->SetTrigger("Attack");
+  table.reset();
+  Frames(30, 0.02);
+  EXPECT_THAT(events->Named("OnAttack"), ElementsAre("OnAttackAnimationEvent@0.30"));
+  EXPECT_EQ(animator->ClipTable(), other.get());
+  EXPECT_TRUE(animator->IsInState("Idle")) << "the new table's default state";
+}
+
 TEST_F(AnimatorTest, ParametersByNameAndTheirReset) {
   animator->SetFloat("Speed", 1);
   animator->SetInteger("Direction", -1);
@@ -204,6 +222,22 @@ TEST_F(AnimatorTest, ParametersByNameAndTheirReset) {
   EXPECT_FLOAT_EQ(animator->GetFloat("AttackSpeed"), 1);
   EXPECT_FLOAT_EQ(animator->GetClipLength("attack01"), 0.8f);
   EXPECT_FLOAT_EQ(animator->GetClipLength("nothing"), 0.0f);
+}
+
+TEST_F(AnimatorTest, ReceiversAddedToAnObjectOfManyComponentsAreFound) {
+  // More components than the receiver list has room for at first: the list
+  // grows, and a receiver added after the first event is found for the next.
+  struct Filler : Component {};
+  for (int i = 0; i < 40; ++i) animator->Object().AddComponent<Filler>();
+  auto* late = animator->Object().AddComponent<Events>();
+  animator->SetTrigger("Attack");
+  Frames(20, 0.02);
+  auto* later = animator->Object().AddComponent<Events>();
+  animator->SetTrigger("Attack");
+  Frames(20, 0.02);
+  EXPECT_EQ(events->Named("OnAttack").size(), 2u);
+  EXPECT_EQ(late->Named("OnAttack").size(), 2u);
+  EXPECT_EQ(later->Named("OnAttack").size(), 1u);
 }
 
 TEST_F(AnimatorTest, AnEventNobodyKnowsIsAWarning) {

@@ -61,5 +61,44 @@ TEST_F(EngineTest, ParticleRequestsReachChildrenWhenAsked) {
   EXPECT_NEAR(outer->SimulatedTime(), 0.02 + 0.1, 1e-6);
 }
 
+TEST_F(EngineTest, AParticleClockRunsOnlyWhilePlaying) {
+  auto& object = SceneObject::Create("fx");
+  auto* system = object.AddComponent<ParticleSystem>();
+  struct Step {
+    const char* name;
+    void (*change)(ParticleSystem&);
+    double after;  // simulated time after one frame of 0.1 s
+    bool playing;
+  };
+  const Step steps[] = {
+      {"played on awake", nullptr, 0.1, true},
+      {"stopped", [](ParticleSystem& p) { p.Stop(); }, 0.1, false},
+      {"played again", [](ParticleSystem& p) { p.Play(); }, 0.2, true},
+      {"simulated, which pauses", [](ParticleSystem& p) { p.Simulate(0.5f, true, false); }, 0.7, false},
+      {"played after the simulation", [](ParticleSystem& p) { p.Play(); }, 0.8, true},
+      {"stopped, then its object goes off and on", [](ParticleSystem& p) {
+         p.playOnAwake = false;
+         p.Stop();
+         p.Object().SetActive(false);
+         p.Object().SetActive(true);
+       }, 0.8, false},
+      {"woken with play on awake", [](ParticleSystem& p) {
+         p.playOnAwake = true;
+         p.Object().SetActive(false);
+         p.Object().SetActive(true);
+       }, 0.9, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.change) step.change(*system);
+    Frames(1, 0.1);
+    EXPECT_NEAR(system->SimulatedTime(), step.after, 1e-6);
+    EXPECT_EQ(system->IsPlaying(), step.playing);
+  }
+  system->Clear(false);
+  EXPECT_THAT(system->Requests(),
+              ElementsAre("Stop", "Play", "Simulate(0.5, continue)", "Play", "Stop", "Clear"));
+}
+
 }  // namespace
 }  // namespace zarn::engine::testing

@@ -160,6 +160,22 @@ TEST_F(EngineTest, ALongWalkCallsEachLiveComponentOnceInCreationOrderAcrossParke
   EXPECT_THAT(Trace(), ElementsAreArray(want));
 }
 
+TEST_F(EngineTest, AWalkOfWholeGroupsCallsTheLastOfEachGroupOnce) {
+  // Every component live: the last of each 64-component group (63, 127) is
+  // called once, and the walk goes on to the next group.
+  constexpr int kCount = 130;
+  SceneObject& object = SceneObject::Create("full");
+  std::vector<std::string> want;
+  for (int i = 0; i < kCount; ++i) {
+    Add<FrameOnly>(object, std::to_string(i).c_str());
+    want.push_back(std::to_string(i) + ".frame");
+  }
+  Frames(1);
+  Trace().clear();
+  Frames(1);
+  EXPECT_THAT(Trace(), ElementsAreArray(want));
+}
+
 TEST_F(FrameCallbackWalk, EachCallbackReachesItsOverridersInCreationOrderAsTheWalkChangesTheScene) {
   using Lines = std::vector<std::string>;
   const Lines all = {"s.step", "e.step", "driver.frame", "f.frame", "e.frame", "l.late", "e.late"};

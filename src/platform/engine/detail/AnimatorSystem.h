@@ -21,6 +21,7 @@ public:
 private:
   std::vector<Animator*> animators_;  // null: removed during an advance
   bool advancing_ = false;
+  bool removed_ = false;  // an animator was removed during this advance
 };
 
 }  // namespace zarn::engine::detail

@@ -21,20 +21,10 @@ class FrameList {
 public:
   [[nodiscard]] std::size_t Size() const noexcept { return components_.size(); }
   [[nodiscard]] Component* At(std::size_t i) const noexcept { return components_[i]; }
-  // The first index at or after `from` whose component the walk calls, or
-  // Size() when there is none.
-  [[nodiscard]] std::size_t NextLive(std::size_t from) const noexcept {
-    const std::size_t size = components_.size();
-    if (from >= size) return size;
-    std::size_t word = from / 64;
-    std::uint64_t bits = callable_[word] & (~std::uint64_t{0} << (from % 64));
-    while (bits == 0) {
-      if (++word == callable_.size()) return size;
-      bits = callable_[word];
-    }
-    return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-  }
-
+  // The bits of the components the walk calls, 64 a word: bit i % 64 of word
+  // i / 64 stands for At(i). The words grow as components are added.
+  [[nodiscard]] std::size_t Words() const noexcept { return callable_.size(); }
+  [[nodiscard]] std::uint64_t Word(std::size_t word) const noexcept { return callable_[word]; }
   // Appends a component made after all the others.
   void Add(Component* component, std::uint64_t order, bool live) {
     components_.push_back(component);

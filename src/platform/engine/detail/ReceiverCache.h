@@ -7,7 +7,6 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -57,13 +56,14 @@ private:
     object_ = Handle<SceneObject>(const_cast<SceneObject*>(&object));
     seen_.clear();
     receivers_.clear();
-    // One allocation each when the lists grow, not one per doubling, with
-    // room for components added later; at least room for an actor's
-    // components, so that a pooled copy taken from the pool's object to an
-    // actor in the middle of a fight does not grow them.
-    const std::size_t room = std::max(object.Components().size() + kRoom, kMinRoom);
-    seen_.reserve(room);
-    receivers_.reserve(room);
+    // The lists grow only when the components do not fit the room they have
+    // (at least room for an actor's components, made with the cache), so that
+    // a pooled copy taken from the pool's object to an actor in the middle of
+    // a fight does not grow them; then in one allocation each, with room for
+    // components added later.
+    const std::size_t count = object.Components().size();
+    if (count > seen_.capacity()) seen_.reserve(count + kRoom);
+    if (count > receivers_.capacity()) receivers_.reserve(count + kRoom);
     for (const auto& c : object.Components()) {
       seen_.emplace_back(c.get());
       if (auto* receiver = dynamic_cast<Interface*>(c.get())) receivers_.emplace_back(c.get(), receiver);
@@ -71,7 +71,7 @@ private:
   }
 
   static constexpr std::size_t kRoom = 8;
-  static constexpr std::size_t kMinRoom = 24;
+  static constexpr std::size_t kMinRoom = 32;
 
   Handle<SceneObject> object_;
   std::uint64_t pass_ = 0;

@@ -100,6 +100,7 @@ void RoutineScheduler::Drop(RoutineTask& task) {
   }
   task.root.destroy();  // destroys the nested routines' frames with it
   task.root = task.current = {};
+  ended_ = true;
   task.wait.request.reset();
 }
 
@@ -139,6 +140,8 @@ void RoutineScheduler::ResumeDue() {
   // A frame's reservations are for the routines started soon; later frames
   // reserve their own.
   reserved_ = 0;
+  if (!ended_) return;
+  ended_ = false;
   // Ended tasks are kept for the routines started later.
   auto kept = tasks_.begin();
   for (auto& task : tasks_) {

@@ -66,6 +66,7 @@ private:
   std::size_t reserved_ = 0;  // this frame's reservations not yet started
   std::uint64_t nextId_ = 1;
   int resuming_ = 0;
+  bool ended_ = false;  // a task ended since the ended ones were last set aside
 };
 
 }  // namespace zarn::engine::detail

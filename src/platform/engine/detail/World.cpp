@@ -14,6 +14,7 @@
 #include "platform/engine/detail/SceneLoader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -75,16 +76,7 @@ World::~World() {
   if (!app.logEnabled) Log::SetEnabled(true);  // the log outlives the engine that silenced it
 }
 
-World& World::Get() {
-  World* world = TryGet();
-  if (!world) throw std::logic_error("no engine is running");
-  return *world;
-}
-
-World* World::TryGet() noexcept {
-  Engine* engine = Engine::Current();
-  return engine ? engine->TryGetWorld() : nullptr;
-}
+void World::NoEngine() { throw std::logic_error("no engine is running"); }
 
 // ---------------------------------------------------------------- the frame
 
@@ -140,16 +132,21 @@ template <class F>
 void World::ForEach(const FrameList& list, const char* what, F&& callback) {
   ++iterating_;
   // As above; the bits mirror activated_, so parked components are skipped
-  // without being read. The next one is looked up after each call, which sees
+  // without being read. The word is read again after each call, which sees
   // what the call changed (a component it deactivated is not called).
-  for (std::size_t i = list.NextLive(0); i < list.Size(); i = list.NextLive(i + 1)) {
-    Component* c = list.At(i);
-    if (!c->started_) continue;
-    // The guard of InvokeGuarded, with the callback called directly.
-    try {
-      callback(*c);
-    } catch (...) {
-      LogCallbackThrow(*c, what);
+  for (std::size_t word = 0; word < list.Words(); ++word) {
+    std::uint64_t passed = 0;  // the bits up to the last one called
+    for (std::uint64_t bits = list.Word(word); bits != 0; bits = list.Word(word) & ~passed) {
+      const int bit = std::countr_zero(bits);
+      passed |= (std::uint64_t{2} << bit) - 1;  // bit 63 wraps to all ones, as it should
+      Component* c = list.At(word * 64 + static_cast<std::size_t>(bit));
+      if (!c->started_) continue;
+      // The guard of InvokeGuarded, with the callback called directly.
+      try {
+        callback(*c);
+      } catch (...) {
+        LogCallbackThrow(*c, what);
+      }
     }
   }
   --iterating_;

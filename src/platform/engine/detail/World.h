@@ -75,11 +75,18 @@ public:
   World& operator=(const World&) = delete;
 
   // The current engine's world; throws std::logic_error when there is none.
-  static World& Get();
+  // Inline, as every facade call (the clock, a component's switch) starts here.
+  static World& Get() {
+    if (World* world = TryGet()) return *world;
+    NoEngine();
+  }
   // Grows with every component attached: a cache of an object's components
   // that saw the same count has seen no addition since.
   [[nodiscard]] std::uint64_t ComponentsAttached() const noexcept { return nextOrder_; }
-  static World* TryGet() noexcept;
+  static World* TryGet() noexcept {
+    Engine* engine = Engine::Current();
+    return engine ? engine->TryGetWorld() : nullptr;
+  }
 
   void Frame(double dt);
   void Pause(bool paused);
@@ -123,6 +130,7 @@ public:
   std::unique_ptr<GraphicsDevice> graphics;
 
 private:
+  [[noreturn, gnu::cold]] static void NoEngine();
   void Refresh(Component& c);
   void Propagate(SceneObject& object, std::vector<Component*>& changed);
   // Propagates the object's activity to its subtree and calls back the
