@@ -5,6 +5,8 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -13,8 +15,10 @@ ZARN_COMPONENT(ParticleSystem);
 
 std::vector<std::string> ParticleSystem::Requests() const {
   std::vector<std::string> out;
-  out.reserve(requests_.size());
-  for (const Request& r : requests_) {
+  const std::size_t kept = std::min(requestCount_, kKeptRequests);
+  out.reserve(kept);
+  for (std::size_t i = requestCount_ - kept; i < requestCount_; ++i) {
+    const Request& r = requests_[i % kKeptRequests];
     switch (r.kind) {
       case Request::Kind::Play: out.emplace_back("Play"); break;
       case Request::Kind::Stop: out.emplace_back("Stop"); break;
@@ -27,13 +31,9 @@ std::vector<std::string> ParticleSystem::Requests() const {
   return out;
 }
 
-void ParticleSystem::Record(const Request& request) {
-  // A pooled effect's first uses (a simulate and a play) take one allocation
-  // between them, not one each.
-  constexpr std::size_t kFirstRoom = 8;
-  if (requests_.capacity() == 0) requests_.reserve(kFirstRoom);
-  requests_.push_back(request);
-}
+// The requests are kept in place, the oldest overwritten: recording takes no
+// allocation and a long-lived pooled effect no growing memory.
+void ParticleSystem::Record(const Request& request) { requests_[requestCount_++ % kKeptRequests] = request; }
 
 template <class F> void ParticleSystem::Apply(bool withChildren, F&& request) {
   if (!withChildren) {

@@ -7,6 +7,8 @@
 #include "platform/engine/Vector3.h"
 #include "platform/io/JsonFwd.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -47,7 +49,9 @@ public:
   void Simulate(float t, bool withChildren = true, bool restart = true);
   [[nodiscard]] bool IsPlaying() const noexcept { return playing_; }
   [[nodiscard]] double SimulatedTime() const noexcept { return time_; }
-  // "Play", "Stop", "Clear", "Simulate(<t>, restart)" ..., in order.
+  // "Play", "Stop", "Clear", "Simulate(<t>, restart)" ..., in order: the last
+  // kKeptRequests made (a pooled effect is played for as long as the game runs).
+  static constexpr std::size_t kKeptRequests = 16;
   [[nodiscard]] std::vector<std::string> Requests() const;
 
   void Deserialize(const zarn::io::Json& fields) override;
@@ -69,7 +73,8 @@ private:
   void Record(const Request& request);
   bool playing_ = false;
   double time_ = 0.0;
-  std::vector<Request> requests_;
+  std::array<Request, kKeptRequests> requests_{};
+  std::size_t requestCount_ = 0;  // made since the component was; the last kKeptRequests kept
 };
 
 }  // namespace zarn::engine

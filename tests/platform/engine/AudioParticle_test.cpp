@@ -8,6 +8,9 @@
 
 #include <gmock/gmock.h>
 
+#include <string>
+#include <vector>
+
 namespace zarn::engine::testing {
 namespace {
 
@@ -42,6 +45,21 @@ TEST_F(EngineTest, AudioSourcesPlayTheirClipInUnscaledTime) {
   EXPECT_NEAR(looping->Time(), 0.07, 1e-5);
   looping->Stop();
   EXPECT_FALSE(looping->IsPlaying());
+}
+
+TEST_F(EngineTest, AParticleSystemKeepsItsLastRequestsInOrder) {
+  auto* system = SceneObject::Create("fx").AddComponent<ParticleSystem>();
+  // Twenty simulations, each followed by a play: the last 16 of the 40
+  // requests, oldest first.
+  for (int i = 0; i < 20; ++i) {
+    system->Simulate(static_cast<float>(i), false, true);
+    system->Play(false);
+  }
+  const std::vector<std::string> kept = system->Requests();
+  ASSERT_EQ(kept.size(), ParticleSystem::kKeptRequests);
+  EXPECT_EQ(kept.front(), "Simulate(12, restart)");
+  EXPECT_EQ(kept[kept.size() - 2], "Simulate(19, restart)");
+  EXPECT_EQ(kept.back(), "Play");
 }
 
 TEST_F(EngineTest, ParticleRequestsReachChildrenWhenAsked) {
