@@ -7,6 +7,7 @@
 #include "platform/engine/Shader.h"
 #include "platform/engine/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -33,6 +34,7 @@ const void* Identity(const zarn::engine::SceneObject& locator) { return locator.
 
 void PlanarShadows::SetUp(ShaderRef planarShadow, ShaderRef blobShadow) {
   casters_ = {};
+  casterSlotsTaken_ = 0;
   planarShadowShader_ = std::move(planarShadow);
   blobShadowMaterial_ = std::make_shared<Material>(std::move(blobShadow), "blobShadowMaterial");
   blobShadowMesh_ = std::make_shared<zarn::engine::Mesh>("blobShadowMesh");
@@ -69,6 +71,7 @@ int PlanarShadows::AddPlanarShadowCaster(Renderer* renderer, zarn::engine::Trans
   const int id = FirstFreeRendererSlot(casters_);
   if (id < 0) return -1;
   castersDirty_ = true;
+  casterSlotsTaken_ = std::max(casterSlotsTaken_, static_cast<std::size_t>(id) + 1);
   PlanarShadowCasterInfo& slot = casters_[static_cast<std::size_t>(id)];
   slot.renderer = renderer;
   if (!slot.material) slot.material = std::make_shared<Material>(planarShadowShader_, "planarShadowMaterial" + std::to_string(id));
@@ -188,7 +191,7 @@ void PlanarShadows::Upkeep(Camera* dynamicShadowCamera, Camera* mainCamera) {
     planarAttached_ = false;
     planarShadowCommandBuffer_->Clear();
     planarShadowCasterCount_ = 0;
-    for (const PlanarShadowCasterInfo& slot : casters_) {
+    for (const PlanarShadowCasterInfo& slot : TakenCasterSlots()) {
       Renderer* renderer = slot.renderer.Get();
       if (!renderer) continue;
       for (int subMesh = 0; subMesh < slot.subMeshCount; ++subMesh) {
@@ -220,7 +223,7 @@ void PlanarShadows::RefreshCasterMaterials(bool silhouettesAttached) {
   // The shadows go to the mask's red channel unless the silhouettes share it
   // (or the mask has no single channel): then to its alpha.
   const bool toRed = !silhouettesAttached && IsSingleChannelMaskFormat(state_.shadowRTFormat);
-  for (PlanarShadowCasterInfo& slot : casters_) {
+  for (PlanarShadowCasterInfo& slot : TakenCasterSlots()) {
     Renderer* renderer = slot.renderer.Get();
     zarn::engine::SceneObject* locator = slot.heightLocatorTransform.Get();
     if (!renderer || !locator) continue;

@@ -22,6 +22,7 @@
 #include "platform/engine/Mesh.h"
 
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -89,9 +90,15 @@ private:
   void RefreshCasterMaterials(bool silhouettesAttached);
   void RebuildBlobMesh();
   void FreeCaster(PlanarShadowCasterInfo& slot);
+  [[nodiscard]] std::span<PlanarShadowCasterInfo> TakenCasterSlots() noexcept {
+    return std::span(casters_).first(casterSlotsTaken_);
+  }
 
   PipelineState& state_;
   RendererSlotTable<PlanarShadowCasterInfo> casters_{};
+  // The slots below this may hold a caster; none above it was taken since
+  // the set-up, so the per-frame walks stop here.
+  std::size_t casterSlotsTaken_ = 0;
   ShaderRef planarShadowShader_;
   std::shared_ptr<zarn::engine::CommandBuffer> planarShadowCommandBuffer_;
   std::shared_ptr<zarn::engine::CommandBuffer> blobShadowCommandBuffer_;

@@ -354,6 +354,40 @@ TEST_F(ShadowRegistriesTest, CasterMaterialsTakeTheGroundTheStandingPointTheSlop
   EXPECT_TRUE(m.IsKeywordEnabled("_GOutputToAlphaChannel"));
 }
 
+TEST_F(ShadowRegistriesTest, EveryCasterMaterialFollowsItsBodyWhicheverSlotItTakes) {
+  MakePipeline().SetPlanarShadowMode(PlanarShadowMode::ForceSilhouette);
+  Transform& ground = MakeLocator("ground");
+  const auto standing = [&](int id) {
+    return pipeline->Shadows().CasterSlots()[static_cast<std::size_t>(id)].material->GetVector(
+        OvixPropertyHashID::StandPos);
+  };
+  std::vector<Renderer*> bodies;
+  std::vector<int> ids;
+  for (int i = 0; i < 3; ++i) {
+    bodies.push_back(MakeRenderer("body" + std::to_string(i)));
+    bodies.back()->GetTransform().SetPosition({static_cast<float>(i), 0, 0});
+    ids.push_back(pipeline->AddPlanarShadowCaster(bodies.back(), &ground, 0, 1, 4.0f));
+  }
+  Frame();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(standing(ids[i]).x, static_cast<float>(i)) << i;
+
+  // A freed slot taken again, and a slot above every one taken before.
+  pipeline->DeletePlanarShadowCaster(ids[1]);
+  Renderer* again = MakeRenderer("again");
+  again->GetTransform().SetPosition({7, 0, 0});
+  EXPECT_EQ(pipeline->AddPlanarShadowCaster(again, &ground, 0, 1, 4.0f), ids[1]);
+  Renderer* later = MakeRenderer("later");
+  later->GetTransform().SetPosition({9, 0, 0});
+  const int above = pipeline->AddPlanarShadowCaster(later, &ground, 0, 1, 4.0f);
+  EXPECT_EQ(above, 3);
+  bodies[2]->GetTransform().SetPosition({5, 0, 0});
+  Frame();
+  EXPECT_EQ(standing(ids[1]).x, 7);
+  EXPECT_EQ(standing(ids[2]).x, 5);
+  EXPECT_EQ(standing(above).x, 9);
+  EXPECT_EQ(pipeline->Shadows().PlanarShadowCasterCount(), 4);
+}
+
 TEST_F(ShadowRegistriesTest, SilhouetteTintsReachTheirMaterialsWhileTheBufferIsAttached) {
   MakePipeline();
   const int id = pipeline->AddSoftSilhouetteRenderer(MakeRenderer("outlined"));

@@ -24,17 +24,6 @@ namespace ZarnGamePlay {
 
 namespace {
 
-ActorServices& ServiceSlot() {
-  static ActorServices services = [] {
-    ActorServices s;
-    s.Markers = std::make_shared<LocatingActorPool>();
-    s.Avatars = std::make_shared<PoolAvatarSource>();
-    s.Movement = std::make_shared<AILocomotion::ComponentLocomotion>();
-    return s;
-  }();
-  return services;
-}
-
 // The battle modules in which both sides field heroes.
 constexpr int kBothSidesHeroModules[] = {3, 13, 14, 28, 29, 31, 32, 45};
 
@@ -49,6 +38,14 @@ constexpr Actor::InCheckPointBattleState kAllBattleStates[] = {
 
 }  // namespace
 
+ActorServices Actor::DefaultServices() {
+  ActorServices s;
+  s.Markers = std::make_shared<LocatingActorPool>();
+  s.Avatars = std::make_shared<PoolAvatarSource>();
+  s.Movement = std::make_shared<AILocomotion::ComponentLocomotion>();
+  return s;
+}
+
 void Actor::SetServices(ActorServices services) {
   if (!services.Battle) services.Battle = std::make_shared<ActorBattleServices>();
   if (!services.Hud) services.Hud = std::make_shared<ActorHud>();
@@ -57,10 +54,8 @@ void Actor::SetServices(ActorServices services) {
   if (!services.Panels) services.Panels = std::make_shared<ActorPanels>();
   if (!services.Markers) services.Markers = std::make_shared<LocatingActorPool>();
   if (!services.Avatars) services.Avatars = std::make_shared<PoolAvatarSource>();
-  ServiceSlot() = std::move(services);
+  Services() = std::move(services);
 }
-
-ActorServices& Actor::Services() { return ServiceSlot(); }
 
 void Actor::OnCreated() {
   _controller = GetComponent<zarn::engine::CharacterController>();
@@ -134,10 +129,6 @@ void Actor::TurnOnBattleState(InCheckPointBattleState state) { _inCheckPointBatt
 
 void Actor::TurnOffBattleState(InCheckPointBattleState state) {
   _inCheckPointBattleState = static_cast<InCheckPointBattleState>(static_cast<int>(_inCheckPointBattleState) & ~static_cast<int>(state));
-}
-
-bool Actor::IsTurnedOn(InCheckPointBattleState state) const noexcept {
-  return (static_cast<int>(_inCheckPointBattleState) & static_cast<int>(state)) != 0;
 }
 
 void Actor::TurnOffAllBattleState(InCheckPointBattleState exceptState) {

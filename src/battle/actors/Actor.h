@@ -116,7 +116,11 @@ public:
 
   // The services of every actor (the start-up library sets them).
   static void SetServices(ActorServices services);
-  [[nodiscard]] static ActorServices& Services();
+  // Inline: every unit asks for them several times a step.
+  [[nodiscard]] static ActorServices& Services() {
+    static ActorServices services = DefaultServices();
+    return services;
+  }
 
   // --- identity and accessors
   BattleSide Side = BattleSide::AllSide;
@@ -180,7 +184,9 @@ public:
   // --- sub-state bits
   virtual void TurnOnBattleState(InCheckPointBattleState state);
   virtual void TurnOffBattleState(InCheckPointBattleState state);
-  [[nodiscard]] bool IsTurnedOn(InCheckPointBattleState state) const noexcept;
+  [[nodiscard]] bool IsTurnedOn(InCheckPointBattleState state) const noexcept {
+    return (static_cast<int>(_inCheckPointBattleState) & static_cast<int>(state)) != 0;
+  }
   void TurnOffAllBattleState(InCheckPointBattleState exceptState);
   [[nodiscard]] InCheckPointBattleState BattleStateBits() const noexcept { return _inCheckPointBattleState; }
 
@@ -465,6 +471,8 @@ public:
   void SetIntervalTimecounter(float seconds) noexcept { _intervalTimecounter = seconds; }
 
 protected:
+  // What the services are until the start-up library sets them.
+  static ActorServices DefaultServices();
   void OnCreated() override;
   void OnActivated() override;
   void OnDeactivated() override;

@@ -110,8 +110,9 @@ void Actor::InStopAroundTarget() {
 }
 
 void Actor::RefreshPositionLocator() {
+  if (!_isAroundingTarget || !PositionLocator) return;
   const Actor* boss = Services().Battle->CurrentBossActor();
-  if (!_isAroundingTarget || !boss || !PositionLocator) return;
+  if (!boss) return;
   const Vector3 b = boss->GetTransform().Position();
   const bool ownSense = Object().CompareTag("Alliance") || Object().CompareTag("Npc") ||
                         (Type == ActorType::Summon && Side == BattleSide::Enemy);

@@ -168,6 +168,13 @@ bool ClientActor::CharacterCanMove() const { return _hero && _hero->CharacterIte
 
 bool ClientActor::IsModeB() const { return Services().Battle->CurrentBattleMode() == kModeB; }
 
+ActorSeparation* ClientActor::Separation() {
+  if (ActorSeparation* known = _separation.Get()) return known;
+  ActorSeparation* found = GetComponent<ActorSeparation>();
+  if (found) _separation = found;
+  return found;
+}
+
 void ClientActor::StopRoutineSlot(zarn::engine::RoutineHandle& handle) {
   if (handle) StopRoutine(handle);
   handle = {};
@@ -204,7 +211,7 @@ void ClientActor::EnterBattleState(Bit state) {
     case Bit::FindTarget: FindTarget(); break;
     case Bit::MovingTowardTarget:
       _isMovingToTarget = false;
-      if (auto* separation = GetComponent<ActorSeparation>()) separation->DisableSeperation();
+      if (auto* separation = Separation()) separation->DisableSeperation();
       break;
     case Bit::GoToBattlePosition: GoToBattlePosition(); break;
     case Bit::NormalAttacking: NormalAttack(); break;
@@ -220,7 +227,7 @@ void ClientActor::ExitBattleState(Bit state) {
   switch (state) {
     case Bit::Idle: StopRoutineSlot(_waitForIdleStateEndRoutine); break;
     case Bit::MovingTowardTarget:
-      if (auto* separation = GetComponent<ActorSeparation>()) separation->DisableSeperation();
+      if (auto* separation = Separation()) separation->DisableSeperation();
       if (auto* movable = GetComponent<Movable>()) movable->StopMove(MovableBehaviourID::Arrival);
       _isMovingToTarget = false;
       break;
@@ -241,7 +248,7 @@ void ClientActor::ExitBattleState(Bit state) {
       break;
     case Bit::InAttackinterval:
       StopRoutineSlot(_waitForAttackIntervalEndRoutine);
-      if (auto* separation = GetComponent<ActorSeparation>()) separation->DisableSeperation();
+      if (auto* separation = Separation()) separation->DisableSeperation();
       _isBeHitting = false;
       break;
     case Bit::StrategyMoving: OnStrategyMovingEnd(); break;
@@ -452,7 +459,7 @@ void ClientActor::OnSkillAttackEnd() {
 void ClientActor::InAttackInterval() {
   if (Services().Battle->CurrentBattleMode() == kModeA) {
     if (IsAlive(_defaultAttackTarget) && CharacterCanMove()) {
-      if (auto* separation = GetComponent<ActorSeparation>()) separation->EnableSeperation();
+      if (auto* separation = Separation()) separation->EnableSeperation();
     }
     if (!Rooted() && _hero && !IsInAttackRange(_defaultAttackTarget, _hero->AttackRange()))
       TurnOnBattleState(Bit::MovingTowardTarget);

@@ -157,6 +157,8 @@ private:
   [[nodiscard]] bool NeedStopSkillAttack() const;
   [[nodiscard]] bool IsModeB() const;
   void StopRoutineSlot(zarn::engine::RoutineHandle& handle);
+  // The unit's separation component, found once and kept while it lives.
+  AILocomotion::ActorSeparation* Separation();
 
   zarn::engine::Routine WaitForNormalAttackEnd();
   zarn::engine::Routine WaitForSkillAttackEnd();
@@ -176,6 +178,7 @@ private:
   // made or revived: warming again would reserve their tasks twice.
   bool _routinesWarmed = false;
   ActorBehaviourAI* _actorBehaviourAI = nullptr;
+  zarn::engine::Handle<AILocomotion::ActorSeparation> _separation;
   zarn::engine::RoutineHandle _waitForNormalAttackEndRoutine;
   zarn::engine::RoutineHandle _waitForSkillAttackEndRoutine;
   zarn::engine::RoutineHandle _waitFofValideInterruptTime;

@@ -10,6 +10,7 @@
 #include "battle/skills/Skill.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/FrameWalk.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -258,11 +259,13 @@ void SkillBehaviour::ReadyToFillUpCache() {
     case SkillTypes::SingContinuous:
       FillUpEventCache(SkillBehaviourPhases::Sing);
       _state = SkillStates::Singing;
+      WantFrames();
       break;
     case SkillTypes::DirectOneShot:
     case SkillTypes::DirectContinuous:
       FillUpEventCache(SkillBehaviourPhases::Output);
       _state = SkillStates::Outputting;
+      WantFrames();
       break;
     default: break;
   }
@@ -285,11 +288,20 @@ void SkillBehaviour::FillUpEventCache(SkillBehaviourPhases phase) {
 }
 
 void SkillBehaviour::OnFrame() {
+  // A behaviour that neither sings, outputs nor draws lines has nothing to do
+  // each frame: it leaves the frame walk until it does (most behaviours of a
+  // battle wait for their unit's next cast most of the time).
+  if (_state != SkillStates::Singing && _state != SkillStates::Outputting && _lineEffectEvent.empty()) {
+    zarn::engine::SetOnFrameWanted(*this, false);
+    return;
+  }
   if (!Actor::Services().Battle->SkillTimelinesRun()) return;
   IncreaseTimeCounter();
   RefreshSkillState();
   RefreshLineEffect();
 }
+
+void SkillBehaviour::WantFrames() noexcept { zarn::engine::SetOnFrameWanted(*this, true); }
 
 void SkillBehaviour::IncreaseTimeCounter() {
   if (_state == SkillStates::Singing || _state == SkillStates::Outputting) _timeCounter += zarn::engine::Time::DeltaTime() * Speed;
@@ -316,6 +328,7 @@ void SkillBehaviour::PerformSing() {
 void SkillBehaviour::OnSingingFinished() {
   FillUpEventCache(SkillBehaviourPhases::Output);
   _state = SkillStates::Outputting;
+  WantFrames();
   _timeCounter = 0;
 }
 
@@ -535,6 +548,7 @@ zarn::engine::Routine SkillBehaviour::MoveToTarget(Actor* target, int explosionF
     if (Actor* arrived = aim.Get()) t.SetRotation(ZarnAux::CtrlUtilities::LookRotationForXZ(arrived->GetTransform().Position(), t.Position()));
     t.SetLocalScale(Vector3(1, 1, 1));
     _state = SkillStates::Outputting;
+    WantFrames();
     _timeCounter = _nextTriggerTimePoint;
     PerformOutput();
   } else {

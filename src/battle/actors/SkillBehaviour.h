@@ -133,6 +133,8 @@ protected:
   // the first frame runs without it.
   void OnFirstFrame() override;
   void OnFrame() override;
+  // Back into the frame walk (which an idle behaviour leaves): it sings, outputs or draws lines.
+  void WantFrames() noexcept;
   [[nodiscard]] BossSkillBehaviour* BossBehaviour() const noexcept { return _bossSkillBehaviour.Get(); }
 
   std::shared_ptr<Skill> _currentSkill;

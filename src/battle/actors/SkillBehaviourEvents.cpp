@@ -163,6 +163,7 @@ void SkillBehaviour::EventFunction_PlayLineEffect(SkillEvent& e) {
     }
   }
   if (std::find(_lineEffectEvent.begin(), _lineEffectEvent.end(), &e) == _lineEffectEvent.end()) _lineEffectEvent.push_back(&e);
+  WantFrames();
   _clearParticleRoutine.push_back(StartRoutine(WaitForStoreLineParticle(&e, e.DestroyTime)));
 }
 

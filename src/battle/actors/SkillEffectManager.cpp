@@ -90,7 +90,10 @@ void SkillEffectManager::OnDeactivated() {
   center.RemoveEventHandler(Events::REMOVE_SKILL_EFFECT, EventHandler::Bind<&SkillEffectManager::OnRemoveSkillEffect>(this));
 }
 
-void SkillEffectManager::OnFrame() { Step(zarn::engine::Time::DeltaTime()); }
+void SkillEffectManager::OnFrame() {
+  if (_effects.empty()) return;
+  Step(zarn::engine::Time::DeltaTime());
+}
 
 void SkillEffectManager::SendSkillBuff(const std::shared_ptr<Skill>& currentSkill, Actor* lockedTarget, int explosionFlag,
                                        SceneObject* warHeadGo, SkillEffectiveTimeTypes effectType, int attackCount) {

@@ -157,12 +157,12 @@ zarn::engine::Transform* ClientBattleManager::GetPlayerPositionGuide(int pathInd
 }
 
 const ZarnAux::WayPoint* ClientBattleManager::GetWayPointByIndex(int index) const {
-  const std::vector<ZarnAux::WayPointsBehaviour*> paths = BattlePaths();
   const bool past = IsLastSection();
   const int pathIndex = past ? 0 : _currentBattlePathIndex;
   if (past) index = 0;
-  if (pathIndex < 0 || pathIndex >= static_cast<int>(paths.size()) || !paths[static_cast<std::size_t>(pathIndex)]) return nullptr;
-  const auto& points = paths[static_cast<std::size_t>(pathIndex)]->WayPointsList;
+  const ZarnAux::WayPointsBehaviour* path = BattlePathAt(pathIndex);
+  if (!path) return nullptr;
+  const auto& points = path->WayPointsList;
   return index >= 0 && index < static_cast<int>(points.size()) ? &points[static_cast<std::size_t>(index)] : nullptr;
 }
 

@@ -75,11 +75,9 @@ void ClientBattleManager::PlayerTeamStartPatrolling(std::function<void()> callBa
   _isResettingPosition = false;
   const int wayPoint = _currentBattlePathIndex == 0 || _needFlashToWayPoint ? 1 : 0;
   _needFlashToWayPoint = false;
-  const std::vector<ZarnAux::WayPointsBehaviour*> paths = BattlePaths();
   const ZarnAux::WayPoint* examined = nullptr;
-  if (_currentBattlePathIndex >= 0 && _currentBattlePathIndex < static_cast<int>(paths.size()) &&
-      paths[static_cast<std::size_t>(_currentBattlePathIndex)]) {
-    const auto& list = paths[static_cast<std::size_t>(_currentBattlePathIndex)]->WayPointsList;
+  if (const ZarnAux::WayPointsBehaviour* path = BattlePathAt(_currentBattlePathIndex)) {
+    const auto& list = path->WayPointsList;
     if (wayPoint < static_cast<int>(list.size())) examined = &list[static_cast<std::size_t>(wayPoint)];
   }
   if (!examined) Log::Warning("patrol: path {} has no way point {}; the heroes leave together", _currentBattlePathIndex, wayPoint);
@@ -390,11 +388,9 @@ void ClientBattleManager::DoInstantiateSubEnemyJob(SubSectionType subType) {
 void ClientBattleManager::PlayerTeamResetPosition() {
   _patrollingEndCounter = 0;
   _isResettingPosition = true;
-  const std::vector<ZarnAux::WayPointsBehaviour*> paths = BattlePaths();
   int last = 0;
-  if (_currentBattlePathIndex >= 0 && _currentBattlePathIndex < static_cast<int>(paths.size()) &&
-      paths[static_cast<std::size_t>(_currentBattlePathIndex)]) {
-    last = static_cast<int>(paths[static_cast<std::size_t>(_currentBattlePathIndex)]->WayPointsList.size()) - 1;
+  if (const ZarnAux::WayPointsBehaviour* path = BattlePathAt(_currentBattlePathIndex)) {
+    last = static_cast<int>(path->WayPointsList.size()) - 1;
   }
   last = std::max(last, 0);
   int slot = 0;

@@ -128,9 +128,8 @@ void ClientBattleManager::ResetPosition() {
   BattleManager* coordinator = Coordinator();
   if (!coordinator) return;
   const bool toBattlePositions = MapLevel()->AreaType == kBattlePositionArea;
-  const std::vector<ZarnAux::WayPointsBehaviour*> paths = BattlePaths();
-  const auto index = static_cast<std::size_t>(_currentBattlePathIndex);
-  const int wayPoints = index < paths.size() && paths[index] ? static_cast<int>(paths[index]->WayPointsList.size()) : 0;
+  const ZarnAux::WayPointsBehaviour* path = BattlePathAt(_currentBattlePathIndex);
+  const int wayPoints = path ? static_cast<int>(path->WayPointsList.size()) : 0;
   if (!toBattlePositions) SetupFormationLocators(_currentBattlePathIndex);
   int slot = 0;
   for (Actor* hero : coordinator->PlayerTeam) {

@@ -160,7 +160,7 @@ void ClientBattleManager::SetPlayerToNextBattle() {
 
 void ClientBattleManager::CheckBattleState() {
   SetStratagemResumeMove();
-  if (!BattlePaths().empty() && _currentBattlePathIndex < GetBattleSectionsCount()) {
+  if (!_battlePaths.empty() && _currentBattlePathIndex < GetBattleSectionsCount()) {
     SetBattleCameraState();
     SetBattleToPatrolling();
   } else {

@@ -27,23 +27,6 @@ namespace {
 float ScreenWidth() noexcept { return static_cast<float>(std::max(Application::ScreenWidth(), 1)); }
 float ScreenHeight() noexcept { return static_cast<float>(std::max(Application::ScreenHeight(), 1)); }
 
-// Calls one hook on the object's active and enabled components that take part
-// in its renders; a hook that throws is logged and the others still run.
-void CallHooks(Camera& camera, void (CameraRenderHooks::*hook)(Camera&), const char* what) {
-  const auto& components = camera.Object().Components();
-  // By index: a hook may add components.
-  for (std::size_t i = 0; i < components.size(); ++i) {
-    Component* c = components[i].get();
-    auto* hooks = dynamic_cast<CameraRenderHooks*>(c);
-    if (!hooks || !c->IsActiveAndEnabled()) continue;
-    try {
-      (hooks->*hook)(camera);
-    } catch (const std::exception& e) {
-      Log::Error("{}.{} on '{}' threw: {}", c->TypeName(), what, camera.Object().Name(), e.what());
-    }
-  }
-}
-
 void PathOf(const SceneObject& object, std::string& out) {
   if (const SceneObject* parent = object.Parent()) {
     PathOf(*parent, out);
@@ -140,6 +123,27 @@ const std::vector<std::shared_ptr<CommandBuffer>>& Camera::CommandBuffers(Camera
   return buffers_[static_cast<std::size_t>(event)];
 }
 
+// Calls one hook on the object's active and enabled components that take part
+// in its renders; a hook that throws is logged and the others still run.
+void Camera::CallHooks(void (CameraRenderHooks::*hook)(Camera&), const char* what) {
+  const auto& components = Object().Components();
+  // By index: a hook may add components.
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    Component* c = components[i].get();
+    if (i >= hookSlots_.size()) hookSlots_.resize(i + 1);
+    HookSlot& slot = hookSlots_[i];
+    const std::type_info& type = typeid(*c);
+    if (slot.component != c || slot.type != &type) slot = {c, &type, dynamic_cast<CameraRenderHooks*>(c)};
+    CameraRenderHooks* hooks = slot.hooks;
+    if (!hooks || !c->IsActiveAndEnabled()) continue;
+    try {
+      (hooks->*hook)(*this);
+    } catch (const std::exception& e) {
+      Log::Error("{}.{} on '{}' threw: {}", c->TypeName(), what, Object().Name(), e.what());
+    }
+  }
+}
+
 void Camera::Render() { RenderNow(nullptr, {}); }
 
 void Camera::RenderWithShader(const std::shared_ptr<Shader>& shader, std::string_view replacementTag) {
@@ -161,8 +165,8 @@ void Camera::RenderNow(const Shader* replacement, std::string_view replacementTa
     ~Done() { flag = false; }
   } done{rendering_};
 
-  CallHooks(*this, &CameraRenderHooks::OnBeforeCull, "OnBeforeCull");
-  CallHooks(*this, &CameraRenderHooks::OnBeforeRender, "OnBeforeRender");
+  CallHooks(&CameraRenderHooks::OnBeforeCull, "OnBeforeCull");
+  CallHooks(&CameraRenderHooks::OnBeforeRender, "OnBeforeRender");
   if (GraphicsDevice* device = GraphicsDevice::TryCurrent()) {
     device->MutableCounters().cameraRenders += 1;
     path_.clear();
@@ -188,7 +192,7 @@ void Camera::RenderNow(const Shader* replacement, std::string_view replacementTa
       for (std::size_t i = 0; i < buffers.size(); ++i) buffers[i]->Execute(static_cast<CameraEvent>(event));
     }
   }
-  CallHooks(*this, &CameraRenderHooks::OnAfterRender, "OnAfterRender");
+  CallHooks(&CameraRenderHooks::OnAfterRender, "OnAfterRender");
 }
 
 void Camera::CopyFrom(const Camera& other) {

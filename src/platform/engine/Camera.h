@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace zarn::engine {
@@ -132,6 +133,7 @@ protected:
 
 private:
   void RenderNow(const Shader* replacement, std::string_view replacementTag);
+  void CallHooks(void (CameraRenderHooks::*hook)(Camera&), const char* what);
 
   // Half the view's extent at distance 1 (perspective) or in world units
   // (orthographic).
@@ -144,6 +146,14 @@ private:
   std::optional<Matrix4x4> projection_;
   bool rendering_ = false;
   std::string path_;  // the object's path, as the frame log names the camera
+  // What each of the object's components is to the render hooks, by index; an
+  // entry counts only while the same object of the same type sits there.
+  struct HookSlot {
+    const Component* component = nullptr;
+    const std::type_info* type = nullptr;
+    CameraRenderHooks* hooks = nullptr;
+  };
+  std::vector<HookSlot> hookSlots_;
 };
 
 }  // namespace zarn::engine

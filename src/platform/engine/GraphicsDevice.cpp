@@ -18,10 +18,6 @@
 namespace zarn::engine {
 namespace {
 
-// A frame that never ends (a test calling the render API in a loop) stops
-// recording here instead of growing without bound.
-constexpr std::size_t kMaxFrameLogEntries = 1 << 16;
-
 std::string Vector(const float* f) { return fmt::format("({}, {}, {}, {})", f[0], f[1], f[2], f[3]); }
 
 std::string_view OnOff(int on) { return on ? "on" : "off"; }
@@ -113,23 +109,23 @@ void GraphicsDevice::LoadBuiltInShaders() {
 
 // ---------------------------------------------------------------- the log
 
-void GraphicsDevice::Record(const GraphicsLogEntry& entry) {
-  if (log_.size() < kMaxFrameLogEntries) log_.push_back(entry);
-}
-
-int GraphicsDevice::Name(std::string_view name) {
-  if (const auto it = nameIds_.find(name); it != nameIds_.end()) return it->second;
-  const int id = static_cast<int>(names_.size());
-  names_.emplace_back(name);
-  nameIds_.emplace(names_.back(), id);
+int GraphicsDevice::LookUpName(std::string_view name) {
+  int id;
+  if (const auto it = nameIds_.find(name); it != nameIds_.end()) {
+    id = it->second;
+  } else {
+    id = static_cast<int>(names_.size());
+    names_.emplace_back(name);
+    nameIds_.emplace(names_.back(), id);
+  }
+  recentNames_[RecentSlot(name)] = {name.data(), name.size(), id};
   return id;
 }
 
-int GraphicsDevice::TextureName(const Texture* texture) { return texture ? Name(texture->TextureName()) : -1; }
+int GraphicsDevice::NameOfTexture(const Texture& texture) { return Name(texture.TextureName()); }
 
-int GraphicsDevice::PropertyName(int propertyId) {
+int GraphicsDevice::LookUpPropertyName(int propertyId) {
   const auto index = static_cast<std::size_t>(propertyId);
-  if (propertyId >= 0 && index < propertyNames_.size() && propertyNames_[index] >= 0) return propertyNames_[index];
   const std::string name = Shader::PropertyName(propertyId);
   if (name.empty()) return Name("?");  // an id no property was given
   if (index >= propertyNames_.size()) propertyNames_.resize(index + 1, -1);
@@ -240,20 +236,21 @@ void GraphicsDevice::RenderCameras() {
 // ---------------------------------------------------------------- global shader state
 
 void GraphicsDevice::SetKeyword(std::string_view keyword, bool on) {
-  if (auto it = keywords_.find(keyword); it != keywords_.end()) {
-    it->second = on;
-  } else {
-    keywords_.emplace(std::string(keyword), on);
-  }
+  const int id = Name(keyword);
+  const auto index = static_cast<std::size_t>(id);
+  if (index >= keywords_.size()) keywords_.resize(index + 1, false);
+  keywords_[index] = on;
   GraphicsLogEntry entry{GraphicsCall::GlobalKeyword};
-  entry.names[0] = Name(keyword);
+  entry.names[0] = id;
   entry.ints[0] = on;
   Record(entry);
 }
 
 bool GraphicsDevice::KeywordEnabled(std::string_view keyword) const {
-  const auto it = keywords_.find(keyword);
-  return it != keywords_.end() && it->second;
+  const auto it = nameIds_.find(keyword);
+  if (it == nameIds_.end()) return false;
+  const auto index = static_cast<std::size_t>(it->second);
+  return index < keywords_.size() && keywords_[index];
 }
 
 const GraphicsDevice::GlobalValue* GraphicsDevice::FindGlobal(int id) const {

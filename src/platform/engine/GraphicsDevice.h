@@ -19,6 +19,7 @@
 #include "platform/engine/RenderSettings.h"
 #include "platform/engine/Vector4.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -110,13 +111,31 @@ public:
   [[nodiscard]] GraphicsCounters& MutableCounters() noexcept { return counters_; }
 
   // ---- Used by the engine's render classes.
-  void Record(const GraphicsLogEntry& entry);
+  // A frame that never ends (a test calling the render API in a loop) stops
+  // recording at this many entries instead of growing without bound.
+  static constexpr std::size_t kMaxFrameLogEntries = 1 << 16;
+  void Record(const GraphicsLogEntry& entry) {
+    if (log_.size() < kMaxFrameLogEntries) log_.push_back(entry);
+  }
   // The number of a name in the name table (the same name, the same number).
-  [[nodiscard]] int Name(std::string_view name);
+  // A text asked for again from the same place (a member string, a literal)
+  // is found by its address and checked against the table, without hashing.
+  [[nodiscard]] int Name(std::string_view name) {
+    const RecentName& recent = recentNames_[RecentSlot(name)];
+    if (recent.id >= 0 && recent.data == name.data() && recent.size == name.size() &&
+        names_[static_cast<std::size_t>(recent.id)] == name) {
+      return recent.id;
+    }
+    return LookUpName(name);
+  }
   // A texture's name; -1 for none.
-  [[nodiscard]] int TextureName(const Texture* texture);
+  [[nodiscard]] int TextureName(const Texture* texture) { return texture ? NameOfTexture(*texture) : -1; }
   // A shader property's name, by its id.
-  [[nodiscard]] int PropertyName(int propertyId);
+  [[nodiscard]] int PropertyName(int propertyId) {
+    const auto index = static_cast<std::size_t>(propertyId);
+    if (propertyId >= 0 && index < propertyNames_.size() && propertyNames_[index] >= 0) return propertyNames_[index];
+    return LookUpPropertyName(propertyId);
+  }
 
   // Frame steps: the log empties when a frame begins; enabled cameras render
   // after the late-frame callbacks, lower depth first, then in the order they
@@ -154,6 +173,9 @@ public:
 
 private:
   void LoadBuiltInShaders();
+  [[nodiscard]] int LookUpName(std::string_view name);
+  [[nodiscard]] int NameOfTexture(const Texture& texture);
+  [[nodiscard]] int LookUpPropertyName(int propertyId);
 
   GraphicsCapabilities capabilities_;
   std::unordered_map<std::string, std::shared_ptr<Shader>> shaders_;
@@ -164,8 +186,21 @@ private:
   };
   std::unordered_map<std::string, int, NameHash, std::equal_to<>> nameIds_;
   std::vector<std::string> names_;
+  // Recent look-ups by the text's address and length; an entry counts only
+  // while the table's name of its number still equals the text asked for.
+  struct RecentName {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    int id = -1;
+  };
+  static constexpr std::size_t kRecentNames = 256;
+  static std::size_t RecentSlot(std::string_view name) noexcept {
+    const auto address = reinterpret_cast<std::uintptr_t>(name.data());
+    return ((address >> 3) ^ (address >> 11) ^ name.size()) % kRecentNames;
+  }
+  std::array<RecentName, kRecentNames> recentNames_{};
   std::vector<int> propertyNames_;  // by property id; -1 until first asked
-  std::unordered_map<std::string, bool, NameHash, std::equal_to<>> keywords_;
+  std::vector<char> keywords_;  // whether on, by the keyword's name number
   std::unordered_map<int, GlobalValue> globals_;
   std::vector<GraphicsLogEntry> log_;
   GraphicsCounters counters_;

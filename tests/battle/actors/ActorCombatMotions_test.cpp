@@ -186,6 +186,11 @@ TEST_F(CombatMotionTest, ThePlaceAroundTheBossKeepsItsSignedAngleToTheTeamCentre
     a->StopAroundTarget();
     EXPECT_FALSE(a->IsAroundingTarget());
     EXPECT_TRUE(a->IsTurnedOn(Actor::InCheckPointBattleState::StopAroundTarget));
+    // A unit no longer circling leaves its place where it was.
+    const Vector3 kept = locator.GetTransform().Position();
+    battle->teamCenter = Vector3(0, 0, 10);
+    a->RefreshPositionLocator();
+    EXPECT_NEAR(Vector3::Distance(locator.GetTransform().Position(), kept), 0, 1e-6f);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "battle/actors/ActorBehaviourAI.h"
 #include "battle/actors/ActorBindings.h"
 #include "battle/actors/ClientActor.h"
+#include "battle/actors/locomotion/ActorSeparation.h"
 #include "platform/script/EngineHandlePolicy.h"
 #include "platform/script/Stack.h"
 #include "platform/script/State.h"
@@ -121,6 +122,27 @@ TEST_F(ClientActorTest, LeavingTheFightSwitchesEveryBitOffWithItsExitAction) {
   EXPECT_EQ(a->BattleStateBits(), Bit::None);
   EXPECT_TRUE(a->IsInBattlePostion);
   EXPECT_FALSE(a->IsAroundingTarget());
+}
+
+// Leaving the walk toward the target stops the separation: that of the
+// separation component the unit has now, also after it was replaced.
+TEST_F(ClientActorTest, LeavingTheWalkTowardTheTargetStopsTheSeparationTheUnitHasNow) {
+  ClientActor* a = Client(BattleSide::Player, 0);
+  auto* first = a->Object().AddComponent<AILocomotion::ActorSeparation>();
+  first->EnableSeperation();
+  ASSERT_TRUE(first->IsChecking());
+  a->Actor::TurnOnBattleState(Bit::MovingTowardTarget);
+  a->TurnOffBattleState(Bit::MovingTowardTarget);
+  EXPECT_FALSE(first->IsChecking());
+
+  zarn::engine::Component::Destroy(first);
+  Steps(1);
+  auto* second = a->Object().AddComponent<AILocomotion::ActorSeparation>();
+  second->EnableSeperation();
+  ASSERT_TRUE(second->IsChecking());
+  a->Actor::TurnOnBattleState(Bit::MovingTowardTarget);
+  a->TurnOffBattleState(Bit::MovingTowardTarget);
+  EXPECT_FALSE(second->IsChecking()) << "the separation found before was destroyed; the new one is stopped";
 }
 
 TEST_F(ClientActorTest, ARootedAndDisarmedActorHasNoBitUntilItsStateIsRemoved) {

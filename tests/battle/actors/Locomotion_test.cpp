@@ -14,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace actors_test {
 namespace {
@@ -84,6 +88,50 @@ TEST_F(LocomotionTest, TheStoredCallbackRunsAtEveryStopUntilRemoved) {
   Mover(*a).RemoveCallBack();
   Mover(*a).StopMove(true);
   EXPECT_EQ(arrivals, 2);
+}
+
+// The stored callback runs in place (not as a copy) and may change the move
+// it belongs to while it runs: what it does then decides what the next stop runs.
+TEST_F(LocomotionTest, ACallbackThatChangesItsOwnMoveWhileItRunsKeepsTheStoredOneRight) {
+  struct Counts {
+    int first = 0;
+    int second = 0;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(ActorMovement&, Counts&)> during;  // run inside the first callback's first run
+    int firstRuns;   // after the first stop and the next one
+    int secondRuns;
+  };
+  const std::vector<Case> cases = {
+      {"starts the next move", [](ActorMovement& m, Counts& n) { m.Move(Vector3(0, 0, 9), 4, [&n] { ++n.second; }, nullptr); }, 1, 1},
+      {"ends its move again", [](ActorMovement& m, Counts&) { m.StopMove(true); }, 3, 0},
+      {"removes itself", [](ActorMovement& m, Counts&) { m.RemoveCallBack(); }, 1, 0},
+      {"removes itself, then ends again", [](ActorMovement& m, Counts&) { m.RemoveCallBack(); m.StopMove(true); }, 1, 0},
+      {"throws", [](ActorMovement&, Counts&) { throw std::runtime_error("callback failed"); }, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Actor* a = Unit(BattleSide::Enemy, 0, 0);
+    ActorMovement& m = Mover(*a);
+    Counts n;
+    // The capture lives on the heap: reading it after the callback replaced
+    // itself fails under the sanitizers if the running callback was destroyed.
+    const std::string label(64, 'x');
+    bool intact = true;
+    m.Move(Vector3(0, 0, 5), 4, [&m, &n, &c, &intact, label] {
+      if (++n.first == 1) c.during(m, n);
+      intact = intact && label == std::string(64, 'x');
+    }, nullptr);
+    try {
+      m.StopMove(true);
+    } catch (const std::runtime_error&) {
+    }
+    m.StopMove(true);
+    EXPECT_EQ(n.first, c.firstRuns);
+    EXPECT_EQ(n.second, c.secondRuns);
+    EXPECT_TRUE(intact);
+  }
 }
 
 // A unit that may not walk stays where it is and never arrives (its

@@ -140,6 +140,40 @@ TEST_F(PerformanceTest, EqualTimePointsRunInOneFrameInOrderAndTheSingPhaseEndsAb
   EXPECT_EQ(NewShakes(), std::vector<float>{7});
 }
 
+// An idle behaviour waits outside the frame walk: a performance started after
+// frames of waiting, and a line drawn by it, still run frame by frame.
+TEST_F(PerformanceTest, APerformanceStartedAfterIdleFramesRunsOnItsTimes) {
+  for (const SkillTypes type : {SkillTypes::SingOneShot, SkillTypes::DirectOneShot}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    SkillBehaviour& b = Action(type);
+    b.TimeOfSing = 0.5f;
+    b.TimeOfOutput = 1.0f;
+    AddShake(b, true, 0.25f, 1);
+    AddShake(b, false, 0.5f, 2);
+    b.InitAttackerData(attacker->Object());
+    Frames(4, 0.25);  // idle since it was made
+    b.StartPerforming(nullptr, {targets[0]});
+    // Counter 0.25: the sing event; 0.75: the sing ends; 0.5 into the output: its event.
+    const std::vector<std::vector<float>> sing = {{1}, {}, {}, {}, {2}};
+    const std::vector<std::vector<float>> direct = {{}, {2}};
+    const auto& perFrame = type == SkillTypes::SingOneShot ? sing : direct;
+    for (std::size_t f = 0; f < perFrame.size(); ++f) {
+      SCOPED_TRACE(f + 1);
+      Frames(1, 0.25);
+      EXPECT_EQ(NewShakes(), perFrame[f]);
+    }
+    Frames(10, 0.25);
+    EXPECT_EQ(b.State(), SkillBehaviour::SkillStates::Finished);
+    Frames(4, 0.25);  // idle again after its end
+    b.StartPerforming(nullptr, {targets[0]});
+    for (std::size_t f = 0; f < perFrame.size(); ++f) {
+      SCOPED_TRACE(f + 11);
+      Frames(1, 0.25);
+      EXPECT_EQ(NewShakes(), perFrame[f]);
+    }
+  }
+}
+
 TEST_F(PerformanceTest, RepeatedJobsKeepTheirRhythmFromTheStartAndPickTheirWarheadByExplosion) {
   auto& b = Action<RecordingAction>(SkillTypes::DirectOneShot);
   b.WarHeadTemplates = {"first", "second"};

@@ -232,6 +232,84 @@ TEST_F(RenderDeviceTest, EnabledCamerasRenderEachFrameByDepthWithTheirHooksAroun
   EXPECT_EQ(Device().Counters().cameraRenders, 4u);
 }
 
+// Notes only the hook before culling.
+class CullNoter : public Recorder, public CameraRenderHooks {
+public:
+  void OnBeforeCull(Camera&) override { Note("OnBeforeCull"); }
+};
+
+TEST_F(RenderDeviceTest, EachRenderCallsTheHooksOfTheComponentsTheObjectHasThen) {
+  SceneObject& object = SceneObject::Create("cam");
+  auto* camera = object.AddComponent<Camera>();
+  camera->SetEnabled(false);
+  const auto culls = [&] {
+    Trace().clear();
+    camera->Render();
+    std::vector<std::string> calls;
+    for (const std::string& entry : Trace())
+      if (entry.find(".OnBeforeCull") != std::string::npos) calls.push_back(entry);
+    return calls;
+  };
+  object.AddComponent<Recorder>()->label = "plain";
+  EXPECT_THAT(culls(), IsEmpty());
+  auto* first = object.AddComponent<CullNoter>();
+  first->label = "first";
+  EXPECT_THAT(culls(), ElementsAre("first.OnBeforeCull"));
+
+  // Replaced at its place by a component without hooks, then by one with them.
+  Component::Destroy(first);
+  Frames(1);
+  object.AddComponent<Recorder>()->label = "after";
+  EXPECT_THAT(culls(), IsEmpty());
+  Component::Destroy(object.GetComponents<Recorder>().back());
+  Frames(1);
+  object.AddComponent<CullNoter>()->label = "second";
+  EXPECT_THAT(culls(), ElementsAre("second.OnBeforeCull"));
+  object.GetComponent<CullNoter>()->SetEnabled(false);
+  EXPECT_THAT(culls(), IsEmpty());
+}
+
+TEST_F(RenderDeviceTest, NamesFollowTheTextAskedForNotWhereItIsKept) {
+  GraphicsDevice& device = Device();
+  std::string text = "_GAlpha";
+  const int alpha = device.Name(text);
+  EXPECT_EQ(device.Name(text), alpha);
+  EXPECT_EQ(device.Name(std::string("_GAlpha")), alpha);
+  text.replace(0, text.size(), "_GOmega");  // the same storage, another name
+  const int omega = device.Name(text);
+  EXPECT_NE(omega, alpha);
+  EXPECT_NE(device.Name(std::string_view(text).substr(0, 3)), omega);
+  EXPECT_EQ(device.Name("_GOmega"), omega);
+
+  // Global keywords kept by name, from a reused buffer too.
+  text = "_GFirst";
+  device.SetKeyword(text, true);
+  text = "_GOther";
+  device.SetKeyword(text, false);
+  EXPECT_TRUE(device.KeywordEnabled("_GFirst"));
+  EXPECT_FALSE(device.KeywordEnabled("_GOther"));
+  EXPECT_FALSE(device.KeywordEnabled("_GNeverSet"));
+  device.SetKeyword("_GFirst", false);
+  EXPECT_FALSE(device.KeywordEnabled("_GFirst"));
+  EXPECT_THAT(Log(), ElementsAre("keyword _GFirst on", "keyword _GOther off", "keyword _GFirst off"));
+
+  // A camera renamed between renders is logged under its new path.
+  SceneObject& parent = SceneObject::Create("rig");
+  SceneObject& object = SceneObject::Create("cam", &parent);
+  auto* camera = object.AddComponent<Camera>();
+  camera->SetEnabled(false);
+  camera->Render();
+  object.SetName("eye");
+  camera->Render();
+  parent.SetName("tower");
+  camera->Render();
+  const auto lines = Log();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_THAT(lines[3], ::testing::StartsWith("render camera rig/cam into"));
+  EXPECT_THAT(lines[4], ::testing::StartsWith("render camera rig/eye into"));
+  EXPECT_THAT(lines[5], ::testing::StartsWith("render camera tower/eye into"));
+}
+
 TEST_F(RenderDeviceTest, AttachedBuffersRunAtTheirPointsInOrder) {
   auto* camera = SceneObject::Create("cam").AddComponent<Camera>();
   camera->SetEnabled(false);

@@ -52,7 +52,7 @@ void ActorMovement::Move(const Vector3& targetPosition, float speed, CallBack ca
 }
 
 void ActorMovement::StartMove(float speed, CallBack callBackFunc, SceneObject* towardsTarget) {
-  _moveCallBack = std::move(callBackFunc);
+  _moveCallBack.Set(std::move(callBackFunc));
   _moveSpeed = speed;
   _towardsTarget = towardsTarget;
   _moveTimer = 0;
@@ -69,10 +69,7 @@ void ActorMovement::StartMove(float speed, CallBack callBackFunc, SceneObject* t
   MovementManagement();
 }
 
-void ActorMovement::RunCallBack() {
-  // A copy: the callback may start the next move, which replaces it.
-  if (CallBack callBack = _moveCallBack) callBack();
-}
+void ActorMovement::RunCallBack() { _moveCallBack.Run(*this); }
 
 bool ActorMovement::DelaysStop() const {
   const int type = Actor::Services().Battle->CurrentBattleType();

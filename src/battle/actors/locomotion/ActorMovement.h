@@ -14,6 +14,7 @@
 // stands, with its callback, instead of never arriving.
 // Main thread only; callbacks run synchronously inside Move, the physics step
 // or StopMove.
+#include "battle/actors/locomotion/MoveCallBackSlot.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Quaternion.h"
@@ -52,7 +53,7 @@ public:
   // Ends the move; the stored callback runs when `isNeedCallBack`. Nothing
   // for a character that may not move.
   void StopMove(bool isNeedCallBack);
-  void RemoveCallBack() { _moveCallBack = nullptr; }
+  void RemoveCallBack() { _moveCallBack.Set(nullptr); }
 
   [[nodiscard]] bool IsMoving() const noexcept { return _isMoving; }
   [[nodiscard]] bool CanMove() const noexcept { return _canMove; }
@@ -85,7 +86,7 @@ private:
   bool _isRefreshing = false;
   float _moveTimer = 0;
   float _moveInterval = 0.2f;
-  CallBack _moveCallBack;
+  MoveCallBackSlot _moveCallBack;
   zarn::engine::Handle<zarn::engine::SceneObject> _targetTrans;
   zarn::engine::Vector3 _targetPosition;
   ZarnGamePlay::Actor* _actor = nullptr;

@@ -3,6 +3,7 @@
 #include "battle/actors/Actor.h"
 #include "battle/actors/locomotion/ActorMovement.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/FrameWalk.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -32,6 +33,7 @@ void FollowPath::SetMovePaths(int pathIndex, int wayPointIndex, int posIndex) {
 void FollowPath::StartLeg(SceneObject* wayPoint, CallBack arrival) {
   _currentWayPoint = wayPoint;
   _isMoving = true;
+  zarn::engine::SetOnFrameWanted(*this, true);
   _legTimer = 0;
   _legLimit = kLegGraceSeconds;
   if (wayPoint && _speed > 0) {
@@ -42,7 +44,7 @@ void FollowPath::StartLeg(SceneObject* wayPoint, CallBack arrival) {
 }
 
 void FollowPath::MoveToTarget(SceneObject* targetTrans, float speed, CallBack callBackFunc) {
-  _moveCallBack = std::move(callBackFunc);
+  _moveCallBack.Set(std::move(callBackFunc));
   _speed = speed;
   const bool lastLeg = _currentIndex == _wayPointCount - 1;
   const zarn::engine::Handle<FollowPath> self(this);
@@ -63,7 +65,7 @@ void FollowPath::OnMoveCallBack() {
   if (!Actor::Services().Battle->BattleStateRuns()) return;
   if (zarn::engine::Transform* last = Actor::Services().Battle->PatrolWayPoint(_pathIndex, _wayPointCount - 1))
     GetTransform().SetRotation(last->Rotation());
-  if (CallBack callBack = _moveCallBack) callBack();
+  _moveCallBack.Run(*this);
 }
 
 void FollowPath::StopMove() {
@@ -80,10 +82,10 @@ void FollowPath::SetPlotMove(std::vector<SceneObject*> wayPoints) {
 
 void FollowPath::PlotMoveToTarget(float speed, CallBack callBackFunc) {
   if (_currentIndex < 0 || _currentIndex >= _wayPointCount) return;
-  _moveCallBack = std::move(callBackFunc);
+  _moveCallBack.Set(std::move(callBackFunc));
   _speed = speed;
   const bool lastLeg = _currentIndex == _wayPointCount - 1;
-  StartLeg(_plotWayPoints[static_cast<std::size_t>(_currentIndex)].Get(), lastLeg ? _moveCallBack : CallBack());
+  StartLeg(_plotWayPoints[static_cast<std::size_t>(_currentIndex)].Get(), lastLeg ? _moveCallBack.Get() : CallBack());
   ++_currentIndex;
 }
 
@@ -105,16 +107,22 @@ bool FollowPath::CheckLegTime() {
 }
 
 void FollowPath::OnFrame() {
-  if (!_isMoving || !_actor) return;
+  // A unit not walking its path has nothing to do each frame: the follower
+  // leaves the frame walk until its next leg starts.
+  if (!_isMoving) {
+    zarn::engine::SetOnFrameWanted(*this, false);
+    return;
+  }
+  if (!_actor) return;
   if (_isPlotWalk) {
     if (Actor::Services().Battle->CurrentBattleType() != 5) return;
     CheckLegTime();
-    if (_currentIndex < _wayPointCount && ReachedCurrentWayPoint()) PlotMoveToTarget(_speed, _moveCallBack);
+    if (_currentIndex < _wayPointCount && ReachedCurrentWayPoint()) PlotMoveToTarget(_speed, _moveCallBack.Get());
     return;
   }
   if (_actor->State != Actor::States::Patrolling) return;
   CheckLegTime();
-  if (_currentIndex < _wayPointCount && ReachedCurrentWayPoint()) MoveToTarget(_nextTargetTrans.Get(), _speed, _moveCallBack);
+  if (_currentIndex < _wayPointCount && ReachedCurrentWayPoint()) MoveToTarget(_nextTargetTrans.Get(), _speed, _moveCallBack.Take());
 }
 
 }  // namespace AILocomotion

@@ -9,6 +9,7 @@
 // way point, so that a blocked unit still reaches the end of its path; a
 // unit whose character may not move is never placed, it stays where it is.
 #include "battle/actors/locomotion/MovableBehaviour.h"
+#include "battle/actors/locomotion/MoveCallBackSlot.h"
 #include "platform/engine/Handle.h"
 
 #include <vector>
@@ -51,7 +52,7 @@ private:
   int _currentIndex = 0;
   int _wayPointCount = 0;
   float _reachRadius = 0.1f;
-  CallBack _moveCallBack;
+  MoveCallBackSlot _moveCallBack;
   float _speed = 0;
   zarn::engine::Handle<zarn::engine::SceneObject> _nextTargetTrans;
   bool _isPlotWalk = false;

@@ -21,7 +21,10 @@ void Movable::InitData() {
   _actor = GetComponent<ZarnGamePlay::Actor>();
   _animator = _actor ? _actor->ActorAnimator() : nullptr;
   _movableBehaviours.fill(nullptr);
-  for (MovableBehaviour* behaviour : Object().GetComponents<MovableBehaviour>()) {
+  // Walked in place: a unit takes its data at each fight's start.
+  for (const auto& component : Object().Components()) {
+    auto* behaviour = dynamic_cast<MovableBehaviour*>(component.get());
+    if (!behaviour) continue;
     const int index = static_cast<int>(behaviour->BehaviourID());
     if (index >= 0 && index < _maxBehavioursNum) _movableBehaviours[static_cast<std::size_t>(index)] = behaviour;
   }

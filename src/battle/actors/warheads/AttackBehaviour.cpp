@@ -15,6 +15,8 @@
 #include "platform/io/Json.h"
 #include "shell/Audio.h"
 
+#include <algorithm>
+
 namespace ZarnGamePlay {
 
 using zarn::engine::SceneObject;
@@ -42,6 +44,17 @@ void AttackBehaviour::OnCreated() {
   // The visuals a launch replaces and the one it ends with: room made with the
   // copy, not at its first launch in the fight.
   _replacedSceneObjects.reserve(kReplacedCapacity);
+  // A launch takes its visual's and its explosion's templates from one of the
+  // events: room for the longest, so that a copy's first launch copies in place.
+  std::size_t visual = 0;
+  std::size_t explosion = 0;
+  for (const AttackEvent* e : AttackEventList) {
+    if (!e) continue;
+    visual = std::max(visual, e->ParticleFXTemplate.size());
+    explosion = std::max(explosion, e->ExplosionFXTemplate.size());
+  }
+  _warHeadTemplate.reserve(visual);
+  if (_warHead) _warHead->ExplosionTemplate.reserve(explosion);
 }
 
 void AttackBehaviour::StartPerforming() {
