@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace zarn::engine {
 
@@ -25,6 +27,8 @@ Vector3 ReadVector(const zarn::io::Json& fields, const char* key, Vector3 fallba
   return {v[0], v[1], v[2]};
 }
 
+std::uint32_t Bits(float v) noexcept { return std::bit_cast<std::uint32_t>(v); }
+
 Vector3 Abs(const Vector3& v) noexcept { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 }  // namespace
@@ -32,27 +36,46 @@ Vector3 Abs(const Vector3& v) noexcept { return {std::fabs(v.x), std::fabs(v.y),
 Vector3 ContactVolume::WorldCenter() const noexcept { return GetTransform().TransformPoint(center_); }
 
 void ContactVolume::ComputeWorldShape(detail::WorldShape& out) const noexcept {
-  // One walk up the hierarchy for each of position, rotation and scale; the
-  // centre then goes through them (exact unless a rotated parent is scaled
-  // unevenly, as for Transform::LossyScale).
-  const Transform& t = GetTransform();
-  Vector3 scale = Abs(t.LossyScale());
+  // One walk up the hierarchy for position, rotation and scale; the centre
+  // then goes through them (exact unless a rotated parent is scaled unevenly,
+  // as for Transform::LossyScale).
+  const Transform::Pose pose = GetTransform().WorldPose();
+  Vector3 scale = Abs(pose.lossyScale);
   Vector3 c = Vector3::Scale(center_, scale);
   // A sphere has no axes of its own; round its object's origin (the common
   // case: projectiles) its turn does not matter at all.
   if (GetShape() == Shape::Sphere && c == Vector3::Zero()) {
-    out.center = t.Position();
+    out.center = pose.position;
   } else {
-    Quaternion q = t.Rotation();
+    const Quaternion& q = pose.rotation;
     float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
     float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z, wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
     out.axes[0] = {1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
     out.axes[1] = {2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
     out.axes[2] = {2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
-    out.center = t.Position() + out.axes[0] * c.x + out.axes[1] * c.y + out.axes[2] * c.z;
+    out.center = pose.position + out.axes[0] * c.x + out.axes[1] * c.y + out.axes[2] * c.z;
   }
   FillShape(out, scale);
   detail::ComputeBounds(out);
+}
+
+void ContactVolume::UpdateWorldShape(detail::WorldShape& out, ShapeSource& source) const noexcept {
+  // The volume's own transform heads the chain, and a change of parent counts
+  // as a change of the moved object, so equal counts mean the same chain.
+  const Transform* t = &GetTransform();
+  bool same = true;
+  for (std::size_t k = 0; k < ShapeSource::kLevels; ++k) {
+    same = same && source.chain[k] == t && (!t || source.changes[k] == t->Changes());
+    source.chain[k] = t;
+    source.changes[k] = t ? t->Changes() : 0;
+    if (t) t = t->Parent();
+  }
+  const std::array<std::uint32_t, 3> sizes = Sizes();
+  same = same && !t && std::memcmp(&source.center, &center_, sizeof center_) == 0 && source.sizes == sizes;
+  if (t) source.chain[0] = nullptr;  // too deep to keep
+  source.center = center_;
+  source.sizes = sizes;
+  if (!same) ComputeWorldShape(out);
 }
 
 void ContactVolume::SetContactLayer(int layer) {
@@ -85,6 +108,8 @@ void SphereVolume::FillShape(detail::WorldShape& out, const Vector3& scale) cons
   out.a = out.b = out.center;
 }
 
+std::array<std::uint32_t, 3> SphereVolume::Sizes() const noexcept { return {Bits(radius), 0, 0}; }
+
 void SphereVolume::ReadFields(const zarn::io::Json& fields) { radius = fields.value("radius", radius); }
 
 void CapsuleVolume::FillShape(detail::WorldShape& out, const Vector3& scale) const noexcept {
@@ -98,6 +123,10 @@ void CapsuleVolume::FillShape(detail::WorldShape& out, const Vector3& scale) con
   out.b = out.center + out.axes[axis] * half;
 }
 
+std::array<std::uint32_t, 3> CapsuleVolume::Sizes() const noexcept {
+  return {Bits(radius), Bits(height), static_cast<std::uint32_t>(direction)};
+}
+
 void CapsuleVolume::ReadFields(const zarn::io::Json& fields) {
   radius = fields.value("radius", radius);
   height = fields.value("height", height);
@@ -108,6 +137,8 @@ void BoxVolume::FillShape(detail::WorldShape& out, const Vector3& scale) const n
   out.kind = detail::WorldShape::Kind::Box;
   out.halfExtents = Vector3::Scale(Abs(size), scale) * 0.5f;
 }
+
+std::array<std::uint32_t, 3> BoxVolume::Sizes() const noexcept { return {Bits(size.x), Bits(size.y), Bits(size.z)}; }
 
 void BoxVolume::ReadFields(const zarn::io::Json& fields) { size = ReadVector(fields, "size", size); }
 

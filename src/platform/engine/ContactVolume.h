@@ -27,6 +27,7 @@
 #include "platform/engine/detail/ReceiverCache.h"
 #include "platform/io/JsonFwd.h"
 
+#include <array>
 #include <cstdint>
 
 namespace zarn::engine {
@@ -70,12 +71,27 @@ public:
   // The shape in world space, from the object's pose now.
   void ComputeWorldShape(detail::WorldShape& out) const noexcept;
 
+  // What a world shape was worked out from: the transforms up the chain with
+  // their change counts, the centre and the sizes. Empty, it matches nothing.
+  struct ShapeSource {
+    static constexpr std::size_t kLevels = 4;  // deeper chains are always worked out again
+    std::array<const Transform*, kLevels> chain{};
+    std::array<std::uint32_t, kLevels> changes{};
+    Vector3 center;
+    std::array<std::uint32_t, 3> sizes{};
+  };
+  // Works `out` out again (and takes `source` anew) unless nothing it comes
+  // from changed since `source` was taken.
+  void UpdateWorldShape(detail::WorldShape& out, ShapeSource& source) const noexcept;
+
   void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
   void OnActivated() override;
   void OnDeactivated() override;
   virtual void FillShape(detail::WorldShape& out, const Vector3& lossyScale) const noexcept = 0;
+  // The sizes FillShape reads, as bits.
+  [[nodiscard]] virtual std::array<std::uint32_t, 3> Sizes() const noexcept = 0;
   virtual void ReadFields(const zarn::io::Json& fields) = 0;
 
 private:
@@ -96,6 +112,7 @@ public:
 
 protected:
   void FillShape(detail::WorldShape& out, const Vector3& lossyScale) const noexcept override;
+  [[nodiscard]] std::array<std::uint32_t, 3> Sizes() const noexcept override;
   void ReadFields(const zarn::io::Json& fields) override;
 };
 
@@ -108,6 +125,7 @@ public:
 
 protected:
   void FillShape(detail::WorldShape& out, const Vector3& lossyScale) const noexcept override;
+  [[nodiscard]] std::array<std::uint32_t, 3> Sizes() const noexcept override;
   void ReadFields(const zarn::io::Json& fields) override;
 };
 
@@ -118,6 +136,7 @@ public:
 
 protected:
   void FillShape(detail::WorldShape& out, const Vector3& lossyScale) const noexcept override;
+  [[nodiscard]] std::array<std::uint32_t, 3> Sizes() const noexcept override;
   void ReadFields(const zarn::io::Json& fields) override;
 };
 

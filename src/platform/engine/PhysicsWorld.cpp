@@ -18,7 +18,8 @@ namespace zarn::engine {
 struct PhysicsWorld::Entry {
   ContactVolume* volume = nullptr;  // null: switched off since the last step (its place is kept)
   std::uint64_t serial = 0;
-  detail::WorldShape shape;
+  detail::WorldShape shape;          // kept from step to step while nothing it comes from changes
+  ContactVolume::ShapeSource source;  // what `shape` was worked out from
 };
 
 namespace {
@@ -80,7 +81,7 @@ void PhysicsWorld::Register(ContactVolume& volume) {
     volume.entry_ = static_cast<std::size_t>(place - entries_.begin());
     --vacant_;
   } else {
-    place = entries_.insert(place, Entry{&volume, volume.serial_, {}});
+    place = entries_.insert(place, Entry{&volume, volume.serial_, {}, {}});
     for (auto e = place; e != entries_.end(); ++e)
       if (e->volume) e->volume->entry_ = static_cast<std::size_t>(e - entries_.begin());
   }
@@ -136,7 +137,7 @@ void PhysicsWorld::Step() {
   CloseGaps();
   grid_->Clear();
   for (Entry& e : entries_) {
-    e.volume->ComputeWorldShape(e.shape);
+    e.volume->UpdateWorldShape(e.shape, e.source);
     grid_->Add(e.shape.min, e.shape.max, {1u << e.volume->contactLayer_, e.volume->contactMask_});
   }
   touching_.clear();

@@ -3,10 +3,12 @@
 // contact volumes and ray queries. Main thread only.
 //
 // Each fixed step, after every component's OnPhysicsStep (Engine.h):
-//   1. the world takes the poses of all active volumes as the callbacks left them;
-//   2. a uniform grid over the volumes' bounds (detail/ContactGrid.h) finds the
-//      pairs whose bounds meet and of which one side wants the other's contact
-//      layer (ContactVolume.h); only those are tested exactly;
+//   1. the world takes the poses of all active volumes as the callbacks left them
+//      (a volume whose pose, centre and sizes did not change keeps its shape);
+//   2. a sweep or, for many volumes, a uniform grid over their bounds
+//      (detail/ContactGrid.h) finds the pairs whose bounds meet and of which
+//      one side wants the other's contact layer (ContactVolume.h); only those
+//      are tested exactly;
 //   3. contacts are compared with the previous step's: a new one sends
 //      OnContactEntered, a kept one OnContactStaying (ContactVolume.h), to the
 //      receivers of the first volume of the pair and then of the second. Pairs

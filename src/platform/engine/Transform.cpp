@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 
+#include <array>
 #include <cmath>
 
 namespace zarn::engine {
@@ -50,9 +51,11 @@ struct UniformPose {
   float scale = 1;
 };
 
+bool Uniform(const Vector3& s) noexcept { return s.x == s.y && s.y == s.z; }
+
 bool WorldUniformPose(const Transform& t, UniformPose& out) {
   const Vector3& s = t.LocalScale();
-  if (s.x != s.y || s.y != s.z) return false;
+  if (!Uniform(s)) return false;
   const Transform* parent = t.Parent();
   if (!parent) {
     out = {t.LocalPosition(), t.LocalRotation(), s.x};
@@ -68,6 +71,34 @@ bool WorldUniformPose(const Transform& t, UniformPose& out) {
 
 }  // namespace
 
+Transform::Pose Transform::WorldPose() const noexcept {
+  constexpr int kMaxDepth = 16;
+  std::array<const Transform*, kMaxDepth> chain;
+  int depth = 0;
+  for (const Transform* t = this; t; t = t->Parent()) {
+    if (depth == kMaxDepth) return {Position(), Rotation(), LossyScale()};
+    chain[depth++] = t;
+  }
+  // Down from the root, each level with the arithmetic of Position(),
+  // Rotation() and LossyScale() for it, so the values come out the same;
+  // `uniform` is the chain's pose while its scales are uniform, the path
+  // TransformPoint takes.
+  const Transform& root = *chain[depth - 1];
+  Pose pose{root.localPosition_, root.localRotation_, root.localScale_};
+  UniformPose uniform{root.localPosition_, root.localRotation_, root.localScale_.x};
+  bool isUniform = Uniform(root.localScale_);
+  for (int k = depth - 2; k >= 0; --k) {
+    const Transform& t = *chain[k];
+    pose.position = isUniform ? uniform.position + uniform.rotation * (t.localPosition_ * uniform.scale)
+                              : Apply(WorldMatrix(*chain[k + 1]), t.localPosition_);
+    pose.rotation = Normalize(pose.rotation * t.localRotation_);
+    pose.lossyScale = Vector3::Scale(pose.lossyScale, t.localScale_);
+    isUniform = isUniform && Uniform(t.localScale_);
+    if (isUniform) uniform = {pose.position, uniform.rotation * t.localRotation_, uniform.scale * t.localScale_.x};
+  }
+  return pose;
+}
+
 Vector3 Transform::Position() const noexcept {
   const Transform* parent = Parent();
   return parent ? parent->TransformPoint(localPosition_) : localPosition_;
@@ -75,7 +106,7 @@ Vector3 Transform::Position() const noexcept {
 
 void Transform::SetPosition(const Vector3& p) noexcept {
   const Transform* parent = Parent();
-  localPosition_ = parent ? parent->InverseTransformPoint(p) : p;
+  Assign(localPosition_, parent ? parent->InverseTransformPoint(p) : p);
 }
 
 Quaternion Transform::Rotation() const noexcept {
@@ -85,7 +116,7 @@ Quaternion Transform::Rotation() const noexcept {
 
 void Transform::SetRotation(const Quaternion& q) noexcept {
   const Transform* parent = Parent();
-  localRotation_ = Normalize(parent ? Quaternion::Inverse(parent->Rotation()) * q : q);
+  Assign(localRotation_, Normalize(parent ? Quaternion::Inverse(parent->Rotation()) * q : q));
 }
 
 Vector3 Transform::LossyScale() const noexcept {

@@ -3,14 +3,23 @@
 // its parent, and the world pose they add up to. World values are worked out
 // from the parent chain on each call (no cache); the hierarchy itself lives on
 // SceneObject, and the hierarchy calls here forward to it.
+//
+// Each transform counts the changes of its local pose and parent (a setter
+// that writes the value already there changes nothing), so that what is
+// worked out from a world pose can be kept until a count up its chain moves.
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace zarn::engine {
 
 class SceneObject;
+namespace detail {
+class World;
+}
 
 class Transform {
 public:
@@ -21,13 +30,15 @@ public:
   [[nodiscard]] SceneObject& Object() const noexcept { return *owner_; }
 
   [[nodiscard]] const Vector3& LocalPosition() const noexcept { return localPosition_; }
-  void SetLocalPosition(const Vector3& p) noexcept { localPosition_ = p; }
+  void SetLocalPosition(const Vector3& p) noexcept { Assign(localPosition_, p); }
   [[nodiscard]] const Quaternion& LocalRotation() const noexcept { return localRotation_; }
-  void SetLocalRotation(const Quaternion& q) noexcept { localRotation_ = q.Normalized(); }
+  void SetLocalRotation(const Quaternion& q) noexcept { Assign(localRotation_, q.Normalized()); }
   [[nodiscard]] const Vector3& LocalScale() const noexcept { return localScale_; }
-  void SetLocalScale(const Vector3& s) noexcept { localScale_ = s; }
+  void SetLocalScale(const Vector3& s) noexcept { Assign(localScale_, s); }
   [[nodiscard]] Vector3 LocalEulerAngles() const noexcept { return localRotation_.EulerAngles(); }
-  void SetLocalEulerAngles(const Vector3& e) noexcept { localRotation_ = Quaternion::Euler(e); }
+  void SetLocalEulerAngles(const Vector3& e) noexcept { Assign(localRotation_, Quaternion::Euler(e)); }
+  // How many times the local pose or the parent changed.
+  [[nodiscard]] std::uint32_t Changes() const noexcept { return changes_; }
 
   [[nodiscard]] Vector3 Position() const noexcept;
   void SetPosition(const Vector3& p) noexcept;
@@ -42,6 +53,14 @@ public:
   // World scale as the product of the local scales up the chain (exact only
   // without rotated, non-uniformly scaled parents).
   [[nodiscard]] Vector3 LossyScale() const noexcept;
+  // Position(), Rotation() and LossyScale() at once, from one walk up the
+  // chain instead of three (the same values, to the bit).
+  struct Pose {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 lossyScale;
+  };
+  [[nodiscard]] Pose WorldPose() const noexcept;
 
   [[nodiscard]] Vector3 Forward() const noexcept { return Rotation() * Vector3::Forward(); }
   [[nodiscard]] Vector3 Right() const noexcept { return Rotation() * Vector3::Right(); }
@@ -67,10 +86,20 @@ public:
   [[nodiscard]] Transform* Find(std::string_view path) const;
 
 private:
+  friend class detail::World;  // counts a change of parent
+  // Compared bit for bit: -0 for 0 is a change, the same NaN is not.
+  template <class T>
+  void Assign(T& field, const T& value) noexcept {
+    if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
+    field = value;
+    ++changes_;
+  }
+
   SceneObject* owner_;
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::One();
+  std::uint32_t changes_ = 0;
 };
 
 }  // namespace zarn::engine

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -70,6 +71,14 @@ std::vector<Bounds> Bunched() {
   return bounds;
 }
 
+// Volumes stacked along Z at one X: every one overlaps every other along X.
+std::vector<Bounds> OneColumn() {
+  RandomStream random(8);
+  std::vector<Bounds> bounds;
+  for (int i = 0; i < 60; ++i) bounds.push_back(Box({5.0f + random.Range(-0.1f, 0.1f), 0, random.Range(0.0f, 30.0f)}, {0.6f, 1, 0.6f}));
+  return bounds;
+}
+
 std::vector<GridCase> Cases() {
   constexpr float inf = std::numeric_limits<float>::infinity();
   constexpr float nan = std::numeric_limits<float>::quiet_NaN();
@@ -77,6 +86,10 @@ std::vector<GridCase> Cases() {
       {"Scattered", Scattered(1, 400, 40, 0)},
       {"DenseWithLargeOnes", Scattered(2, 300, 12, 25)},
       {"BunchedOnUnits", Bunched()},
+      // Few enough to be swept rather than put on the grid.
+      {"FewScattered", Scattered(4, 50, 10, 10)},
+      {"FewInOneColumn", OneColumn()},
+      {"AsManyAsAreSwept", Scattered(5, static_cast<int>(ContactGrid::kSweepUpTo), 8, 0)},
       // Edges and corners that only just touch, on and off cell borders, and points.
       {"TouchingEdgesAndPoints",
        {Box({0, 0, 0}, {1, 1, 1}), Box({1, 0, 0}, {1, 1, 1}), Box({2, 0, 1}, {1, 1, 1}), Box({1, 1, 1}, {0, 0, 0}),
@@ -128,6 +141,47 @@ TEST(GridFilters, KeepOnlyThePairsOneSideWantsOnTheGridAndAmongTheWide) {
   const std::vector<ContactGrid::Pair> expected = PairByPair(bounds, filters);
   EXPECT_EQ(found, expected);
   EXPECT_LT(expected.size(), PairByPair(bounds).size());  // the filters did drop pairs
+}
+
+TEST(GridPasses, FollowBoundsThatMoveComeAndGoAcrossTheSweepAndTheGrid) {
+  // One grid through passes of changing bounds: the order kept from a pass
+  // must not hide a pair in the next, whether bounds moved, were added or
+  // removed, or the count crossed between sweeping and the grid.
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  RandomStream random(9);
+  std::vector<Bounds> bounds = Scattered(6, 40, 6, 0);
+  auto moveAll = [&] {
+    for (Bounds& b : bounds) {
+      const Vector3 by{random.Range(-1.5f, 1.5f), 0, random.Range(-1.5f, 1.5f)};
+      b = {b.min + by, b.max + by};
+    }
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> passes = {
+      {"first", [] {}},
+      {"all moved", moveAll},
+      {"reversed along x", [&] {
+         for (Bounds& b : bounds) b = {Vector3{-b.max.x, b.min.y, b.min.z}, Vector3{-b.min.x, b.max.y, b.max.z}};
+       }},
+      {"some removed", [&] { bounds.erase(bounds.begin() + 5, bounds.begin() + 20); }},
+      {"some added up to the sweep's limit", [&] {
+         const auto more = Scattered(7, static_cast<int>(ContactGrid::kSweepUpTo - bounds.size()), 6, 0);
+         bounds.insert(bounds.begin() + 3, more.begin(), more.end());
+       }},
+      {"one not finite", [&] { bounds[7].min.x = nan; }},
+      {"one past the limit, on the grid", [&] { bounds.push_back(Box({1, 0, 1}, {2, 2, 2})); }},
+      {"moved on the grid", moveAll},
+      {"back to a few, swept", [&] { bounds.resize(30); }},
+      {"moved again", moveAll},
+  };
+  ContactGrid grid;
+  for (const auto& [what, change] : passes) {
+    change();
+    grid.Clear();
+    for (const Bounds& b : bounds) grid.Add(b.min, b.max);
+    std::vector<ContactGrid::Pair> found = grid.FindPairs();
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, PairByPair(bounds)) << what;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, Grid, ::testing::ValuesIn(Cases()), [](const auto& info) { return info.param.name; });

@@ -12,8 +12,12 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 using namespace zarn::engine;
 using namespace zarn::engine::testing;
@@ -377,6 +381,97 @@ TEST_F(Physics, ManyMovingVolumesTouchExactlyWhereTheirShapesOverlapWhileOthersC
       }
     }
     ASSERT_EQ(world.ContactCount(), static_cast<std::size_t>(touching));
+  }
+}
+
+// A shape worked out at one step is kept while nothing it comes from
+// changes: each change below (to the volume's object, an ancestor, the
+// hierarchy, the centre or the sizes) must reach the next step's contacts.
+// A unit's avatar at (0, 1, 3) carries a capsule (radius 0.5, height 2), a
+// unit box and a small sphere; a probe sphere (radius 0.25) waits where the
+// change brings one of them. The avatar sits under a body under the unit, and
+// under a few more levels in a second pass, deeper than shapes are kept for.
+TEST_F(Physics, AKeptShapeFollowsEveryChangeOfWhatItComesFrom) {
+  struct Scene {
+    SceneObject* top;
+    SceneObject* unit;
+    SceneObject* body;
+    SceneObject* avatar;
+    SceneObject* other;  // an empty object at (3, 0, -3)
+    CapsuleVolume* capsule;
+    BoxVolume* box;
+    SphereVolume* sphere;
+  };
+  struct Change {
+    const char* what;
+    std::function<void(Scene&)> apply;
+    Vector3 probe;
+  };
+  const std::vector<Change> changes = {
+      {"avatar moved", [](Scene& s) { s.avatar->GetTransform().SetLocalPosition({3, 1, -3}); }, {3, 1, 0}},
+      {"avatar placed in the world", [](Scene& s) { s.avatar->GetTransform().SetPosition({3, 1, 0}); }, {3, 1, 0}},
+      {"avatar turned", [](Scene& s) { s.avatar->GetTransform().SetLocalRotation(Quaternion::Euler(90, 0, 0)); }, {0, 1, 4.2f}},
+      {"body moved", [](Scene& s) { s.body->GetTransform().SetLocalPosition({3, 0, 0}); }, {3, 1, 0}},
+      {"body scaled unevenly", [](Scene& s) { s.body->GetTransform().SetLocalScale({1, 1, 4}); }, {0, 1, 5.2f}},
+      {"unit turned", [](Scene& s) { s.unit->GetTransform().SetLocalRotation(Quaternion::Euler(0, 90, 0)); }, {3, 1, 0}},
+      {"unit scaled", [](Scene& s) { s.unit->GetTransform().SetLocalScale({2, 2, 2}); }, {0, 2, 6}},
+      {"top moved", [](Scene& s) { s.top->GetTransform().SetLocalPosition({3, 0, -3}); }, {3, 1, 0}},
+      {"avatar moved under another, local pose kept", [](Scene& s) { s.avatar->SetParent(s.other, false); }, {3, 1, -3}},
+      {"body moved under another, local pose kept", [](Scene& s) { s.body->SetParent(s.other, false); }, {3, 1, 0}},
+      {"centre moved", [](Scene& s) { s.capsule->SetCenter({3, 0, -3}); }, {3, 1, 0}},
+      {"capsule widened", [](Scene& s) { s.capsule->radius = 2; }, {0, 1, 5.1f}},
+      {"capsule lengthened", [](Scene& s) { s.capsule->height = 6; }, {0, 4.2f, 3}},
+      {"capsule laid along Z", [](Scene& s) { s.capsule->direction = 2; }, {0, 1, 4.2f}},
+      {"box widened", [](Scene& s) { s.box->size = {7, 1, 1}; }, {3.6f, 1, 3}},
+      {"sphere grown", [](Scene& s) { s.sphere->radius = 3; }, {0, 1, 6.1f}},
+      {"avatar moved while its volumes were off",
+       [this](Scene& s) {
+         s.avatar->SetActive(false);
+         Frames(1);
+         s.avatar->GetTransform().SetLocalPosition({3, 1, -3});
+         s.avatar->SetActive(true);
+       },
+       {3, 1, 0}},
+  };
+  for (const int extraLevels : {0, 3}) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(change.what) + (extraLevels ? " (deep)" : ""));
+      Scene s{};
+      s.top = nullptr;
+      for (int i = 0; i < extraLevels; ++i) s.top = &SceneObject::Create("level", s.top);
+      s.unit = &SceneObject::Create("unit", s.top);
+      if (!s.top) s.top = s.unit;
+      s.body = &SceneObject::Create("body", s.unit);
+      s.body->GetTransform().SetLocalPosition({0, 0, 3});
+      s.avatar = &SceneObject::Create("avatar", s.body);
+      s.avatar->GetTransform().SetLocalPosition({0, 1, 0});
+      s.capsule = s.avatar->AddComponent<CapsuleVolume>();
+      s.box = s.avatar->AddComponent<BoxVolume>();
+      s.sphere = s.avatar->AddComponent<SphereVolume>();
+      s.sphere->radius = 0.1f;
+      s.other = &SceneObject::Create("other");
+      s.other->GetTransform().SetPosition({3, 0, -3});
+      SceneObject& probe = Sphere("probe", change.probe);
+      const ContactVolume& probeVolume = *probe.GetComponent<SphereVolume>();
+      const std::array<const ContactVolume*, 3> volumes = {s.capsule, s.box, s.sphere};
+      PhysicsWorld& world = PhysicsWorld::Current();
+
+      Frames(2);
+      for (const ContactVolume* v : volumes) EXPECT_FALSE(world.Touching(*v, probeVolume)) << "before";
+      change.apply(s);
+      Frames(1);
+      detail::WorldShape probeShape, shape;
+      probeVolume.ComputeWorldShape(probeShape);
+      int touching = 0;
+      for (const ContactVolume* v : volumes) {
+        v->ComputeWorldShape(shape);
+        EXPECT_EQ(world.Touching(*v, probeVolume), detail::Overlaps(shape, probeShape));
+        touching += world.Touching(*v, probeVolume);
+      }
+      EXPECT_GE(touching, 1);  // the change did bring one of them to the probe
+      for (SceneObject* o : {s.top, s.other, &probe}) SceneObject::Destroy(o);
+      Frames(1);
+    }
   }
 }
 

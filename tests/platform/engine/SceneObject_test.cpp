@@ -5,6 +5,12 @@
 
 #include <gmock/gmock.h>
 
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
 using namespace zarn::engine;
 using namespace zarn::engine::testing;
 using ::testing::ElementsAre;
@@ -128,6 +134,88 @@ TEST_F(Hierarchy, ACycleIsRefused) {
   EXPECT_EQ(a.Parent(), nullptr);
   EXPECT_EQ(b.Parent(), &a);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "its own ancestor"));
+}
+
+// The bits of a float, so that comparisons are exact (-0 is not 0).
+std::vector<std::uint32_t> Bits(std::initializer_list<float> values) {
+  std::vector<std::uint32_t> bits;
+  for (float v : values) bits.push_back(std::bit_cast<std::uint32_t>(v));
+  return bits;
+}
+
+TEST_F(Hierarchy, WorldPoseIsPositionRotationAndScaleToTheBit) {
+  struct Level {
+    Vector3 position, euler, scale;
+  };
+  struct Chain {
+    const char* name;
+    std::vector<Level> levels;  // root first
+  };
+  const Level turned{{1, 2, 3}, {10, 70, -20}, {1.5f, 1.5f, 1.5f}};
+  const Level uneven{{0, 1, 4}, {0, 30, 0}, {1, 3, 0.5f}};
+  const Level zero{{2, 0, 0}, {0, 0, 45}, {0, 0, 0}};
+  const std::vector<Chain> chains = {
+      {"a root alone", {turned}},
+      {"uniform scales", {turned, turned, turned}},
+      {"an uneven scale in the middle", {turned, uneven, turned}},
+      {"an uneven scale at the end only", {turned, turned, uneven}},
+      {"a zero scale above", {zero, turned}},
+      {"deeper than the walk keeps", std::vector<Level>(20, turned)},
+  };
+  for (const Chain& chain : chains) {
+    SCOPED_TRACE(chain.name);
+    SceneObject* parent = nullptr;
+    for (const Level& level : chain.levels) {
+      parent = &SceneObject::Create("link", parent);
+      Transform& t = parent->GetTransform();
+      t.SetLocalPosition(level.position);
+      t.SetLocalEulerAngles(level.euler);
+      t.SetLocalScale(level.scale);
+    }
+    const Transform& t = parent->GetTransform();
+    const Transform::Pose pose = t.WorldPose();
+    const Vector3 p = t.Position(), s = t.LossyScale();
+    const Quaternion q = t.Rotation();
+    EXPECT_EQ(Bits({pose.position.x, pose.position.y, pose.position.z}), Bits({p.x, p.y, p.z}));
+    EXPECT_EQ(Bits({pose.rotation.x, pose.rotation.y, pose.rotation.z, pose.rotation.w}), Bits({q.x, q.y, q.z, q.w}));
+    EXPECT_EQ(Bits({pose.lossyScale.x, pose.lossyScale.y, pose.lossyScale.z}), Bits({s.x, s.y, s.z}));
+  }
+}
+
+TEST_F(Hierarchy, ChangesCountNewLocalPosesAndParentsButNotTheSameValueAgain) {
+  SceneObject& a = SceneObject::Create("a");
+  SceneObject& b = SceneObject::Create("b");
+  a.GetTransform().SetLocalPosition({1, 2, 3});
+  a.GetTransform().SetLocalRotation(Quaternion::Euler(0, 40, 0));
+  Transform& t = b.GetTransform();
+  struct Case {
+    const char* what;
+    std::function<void()> apply;
+    bool counts;
+  };
+  const std::vector<Case> cases = {
+      {"local position", [&] { t.SetLocalPosition({1, 0, 0}); }, true},
+      {"the same local position", [&] { t.SetLocalPosition({1, 0, 0}); }, false},
+      {"-0 for 0", [&] { t.SetLocalPosition({1, -0.0f, 0}); }, true},
+      {"local rotation", [&] { t.SetLocalRotation(Quaternion::Euler(0, 90, 0)); }, true},
+      {"the same local rotation", [&] { t.SetLocalRotation(Quaternion::Euler(0, 90, 0)); }, false},
+      {"local angles", [&] { t.SetLocalEulerAngles({0, 10, 0}); }, true},
+      {"local scale", [&] { t.SetLocalScale({2, 2, 2}); }, true},
+      {"the same local scale", [&] { t.SetLocalScale({2, 2, 2}); }, false},
+      {"world position", [&] { t.SetPosition({5, 5, 5}); }, true},
+      {"the same world position", [&] { t.SetPosition({5, 5, 5}); }, false},
+      {"world rotation", [&] { t.SetRotation(Quaternion::Euler(0, 0, 30)); }, true},
+      {"a parent, local pose kept", [&] { b.SetParent(&a, false); }, true},
+      {"the same parent", [&] { b.SetParent(&a, false); }, false},
+      {"a refused parent", [&] { a.SetParent(&b); }, false},
+      {"no parent, world pose kept", [&] { b.SetParent(nullptr); }, true},
+  };
+  LogCapture log;  // the refused parent is logged
+  for (const Case& c : cases) {
+    const std::uint32_t before = t.Changes();
+    c.apply();
+    EXPECT_EQ(t.Changes() != before, c.counts) << c.what;
+  }
 }
 
 TEST_F(Hierarchy, ActiveInHierarchyFollowsTheParents) {

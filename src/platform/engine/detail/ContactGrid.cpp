@@ -43,6 +43,10 @@ std::uint32_t ContactGrid::BucketOf(std::int32_t x, std::int32_t z) const noexce
 
 const std::vector<ContactGrid::Pair>& ContactGrid::FindPairs() {
   pairs_.clear();
+  if (bounds_.size() <= kSweepUpTo) {
+    Sweep();
+    return pairs_;
+  }
   ChooseCellSize();
   FillBuckets();
   PairsOnTheGrid();
@@ -117,6 +121,33 @@ void ContactGrid::PairsOfTheWide() {
       // Two wide bounds are paired from the lower index.
       if (places_[i] == Place::None || (places_[i] == Place::Wide && i <= w)) continue;
       if (Wanted(w, i) && Meet(bounds_[w], bounds_[i])) pairs_.push_back(Ordered(w, i));
+    }
+  }
+}
+
+void ContactGrid::Sweep() {
+  const auto n = static_cast<std::uint32_t>(bounds_.size());
+  for (std::uint32_t i = 0; i < n; ++i) keys_[i] = Finite(bounds_[i]) ? bounds_[i].min.x : Mathf::Infinity;
+  // Indices past the end are gone; new ones come last.
+  if (ordered_ > n) {
+    auto* end = std::remove_if(order_.data(), order_.data() + ordered_, [n](std::uint32_t i) { return i >= n; });
+    ordered_ = static_cast<std::size_t>(end - order_.data());
+  }
+  for (; ordered_ < n; ++ordered_) order_[ordered_] = static_cast<std::uint32_t>(ordered_);
+  for (std::uint32_t k = 1; k < n; ++k) {
+    const std::uint32_t i = order_[k];
+    const float key = keys_[i];
+    std::uint32_t m = k;
+    for (; m > 0 && keys_[order_[m - 1]] > key; --m) order_[m] = order_[m - 1];
+    order_[m] = i;
+  }
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const std::uint32_t i = order_[k];
+    if (keys_[i] == Mathf::Infinity) break;  // the rest are not finite either
+    const Bounds& a = bounds_[i];
+    for (std::uint32_t m = k + 1; m < n && keys_[order_[m]] <= a.max.x; ++m) {
+      const std::uint32_t j = order_[m];
+      if (Wanted(i, j) && Meet(a, bounds_[j])) pairs_.push_back(Ordered(i, j));
     }
   }
 }

@@ -11,6 +11,11 @@
 // of the mins) of its bounds' overlap, so every pair comes once, without a set.
 // Bounds wider than kMaxCellsPerBounds cells (a battle-wide trigger) stay
 // off the grid and are tested against all others: few are expected.
+// A few dozen bounds are not worth a grid: up to kSweepUpTo of them are
+// swept along X instead, in the order of the previous pass (bounds move little
+// from step to step, so an insertion sort puts it right in about one walk);
+// a pass whose bounds all share one column then tests every pair of them at
+// worst, which for so few is still cheap.
 // Bounds that are not finite meet nothing. Each bounds may carry a filter
 // (its layer's bit and the layers it wants): a pair is reported only when one
 // side wants the other's layer, checked before the bounds themselves.
@@ -18,6 +23,7 @@
 // The pairs come in no meaningful order; the caller sorts what it keeps.
 #include "platform/engine/Vector3.h"
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -38,6 +44,7 @@ public:
   using Pair = std::pair<std::uint32_t, std::uint32_t>;  // indices into the bounds, first < second
 
   static constexpr std::int64_t kMaxCellsPerBounds = 64;
+  static constexpr std::size_t kSweepUpTo = 64;
 
   // Starts a new pass; bounds are then added in index order.
   void Clear() noexcept {
@@ -67,6 +74,7 @@ private:
   void FillBuckets();
   void PairsOnTheGrid();
   void PairsOfTheWide();
+  void Sweep();
 
   [[nodiscard]] bool Wanted(std::uint32_t i, std::uint32_t j) const noexcept {
     const ContactFilter &a = filters_[i], &b = filters_[j];
@@ -83,6 +91,12 @@ private:
   std::vector<Item> items_, sorted_;
   std::vector<std::uint32_t> bucketEnd_;
   std::vector<std::uint32_t> wide_;
+
+  // The sweep's order of the bounds by min.x, kept from pass to pass, and
+  // the keys it sorts by (min.x; infinity for bounds that are not finite).
+  std::array<std::uint32_t, kSweepUpTo> order_{};
+  std::size_t ordered_ = 0;
+  std::array<float, kSweepUpTo> keys_{};
 };
 
 }  // namespace zarn::engine::detail

@@ -348,6 +348,7 @@ void World::SetParent(SceneObject& object, SceneObject* parent, bool keepWorldPo
     auto divide = [](float a, float b) { return b == 0.0f ? a : a / b; };
     t.SetLocalScale({divide(scale.x, parentScale.x), divide(scale.y, parentScale.y), divide(scale.z, parentScale.z)});
   }
+  ++t.changes_;  // a new parent is a new world pose, whatever the local one
   PropagateAndSync(object);
 }
 
