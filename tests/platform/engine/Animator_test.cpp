@@ -240,6 +240,22 @@ TEST_F(AnimatorTest, ReceiversAddedToAnObjectOfManyComponentsAreFound) {
   EXPECT_EQ(later->Named("OnAttack").size(), 1u);
 }
 
+TEST_F(AnimatorTest, AReceiverReplacedWhileTheObjectKeepsItsComponentCountIsFound) {
+  // A receiver destroyed and another added before the next event: once the
+  // destroyed one is gone the object has as many components as before, but
+  // not the same ones; the next event reaches the new receiver.
+  struct Filler : Component {};
+  animator->Object().AddComponent<Filler>();
+  animator->SetTrigger("Attack");
+  Frames(20, 0.02);
+  ASSERT_EQ(events->Named("OnAttack").size(), 1u);
+  Component::Destroy(events);
+  auto* replacement = animator->Object().AddComponent<Events>();
+  animator->SetTrigger("Attack");
+  Frames(20, 0.02);
+  EXPECT_EQ(replacement->Named("OnAttack").size(), 1u);
+}
+
 TEST_F(AnimatorTest, AnEventNobodyKnowsIsAWarning) {
   events->knows = false;
   animator->SetTrigger("Attack");
