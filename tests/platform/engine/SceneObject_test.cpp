@@ -65,6 +65,17 @@ TEST_F(Finding, ChildPathsTryEveryBranchAndRefuseEmptyParts) {
       {"", nullptr},
   };
   for (const auto& [path, found] : cases) EXPECT_EQ(ui->FindChild(path), found) << path;
+  // From the world's roots: the same rules, a leading '/' allowed.
+  const decltype(cases) fromRoots = {
+      {"camera_ui/FixClientPanel/FixClientButton/FixLabel", label},
+      {"/camera_ui/FixClientPanel/FixClientButton/FixLabel", label},
+      {"camera_ui/FixClientPanel//FixClientButton/FixLabel", nullptr},
+      {"camera_ui/FixClientPanel/FixClientButton/FixLabel/", nullptr},
+      {"camera_ui/Missing", nullptr},
+      {"", nullptr},
+      {"Hidden", nullptr},
+  };
+  for (const auto& [path, found] : fromRoots) EXPECT_EQ(SceneObject::FindByPath(path), found) << path;
 }
 
 TEST_F(Finding, LookupsSeeActiveObjectsOnly) {
