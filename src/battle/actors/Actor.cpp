@@ -220,7 +220,12 @@ std::shared_ptr<Skill> Actor::GetSkillByID(int id) const {
 }
 
 zarn::engine::Transform* Actor::GetActorPartByIndex(int index) const {
-  if (_transformLocator && index >= 0 && index < ComponentLocator::kLocatorCount) return (*_transformLocator)[index];
+  // A part the avatar does not author (entry 0 always, any other left empty)
+  // is the unit's own place, as for a unit without locators: effects and
+  // widgets placed on it then follow the unit instead of nothing.
+  if (_transformLocator && index >= 0 && index < ComponentLocator::kLocatorCount) {
+    if (zarn::engine::Transform* part = (*_transformLocator)[index]) return part;
+  }
   return &GetTransform();
 }
 
