@@ -44,7 +44,23 @@ bool Camera::DrawsLayer(int layer) const noexcept {
 }
 
 float Camera::HalfHeight() const noexcept {
-  return orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+  if (orthographic) return orthographicSize;
+  if (!tanKept_ || tanOf_ != fieldOfView) {
+    tanFieldOfView_ = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    tanOf_ = fieldOfView;
+    tanKept_ = true;
+  }
+  return tanFieldOfView_;
+}
+
+const Camera::View& Camera::WorldView() const noexcept {
+  const Transform& t = GetTransform();
+  if (!view_.stamp.Refresh(t)) {
+    view_.position = t.Position();
+    view_.rotation = t.Rotation();
+    view_.inverse = Quaternion::Inverse(view_.rotation);
+  }
+  return view_;
 }
 
 Vector3 Camera::ViewPoint(const Vector3& screen, float z) const noexcept {
@@ -58,13 +74,13 @@ Vector3 Camera::ViewPoint(const Vector3& screen, float z) const noexcept {
 }
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const noexcept {
-  const Transform& t = GetTransform();
-  return t.Position() + t.Rotation() * ViewPoint(screen, screen.z);
+  const View& pose = WorldView();
+  return pose.position + pose.rotation * ViewPoint(screen, screen.z);
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const noexcept {
-  const Transform& t = GetTransform();
-  const Vector3 view = Quaternion::Inverse(t.Rotation()) * (world - t.Position());
+  const View& pose = WorldView();
+  const Vector3 view = pose.inverse * (world - pose.position);
   const float halfHeight = HalfHeight();
   // In perspective the view shrinks with distance; a point in the camera's
   // plane has no projection and lands on the centre.
