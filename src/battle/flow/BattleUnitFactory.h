@@ -22,9 +22,9 @@
 // clock starts: ReserveUnits makes spare copies of a base template, inactive,
 // so that their components are made (constructors and template fields) but not
 // yet created. Instantiate of that template takes the oldest spare copy, sets
-// its pose and activates it (as far as the template's root is active): OnCreated, OnActivated and the first frame then
-// come in the same order as for a fresh copy, and the name, tag and birth that
-// follow are the same. With no spare copy left it builds a fresh one. Spare
+// its pose and activates it (as far as the template's root is active):
+// OnCreated, OnActivated and the first frame then come in the same order as
+// for a fresh copy, and the name, tag and birth that follow are the same. With no spare copy left it builds a fresh one. Spare
 // copies keep their place in the engine's creation order (taken oldest
 // first), so units taken from the reserve walk the frame in the order they
 // were reserved, ahead of what the battle made after the reserve.
