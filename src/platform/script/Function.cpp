@@ -68,8 +68,8 @@ bool PushJitUtil(lua_State* L) {
 }
 
 // The number of bytecodes of the Lua function at idx (its header included),
-// and the opcode of its instruction at pc 1; false for a C function.
-// Stack: [.. util] stays as it is.
+// and the opcode of its instruction at pc 1; false for a C function. The
+// stack is left as it was found.
 bool CodeOf(lua_State* L, int util, int idx, lua_Integer& bytecodes, lua_Integer& firstOpcode) {
   lua_getfield(L, util, "funcinfo");                 // [.. funcinfo]
   lua_pushvalue(L, idx);                             // [.. funcinfo fn]
