@@ -160,7 +160,7 @@ TEST_F(AnimatorTest, EachLayerFiresOrOnlyMovesOnAsItsRateAndWeightSay) {
     std::size_t hits;    // attack events heard so far
     std::size_t runs;    // run events heard so far
   } steps[] = {
-      {-1, 0, 7, 0.26f, 0, 0},   // run 0 -> 0.14 s
+      {-2, 0, 7, 0.12f, 0, 0},   // twice as fast; run 0 -> 0.14 s
       {-1, 1, 14, 0.0f, 0, 1},   // run 0.14 -> 0.42 s, past its event
       {1, 0, 7, 0.14f, 0, 1},    // run 0.42 -> 0.56 s
       {1, 1, 14, 0.42f, 1, 2},   // the hit again; run 0.56 -> 0.84 s, past its next event
