@@ -175,6 +175,13 @@ TEST_F(AnimatorTest, EachLayerFiresOrOnlyMovesOnAsItsRateAndWeightSay) {
     EXPECT_TRUE(animator->IsInState("Attack"));
     EXPECT_TRUE(animator->IsInState("Run", run));
   }
+  // Played backwards, the attack holds at its start while the looping run
+  // goes on turning back through its own.
+  animator->SetSpeed(-1);
+  Frames(50, 0.02);  // the run 0.84 -> -0.16 s
+  EXPECT_NEAR(animator->GetCurrentState().normalizedTime, 0.0f, 1e-4f);
+  EXPECT_NEAR(animator->GetCurrentState(run).normalizedTime, -0.16f / 0.4f, 1e-3f);
+  EXPECT_EQ(events->Named("OnActorHitRun").size(), 2u);
 }
 
 TEST_F(AnimatorTest, PlayShowsANormalisedTimeAndTheEventsAfterIt) {
