@@ -95,6 +95,35 @@ TEST_F(Physics, ASphereMovingThroughACapsuleEntersOnceThenStays) {
   EXPECT_EQ(PhysicsWorld::Current().ContactCount(), 0u);
 }
 
+// Contacts are delivered in the order of their volumes' first registration
+// (by the first-made volume of each pair, then by the other), however many
+// touch at once and wherever the volumes lie. Here n spheres, made in order,
+// all overlap, laid out so that the later-made lie further left along X.
+TEST_F(Physics, ContactsComeInTheOrderTheirVolumesWereMadeHoweverManyTouch) {
+  for (const int n : {2, 3, 6, 7, 10}) {  // 1, 3, 15, 21 and 45 touching pairs
+    SCOPED_TRACE(n);
+    Trace().clear();
+    std::vector<SceneObject*> made;
+    for (int i = 0; i < n; ++i) {
+      const std::string name = "s" + std::to_string(i);
+      made.push_back(&Sphere(name.c_str(), {-0.05f * static_cast<float>(i), 1, 0.03f * static_cast<float>(i % 3)}, 1.0f));
+      Log(*made.back(), name);
+    }
+    Frames(1);
+    std::vector<std::string> expected;
+    for (int i = 0; i < n; ++i) {
+      for (int j = i + 1; j < n; ++j) {
+        expected.push_back("s" + std::to_string(i) + ".Entered(s" + std::to_string(j) + ")");
+        expected.push_back("s" + std::to_string(j) + ".Entered(s" + std::to_string(i) + ")");
+      }
+    }
+    EXPECT_EQ(Trace(), expected);
+    EXPECT_EQ(PhysicsWorld::Current().ContactCount(), static_cast<std::size_t>(n * (n - 1) / 2));
+    for (SceneObject* o : made) SceneObject::Destroy(o);
+    Frames(1);
+  }
+}
+
 // Notes only the ends of contacts, as "label.Exited(other)".
 class ExitLog : public Component, public ContactReceiver {
 public:
