@@ -108,7 +108,7 @@ void Actor::OnPhysicsStep() {
   if (State == States::None || State == States::StandBy) return;
   CheckActorState();
   RefreshPositionLocator();
-  InSelfRotation();
+  if (_isSelfRotating) InSelfRotation();
   if (_isSoar) SoarFlying();
 }
 
