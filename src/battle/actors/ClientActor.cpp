@@ -273,7 +273,7 @@ void ClientActor::SetActorState(States newState) {
 }
 
 void ClientActor::CheckActorState() {
-  Actor::CheckActorState();
+  if (State == States::Dead || State == States::Dying) Actor::CheckActorState();
   // The battle is asked only when InCheckPointBattle has something to do.
   if (State == States::InCheckPointBattle && (Has(BattleStateBits(), kCheckPointWork) || _isSlideMove) &&
       Services().Battle->IsCheckPointBattle())
