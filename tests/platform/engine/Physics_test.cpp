@@ -504,6 +504,40 @@ TEST_F(Physics, AKeptShapeFollowsEveryChangeOfWhatItComesFrom) {
   }
 }
 
+// A sphere's centre turns and scales with its object, and its radius grows by
+// the object's largest scale axis: each case makes a sphere of radius 0.5 on
+// an object at (0, 1, 0) and probes (radius 0.25) one place it reaches and
+// one it would reach if the pose were ignored.
+TEST_F(Physics, ASpheresCentreAndRadiusFollowItsObjectsPose) {
+  const struct {
+    const char* what;
+    Quaternion turn;
+    Vector3 scale;
+    Vector3 centre;
+    Vector3 reached, missed;
+  } cases[] = {
+      {"centre off the origin of a turned object", Quaternion::Euler(0, 90, 0), {1, 1, 1}, {0, 0, 2}, {2, 1, 0}, {0, 1, 2}},
+      {"centre off the origin of a scaled object", Quaternion::Identity(), {2, 2, 2}, {0, 0, 2}, {0, 1, 4}, {0, 1, 2}},
+      {"radius by the largest axis", Quaternion::Identity(), {1, 3, 1}, {0, 0, 0}, {1.6f, 1, 0}, {0, 1, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneObject& o = Sphere("sphere", {0, 1, 0}, 0.5f);
+    o.GetTransform().SetRotation(c.turn);
+    o.GetTransform().SetLocalScale(c.scale);
+    auto* sphere = o.GetComponent<SphereVolume>();
+    sphere->SetCenter(c.centre);
+    SceneObject& reached = Sphere("reached", c.reached);
+    SceneObject& missed = Sphere("missed", c.missed);
+    Frames(1);
+    PhysicsWorld& world = PhysicsWorld::Current();
+    EXPECT_TRUE(world.Touching(*sphere, *reached.GetComponent<SphereVolume>()));
+    EXPECT_FALSE(world.Touching(*sphere, *missed.GetComponent<SphereVolume>()));
+    for (SceneObject* x : {&o, &reached, &missed}) SceneObject::Destroy(x);
+    Frames(1);
+  }
+}
+
 struct OverlapCase {
   const char* name;
   detail::WorldShape::Kind a;
