@@ -150,8 +150,9 @@ void PhysicsWorld::Step() {
     touching_.push_back(pair);
   }
   // The grid finds pairs in no meaningful order; the entries are in serial
-  // order, so sorting the index pairs sorts the contacts: by counting, on the
-  // second index and then (keeping that order) on the first.
+  // order, so sorting the index pairs sorts the contacts: in place when they
+  // are few, else by counting, on the second index and then (keeping that
+  // order) on the first.
   SortPairs();
   scratch_.clear();
   for (const auto& [i, j] : touching_) {
