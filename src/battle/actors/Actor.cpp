@@ -116,7 +116,7 @@ void Actor::OnPhysicsStep() {
   if (State == States::None || State == States::StandBy) return;
   CheckActorState();
   RefreshPositionLocator();
-  InSelfRotation();
+  if (_isSelfRotating) InSelfRotation();
   if (_isSoar) SoarFlying();
 }
 
