@@ -18,19 +18,7 @@ public:
 
   // Walks the chain once: true when it is the chain taken last and nothing on
   // it changed since; otherwise takes it anew and returns false.
-  bool Refresh(const Transform& t) noexcept {
-    bool same = kept_;
-    const Transform* level = &t;
-    for (std::size_t k = 0; k < kLevels; ++k) {
-      const std::uint32_t changes = level ? level->Changes() : 0;
-      same = same && chain_[k] == level && changes_[k] == changes;
-      chain_[k] = level;
-      changes_[k] = changes;
-      if (level) level = level->Parent();
-    }
-    kept_ = level == nullptr;
-    return same && kept_;
-  }
+  bool Refresh(const Transform& t) noexcept;
 
 private:
   std::array<const Transform*, kLevels> chain_{};

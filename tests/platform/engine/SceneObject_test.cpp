@@ -231,6 +231,41 @@ TEST_F(Hierarchy, ChangesCountNewLocalPosesAndParentsButNotTheSameValueAgain) {
   }
 }
 
+// A stamp holds while its chain is the same objects with the same change
+// counts; a chain of more than ChainStamp::kLevels never holds.
+TEST_F(Hierarchy, AChainStampHoldsUntilItsChainChanges) {
+  std::vector<SceneObject*> chain;
+  for (int k = 0; k < 6; ++k) chain.push_back(&SceneObject::Create("link", k ? chain.back() : nullptr));
+  SceneObject& other = SceneObject::Create("other");
+  struct Case {
+    const char* what;
+    std::function<void()> apply;
+    bool holds;  // on the next refresh, before it takes the chain anew
+  };
+  // The stamp follows chain[4], five levels deep, until the cases cut the chain.
+  const std::vector<Case> cases = {
+      {"deeper than kept", [] {}, false},
+      {"still deeper than kept", [] {}, false},
+      {"cut to 4 levels (taken anew)", [&] { chain[1]->SetParent(nullptr, false); }, false},
+      {"4 levels, nothing changed", [] {}, true},
+      {"the top moved", [&] { chain[1]->GetTransform().SetLocalPosition({1, 0, 0}); }, false},
+      {"nothing changed again", [] {}, true},
+      {"the same value written", [&] { chain[1]->GetTransform().SetLocalPosition({1, 0, 0}); }, true},
+      {"the object itself turned", [&] { chain[4]->GetTransform().SetLocalEulerAngles({0, 9, 0}); }, false},
+      {"cut to 2 levels", [&] { chain[3]->SetParent(nullptr, false); }, false},
+      {"2 levels, nothing changed", [] {}, true},
+      {"a new top above the old", [&] { chain[3]->SetParent(&other, false); }, false},
+      {"3 levels, nothing changed", [] {}, true},
+      {"the new top scaled", [&] { other.GetTransform().SetLocalScale({2, 2, 2}); }, false},
+  };
+  ChainStamp stamp;
+  (void)stamp.Refresh(chain[4]->GetTransform());
+  for (const Case& c : cases) {
+    c.apply();
+    EXPECT_EQ(stamp.Refresh(chain[4]->GetTransform()), c.holds) << c.what;
+  }
+}
+
 // A kept inverse maps points as the transform's own InverseTransformPoint
 // does, to the bit, after each change up a 3-level chain and on a chain
 // deeper than a stamp keeps.
