@@ -26,17 +26,4 @@ private:
   bool kept_ = false;
 };
 
-// Transform::InverseTransformPoint with the chain's world pose kept in `kept`
-// while its stamp matches (chains of uniform scales; others are worked out
-// each call): the same values, to the bit, for callers that map many points
-// through one unchanging parent.
-struct KeptInverse {
-  ChainStamp stamp;
-  bool uniform = false;
-  Vector3 position;
-  Quaternion inverse;
-  float scale = 1.0f;
-};
-[[nodiscard]] Vector3 InverseTransformPoint(const Transform& t, const Vector3& p, KeptInverse& kept) noexcept;
-
 }  // namespace zarn::engine

@@ -31,7 +31,19 @@ protected:
   void OnLateFrame() override { RefreshState(); }
 
 private:
-  engine::KeptInverse parentPose_;
+  // Where the UI camera's screen point lands in the widget's parent.
+  [[nodiscard]] engine::Vector3 LocalOfScreenPoint(const engine::Camera& ui, float x, float y);
+  struct ScreenMap {
+    const engine::Camera* camera = nullptr;
+    const engine::Transform* parent = nullptr;
+    engine::ChainStamp cameraChain, parentChain;
+    bool orthographic = false;
+    float orthographicSize = 0, fieldOfView = 0;
+    int width = 0, height = 0;
+    engine::Vector3 origin, perX, perY;
+    bool kept = false;
+  };
+  ScreenMap screenMap_;
 };
 
 }  // namespace zarn::ui

@@ -266,50 +266,6 @@ TEST_F(Hierarchy, AChainStampHoldsUntilItsChainChanges) {
   }
 }
 
-// A kept inverse maps points as the transform's own InverseTransformPoint
-// does, to the bit, after each change up a 3-level chain and on a chain
-// deeper than a stamp keeps.
-TEST_F(Hierarchy, AKeptInverseFollowsEveryChangeOfItsChain) {
-  for (const int depth : {3, 6}) {
-    SceneObject& elsewhere = SceneObject::Create("elsewhere");
-    elsewhere.GetTransform().SetLocalPosition({9, -2, 1});
-    std::vector<SceneObject*> chain;
-    for (int k = 0; k < depth; ++k) {
-      chain.push_back(&SceneObject::Create("link", k ? chain.back() : nullptr));
-      chain.back()->GetTransform().SetLocalPosition({1, float(k), 2});
-      chain.back()->GetTransform().SetLocalEulerAngles({0, 30.0f * float(k), 10});
-    }
-    Transform& end = chain.back()->GetTransform();
-    Transform& top = chain.front()->GetTransform();
-    KeptInverse kept;
-    struct Case {
-      const char* what;
-      std::function<void()> apply;
-    };
-    const std::vector<Case> cases = {
-        {"nothing changed", [] {}},
-        {"own position", [&] { end.SetLocalPosition({4, 4, 4}); }},
-        {"own rotation", [&] { end.SetLocalEulerAngles({0, 0, 80}); }},
-        {"top moved", [&] { top.SetLocalPosition({-3, 0, 7}); }},
-        {"top scaled evenly", [&] { top.SetLocalScale({2, 2, 2}); }},
-        {"top scaled unevenly", [&] { top.SetLocalScale({1, 2, 3}); }},
-        {"top scaled evenly again", [&] { top.SetLocalScale({0.5f, 0.5f, 0.5f}); }},
-        {"top scaled to zero", [&] { top.SetLocalScale({0, 0, 0}); }},
-        {"top scaled back", [&] { top.SetLocalScale({1, 1, 1}); }},
-        {"moved to another parent", [&] { chain.back()->SetParent(&elsewhere, false); }},
-        {"new parent moved", [&] { elsewhere.GetTransform().SetLocalPosition({0, 5, 0}); }},
-    };
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (depth > 4 ? ", deep chain" : ""));
-      c.apply();
-      for (const Vector3& p : {Vector3{0, 0, 0}, Vector3{3, -7, 11.5f}}) {
-        const Vector3 got = InverseTransformPoint(end, p, kept), want = end.InverseTransformPoint(p);
-        EXPECT_EQ(Bits({got.x, got.y, got.z}), Bits({want.x, want.y, want.z}));
-      }
-    }
-  }
-}
-
 TEST_F(Hierarchy, ActiveInHierarchyFollowsTheParents) {
   SceneObject& a = SceneObject::Create("a");
   SceneObject& b = SceneObject::Create("b", &a);

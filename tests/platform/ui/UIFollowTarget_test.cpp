@@ -4,6 +4,7 @@
 // origin at the centre).
 #include "UiFixture.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Transform.h"
 #include "platform/ui/UIFollowTarget.h"
@@ -71,6 +72,26 @@ TEST_F(Following, TheWidgetStandsOverItsTargetInItsParentsSpaceRaisedByTheOffset
        Vector3{(over.x - 10) / 2, (over.y + 4) / 2 + 55, 0}},
       {"the target moved", [](SceneObject& t, SceneObject&, UIFollowTarget&) { t.GetTransform().SetPosition({0, 0, 0}); },
        Vector3{-5, 2 + 55, 0}},
+      {"the UI camera moved", [](SceneObject&, SceneObject&, UIFollowTarget& f) { f.uiCamera->GetTransform().SetPosition({6, 0, 0}); },
+       Vector3{(6 - 10) / 2.0f, 2 + 55, 0}},
+      {"the UI camera's view halved",
+       [](SceneObject& t, SceneObject&, UIFollowTarget& f) {
+         t.GetTransform().SetPosition({1, 0.5f, 0});
+         f.uiCamera->orthographicSize = 180;
+       },
+       Vector3{(6 + over.x / 2 - 10) / 2, (over.y / 2 + 4) / 2 + 55, 0}},
+      {"another parent", [](SceneObject&, SceneObject&, UIFollowTarget& f) { f.Object().SetParent(nullptr, false); },
+       Vector3{6 + over.x / 2, over.y / 2 + 55, 0}},
+      // Both cameras span the screen, so a larger one of the same shape
+      // leaves the widget where it was (its screen point moves).
+      {"the screen resized",
+       [](SceneObject&, SceneObject&, UIFollowTarget&) {
+         ApplicationFacts facts = Application::Facts();
+         facts.screenWidth = 1600;
+         facts.screenHeight = 900;
+         Application::SetFacts(facts);
+       },
+       Vector3{6 + over.x / 2, over.y / 2 + 55, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
