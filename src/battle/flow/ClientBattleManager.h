@@ -26,6 +26,7 @@
 #include "battle/flow/BattleEndReplies.h"
 #include "battle/flow/BattleEndRequest.h"
 #include "battle/flow/BattleEnums.h"
+#include "battle/flow/BattleFormations.h"
 #include "battle/flow/BattleAnimatorManager.h"
 #include "battle/flow/BattleHeroSource.h"
 #include "battle/flow/BattleUnitFactory.h"
@@ -419,6 +420,10 @@ public:
   // Builds the enemy side's groups of the current enemy path and appends them.
   void SetupCrusadeFormationLocators();
   void CreateFormationLocators(zarn::engine::SceneObject& container, const ZarnAux::WayPoint& waypoint, BattleSide side);
+  // Makes, before the battle's clock starts, the player's paths not built yet,
+  // inactive and sized for the team as it stands, so that moving on to a
+  // path takes them instead of making its objects. Not for PVP rows.
+  void ReserveFormationPaths();
   // The group of way point `startIndex` of path `pathIndex` (posIndex -1), or
   // its slot `posIndex`; null when it is not built.
   [[nodiscard]] zarn::engine::Transform* GetPlayerPositionGuide(int pathIndex, int startIndex, int posIndex,
@@ -551,6 +556,14 @@ private:
   [[nodiscard]] const std::vector<Actor*>& FormationSide(BattleSide side) const;
   void BuildFormationPath(zarn::engine::SceneObject& container, int index, const ZarnAux::WayPointsBehaviour& path,
                           BattleSide side, std::vector<std::vector<zarn::engine::Handle<zarn::engine::SceneObject>>>& into);
+  // A path's object under `container` and its way point groups, without slots.
+  static std::vector<zarn::engine::Handle<zarn::engine::SceneObject>> MakeFormationPath(
+      zarn::engine::SceneObject& container, int index, const ZarnAux::WayPointsBehaviour& path);
+  // The slots of a side at a way point now, written into `slots`; the
+  // warnings name the group `logged` (null: none are logged).
+  [[nodiscard]] std::vector<FormationSlot> FormationSlotsAt(const ZarnAux::WayPoint& waypoint, BattleSide side,
+                                                            const zarn::engine::SceneObject* logged,
+                                                            std::vector<FormationSlot> slots) const;
   // The spawn pose of enemy k of a wave; none (logged) for a marker with no locator.
   struct SpawnPoint;
   [[nodiscard]] std::optional<SpawnPoint> EnemySpawnPoint(int section, const EnemyLocators& group,
@@ -575,6 +588,9 @@ private:
   int _currentBattlePathIndex = 0;
   std::vector<zarn::engine::Handle<ZarnAux::WayPointsBehaviour>> _battlePaths;
   std::vector<std::vector<zarn::engine::Handle<zarn::engine::SceneObject>>> _playerPositions;
+  // Groups of the player's paths made ahead by ReserveFormationPaths, by path; empty once taken.
+  std::vector<std::vector<zarn::engine::Handle<zarn::engine::SceneObject>>> _spareFormationPaths;
+  std::vector<FormationSlot> _formationSlots;  // the layout being laid, storage kept
   std::vector<zarn::engine::Handle<ZarnAux::WayPointsBehaviour>> _crusadeBattlePaths;
   std::vector<std::vector<zarn::engine::Handle<zarn::engine::SceneObject>>> _crusadePlayerPositions;
   zarn::engine::Handle<zarn::engine::SceneObject> _formationContainer;

@@ -134,6 +134,7 @@ void ClientBattleManager::DoStartBattleJob() {
   if (_currentBattlePathIndex >= GetBattleSectionsCount() || _currentStatus == BattleStatus::Lose) return;
   if (BattleManager* coordinator = Coordinator()) {
     PrepareUnitsForFight(*coordinator);
+    ReserveFormationPaths();
     coordinator->StartBattleTiming();
   }
   SetBattleToPatrolling();
