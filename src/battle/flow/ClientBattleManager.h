@@ -292,6 +292,9 @@ public:
   // --- team movement in battle mode B (ClientBattleManagerModeB.cpp)
   // The living heroes counted by attack range, at the checkpoint battle's start.
   void ConfigAttackRangeRecords();
+  // Makes, before the battle's clock starts, the nodes the two range maps of
+  // mode B need for the team, so that counting takes nothing from the heap.
+  void ReserveRangeRecords();
   // Each living hero's place on the ring around the boss: its range's heroes
   // spread by the boss station's gap angle about the line boss to team centre,
   // at the boss's radius plus the hero's attack range.
@@ -591,6 +594,7 @@ private:
   // Groups of the player's paths made ahead by ReserveFormationPaths, by path; empty once taken.
   std::vector<std::vector<zarn::engine::Handle<zarn::engine::SceneObject>>> _spareFormationPaths;
   std::vector<FormationSlot> _formationSlots;  // the layout being laid, storage kept
+  std::vector<Actor*> _patrolWalkers;          // the heroes and hostages leaving on a path, storage kept
   std::vector<zarn::engine::Handle<ZarnAux::WayPointsBehaviour>> _crusadeBattlePaths;
   std::vector<std::vector<zarn::engine::Handle<zarn::engine::SceneObject>>> _crusadePlayerPositions;
   zarn::engine::Handle<zarn::engine::SceneObject> _formationContainer;
@@ -628,6 +632,7 @@ private:
   // Living heroes per attack range, and the next place number per range.
   std::map<float, int> _attackRangeRecords;
   std::map<float, int> _seprationRecords;
+  std::vector<std::map<float, int>::node_type> _spareRangeNodes;  // nodes of the two maps above, kept for reuse
   // Actors of the running teach reset still to call back (by actor id), and
   // the reset they belong to, so a late or repeated callback counts not.
   int _resetStateCounter = 0;

@@ -135,6 +135,7 @@ void ClientBattleManager::DoStartBattleJob() {
   if (BattleManager* coordinator = Coordinator()) {
     PrepareUnitsForFight(*coordinator);
     ReserveFormationPaths();
+    ReserveRangeRecords();
     coordinator->StartBattleTiming();
   }
   SetBattleToPatrolling();
