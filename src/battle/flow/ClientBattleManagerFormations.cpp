@@ -2,6 +2,9 @@
 // objects, member i of a side standing on slot i. Groups are built lazily,
 // path by path, under the formation containers; the layout of a group depends
 // on the side's short-range members (BattleFormations.h has the geometry).
+// The player's later paths are made before the battle's clock starts, out of
+// sight, and laid out for the team when it moves on to them, so that moving
+// on makes no objects unless the team then needs more slots.
 #include "battle/actors/Actor.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/ClientBattleManager.h"
