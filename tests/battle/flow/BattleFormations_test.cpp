@@ -145,6 +145,20 @@ TEST_F(FormationTest, TheSideDecidesTheLayoutAndEveryMemberHasASlot) {
   }
 }
 
+// Only living short-range members count: with one of three dead the side
+// takes the 2-2-1 layout, not the 3-2 one.
+TEST_F(FormationTest, ADeadShortRangeMemberLeavesTheLayoutToTheLiving) {
+  LoadLevel(Json::object());
+  manager->SetCurrentBattleModule(BattleModules::PVE_Normal);
+  Members({kShort, kShort, kShort, kLong, kLong});
+  EXPECT_EQ(cbm->GetTeamShortActorNumber(BattleSide::Player), 3);
+  manager->PlayerTeam[1]->SetActorToDead();
+  EXPECT_EQ(cbm->GetTeamShortActorNumber(BattleSide::Player), 2);
+  std::vector<Slot> expected;
+  for (const FormationSlot& s : FormationLayouts::TwoTwoOne({}, Quaternion::Identity(), 5)) expected.push_back({s.Position, s.Tag});
+  ExpectSlots(Slots(), expected);
+}
+
 TEST_F(FormationTest, PathsAreBuiltInOrderAndTheMembersTakeTheirSlots) {
   LoadLevel(Json::object());
   manager->SetCurrentBattleModule(BattleModules::PVE_Normal);
