@@ -409,9 +409,15 @@ TEST(RoutineFrames, AnEndedFrameIsHandedOutAgainToItsSizeClass) {
       std::memset(frames.back(), 0xA5, c.size);  // the whole frame is usable
     }
     const std::size_t spare = detail::SpareRoutineFrames(c.size);
+    const std::size_t spareInAll = detail::SpareRoutineFrames();
     for (void* frame : frames) detail::FreeRoutineFrame(frame, c.size);
     const bool recycled = kRecycles && c.recycled;
     EXPECT_EQ(detail::SpareRoutineFrames(c.size), recycled ? spare + frames.size() : 0u);
+    EXPECT_EQ(detail::SpareRoutineFrames(), recycled ? spareInAll + frames.size() : spareInAll);
+    // The count in all classes is the sum of the classes' counts.
+    std::size_t sum = 0;
+    for (std::size_t size = 64; size <= 2048; size += 64) sum += detail::SpareRoutineFrames(size);
+    EXPECT_EQ(detail::SpareRoutineFrames(), sum);
     std::vector<void*> again;
     for (int i = 0; i < c.alive; ++i) again.push_back(detail::AllocateRoutineFrame(c.again));
     if (recycled) {
