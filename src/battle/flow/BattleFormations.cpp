@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace ZarnGamePlay::FormationLayouts {
 
@@ -27,9 +28,10 @@ struct FivePlaces {
   int middleSlots;
 };
 
-std::vector<FormationSlot> GroupsOfFive(const Vector3& p, const Quaternion& r, int count, const FivePlaces& layout) {
+std::vector<FormationSlot> GroupsOfFive(const Vector3& p, const Quaternion& r, int count, const FivePlaces& layout,
+                                        std::vector<FormationSlot> slots) {
   const Axes a(r);
-  std::vector<FormationSlot> slots;
+  slots.clear();
   for (int i = 0; i < count; ++i) {
     const auto [side, row] = layout.places[static_cast<std::size_t>(i % 5)];
     const float behind = layout.rowGap * static_cast<float>(layout.rowsPerGroup * (i / 5) + row);
@@ -41,21 +43,24 @@ std::vector<FormationSlot> GroupsOfFive(const Vector3& p, const Quaternion& r, i
 
 }  // namespace
 
-std::vector<FormationSlot> Stacked(const Vector3& p, int count) {
-  return std::vector<FormationSlot>(static_cast<std::size_t>(std::max(count, 0)), FormationSlot{p, {}});
+std::vector<FormationSlot> Stacked(const Vector3& p, int count, std::vector<FormationSlot> storage) {
+  storage.assign(static_cast<std::size_t>(std::max(count, 0)), FormationSlot{p, {}});
+  return storage;
 }
 
-std::vector<FormationSlot> Single(const Vector3& p) { return {FormationSlot{p, "FrontRow"}}; }
+std::vector<FormationSlot> Single(const Vector3& p, std::vector<FormationSlot> storage) {
+  storage.assign(1, FormationSlot{p, "FrontRow"});
+  return storage;
+}
 
-std::vector<FormationSlot> Echelon(const Vector3& p, const Quaternion& r, int extra) {
+std::vector<FormationSlot> Echelon(const Vector3& p, const Quaternion& r, int extra, std::vector<FormationSlot> slots) {
   const Axes a(r);
-  std::vector<FormationSlot> slots{
-      {p, "FrontRow"},
-      {p + a.back * 2.2f + a.right * 2.5f, "MiddleRow"},
-      {p + a.back * 2.2f + a.left * 2.5f, "MiddleRow"},
-      {p + a.back * 4.4f + a.right * 1.8f, "MiddleRowA"},
-      {p + a.back * 4.4f + a.left * 1.8f, "MiddleRowA"},
-  };
+  slots.clear();
+  slots.push_back({p, "FrontRow"});
+  slots.push_back({p + a.back * 2.2f + a.right * 2.5f, "MiddleRow"});
+  slots.push_back({p + a.back * 2.2f + a.left * 2.5f, "MiddleRow"});
+  slots.push_back({p + a.back * 4.4f + a.right * 1.8f, "MiddleRowA"});
+  slots.push_back({p + a.back * 4.4f + a.left * 1.8f, "MiddleRowA"});
   for (int j = 0; j < extra; ++j) {
     const Vector3& side = j % 2 == 1 ? a.right : a.left;
     slots.push_back({p + a.back * (2.2f * static_cast<float>(j / 2 + 3)) + side * 1.8f, "MiddleRowB"});
@@ -63,12 +68,14 @@ std::vector<FormationSlot> Echelon(const Vector3& p, const Quaternion& r, int ex
   return slots;
 }
 
-std::vector<FormationSlot> TwoTwoOne(const Vector3& p, const Quaternion& r, int count) {
-  return GroupsOfFive(p, r, count, {1.9f, 3, {{{1.5f, 0}, {-1.5f, 0}, {2.3f, 1}, {-2.3f, 1}, {0, 2}}}, 2, 4});
+std::vector<FormationSlot> TwoTwoOne(const Vector3& p, const Quaternion& r, int count, std::vector<FormationSlot> storage) {
+  return GroupsOfFive(p, r, count, {1.9f, 3, {{{1.5f, 0}, {-1.5f, 0}, {2.3f, 1}, {-2.3f, 1}, {0, 2}}}, 2, 4},
+                      std::move(storage));
 }
 
-std::vector<FormationSlot> ThreeTwo(const Vector3& p, const Quaternion& r, int count) {
-  return GroupsOfFive(p, r, count, {2.2f, 2, {{{0, 0}, {2.4f, 0}, {-2.4f, 0}, {1.5f, 1}, {-1.5f, 1}}}, 3, 5});
+std::vector<FormationSlot> ThreeTwo(const Vector3& p, const Quaternion& r, int count, std::vector<FormationSlot> storage) {
+  return GroupsOfFive(p, r, count, {2.2f, 2, {{{0, 0}, {2.4f, 0}, {-2.4f, 0}, {1.5f, 1}, {-1.5f, 1}}}, 3, 5},
+                      std::move(storage));
 }
 
 std::vector<FormationSlot> PvpRows(const Vector3& p, const Quaternion& r, const std::vector<int>& rowSizes,

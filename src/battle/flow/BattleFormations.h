@@ -40,15 +40,19 @@ struct FormationSlot {
 
 namespace FormationLayouts {
 
-[[nodiscard]] std::vector<FormationSlot> Stacked(const zarn::engine::Vector3& p, int count);
-[[nodiscard]] std::vector<FormationSlot> Single(const zarn::engine::Vector3& p);
+// Each layout is written into `storage` (emptied first) and handed back, so
+// that a caller who passes its last layout back keeps the storage:
+//   slots = TwoTwoOne(p, r, n, std::move(slots));  // nothing from the heap once slots held n
+[[nodiscard]] std::vector<FormationSlot> Stacked(const zarn::engine::Vector3& p, int count,
+                                                 std::vector<FormationSlot> storage = {});
+[[nodiscard]] std::vector<FormationSlot> Single(const zarn::engine::Vector3& p, std::vector<FormationSlot> storage = {});
 // Five fixed slots and `extra` more, two per row behind them.
 [[nodiscard]] std::vector<FormationSlot> Echelon(const zarn::engine::Vector3& p, const zarn::engine::Quaternion& r,
-                                                 int extra);
+                                                 int extra, std::vector<FormationSlot> storage = {});
 [[nodiscard]] std::vector<FormationSlot> TwoTwoOne(const zarn::engine::Vector3& p, const zarn::engine::Quaternion& r,
-                                                   int count);
+                                                   int count, std::vector<FormationSlot> storage = {});
 [[nodiscard]] std::vector<FormationSlot> ThreeTwo(const zarn::engine::Vector3& p, const zarn::engine::Quaternion& r,
-                                                  int count);
+                                                  int count, std::vector<FormationSlot> storage = {});
 // `rowSizes[r]` heroes in row r, `rowSpacing` between rows, and
 // `spacingOfRow(n)` between neighbours of a row of n (n > 1).
 [[nodiscard]] std::vector<FormationSlot> PvpRows(const zarn::engine::Vector3& p, const zarn::engine::Quaternion& r,

@@ -92,6 +92,7 @@ void ClientBattleManager::ClearBattleData(bool isPlayAgain) {
   _enemies.clear();
   _playerPositions.clear();
   _crusadePlayerPositions.clear();
+  _spareFormationPaths.clear();
   _sectionBattleModes.clear();
   SummonTeam.clear();
   if (LockedSkillEffectTargets) LockedSkillEffectTargets->clear();

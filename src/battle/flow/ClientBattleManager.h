@@ -26,6 +26,7 @@
 #include "battle/flow/BattleEndReplies.h"
 #include "battle/flow/BattleEndRequest.h"
 #include "battle/flow/BattleEnums.h"
+#include "battle/flow/BattleFormations.h"
 #include "battle/flow/BattleAnimatorManager.h"
 #include "battle/flow/BattleHeroSource.h"
 #include "battle/flow/BattleUnitFactory.h"
@@ -291,6 +292,9 @@ public:
   // --- team movement in battle mode B (ClientBattleManagerModeB.cpp)
   // The living heroes counted by attack range, at the checkpoint battle's start.
   void ConfigAttackRangeRecords();
+  // Makes, before the battle's clock starts, the nodes the two range maps of
+  // mode B need for the team, so that counting takes nothing from the heap.
+  void ReserveRangeRecords();
   // Each living hero's place on the ring around the boss: its range's heroes
   // spread by the boss station's gap angle about the line boss to team centre,
   // at the boss's radius plus the hero's attack range.
@@ -419,6 +423,10 @@ public:
   // Builds the enemy side's groups of the current enemy path and appends them.
   void SetupCrusadeFormationLocators();
   void CreateFormationLocators(zarn::engine::SceneObject& container, const ZarnAux::WayPoint& waypoint, BattleSide side);
+  // Makes, before the battle's clock starts, the player's paths not built yet,
+  // inactive and sized for the team as it stands, so that moving on to a
+  // path takes them instead of making its objects. Not for PVP rows.
+  void ReserveFormationPaths();
   // The group of way point `startIndex` of path `pathIndex` (posIndex -1), or
   // its slot `posIndex`; null when it is not built.
   [[nodiscard]] zarn::engine::Transform* GetPlayerPositionGuide(int pathIndex, int startIndex, int posIndex,
@@ -551,6 +559,14 @@ private:
   [[nodiscard]] const std::vector<Actor*>& FormationSide(BattleSide side) const;
   void BuildFormationPath(zarn::engine::SceneObject& container, int index, const ZarnAux::WayPointsBehaviour& path,
                           BattleSide side, std::vector<std::vector<zarn::engine::Handle<zarn::engine::SceneObject>>>& into);
+  // A path's object under `container` and its way point groups, without slots.
+  static std::vector<zarn::engine::Handle<zarn::engine::SceneObject>> MakeFormationPath(
+      zarn::engine::SceneObject& container, int index, const ZarnAux::WayPointsBehaviour& path);
+  // The slots of a side at a way point now, written into `slots`; the
+  // warnings name the group `logged` (null: none are logged).
+  [[nodiscard]] std::vector<FormationSlot> FormationSlotsAt(const ZarnAux::WayPoint& waypoint, BattleSide side,
+                                                            const zarn::engine::SceneObject* logged,
+                                                            std::vector<FormationSlot> slots) const;
   // The spawn pose of enemy k of a wave; none (logged) for a marker with no locator.
   struct SpawnPoint;
   [[nodiscard]] std::optional<SpawnPoint> EnemySpawnPoint(int section, const EnemyLocators& group,
@@ -575,6 +591,10 @@ private:
   int _currentBattlePathIndex = 0;
   std::vector<zarn::engine::Handle<ZarnAux::WayPointsBehaviour>> _battlePaths;
   std::vector<std::vector<zarn::engine::Handle<zarn::engine::SceneObject>>> _playerPositions;
+  // Groups of the player's paths made ahead by ReserveFormationPaths, by path; empty once taken.
+  std::vector<std::vector<zarn::engine::Handle<zarn::engine::SceneObject>>> _spareFormationPaths;
+  std::vector<FormationSlot> _formationSlots;  // the layout being laid, storage kept
+  std::vector<Actor*> _patrolWalkers;          // the heroes and hostages leaving on a path, storage kept
   std::vector<zarn::engine::Handle<ZarnAux::WayPointsBehaviour>> _crusadeBattlePaths;
   std::vector<std::vector<zarn::engine::Handle<zarn::engine::SceneObject>>> _crusadePlayerPositions;
   zarn::engine::Handle<zarn::engine::SceneObject> _formationContainer;
@@ -612,6 +632,7 @@ private:
   // Living heroes per attack range, and the next place number per range.
   std::map<float, int> _attackRangeRecords;
   std::map<float, int> _seprationRecords;
+  std::vector<std::map<float, int>::node_type> _spareRangeNodes;  // nodes of the two maps above, kept for reuse
   // Actors of the running teach reset still to call back (by actor id), and
   // the reset they belong to, so a late or repeated callback counts not.
   int _resetStateCounter = 0;

@@ -2,6 +2,9 @@
 // objects, member i of a side standing on slot i. Groups are built lazily,
 // path by path, under the formation containers; the layout of a group depends
 // on the side's short-range members (BattleFormations.h has the geometry).
+// The player's later paths are made before the battle's clock starts, out of
+// sight, and laid out for the team when it moves on to them, so that moving
+// on makes no objects unless the team then needs more slots.
 #include "battle/actors/Actor.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/ClientBattleManager.h"
@@ -63,18 +66,56 @@ void ClientBattleManager::SetupCrusadeFormationLocators() {
 
 void ClientBattleManager::BuildFormationPath(SceneObject& container, int index, const ZarnAux::WayPointsBehaviour& path,
                                              BattleSide side, std::vector<std::vector<Handle<SceneObject>>>& into) {
-  SceneObject& pathObject = SceneObject::Create("path_" + std::to_string(index), &container);
+  const auto at = static_cast<std::size_t>(index);
   std::vector<Handle<SceneObject>> groups;
+  if (side == BattleSide::Player && at < _spareFormationPaths.size()) groups = std::move(_spareFormationPaths[at]);
+  const bool spare = groups.size() == path.WayPointsList.size() && !groups.empty() &&
+                     std::all_of(groups.begin(), groups.end(), [](const Handle<SceneObject>& g) { return g.Get(); });
+  if (spare) {
+    groups.front().Get()->Parent()->SetActive(true);
+  } else {
+    groups = MakeFormationPath(container, index, path);
+  }
   for (std::size_t k = 0; k < path.WayPointsList.size(); ++k) {
-    SceneObject& group = SceneObject::Create("wayPoint" + std::to_string(k), &pathObject);
+    SceneObject& group = *groups[k].Get();
     // The group stands on its way point, so the group itself guides to it.
     if (const SceneObject* point = path.WayPointsList[k].WPGo.Get()) {
       group.GetTransform().SetPositionAndRotation(point->GetTransform().Position(), point->GetTransform().Rotation());
     }
     CreateFormationLocators(group, path.WayPointsList[k], side);
-    groups.emplace_back(&group);
   }
   into.push_back(std::move(groups));
+}
+
+std::vector<Handle<SceneObject>> ClientBattleManager::MakeFormationPath(SceneObject& container, int index,
+                                                                        const ZarnAux::WayPointsBehaviour& path) {
+  SceneObject& pathObject = SceneObject::Create("path_" + std::to_string(index), &container);
+  std::vector<Handle<SceneObject>> groups;
+  groups.reserve(path.WayPointsList.size());
+  for (std::size_t k = 0; k < path.WayPointsList.size(); ++k) {
+    groups.emplace_back(&SceneObject::Create("wayPoint" + std::to_string(k), &pathObject));
+  }
+  return groups;
+}
+
+void ClientBattleManager::ReserveFormationPaths() {
+  SceneObject* container = _formationContainer.Get();
+  if (!container || Module() == BattleModules::PVP_Simulator) return;
+  const std::size_t count = std::min(_battlePaths.size(), static_cast<std::size_t>(std::max(0, GetBattleSectionsCount())));
+  _playerPositions.reserve(count);
+  _spareFormationPaths.resize(std::max(_spareFormationPaths.size(), count));
+  for (std::size_t p = _playerPositions.size(); p < count; ++p) {
+    const ZarnAux::WayPointsBehaviour* path = _battlePaths[p].Get();
+    if (!path || !_spareFormationPaths[p].empty()) continue;
+    std::vector<Handle<SceneObject>> groups = MakeFormationPath(*container, static_cast<int>(p), *path);
+    if (!groups.empty()) groups.front().Get()->Parent()->SetActive(false);
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+      SceneObject& group = *groups[k].Get();
+      _formationSlots = FormationSlotsAt(path->WayPointsList[k], BattleSide::Player, nullptr, std::move(_formationSlots));
+      for (std::size_t i = 0; i < _formationSlots.size(); ++i) SceneObject::Create(std::to_string(i), &group);
+    }
+    _spareFormationPaths[p] = std::move(groups);
+  }
 }
 
 const std::vector<Actor*>& ClientBattleManager::FormationSide(BattleSide side) const {
@@ -84,13 +125,35 @@ const std::vector<Actor*>& ClientBattleManager::FormationSide(BattleSide side) c
 }
 
 void ClientBattleManager::CreateFormationLocators(SceneObject& container, const ZarnAux::WayPoint& waypoint, BattleSide side) {
-  const SceneObject* point = waypoint.WPGo.Get();
-  const BattleManager* manager = Coordinator();
-  if (!point || !manager) {
+  if (!waypoint.WPGo.Get() || !Coordinator()) {
     Log::Error("formation: way point {} of '{}' has no scene object; it gets no slots", container.Name(),
                container.Parent() ? container.Parent()->Name() : std::string());
     return;
   }
+  _formationSlots = FormationSlotsAt(waypoint, side, &container, std::move(_formationSlots));
+  const zarn::engine::Quaternion r = waypoint.WPGo.Get()->GetTransform().Rotation();
+  // A group made before the battle's clock holds the slots it was made with:
+  // they are laid out again, any the layout lacks are made, the rest go.
+  const std::size_t made = container.Children().size();
+  for (std::size_t i = 0; i < _formationSlots.size(); ++i) {
+    SceneObject& slot = i < made ? *container.Children()[i] : SceneObject::Create(std::to_string(i), &container);
+    slot.GetTransform().SetPositionAndRotation(_formationSlots[i].Position, r);
+    if (!_formationSlots[i].Tag.empty()) {
+      slot.SetTag(_formationSlots[i].Tag);
+    } else if (i < made) {
+      slot.SetTag(std::string(SceneObject::kUntagged));
+    }
+  }
+  for (std::size_t i = _formationSlots.size(); i < made; ++i) SceneObject::Destroy(container.Children()[i]);
+}
+
+std::vector<FormationSlot> ClientBattleManager::FormationSlotsAt(const ZarnAux::WayPoint& waypoint, BattleSide side,
+                                                                 const SceneObject* logged,
+                                                                 std::vector<FormationSlot> slots) const {
+  const SceneObject* point = waypoint.WPGo.Get();
+  const BattleManager* manager = Coordinator();
+  slots.clear();
+  if (!point || !manager) return slots;
   const zarn::engine::Vector3 p = point->GetTransform().Position();
   const zarn::engine::Quaternion r = point->GetTransform().Rotation();
   const int players = static_cast<int>(manager->PlayerTeam.size());
@@ -99,9 +162,8 @@ void ClientBattleManager::CreateFormationLocators(SceneObject& container, const 
   const int sized = std::max(players, ZarnAux::GlobalConstants::PlayerTeamMemberNum) + hostages;
   const int members = side == BattleSide::Player ? players + hostages : static_cast<int>(FormationSide(side).size());
 
-  std::vector<FormationSlot> slots;
   if (!waypoint.NeedFormation) {
-    slots = FormationLayouts::Stacked(p, std::max(sized, members));
+    slots = FormationLayouts::Stacked(p, std::max(sized, members), std::move(slots));
   } else if (Module() == BattleModules::PVP_Simulator) {
     const auto& rows = side == BattleSide::Player ? PVPSimulatorPlayerPositionCIds : PVPSimulatorEnemyPositionCIds;
     std::vector<int> sizes;
@@ -109,34 +171,35 @@ void ClientBattleManager::CreateFormationLocators(SceneObject& container, const 
     slots = FormationLayouts::PvpRows(p, r, sizes, PvpSpacing("pvpFormationHorizontalSpacing"),
                                       [](int n) { return PvpSpacing("pvpFormationVerticalSpacing" + std::to_string(n)); });
   } else if (members == 1) {
-    slots = FormationLayouts::Single(p);
+    slots = FormationLayouts::Single(p, std::move(slots));
   } else {
     switch (const int shortRange = GetTeamShortActorNumber(side)) {
-      case 1: slots = FormationLayouts::Echelon(p, r, std::max(0, players - 5) + hostages); break;
-      case 3: slots = FormationLayouts::ThreeTwo(p, r, sized); break;
+      case 1: slots = FormationLayouts::Echelon(p, r, std::max(0, players - 5) + hostages, std::move(slots)); break;
+      case 3: slots = FormationLayouts::ThreeTwo(p, r, sized, std::move(slots)); break;
       case 0:
       case 2:
       case 4:
-      case 5: slots = FormationLayouts::TwoTwoOne(p, r, sized); break;
+      case 5: slots = FormationLayouts::TwoTwoOne(p, r, sized, std::move(slots)); break;
       default:
-        Log::Warning("formation: {} short-range members have no layout of their own; they take the 2-2-1 layout", shortRange);
-        slots = FormationLayouts::TwoTwoOne(p, r, std::max(sized, members));
+        if (logged) {
+          Log::Warning("formation: {} short-range members have no layout of their own; they take the 2-2-1 layout", shortRange);
+        }
+        slots = FormationLayouts::TwoTwoOne(p, r, std::max(sized, members), std::move(slots));
         break;
     }
   }
   if (static_cast<int>(slots.size()) < members) {
     // Every member needs a slot: a side larger than the layout takes the
     // 2-2-1 layout sized for it.
-    Log::Warning("formation: {} members and {} slots at way point {}; the 2-2-1 layout sized for them is used", members,
-                 slots.size(), container.Name());
-    slots = FormationLayouts::TwoTwoOne(p, r, members);
+    if (logged) {
+      Log::Warning("formation: {} members and {} slots at way point {}; the 2-2-1 layout sized for them is used", members,
+                   slots.size(), logged->Name());
+    }
+    slots = FormationLayouts::TwoTwoOne(p, r, members, std::move(slots));
   }
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    SceneObject& slot = SceneObject::Create(std::to_string(i), &container);
-    slot.GetTransform().SetPositionAndRotation(slots[i].Position, r);
-    if (!slots[i].Tag.empty()) slot.SetTag(slots[i].Tag);
-  }
+  return slots;
 }
+
 
 zarn::engine::Transform* ClientBattleManager::GetPlayerPositionGuide(int pathIndex, int startIndex, int posIndex,
                                                                      BattleSide side) const {

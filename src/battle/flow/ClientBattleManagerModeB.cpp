@@ -17,6 +17,8 @@
 #include "shell/CtrlUtilities.h"
 
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace ZarnGamePlay {
 
@@ -48,14 +50,44 @@ float RingTurn(int k, int n, float g) {
   return steps * g * (k % 2 == 0 ? 1.0f : -1.0f);
 }
 
+using RangeCounts = std::map<float, int>;
+
+// Empties the map, keeping its nodes in `spare` for later keys.
+void ClearKeepingNodes(RangeCounts& counts, std::vector<RangeCounts::node_type>& spare) {
+  while (!counts.empty()) spare.push_back(counts.extract(counts.begin()));
+}
+
+// The count of `key`, a new one at 0 made from a spare node when there is one.
+int& CountOf(RangeCounts& counts, float key, std::vector<RangeCounts::node_type>& spare) {
+  if (const auto found = counts.find(key); found != counts.end()) return found->second;
+  if (spare.empty()) return counts[key];
+  RangeCounts::node_type node = std::move(spare.back());
+  spare.pop_back();
+  node.key() = key;
+  node.mapped() = 0;
+  return counts.insert(std::move(node)).position->second;
+}
+
 }  // namespace
 
+void ClientBattleManager::ReserveRangeRecords() {
+  const BattleManager* manager = Coordinator();
+  const std::size_t heroes = manager ? manager->PlayerTeam.size() : 0;
+  // Each of the two maps holds at most one node per hero.
+  _spareRangeNodes.reserve(_spareRangeNodes.size() + _attackRangeRecords.size() + _seprationRecords.size() + 2 * heroes);
+  RangeCounts made;
+  while (_spareRangeNodes.size() + _attackRangeRecords.size() + _seprationRecords.size() < 2 * heroes) {
+    made[static_cast<float>(made.size())] = 0;
+    _spareRangeNodes.push_back(made.extract(made.begin()));
+  }
+}
+
 void ClientBattleManager::ConfigAttackRangeRecords() {
-  _attackRangeRecords.clear();
+  ClearKeepingNodes(_attackRangeRecords, _spareRangeNodes);
   const BattleManager* manager = Coordinator();
   if (!manager) return;
   for (const Actor* hero : manager->PlayerTeam) {
-    if (Alive(hero)) ++_attackRangeRecords[hero->GetHero()->AttackRange()];
+    if (Alive(hero)) ++CountOf(_attackRangeRecords, hero->GetHero()->AttackRange(), _spareRangeNodes);
   }
 }
 
@@ -91,7 +123,7 @@ void ClientBattleManager::PlaceHeroesOnRing(const Vector3& boss, float radius, b
   const Vector3 centrePosition = centre->GetTransform().Position();
   const Quaternion facing = onGround ? ZarnAux::CtrlUtilities::LookRotationForXZ(centrePosition, boss)
                                      : Quaternion::LookRotation(centrePosition - boss);
-  _seprationRecords.clear();
+  ClearKeepingNodes(_seprationRecords, _spareRangeNodes);
   for (Actor* hero : manager->PlayerTeam) {
     if (!Alive(hero)) continue;
     const float range = hero->GetHero()->AttackRange();
@@ -103,7 +135,7 @@ void ClientBattleManager::PlaceHeroesOnRing(const Vector3& boss, float radius, b
     const Quaternion direction = facing * Quaternion::AngleAxis(RingTurn(k, n, gap), Vector3::Up());
     MovePlace(*hero, boss + (direction * Vector3::Forward()) * (radius + range));
     if (onGround) hero->RecordPosInfoToCenter(centrePosition);
-    _seprationRecords[range] = k + 1;
+    CountOf(_seprationRecords, range, _spareRangeNodes) = k + 1;
   }
 }
 

@@ -82,7 +82,9 @@ void ClientBattleManager::PlayerTeamStartPatrolling(std::function<void()> callBa
   }
   if (!examined) Log::Warning("patrol: path {} has no way point {}; the heroes leave together", _currentBattlePathIndex, wayPoint);
 
-  std::vector<Actor*> walkers;
+  // The list keeps its storage from path to path.
+  std::vector<Actor*>& walkers = _patrolWalkers;
+  walkers.clear();
   if (const BattleManager* coordinator = Coordinator()) walkers = coordinator->PlayerTeam;
   walkers.insert(walkers.end(), HostageTeam.begin(), HostageTeam.end());
   float extra = 0;

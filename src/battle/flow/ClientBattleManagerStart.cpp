@@ -134,6 +134,8 @@ void ClientBattleManager::DoStartBattleJob() {
   if (_currentBattlePathIndex >= GetBattleSectionsCount() || _currentStatus == BattleStatus::Lose) return;
   if (BattleManager* coordinator = Coordinator()) {
     PrepareUnitsForFight(*coordinator);
+    ReserveFormationPaths();
+    ReserveRangeRecords();
     coordinator->StartBattleTiming();
   }
   SetBattleToPatrolling();

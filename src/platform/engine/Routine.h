@@ -37,6 +37,10 @@ struct RoutineTask;
 // The storage of routines' coroutine frames, recycled by size.
 [[nodiscard]] void* AllocateRoutineFrame(std::size_t size);
 void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
+// Frames kept for reuse in the size class of `size` (none above the largest
+// class, nor where frames are not recycled), and in all classes; for tests.
+[[nodiscard]] std::size_t SpareRoutineFrames(std::size_t size) noexcept;
+[[nodiscard]] std::size_t SpareRoutineFrames() noexcept;
 }  // namespace detail
 
 struct WaitFrame {};

@@ -5,6 +5,7 @@
 
 #include "battle/flow/BattleFormations.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace flow_test {
@@ -56,6 +57,18 @@ TEST(FormationLayoutsTest, SlotsStandWhereTheirLayoutPutsThem) {
        {{{-2, 0, 0}, "FrontRow"}, {{0, 0, 0}, "FrontRow"}, {{2, 0, 0}, "FrontRow"}, {{0, 0, -3}, "MiddleRow"}}},
       {"single", FormationLayouts::Single({1, 0, 1}), {{{1, 0, 1}, "FrontRow"}}},
       {"stacked", FormationLayouts::Stacked({1, 0, 1}, 2), {{{1, 0, 1}, ""}, {{1, 0, 1}, ""}}},
+      // A layout written over the storage of another keeps nothing of it.
+      {"2-2-1 of two over nine old slots", FormationLayouts::TwoTwoOne(p, r, 2, std::vector<FormationSlot>(9, {{9, 9, 9}, "Old"})),
+       {{{1.5f, 0, 0}, "FrontRow"}, {{-1.5f, 0, 0}, "FrontRow"}}},
+      {"stacked over tagged slots", FormationLayouts::Stacked({1, 0, 1}, 1, FormationLayouts::Single({}, {})),
+       {{{1, 0, 1}, ""}}},
+      {"echelon over old slots", FormationLayouts::Echelon(p, r, 0, std::vector<FormationSlot>(7, {{9, 9, 9}, "Old"})),
+       {{{0, 0, 0}, "FrontRow"}, {{2.5f, 0, -2.2f}, "MiddleRow"}, {{-2.5f, 0, -2.2f}, "MiddleRow"},
+        {{1.8f, 0, -4.4f}, "MiddleRowA"}, {{-1.8f, 0, -4.4f}, "MiddleRowA"}}},
+      {"3-2 of one over old slots", FormationLayouts::ThreeTwo(p, r, 1, std::vector<FormationSlot>(3, {{9, 9, 9}, "Old"})),
+       {{{0, 0, 0}, "FrontRow"}}},
+      {"single over old slots", FormationLayouts::Single({1, 0, 1}, std::vector<FormationSlot>(3, {{9, 9, 9}, "Old"})),
+       {{{1, 0, 1}, "FrontRow"}}},
       {"2-2-1 turned to +x", FormationLayouts::TwoTwoOne(p, Quaternion::Euler(0, 90, 0), 5),
        {{{0, 0, -1.5f}, "FrontRow"}, {{0, 0, 1.5f}, "FrontRow"}, {{-1.9f, 0, -2.3f}, "MiddleRow"},
         {{-1.9f, 0, 2.3f}, "MiddleRow"}, {{-3.8f, 0, 0}, "MiddleRowA"}}},
@@ -132,6 +145,20 @@ TEST_F(FormationTest, TheSideDecidesTheLayoutAndEveryMemberHasASlot) {
   }
 }
 
+// Only living short-range members count: with one of three dead the side
+// takes the 2-2-1 layout, not the 3-2 one.
+TEST_F(FormationTest, ADeadShortRangeMemberLeavesTheLayoutToTheLiving) {
+  LoadLevel(Json::object());
+  manager->SetCurrentBattleModule(BattleModules::PVE_Normal);
+  Members({kShort, kShort, kShort, kLong, kLong});
+  EXPECT_EQ(cbm->GetTeamShortActorNumber(BattleSide::Player), 3);
+  manager->PlayerTeam[1]->SetActorToDead();
+  EXPECT_EQ(cbm->GetTeamShortActorNumber(BattleSide::Player), 2);
+  std::vector<Slot> expected;
+  for (const FormationSlot& s : FormationLayouts::TwoTwoOne({}, Quaternion::Identity(), 5)) expected.push_back({s.Position, s.Tag});
+  ExpectSlots(Slots(), expected);
+}
+
 TEST_F(FormationTest, PathsAreBuiltInOrderAndTheMembersTakeTheirSlots) {
   LoadLevel(Json::object());
   manager->SetCurrentBattleModule(BattleModules::PVE_Normal);
@@ -167,6 +194,85 @@ TEST_F(FormationTest, PathsAreBuiltInOrderAndTheMembersTakeTheirSlots) {
   EXPECT_EQ(cbm->GetPlayerPositionGuide(0, 0, -1, BattleSide::Player), nullptr);
   cbm->SetupFormationLocators(0);
   EXPECT_TRUE(cbm->GetPlayerPositionGuide(0, 0, 0, BattleSide::Player));
+}
+
+// What the members find of the paths built so far: each group's path and
+// name, and each slot's name, pose, tag and activity, in child order.
+std::vector<std::string> SeenSlots(const ClientBattleManager& cbm) {
+  std::vector<std::string> seen;
+  const auto text = [](const Vector3& v) {
+    return std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z);
+  };
+  for (const auto& path : cbm.GetPatrollingPaths()) {
+    for (const auto& handle : path) {
+      const SceneObject* group = handle.Get();
+      if (!group) {
+        seen.emplace_back("gone");
+        continue;
+      }
+      seen.push_back(group->Parent()->Name() + "/" + group->Name() + " at " + text(group->GetTransform().Position()) +
+                     (group->ActiveInHierarchy() ? "" : " inactive"));
+      for (const SceneObject* slot : group->Children()) {
+        const Quaternion r = slot->GetTransform().Rotation();
+        seen.push_back("  " + slot->Name() + " at " + text(slot->GetTransform().Position()) + " turned " +
+                       text({r.x, r.y, r.z}) + " " + slot->Tag() + (slot->ActiveInHierarchy() ? "" : " inactive"));
+      }
+    }
+  }
+  return seen;
+}
+
+// Paths made before the battle's clock for the team as it stood are laid out
+// again for the team that moves on: the members find exactly what a path
+// built on moving on holds (slots added or removed as the layout needs), and
+// nothing of the later paths before the team reaches them.
+TEST_F(FormationTest, APathMadeAheadIsLaidOutLikeOneMadeOnMovingOn) {
+  const struct {
+    const char* name;
+    std::vector<int> before;  // the team when the paths are made ahead
+    int hostagesBefore;
+    std::vector<int> after;   // the team that moves on
+    int hostagesAfter;
+  } cases[] = {
+      {"the same team", {kShort, kShort, kLong, kLong, kLong}, 0, {kShort, kShort, kLong, kLong, kLong}, 0},
+      {"more members", {kShort, kLong}, 0, {kShort, kShort, kLong, kLong, kLong}, 2},
+      {"one left of seven", {kShort, kShort, kShort, kLong, kLong}, 2, {kLong}, 0},
+      {"echelon to 3-2", {kShort, kLong, kLong, kLong, kLong}, 0, {kShort, kShort, kShort, kLong, kLong}, 0},
+  };
+  const Json sections{{"sections", records_test::FloatRows({{1, 1, 0}, {2, 1, 0}, {3, 1, 0}})}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> seen[2];
+    for (const bool ahead : {false, true}) {
+      LoadLevel(sections);
+      manager->SetCurrentBattleModule(BattleModules::PVE_Normal);
+      Members(c.before, c.hostagesBefore);
+      Place(PathList({2, 3, 2}));
+      cbm->SetupBattlePaths();
+      cbm->SetupFormationLocators(0);
+      if (ahead) {
+        cbm->ReserveFormationPaths();
+        EXPECT_EQ(cbm->GetPatrollingPaths().size(), 1u);
+        EXPECT_EQ(cbm->GetPlayerPositionGuide(1, 0, -1, BattleSide::Player), nullptr);
+        EXPECT_EQ(SceneObject::Find("FormationContainer")->Children().size(), 3u);  // paths 1 and 2 made, out of sight
+      }
+      Members(c.after, c.hostagesAfter);
+      cbm->SetupFormationLocators(1);
+      cbm->SetupFormationLocators(2);
+      engine->Frame(kDt);  // slots the layout no longer holds go at the frame's end
+      seen[ahead] = SeenSlots(*cbm);
+      // Moving on took the paths made ahead: the container holds no others.
+      EXPECT_EQ(SceneObject::Find("FormationContainer")->Children().size(), 3u);
+      SceneObject::Find("FormationContainer")->SetName("old");
+      cbm->ClearBattleData(false);
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    // The groups of the three paths' seven way points, all active.
+    EXPECT_EQ(std::count_if(seen[1].begin(), seen[1].end(), [](const std::string& line) { return line[0] != ' '; }), 7);
+    EXPECT_EQ(std::count_if(seen[1].begin(), seen[1].end(),
+                            [](const std::string& line) { return line.find("inactive") != std::string::npos; }),
+              0);
+  }
 }
 
 TEST_F(FormationTest, AnEnemyTeamLargerThanTheLayoutTakesSlotsOnItsOwnPath) {

@@ -7,7 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <functional>
+#include <vector>
 
 using namespace zarn::engine;
 using namespace zarn::engine::testing;
@@ -364,3 +366,83 @@ TEST_F(Routines, AnExceptionEndsTheRoutineAndIsLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under the address sanitizer frames are not recycled, so that a use after
+// the end of a routine is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycles = false;
+#else
+constexpr bool kRecycles = true;
+#endif
+
+Routine CountsItsSteps(Runner& r, bool* destroyed) {
+  FrameGuard guard{destroyed};
+  int steps = 0;
+  for (;;) {
+    r.Note("step " + std::to_string(++steps));
+    co_await WaitFrame();
+  }
+}
+
+}  // namespace
+
+// Coroutine frames go back to a free list of their size class (64 bytes a
+// step, up to 2048) when they end, and the next frames of that class take
+// them; larger frames come from the heap and go back to it.
+TEST(RoutineFrames, AnEndedFrameIsHandedOutAgainToItsSizeClass) {
+  const struct {
+    std::size_t size;
+    std::size_t again;  // the size asked for after the frames were freed
+    int alive;          // frames alive at once
+    bool recycled;
+  } cases[] = {
+      {1, 64, 1, true},         {65, 128, 3, true},  {300, 300, 40, true},
+      {2048, 1985, 2, true},    {2049, 2049, 2, false}, {100000, 100000, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::vector<void*> frames;
+    for (int i = 0; i < c.alive; ++i) {
+      frames.push_back(detail::AllocateRoutineFrame(c.size));
+      std::memset(frames.back(), 0xA5, c.size);  // the whole frame is usable
+    }
+    const std::size_t spare = detail::SpareRoutineFrames(c.size);
+    const std::size_t spareInAll = detail::SpareRoutineFrames();
+    for (void* frame : frames) detail::FreeRoutineFrame(frame, c.size);
+    const bool recycled = kRecycles && c.recycled;
+    EXPECT_EQ(detail::SpareRoutineFrames(c.size), recycled ? spare + frames.size() : 0u);
+    EXPECT_EQ(detail::SpareRoutineFrames(), recycled ? spareInAll + frames.size() : spareInAll);
+    // The count in all classes is the sum of the classes' counts.
+    std::size_t sum = 0;
+    for (std::size_t size = 64; size <= 2048; size += 64) sum += detail::SpareRoutineFrames(size);
+    EXPECT_EQ(detail::SpareRoutineFrames(), sum);
+    std::vector<void*> again;
+    for (int i = 0; i < c.alive; ++i) again.push_back(detail::AllocateRoutineFrame(c.again));
+    if (recycled) {
+      EXPECT_THAT(again, ::testing::UnorderedElementsAreArray(frames));
+      EXPECT_EQ(detail::SpareRoutineFrames(c.size), spare);
+    }
+    for (void* frame : again) detail::FreeRoutineFrame(frame, c.again);
+  }
+}
+
+// A frame destroyed while its routine waits goes back for reuse, and the
+// routine that takes it starts with its locals made afresh.
+TEST_F(Routines, AFrameStoppedWhileWaitingIsUsedAgainWithFreshLocals) {
+  bool first = false, second = false;
+  const RoutineHandle h = runner.StartRoutine(CountsItsSteps(runner, &first));
+  const std::size_t spare = detail::SpareRoutineFrames();
+  Frames(2);
+  runner.StopRoutine(h);
+  EXPECT_TRUE(first);
+  EXPECT_EQ(detail::SpareRoutineFrames(), kRecycles ? spare + 1 : 0u);
+  runner.StartRoutine(CountsItsSteps(runner, &second));
+  EXPECT_EQ(detail::SpareRoutineFrames(), spare);
+  Frames(1);
+  EXPECT_FALSE(second);
+  EXPECT_THAT(notes, ElementsAre("step 1@0", "step 2@1", "step 3@2", "step 1@2", "step 2@3"));
+  runner.StopAllRoutines();
+  EXPECT_TRUE(second);
+}

@@ -68,4 +68,19 @@ void FreeRoutineFrame(void* frame, std::size_t size) noexcept {
   pool.free[sizeClass] = ::new (frame) FreeFrame{pool.free[sizeClass]};
 }
 
+std::size_t SpareRoutineFrames(std::size_t size) noexcept {
+  if (!kRecycle || size == 0 || size > kLargest) return 0;
+  FramePool& pool = Pool();
+  const std::scoped_lock lock(pool.mutex);
+  std::size_t count = 0;
+  for (const FreeFrame* frame = pool.free[ClassOf(size)]; frame; frame = frame->next) ++count;
+  return count;
+}
+
+std::size_t SpareRoutineFrames() noexcept {
+  std::size_t count = 0;
+  for (std::size_t c = 0; c < kClasses; ++c) count += SpareRoutineFrames((c + 1) * kStep);
+  return count;
+}
+
 }  // namespace zarn::engine::detail
