@@ -10,17 +10,25 @@ function GameRequire(name)
   return require(name)
 end
 
+-- The play-through module, which every frame asks for, kept from its first
+-- require until the modules are forgotten.
+local playThroughModule
+
 function UnRequireAllLuaFiles()
   for name in pairs(gameModules) do package.loaded[name] = nil end
   package.loaded["CSGuideAssistant"] = nil
   gameModules = {}
+  playThroughModule = nil
 end
 
 -- The modules are asked for at each use, so that after a reload the new
 -- files serve (require answers from the loaded modules after the first time).
 local function panels() return GameRequire("ui.Panels") end
 local function events() return GameRequire("ui.Events") end
-local function playThrough() return GameRequire("play.PlayThrough") end
+local function playThrough()
+  if not playThroughModule then playThroughModule = GameRequire("play.PlayThrough") end
+  return playThroughModule
+end
 
 function Main()
   local flow = GameRequire("ui.StartFlow")

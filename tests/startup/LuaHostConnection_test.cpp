@@ -82,6 +82,8 @@ TEST_F(LuaHostInTheClient, TheClientRepairDropsTheScriptsAndTheirNextStartReload
   bus.PostNotificationToLUA(29, nullptr);
   EXPECT_EQ(ScriptNumber("package.loaded['ui.Events'].counts[29]"), 1);
   ASSERT_EQ(ScriptNumber("(function() eventsBeforeRepair = package.loaded['ui.Events'] return 1 end)()"), 1);
+  // The play-through module, which the frames ask for, is loaded by now.
+  ASSERT_EQ(ScriptNumber("(function() playBeforeRepair = package.loaded['play.PlayThrough'] return playBeforeRepair and 1 or 0 end)()"), 1);
   Daemon::CanFixClient = true;
   Daemon::FixClient();
   PressConfirm();
@@ -95,6 +97,9 @@ TEST_F(LuaHostInTheClient, TheClientRepairDropsTheScriptsAndTheirNextStartReload
   // Its modules were forgotten and are read anew (the sign-in's player data
   // may have sent an event already): the event of the repair never came.
   EXPECT_EQ(ScriptNumber("package.loaded['ui.Events'] ~= eventsBeforeRepair and 1 or 0"), 1);
+  // The next frame reads the play-through anew too (the entrance kept the old one until the repair).
+  engine->Frame(kDt);
+  EXPECT_EQ(ScriptNumber("(function() local p = package.loaded['play.PlayThrough'] return p and p ~= playBeforeRepair and 1 or 0 end)()"), 1);
   bus.PostNotificationToLUA(29, nullptr);
   EXPECT_EQ(ScriptNumber("package.loaded['ui.Events'].counts[29]"), 1);
 }

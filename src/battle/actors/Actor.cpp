@@ -5,6 +5,7 @@
 #include "battle/actors/LocatingActor.h"
 #include "battle/actors/PoolAvatarSource.h"
 #include "battle/actors/locomotion/ComponentLocomotion.h"
+#include "battle/heroes/BattleAttributeManager.h"
 #include "battle/heroes/Hero.h"
 #include "battle/skills/Skill.h"
 #include "config/GlobalSetting.h"
@@ -57,16 +58,23 @@ void Actor::SetServices(ActorServices services) {
   Services() = std::move(services);
 }
 
+Actor::Actor() {
+  _lockedTargets.reserve(kLockedTargetRoom);
+  // Made now rather than at the unit's first cast in the fight.
+  _targetCasters.reserve(kLockedTargetRoom);
+  _hintTargets.reserve(kLockedTargetRoom);
+  // The skill manager fills them when it is created.
+  PlayerAuraAttributes.reserve(BattleAttributeManager::AttributesCount);
+  EnemyAuraAttributes.reserve(BattleAttributeManager::AttributesCount);
+  static_cast<void>(CasterView());
+  _buffState = std::make_shared<ActorBuffCarrier>(*this);
+}
+
 void Actor::OnCreated() {
   _controller = GetComponent<zarn::engine::CharacterController>();
   const ZarnAux::GlobalSetting& settings = ZarnAux::GlobalSetting::GetInstance();
   _minAttackIntervalBonus = settings.MinAttackIntervalBonus;
   _maxAttackIntervalBonus = settings.MaxAttackIntervalBonus;
-  _lockedTargets.reserve(kLockedTargetRoom);
-  // Made now rather than at the unit's first cast in the fight.
-  _targetCasters.reserve(kLockedTargetRoom);
-  _hintTargets.reserve(kLockedTargetRoom);
-  static_cast<void>(CasterView());
   if (!_buffState) _buffState = std::make_shared<ActorBuffCarrier>(*this);
 }
 
@@ -108,7 +116,7 @@ void Actor::OnPhysicsStep() {
   if (State == States::None || State == States::StandBy) return;
   CheckActorState();
   RefreshPositionLocator();
-  InSelfRotation();
+  if (_isSelfRotating) InSelfRotation();
   if (_isSoar) SoarFlying();
 }
 
@@ -220,7 +228,12 @@ std::shared_ptr<Skill> Actor::GetSkillByID(int id) const {
 }
 
 zarn::engine::Transform* Actor::GetActorPartByIndex(int index) const {
-  if (_transformLocator && index >= 0 && index < ComponentLocator::kLocatorCount) return (*_transformLocator)[index];
+  // A part the avatar does not author (entry 0 always, any other left empty)
+  // is the unit's own place, as for a unit without locators: effects and
+  // widgets placed on it then follow the unit instead of nothing.
+  if (_transformLocator && index >= 0 && index < ComponentLocator::kLocatorCount) {
+    if (zarn::engine::Transform* part = (*_transformLocator)[index]) return part;
+  }
   return &GetTransform();
 }
 

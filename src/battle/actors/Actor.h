@@ -78,6 +78,11 @@ private:
 
 class Actor : public zarn::engine::Component {
 public:
+  // Takes the unit's working storage (target lists, aura attributes, its
+  // caster view and buff state) as it is built, so that a unit built before
+  // the battle and activated in it takes nothing from the heap then.
+  Actor();
+
   enum class States : std::int32_t { None = 0, Born = 1, StandBy = 2, Patrolling = 3, InCheckPointBattle = 4, Dying = 5, Dead = 6, Pose = 7 };
   enum class InCheckPointBattleState : std::int32_t {
     None = 0,

@@ -76,6 +76,13 @@ bool Has(Actor::InCheckPointBattleState set, Actor::InCheckPointBattleState bit)
   return (static_cast<int>(set) & static_cast<int>(bit)) != 0;
 }
 
+// The bits InCheckPointBattle acts on (with a slide move, it acts without any).
+constexpr Actor::InCheckPointBattleState kCheckPointWork =
+    Actor::InCheckPointBattleState::MovingTowardTarget | Actor::InCheckPointBattleState::MovingToTargetPosition |
+    Actor::InCheckPointBattleState::NormalAttacking | Actor::InCheckPointBattleState::SkillAttacking |
+    Actor::InCheckPointBattleState::InAttackinterval | Actor::InCheckPointBattleState::MovingAroundTarget |
+    Actor::InCheckPointBattleState::StopAroundTarget;
+
 bool IsAlive(const Actor* actor) { return actor && !actor->IsDead(); }
 
 SceneObject* ObjectOf(zarn::engine::Transform* t) { return t ? &t->Object() : nullptr; }
@@ -137,9 +144,9 @@ void ClientActor::OnPhysicsStep() {
   if (State == States::None) return;
   if (!_warmRoutines.empty()) _warmRoutines.clear();
   Actor::OnPhysicsStep();
-  RefreshChargeState();
+  if (_needRefreshChageState) RefreshChargeState();
   RefreshActorBeatBack();
-  NeedSingleEffectCheckSelf();
+  if (_isAroundingTarget) NeedSingleEffectCheckSelf();
 }
 
 void ClientActor::OnFrame() {
@@ -266,8 +273,11 @@ void ClientActor::SetActorState(States newState) {
 }
 
 void ClientActor::CheckActorState() {
-  Actor::CheckActorState();
-  if (State == States::InCheckPointBattle && Services().Battle->IsCheckPointBattle()) InCheckPointBattle();
+  if (State == States::Dead || State == States::Dying) Actor::CheckActorState();
+  // The battle is asked only when InCheckPointBattle has something to do.
+  if (State == States::InCheckPointBattle && (Has(BattleStateBits(), kCheckPointWork) || _isSlideMove) &&
+      Services().Battle->IsCheckPointBattle())
+    InCheckPointBattle();
 }
 
 void ClientActor::InCheckPointBattle() {

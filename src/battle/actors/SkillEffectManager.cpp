@@ -58,12 +58,10 @@ std::optional<BuffItem> SkillEffectManager::ReadBuffItem(int buffId, int effectI
   }
 }
 
-void SkillEffectManager::OnCreated() {
-  _actor = GetComponent<Actor>();
+SkillEffectManager::SkillEffectManager() {
   _candidates.reserve(kCandidateCapacity);
-  _effects.clear();
-  // A unit runs a few effects at a time: their storage is taken when it
-  // enters the battle rather than at its first skills in the fight.
+  // A unit runs a few effects at a time: their storage is taken when it is
+  // built rather than at its first skills in the fight.
   _effects.reserve(kWarmCapacity);
   _idleEffects.reserve(kWarmCapacity);
   _idleLists.reserve(kWarmCapacity);
@@ -74,6 +72,11 @@ void SkillEffectManager::OnCreated() {
     list.reserve(kCandidateCapacity);
     StoreActorList(std::move(list));
   }
+}
+
+void SkillEffectManager::OnCreated() {
+  _actor = GetComponent<Actor>();
+  _effects.clear();
 }
 
 void SkillEffectManager::OnActivated() {

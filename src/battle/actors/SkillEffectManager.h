@@ -42,6 +42,9 @@ public:
   static constexpr std::size_t kWarmEffects = 4;
   static constexpr std::size_t kWarmCapacity = 16;
 
+  // Makes the idle effects, target lists and room ready as the unit is built.
+  SkillEffectManager();
+
   // The effect list of `effectType` of the skill, its entry at explosionFlag
   // (entry 0 when the index is past the list), each id started on lockedTarget.
   void SendSkillBuff(const std::shared_ptr<Skill>& currentSkill, Actor* lockedTarget, int explosionFlag,

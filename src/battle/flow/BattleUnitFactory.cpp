@@ -8,10 +8,12 @@
 #include "battle/actors/ThiefActor.h"
 #include "battle/heroes/Hero.h"
 #include "platform/engine/Asset.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
@@ -33,10 +35,69 @@ void Unconnected(const char* what) {
 
 }  // namespace
 
+BattleUnitFactory::~BattleUnitFactory() { DropReserve(); }
+
+void BattleUnitFactory::ReserveUnits(const std::shared_ptr<zarn::engine::TemplateAsset>& baseTemplate, int count) {
+  if (baseTemplate != reservedTemplate_) {
+    DropReserve();
+    reservedTemplate_ = baseTemplate;
+  }
+  reserve_.erase(reserve_.begin(), reserve_.begin() + static_cast<std::ptrdiff_t>(nextReserved_));
+  nextReserved_ = 0;
+  std::erase_if(reserve_, [](const zarn::engine::Handle<SceneObject>& spare) { return !spare; });
+  if (!baseTemplate || count <= ReservedUnits()) return;
+  // Copies made under an inactive holder are never active, so none of their
+  // components is created; each is then made an inactive root of its own, as
+  // a fresh copy is a root.
+  SceneObject& holder = SceneObject::Create("UnitReserve");
+  holder.SetActive(false);
+  reserve_.reserve(static_cast<std::size_t>(count));
+  while (ReservedUnits() < count) {
+    SceneObject* spare = zarn::engine::SceneManager::Instantiate(baseTemplate->Value(), &holder);
+    if (!spare) break;
+    reservedActive_ = spare->ActiveSelf();
+    spare->SetActive(false);
+    spare->SetParent(nullptr, false);
+    reserve_.emplace_back(spare);
+  }
+  SceneObject::Destroy(&holder);
+}
+
+int BattleUnitFactory::ReservedUnits() const noexcept {
+  const auto alive = std::count_if(reserve_.begin() + static_cast<std::ptrdiff_t>(nextReserved_), reserve_.end(),
+                                   [](const zarn::engine::Handle<SceneObject>& spare) { return static_cast<bool>(spare); });
+  return static_cast<int>(alive);
+}
+
+SceneObject* BattleUnitFactory::TakeReserved(const std::shared_ptr<zarn::engine::TemplateAsset>& baseTemplate) {
+  if (!baseTemplate || baseTemplate != reservedTemplate_) return nullptr;
+  while (nextReserved_ < reserve_.size()) {
+    if (SceneObject* spare = reserve_[nextReserved_++].Get()) return spare;
+  }
+  return nullptr;
+}
+
+void BattleUnitFactory::DropReserve() {
+  // Without a current engine the copies went with its world.
+  if (zarn::engine::Engine::Current()) {
+    for (std::size_t i = nextReserved_; i < reserve_.size(); ++i) SceneObject::Destroy(reserve_[i].Get());
+  }
+  reserve_.clear();
+  nextReserved_ = 0;
+}
+
 Actor* BattleUnitFactory::Instantiate(const std::shared_ptr<zarn::engine::TemplateAsset>& baseTemplate,
                                       const zarn::engine::Vector3& position, const zarn::engine::Quaternion& rotation) {
-  SceneObject* object = nullptr;
-  if (baseTemplate) object = zarn::engine::SceneManager::Instantiate(baseTemplate->Value(), position, rotation);
+  SceneObject* object = TakeReserved(baseTemplate);
+  if (object) {
+    // The pose first, then the activation that creates its components, as a
+    // fresh copy is posed before they are created.
+    object->GetTransform().SetPosition(position);
+    object->GetTransform().SetRotation(rotation);
+    object->SetActive(reservedActive_);
+  } else if (baseTemplate) {
+    object = zarn::engine::SceneManager::Instantiate(baseTemplate->Value(), position, rotation);
+  }
   if (!object) {
     Log::Error("battle field: no base template to make a unit from; a plain object stands in");
     object = &SceneObject::Create("unit");

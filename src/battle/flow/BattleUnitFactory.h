@@ -17,7 +17,19 @@
 // TeamSoulActor (logged once for any other actor). Summons and traps are born
 // by SummonActor, thieves by ThiefActor, which also sends them on their run;
 // on any other actor the identity is set and the rest logged once.
+//
+// Units that enter during the battle (a later wave) can be built before its
+// clock starts: ReserveUnits makes spare copies of a base template, inactive,
+// so that their components are made (constructors and template fields) but not
+// yet created. Instantiate of that template takes the oldest spare copy, sets
+// its pose and activates it (as far as the template's root is active):
+// OnCreated, OnActivated and the first frame then come in the same order as
+// for a fresh copy, and the name, tag and birth that follow are the same. With no spare copy left it builds a fresh one. Spare
+// copies keep their place in the engine's creation order (taken oldest
+// first), so units taken from the reserve walk the frame in the order they
+// were reserved, ahead of what the battle made after the reserve.
 #include "battle/flow/BattleEnums.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
 
@@ -27,6 +39,7 @@
 #include <vector>
 
 namespace zarn::engine {
+class SceneObject;
 class TemplateAsset;
 }
 
@@ -56,10 +69,22 @@ class BattleUnitFactory {
 public:
   using CallBack = std::function<void(Actor*)>;
 
-  virtual ~BattleUnitFactory() = default;
+  BattleUnitFactory() = default;
+  BattleUnitFactory(const BattleUnitFactory&) = delete;
+  BattleUnitFactory& operator=(const BattleUnitFactory&) = delete;
+  // Spare copies still in the reserve are destroyed.
+  virtual ~BattleUnitFactory();
 
-  // A new unit object at the pose; without a template (error logged) a plain
-  // object, so the battle still gets its unit. Never null.
+  // Makes spare inactive copies of `baseTemplate` until `count` are waiting
+  // (copies of another template still waiting are destroyed first). Meant for
+  // the battle's set-up.
+  virtual void ReserveUnits(const std::shared_ptr<zarn::engine::TemplateAsset>& baseTemplate, int count);
+  // Spare copies waiting to be taken.
+  [[nodiscard]] int ReservedUnits() const noexcept;
+
+  // A unit object at the pose: a spare copy of the template when one waits,
+  // otherwise a new one; without a template (error logged) a plain object, so
+  // the battle still gets its unit. Never null.
   virtual Actor* Instantiate(const std::shared_ptr<zarn::engine::TemplateAsset>& baseTemplate,
                              const zarn::engine::Vector3& position, const zarn::engine::Quaternion& rotation);
   virtual void Birth(BattleUnitKind kind, Actor& actor, BattleSide side, int actorId, std::shared_ptr<Hero> hero,
@@ -74,6 +99,20 @@ public:
                           const std::vector<int>& row, CallBack callBack);
   // The thief starts its run along its path.
   virtual void StartThiefMove(Actor& thief);
+
+private:
+  // The oldest spare copy of `baseTemplate` still alive, taken out of the
+  // reserve; null when none waits.
+  zarn::engine::SceneObject* TakeReserved(const std::shared_ptr<zarn::engine::TemplateAsset>& baseTemplate);
+  void DropReserve();
+
+  std::shared_ptr<zarn::engine::TemplateAsset> reservedTemplate_;
+  // Spare copies in the order they were made; those before `nextReserved_`
+  // are taken.
+  std::vector<zarn::engine::Handle<zarn::engine::SceneObject>> reserve_;
+  std::size_t nextReserved_ = 0;
+  // The template root's own activity, which a taken copy gets back.
+  bool reservedActive_ = true;
 };
 
 }  // namespace ZarnGamePlay

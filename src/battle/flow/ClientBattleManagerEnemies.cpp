@@ -151,6 +151,20 @@ void ClientBattleManager::InstantiateNormalPVEEnemy() {
     InstantiateEnemies(i, SubSectionType::None);
   }
   object->SetActive(false);
+  // The later waves' units are built now, before the battle's clock starts,
+  // and only taken and activated when their wave enters.
+  const auto& waves = MapLevel()->BattleSections;
+  int laterWaveEnemies = 0;
+  for (int s = 0; waves && s < sections; ++s) {
+    const std::vector<SubSectionInfo>* sectionWaves = waves->Find(s);
+    const int count = sectionWaves ? static_cast<int>(sectionWaves->size()) : 1;
+    for (int w = 1; w < count; ++w) {
+      // Wave w of the section is made when it is the current wave: GetEnemyIndex then counts it.
+      const int g = Module() == BattleModules::None ? 0 : GetEnemyIndex(s) + w;
+      if (g < static_cast<int>(_enemyHeroes.size())) laterWaveEnemies += static_cast<int>(_enemyHeroes[static_cast<std::size_t>(g)].size());
+    }
+  }
+  if (laterWaveEnemies > 0) unitFactory_->ReserveUnits(_clientActorBaseAsset, laterWaveEnemies);
 }
 
 std::optional<ClientBattleManager::SpawnPoint> ClientBattleManager::EnemySpawnPoint(int section, const EnemyLocators& group,

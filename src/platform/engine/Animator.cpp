@@ -242,33 +242,52 @@ float Animator::RateOf(const AnimationClip& clip) const noexcept {
   return p && p->kind == Kind::Float ? speed_ * p->value : speed_;
 }
 
+bool Animator::MoveOnly(Layer& l, std::size_t li, double dt, double rate) noexcept {
+  const AnimationClip& clip = *l.clip;
+  const bool fires = li == 0 || l.weight > 0.0f;
+  const bool backwards = rate < 0.0;
+  if (!backwards && !(clip.loop && (!fires || clip.events.empty()))) return false;
+  const double to = l.time + dt * rate;
+  l.fresh = false;
+  l.time = backwards && !clip.loop ? std::max(0.0, to) : to;
+  return true;
+}
+
 void Animator::Advance(double dt, int frame) {
   if (speed_ == 0.0f || dt <= 0.0) return;
+  // Most layers of most animators only move on; the first one that may fire
+  // an event or end its clip goes on in AdvanceFrom.
+  for (std::size_t li = 0; li < layers_.size(); ++li) {
+    Layer& l = layers_[li];
+    if (!l.clip || l.startedFrame == frame) continue;
+    const double rate = RateOf(*l.clip);
+    if (rate == 0.0 || MoveOnly(l, li, dt, rate)) continue;
+    AdvanceFrom(li, dt, frame);
+    return;
+  }
+}
+
+void Animator::AdvanceFrom(std::size_t firstLayer, double dt, int frame) {
   // An event that swaps the table must not free the clip being played: the
-  // table is held from the first event on (most frames of most animators
-  // fire none).
-  std::shared_ptr<const AnimationClipTable> keep;
-  for (int li = 0; li < LayerCount(); ++li) {
+  // table is held from here on (most frames of most animators get no further
+  // than Advance).
+  const std::shared_ptr<const AnimationClipTable> keep = table_;
+  for (int li = static_cast<int>(firstLayer); li < LayerCount(); ++li) {
     Layer& l = layers_[static_cast<std::size_t>(li)];
     if (!l.clip || l.startedFrame == frame) continue;
     const AnimationClip& clip = *l.clip;
     double rate = RateOf(clip);
-    if (rate == 0.0) continue;
+    if (rate == 0.0 || MoveOnly(l, static_cast<std::size_t>(li), dt, rate)) continue;
+    // Forwards, and either a clip that ends or a looping one whose events fire.
     const double from = l.time;
     const double to = from + dt * rate;
     const bool inclusive = l.fresh;
     const std::uint64_t play = l.play;
     const bool fires = li == 0 || l.weight > 0.0f;
     l.fresh = false;
-    if (rate < 0.0) {
-      l.time = clip.loop ? to : std::max(0.0, to);
-      continue;
-    }
     const double length = clip.length;
     if (clip.loop) {
       l.time = to;
-      if (!fires || clip.events.empty()) continue;
-      if (!keep) keep = table_;
       auto first = static_cast<long long>(std::floor(from / length));
       auto last = static_cast<long long>(std::floor((to + kEventTolerance) / length));
       last = std::min(last, first + kMaxTurnsPerAdvance);
@@ -279,7 +298,6 @@ void Animator::Advance(double dt, int frame) {
       continue;
     }
     l.time = std::min(to, length);
-    if (!keep) keep = table_;
     if (fires && !Fire(li, play, clip, from, l.time, inclusive)) continue;
     if (to + kEventTolerance >= length && !clip.next.empty() && layers_[static_cast<std::size_t>(li)].play == play) {
       if (const AnimationClip* next = table_->FindState(clip.next, li)) Start(li, *next, 0.0f);

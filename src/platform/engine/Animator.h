@@ -147,6 +147,11 @@ private:
   void Start(int layer, const AnimationClip& clip, float normalizedTime);
   [[nodiscard]] float RateOf(const AnimationClip& clip) const noexcept;
   void Advance(double dt, int frame);
+  void AdvanceFrom(std::size_t firstLayer, double dt, int frame);
+  // Moves a layer on that can fire no event nor end its clip (one playing
+  // backwards, or a looping clip with no events to fire); false, the layer
+  // untouched, for any other.
+  static bool MoveOnly(Layer& l, std::size_t li, double dt, double rate) noexcept;
   // Fires the clip's events in the window; false when an event restarted the
   // layer or switched the animator off.
   bool Fire(int layer, std::uint64_t play, const AnimationClip& clip, double from, double to, bool inclusive);

@@ -27,6 +27,15 @@ namespace {
 float ScreenWidth() noexcept { return static_cast<float>(std::max(Application::ScreenWidth(), 1)); }
 float ScreenHeight() noexcept { return static_cast<float>(std::max(Application::ScreenHeight(), 1)); }
 
+// Both at one look-up of the application's facts (the HUD converts many points a frame).
+struct ScreenSize {
+  float width, height;
+};
+ScreenSize Screen() noexcept {
+  const ApplicationFacts& facts = Application::Facts();
+  return {static_cast<float>(std::max(facts.screenWidth, 1)), static_cast<float>(std::max(facts.screenHeight, 1))};
+}
+
 void PathOf(const SceneObject& object, std::string& out) {
   if (const SceneObject* parent = object.Parent()) {
     PathOf(*parent, out);
@@ -44,12 +53,28 @@ bool Camera::DrawsLayer(int layer) const noexcept {
 }
 
 float Camera::HalfHeight() const noexcept {
-  return orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+  if (orthographic) return orthographicSize;
+  if (!tanKept_ || tanOf_ != fieldOfView) {
+    tanFieldOfView_ = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    tanOf_ = fieldOfView;
+    tanKept_ = true;
+  }
+  return tanFieldOfView_;
+}
+
+const Camera::View& Camera::WorldView() const noexcept {
+  const Transform& t = GetTransform();
+  if (!view_.stamp.Refresh(t)) {
+    view_.position = t.Position();
+    view_.rotation = t.Rotation();
+    view_.inverse = Quaternion::Inverse(view_.rotation);
+  }
+  return view_;
 }
 
 Vector3 Camera::ViewPoint(const Vector3& screen, float z) const noexcept {
   // The screen's size is read once (the projections of the HUD run many times a frame).
-  const float width = ScreenWidth(), height = ScreenHeight();
+  const auto [width, height] = Screen();
   const float ndcX = screen.x / width * 2.0f - 1.0f;
   const float ndcY = screen.y / height * 2.0f - 1.0f;
   const float halfHeight = HalfHeight();
@@ -58,18 +83,18 @@ Vector3 Camera::ViewPoint(const Vector3& screen, float z) const noexcept {
 }
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const noexcept {
-  const Transform& t = GetTransform();
-  return t.Position() + t.Rotation() * ViewPoint(screen, screen.z);
+  const View& pose = WorldView();
+  return pose.position + pose.rotation * ViewPoint(screen, screen.z);
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const noexcept {
-  const Transform& t = GetTransform();
-  const Vector3 view = Quaternion::Inverse(t.Rotation()) * (world - t.Position());
+  const View& pose = WorldView();
+  const Vector3 view = pose.inverse * (world - pose.position);
   const float halfHeight = HalfHeight();
   // In perspective the view shrinks with distance; a point in the camera's
   // plane has no projection and lands on the centre.
   const float extent = orthographic ? 1.0f : (view.z == 0.0f ? 0.0f : 1.0f / view.z);
-  const float width = ScreenWidth(), height = ScreenHeight();
+  const auto [width, height] = Screen();
   const float ndcX = view.x * extent / (halfHeight * (width / height));
   const float ndcY = view.y * extent / halfHeight;
   return {(ndcX + 1.0f) * 0.5f * width, (ndcY + 1.0f) * 0.5f * height, view.z};

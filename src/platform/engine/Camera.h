@@ -16,6 +16,7 @@
 // the late-frame callbacks, cameras in depth order (GraphicsDevice.h); a
 // disabled one renders only when asked (Render). The device draws nothing: a
 // render records what the camera would draw in the frame log.
+#include "platform/engine/ChainStamp.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/CommandBuffer.h"
 #include "platform/engine/Component.h"
@@ -140,6 +141,21 @@ private:
   [[nodiscard]] float HalfHeight() const noexcept;
   // The camera-space offset of a screen point at distance z.
   [[nodiscard]] Vector3 ViewPoint(const Vector3& screen, float z) const noexcept;
+
+  // The world pose the screen conversions work from, kept while nothing up
+  // the object's chain changes (the HUD converts many points a frame), and
+  // the half height kept for the field of view it was worked out from.
+  struct View {
+    ChainStamp stamp;
+    Vector3 position;
+    Quaternion rotation;
+    Quaternion inverse;
+  };
+  [[nodiscard]] const View& WorldView() const noexcept;
+  mutable View view_;
+  mutable float tanFieldOfView_ = 0.0f;
+  mutable float tanOf_ = 0.0f;  // the field of view tanFieldOfView_ was worked out from
+  mutable bool tanKept_ = false;
 
   std::array<std::vector<std::shared_ptr<CommandBuffer>>, kCameraEventCount> buffers_;
   std::optional<Matrix4x4> worldToCamera_;

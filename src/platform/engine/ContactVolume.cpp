@@ -3,6 +3,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PhysicsWorld.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/detail/Geometry.h"
 
 #include <nlohmann/json.hpp>
@@ -11,7 +12,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace zarn::engine {
 
@@ -59,23 +59,42 @@ void ContactVolume::ComputeWorldShape(detail::WorldShape& out) const noexcept {
   detail::ComputeBounds(out);
 }
 
-void ContactVolume::UpdateWorldShape(detail::WorldShape& out, ShapeSource& source) const noexcept {
+bool ContactVolume::ShapeSourceHolds(const ShapeSource& source) const noexcept {
   // The volume's own transform heads the chain, and a change of parent counts
-  // as a change of the moved object, so equal counts mean the same chain.
-  const Transform* t = &GetTransform();
-  bool same = true;
+  // as a change of the moved object, so equal counts mean the same chain; the
+  // levels past the root hold null.
+  const Transform* t = &Object().GetTransform();
+  std::size_t k = 0;
+  for (; t && k < ShapeSource::kLevels; ++k) {
+    if (source.chain[k] != t || source.changes[k] != t->Changes()) return false;
+    const SceneObject* parent = t->Object().Parent();
+    t = parent ? &parent->GetTransform() : nullptr;
+  }
+  if (t || (k < ShapeSource::kLevels && source.chain[k])) return false;
+  if (Bits(source.center.x) != Bits(center_.x) || Bits(source.center.y) != Bits(center_.y) ||
+      Bits(source.center.z) != Bits(center_.z))
+    return false;
+  const std::array<std::uint32_t, 3> sizes = Sizes();
+  return source.sizes[0] == sizes[0] && source.sizes[1] == sizes[1] && source.sizes[2] == sizes[2];
+}
+
+void ContactVolume::UpdateWorldShape(detail::WorldShape& out, ShapeSource& source) const noexcept {
+  // This runs for every volume at every step and nearly always finds nothing
+  // changed: the check only reads, and the source is taken anew on a change.
+  if (!ShapeSourceHolds(source)) RetakeWorldShape(out, source);
+}
+
+void ContactVolume::RetakeWorldShape(detail::WorldShape& out, ShapeSource& source) const noexcept {
+  const Transform* t = &Object().GetTransform();
   for (std::size_t k = 0; k < ShapeSource::kLevels; ++k) {
-    same = same && source.chain[k] == t && (!t || source.changes[k] == t->Changes());
     source.chain[k] = t;
     source.changes[k] = t ? t->Changes() : 0;
     if (t) t = t->Parent();
   }
-  const std::array<std::uint32_t, 3> sizes = Sizes();
-  same = same && !t && std::memcmp(&source.center, &center_, sizeof center_) == 0 && source.sizes == sizes;
   if (t) source.chain[0] = nullptr;  // too deep to keep
   source.center = center_;
-  source.sizes = sizes;
-  if (!same) ComputeWorldShape(out);
+  source.sizes = Sizes();
+  ComputeWorldShape(out);
 }
 
 void ContactVolume::SetContactLayer(int layer) {

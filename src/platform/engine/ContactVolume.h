@@ -96,6 +96,10 @@ protected:
 
 private:
   friend class PhysicsWorld;
+  // Whether nothing `source` was taken from changed since.
+  [[nodiscard]] bool ShapeSourceHolds(const ShapeSource& source) const noexcept;
+  // Works `out` out and takes `source` anew.
+  void RetakeWorldShape(detail::WorldShape& out, ShapeSource& source) const noexcept;
   Vector3 center_;
   int contactLayer_ = 0;
   std::uint32_t contactMask_ = kAllContactLayers;

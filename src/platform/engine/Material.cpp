@@ -111,9 +111,17 @@ int Material::RenderQueue() const {
 }
 
 Material::Value& Material::Slot(int id) {
-  for (Value& value : values_) {
-    if (value.id == id) return value;
+  // A material's values are mostly written in the same order frame after
+  // frame: the slot after the last one written is tried first. (Each id has
+  // one slot, so any slot found holds it.)
+  if (nextSlot_ < values_.size() && values_[nextSlot_].id == id) return values_[nextSlot_++];
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    if (values_[i].id == id) {
+      nextSlot_ = i + 1;
+      return values_[i];
+    }
   }
+  nextSlot_ = values_.size() + 1;
   return values_.emplace_back(Value{id, {}, nullptr});
 }
 

@@ -78,6 +78,7 @@ private:
   mutable std::shared_ptr<zarn::engine::Shader> shader_;
   mutable bool shaderLookedUp_ = false;
   std::vector<Value> values_;
+  std::size_t nextSlot_ = 0;  // the slot after the last one Slot gave
   std::vector<std::string> keywords_;  // enabled ones
 };
 

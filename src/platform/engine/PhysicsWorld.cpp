@@ -28,6 +28,8 @@ namespace {
 // far as kGroundSearchDistance.
 constexpr float kGroundSearchStep = 0.05f;
 constexpr float kGroundSearchDistance = 1000.0f;
+// Up to this many touching pairs are sorted in place rather than by counting.
+constexpr std::size_t kInsertionSortUpTo = 16;
 
 bool Live(const ContactVolume* v) noexcept { return v->IsActiveAndEnabled(); }
 
@@ -148,8 +150,9 @@ void PhysicsWorld::Step() {
     touching_.push_back(pair);
   }
   // The grid finds pairs in no meaningful order; the entries are in serial
-  // order, so sorting the index pairs sorts the contacts: by counting, on the
-  // second index and then (keeping that order) on the first.
+  // order, so sorting the index pairs sorts the contacts: in place when they
+  // are few, else by counting, on the second index and then (keeping that
+  // order) on the first.
   SortPairs();
   scratch_.clear();
   for (const auto& [i, j] : touching_) {
@@ -193,6 +196,18 @@ void PhysicsWorld::Step() {
 }
 
 void PhysicsWorld::SortPairs() {
+  // No pair appears twice, so any sort by (first, second) gives the one
+  // order. A step's few touching pairs are put in place one by one; counting
+  // pays once there are more of them than a walk over the entries costs.
+  if (touching_.size() <= kInsertionSortUpTo) {
+    for (std::size_t k = 1; k < touching_.size(); ++k) {
+      const Pair p = touching_[k];
+      std::size_t m = k;
+      for (; m > 0 && p < touching_[m - 1]; --m) touching_[m] = touching_[m - 1];
+      touching_[m] = p;
+    }
+    return;
+  }
   const std::size_t n = entries_.size();
   sortedPairs_.resize(touching_.size());
   auto pass = [this, n](const std::vector<Pair>& from, std::vector<Pair>& to, auto key) {

@@ -1,5 +1,7 @@
 #include "platform/engine/Transform.h"
 
+#include "platform/engine/ChainStamp.h"
+
 #include "platform/engine/SceneObject.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -137,6 +139,21 @@ Vector3 Transform::InverseTransformPoint(const Vector3& p) const noexcept {
   glm::mat4 m = WorldMatrix(*this);
   if (glm::determinant(m) == 0.0f) return Vector3::Zero();  // a zero scale maps everything to one point
   return Apply(glm::inverse(m), p);
+}
+
+Vector3 InverseTransformPoint(const Transform& t, const Vector3& p, KeptInverse& kept) noexcept {
+  if (!kept.stamp.Refresh(t)) {
+    UniformPose pose;
+    kept.uniform = WorldUniformPose(t, pose);
+    if (kept.uniform) {
+      kept.position = pose.position;
+      kept.inverse = Quaternion::Inverse(pose.rotation);
+      kept.scale = pose.scale;
+    }
+  }
+  if (!kept.uniform) return t.InverseTransformPoint(p);
+  if (kept.scale == 0.0f) return Vector3::Zero();
+  return kept.inverse * (p - kept.position) / kept.scale;
 }
 
 void Transform::LookAt(const Vector3& target, const Vector3& worldUp) noexcept {

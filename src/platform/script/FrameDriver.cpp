@@ -26,6 +26,12 @@ Function Lookup(State& state, const char* name) {
 
 }  // namespace
 
+FrameDriver::Tick FrameDriver::LookupTick(State& state, const char* name) {
+  Tick tick{Lookup(state, name)};
+  tick.empty = tick.function.DoesNothing();
+  return tick;
+}
+
 void FrameDriver::SetState(State* state) {
   core_ = state ? state->Core() : nullptr;
   frame_ = {};
@@ -40,20 +46,20 @@ bool FrameDriver::Ready() {
     lookedUp_ = true;
     State* state = State::From(core_->L);
     if (!state) return false;
-    frame_ = Lookup(*state, kFrame);
-    lateFrame_ = Lookup(*state, kLateFrame);
-    physicsStep_ = Lookup(*state, kPhysicsStep);
+    frame_ = LookupTick(*state, kFrame);
+    lateFrame_ = LookupTick(*state, kLateFrame);
+    physicsStep_ = LookupTick(*state, kPhysicsStep);
   }
   return true;
 }
 
 bool FrameDriver::Frame(float deltaTime, float unscaledDeltaTime) {
-  return Ready() && frame_ && frame_.Call(deltaTime, unscaledDeltaTime);
+  return Ready() && frame_.Run(deltaTime, unscaledDeltaTime);
 }
 
-bool FrameDriver::LateFrame() { return Ready() && lateFrame_ && lateFrame_.Call(); }
+bool FrameDriver::LateFrame() { return Ready() && lateFrame_.Run(); }
 
-bool FrameDriver::PhysicsStep(float fixedDeltaTime) { return Ready() && physicsStep_ && physicsStep_.Call(fixedDeltaTime); }
+bool FrameDriver::PhysicsStep(float fixedDeltaTime) { return Ready() && physicsStep_.Run(fixedDeltaTime); }
 
 void FrameDriver::OnFrame() { Frame(engine::Time::DeltaTime(), engine::Time::UnscaledDeltaTime()); }
 

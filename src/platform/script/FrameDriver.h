@@ -7,8 +7,9 @@
 // The three functions are looked up on the first tick after the driver is
 // given its state, and again after Refresh (the host calls it when the scripts
 // may have replaced them). A function the scripts do not define is skipped,
-// noted once in the log; an error is logged with its traceback and the next
-// tick calls again. A closed state ends the calls.
+// noted once in the log; one whose body is empty (Function::DoesNothing) is
+// not called either, its tick counting as done; an error is logged with its
+// traceback and the next tick calls again. A closed state ends the calls.
 //
 // Main thread, like the state.
 #include "platform/engine/Component.h"
@@ -43,13 +44,21 @@ protected:
   void OnPhysicsStep() override;
 
 private:
+  // A looked-up function and whether calling it does nothing.
+  struct Tick {
+    Function function;
+    bool empty = false;
+    [[nodiscard]] bool Run(const auto&... args) const { return function && (empty || function.Call(args...)); }
+  };
+
   // True when the state is open; looks the functions up when asked to.
   bool Ready();
+  static Tick LookupTick(State& state, const char* name);
 
   std::shared_ptr<detail::StateCore> core_;
-  Function frame_;
-  Function lateFrame_;
-  Function physicsStep_;
+  Tick frame_;
+  Tick lateFrame_;
+  Tick physicsStep_;
   bool lookedUp_ = false;
 };
 

@@ -46,6 +46,12 @@ public:
 
   // Pushes the function, or nil when empty.
   void Push(lua_State* L) const;
+  // Whether a call is known to do nothing: a script function whose code is
+  // one bare return (an empty body; its parameters do not matter). False when
+  // unsure: a C function, any other code, a closed state. A function value's
+  // code never changes, so the answer holds for this Function's lifetime.
+  // (A debug hook on calls would see a call that a caller skips for this.)
+  [[nodiscard]] bool DoesNothing() const;
 
   friend bool operator==(const Function& a, const Function& b) noexcept;
   // The script function's address, the same for every Function of it (null

@@ -19,7 +19,10 @@ void UIFollowTarget::RefreshState() {
   engine::Vector3 screen = game->WorldToScreenPoint(followed->GetTransform().Position());
   screen.z = 0;
   engine::Transform& transform = GetTransform();
-  transform.SetPosition(ui->ScreenToWorldPoint(screen));
+  // SetPosition's arithmetic, with the parent's world pose kept between frames.
+  const engine::Vector3 world = ui->ScreenToWorldPoint(screen);
+  const engine::Transform* parent = transform.Parent();
+  transform.SetLocalPosition(parent ? engine::InverseTransformPoint(*parent, world, parentPose_) : world);
   if (Offset != 0.0f) {
     engine::Vector3 local = transform.LocalPosition();
     local.y += Offset;

@@ -8,6 +8,7 @@
 //
 // Fields: "Offset" (0).
 #include "platform/engine/Camera.h"
+#include "platform/engine/ChainStamp.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/io/JsonFwd.h"
@@ -28,6 +29,9 @@ public:
 
 protected:
   void OnLateFrame() override { RefreshState(); }
+
+private:
+  engine::KeptInverse parentPose_;
 };
 
 }  // namespace zarn::ui

@@ -125,6 +125,21 @@ TEST_F(ActorTest, AvatarBirthRadiusAndChange) {
   EXPECT_EQ(bare->GetActorPartByIndex(4), &bare->GetTransform());
 }
 
+// The test avatar authors only "head_2": that part is its locator, every
+// other index (authored or not, in range or not) is the unit's own place.
+TEST_F(ActorTest, PartsTheAvatarDoesNotAuthorAreTheUnitsOwnPlace) {
+  Actor* a = Make(BattleSide::Enemy, 0);
+  a->InstantiateAvatar(1, true, nullptr, false);
+  ASSERT_NE(a->Avatar(), nullptr);
+  const zarn::engine::Transform* head = a->Avatar()->GetTransform().Find("head_2");
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(a->GetActorPartByIndex(static_cast<int>(Actor::Locators::Head)), head);
+  for (const int index : {-1, 0, 1, 2, 3, 5, 6, 7, 99}) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(a->GetActorPartByIndex(index), &a->GetTransform());
+  }
+}
+
 TEST_F(ActorTest, AlliedAvatarsMoveBetweenTheUnitsAndThePoolLayersOnTheirEvent) {
   Actor* ally = Make(BattleSide::Player, 0);
   Actor* own = Make(BattleSide::Player, 1);

@@ -66,6 +66,40 @@ protected:
   }
 };
 
+// At every step of a check-point battle a unit in the fight turns toward its
+// attack while it attacks (normal or skill), and does nothing of the fight
+// without such a bit or outside a check-point battle. The unit starts turned
+// a quarter away from its attack rotation, with a target locked.
+TEST_F(ClientActorTest, AnAttackingUnitTurnsAtEveryStepOfACheckPointBattleOnly) {
+  const struct {
+    const char* what;
+    Bit bits;
+    bool checkPoint;
+    bool turns;
+  } cases[] = {
+      {"normal attack", Bit::NormalAttacking, true, true},
+      {"skill attack", Bit::SkillAttacking, true, true},
+      {"attack among other bits", Bit::NormalAttacking | Bit::FindTarget, true, true},
+      {"no bit", Bit::None, true, false},
+      {"idle and looking for a target", Bit::Idle | Bit::FindTarget, true, false},
+      {"normal attack outside a check-point battle", Bit::NormalAttacking, false, false},
+  };
+  float x = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClientActor* a = Client(BattleSide::Player, x);
+    ClientActor* target = Client(BattleSide::Enemy, x + 3);
+    x += 10;
+    a->GetTransform().SetRotation(zarn::engine::Quaternion::Euler(0, 90, 0));
+    a->SetLockedTargets({target});
+    a->Actor::TurnOnBattleState(c.bits);  // the bits alone, without their entry actions
+    battle->checkPointBattle = c.checkPoint;
+    const zarn::engine::Quaternion before = a->GetTransform().Rotation();
+    Steps(2);
+    EXPECT_EQ(zarn::engine::Quaternion::Angle(before, a->GetTransform().Rotation()) > 1.0f, c.turns);
+  }
+}
+
 TEST_F(ClientActorTest, TurningABitOnSwitchesOffTheBitsItExcludes) {
   const struct {
     Bit on;

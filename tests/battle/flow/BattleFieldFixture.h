@@ -35,6 +35,9 @@ struct FakeUnits : BattleUnitFactory {
   bool held = false;
   std::vector<std::function<void()>> pending;
   std::vector<std::pair<double, int>> joined;  // (game time, actor id) of each StartCheckPointBattle
+  std::vector<int> reserved;                   // the count of each ReserveUnits
+
+  void ReserveUnits(const std::shared_ptr<zarn::engine::TemplateAsset>&, int count) override { reserved.push_back(count); }
 
   Actor* Instantiate(const std::shared_ptr<zarn::engine::TemplateAsset>&, const zarn::engine::Vector3& position,
                      const zarn::engine::Quaternion& rotation) override {

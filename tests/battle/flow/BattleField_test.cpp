@@ -48,6 +48,8 @@ TEST_F(FieldTest, UnitsTakeTheirIdsInOrderAndTheLoadingWaitsForEveryCountedAvata
                      "Hostage10 Hostage P 10",    "Hostage11 Hostage P 11",    "TeamSoulActor_12 Untagged P 12"};
   EXPECT_EQ(units->births, births);
   EXPECT_EQ(manager->Preload_Avatar_Count, 12);
+  // The later waves (1 enemy in the first section, 3 and 1 in the third) are built ahead.
+  EXPECT_EQ(units->reserved, std::vector<int>{5});
   EXPECT_EQ(cbm->CurrentState, BattleStates::StandBy);
   EXPECT_EQ(manager->AllActors.size(), 12u);
   EXPECT_EQ(manager->PlayerTeam.size(), 5u);
@@ -412,6 +414,7 @@ TEST_F(FieldTest, TheSampleBattleSceneSetsUpAWholeField) {
   zarn::engine::SceneManager::RemoveSource(scenes.get());
 
   EXPECT_EQ(units->births.size(), 14u);  // 5 heroes, 3 + 2 + 1 enemies, a hostage, a stratagem unit, the soul
+  EXPECT_EQ(units->reserved, std::vector<int>{1});  // the third section's second wave
   EXPECT_EQ(cbm->SectionBattleModes(), (std::vector<BattleModes>{BattleModes::BattleMode_A, BattleModes::BattleMode_A,
                                                                  BattleModes::BattleMode_B}));
   ASSERT_TRUE(manager->CurrentBossActor());

@@ -1,6 +1,7 @@
 // The battle field's unit factory hands each unit to the birth of its own
-// actor kind when the base template carries it.
-#include "FlowFixture.h"
+// actor kind when the base template carries it, and hands out spare copies
+// built before the battle as if they were built on the spot.
+#include "ClientBattleFixture.h"
 
 #include "battle/actors/StratagemActor.h"
 #include "battle/actors/SummonActor.h"
@@ -8,11 +9,72 @@
 #include "battle/actors/ThiefActor.h"
 #include "battle/flow/BattleUnitFactory.h"
 #include "battle/heroes/TeamSoulHero.h"
+#include "platform/engine/Asset.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Template.h"
+#include "platform/engine/detail/World.h"
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 namespace flow_test {
+
+// Writes each moment of its life into `trace`, with its object's name, where
+// that object stands and whether it is a root.
+struct ReserveTrace : zarn::engine::Component {
+  static inline std::vector<std::string>* trace = nullptr;
+  std::string label;
+  void Deserialize(const zarn::io::Json& fields) override { label = fields.value("label", ""); }
+  void Note(const char* moment) {
+    if (!trace) return;
+    const zarn::engine::Vector3 at = GetTransform().Position();
+    trace->push_back(fmt::format("{} {} {} @{},{},{} {}", moment, label, Object().Name(), at.x, at.y, at.z,
+                                 Object().Parent() ? "child" : "root"));
+  }
+  void OnCreated() override { Note("created"); }
+  void OnActivated() override { Note("activated"); }
+  void OnFirstFrame() override { Note("first-frame"); }
+  void OnFrame() override { Note("frame"); }
+  void OnDeactivated() override { Note("deactivated"); }
+};
+ZARN_COMPONENT(ReserveTrace);
+
 namespace {
+
+using zarn::engine::SceneObject;
+
+std::shared_ptr<zarn::engine::TemplateAsset> UnitTemplate(const std::string& name, const std::string& description) {
+  return std::make_shared<zarn::engine::TemplateAsset>(name, zarn::engine::Template::Parse(description, name));
+}
+
+// The object tree as the battle sees it: names, tags, activity, pose and each
+// component's type and state.
+std::string Describe(const SceneObject& object) {
+  const zarn::engine::Transform& t = object.GetTransform();
+  std::string out = fmt::format("{} [{}] active {}/{} @{},{},{} rot {},{},{},{} (", object.Name(), object.Tag(),
+                                object.ActiveSelf(), object.ActiveInHierarchy(), t.Position().x, t.Position().y,
+                                t.Position().z, t.Rotation().x, t.Rotation().y, t.Rotation().z, t.Rotation().w);
+  for (const auto& c : object.Components()) {
+    out += fmt::format(" {}:{}:{}", c->TypeName(), c->Enabled(), c->IsActiveAndEnabled());
+  }
+  out += " )";
+  for (const SceneObject* child : object.Children()) out += " {" + Describe(*child) + "}";
+  return out;
+}
+
+// Spare copies still waiting: inactive roots of that name.
+int SpareRoots(const std::string& name) {
+  int count = 0;
+  for (const SceneObject* root : zarn::engine::detail::World::Get().Roots()) {
+    if (root->Name() == name && !root->ActiveSelf()) ++count;
+  }
+  return count;
+}
+
+constexpr const char* kTraced =
+    R"({"name": "HeroBase", "components": [{"type": "ClientActor"}, {"type": "ReserveTrace", "fields": {"label": "root"}}],
+        "children": [{"name": "body", "components": [{"type": "ReserveTrace", "fields": {"label": "body"}}]}]})";
 
 TEST_F(FlowTest, TheTeamSoulAndTheStratagemAreBornAndAwakenedAsTheirOwnKinds) {
   BattleUnitFactory factory;
@@ -76,6 +138,151 @@ TEST_F(FlowTest, SummonsTrapsAndThievesAreBornAsTheirOwnKinds) {
   EXPECT_EQ(plain->ActorId, 52);
   EXPECT_EQ(plain->Side, BattleSide::Player);
   factory.StartThiefMove(*plain);  // logged, nothing else
+}
+
+TEST_F(FlowTest, AUnitTakenFromTheReserveIsMadeAndBornAsAFreshOneIs) {
+  struct Case {
+    const char* what;
+    std::string description;
+    // The first moment of its life, at its pose.
+    std::string first;
+  };
+  const std::vector<Case> cases = {
+      {"a plain unit", kTraced, "created root HeroBase @3,0,22 root"},
+      {"a disabled component",
+       R"({"name": "HeroBase", "components": [{"type": "ClientActor"}, {"type": "ReserveTrace", "enabled": false}],
+           "children": [{"name": "body", "components": [{"type": "ReserveTrace", "fields": {"label": "body"}}]}]})",
+       "created  HeroBase @3,0,22 root"},
+      {"an inactive root",
+       R"({"name": "HeroBase", "active": false, "components": [{"type": "ClientActor"}, {"type": "ReserveTrace"}]})",
+       "made HeroBase"},
+      {"an inactive child",
+       R"({"name": "HeroBase", "components": [{"type": "ClientActor"}, {"type": "ReserveTrace", "fields": {"label": "root"}}],
+           "children": [{"name": "body", "active": false, "components": [{"type": "ReserveTrace"}]}]})",
+       "created root HeroBase @3,0,22 root"},
+  };
+  const zarn::engine::Vector3 at{3, 0, 22};
+  const zarn::engine::Quaternion facing = zarn::engine::Quaternion::AngleAxis(180, zarn::engine::Vector3::Up());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto base = UnitTemplate("HeroBase", c.description);
+    // What a unit goes through from its making over its birth to two frames of the battle.
+    auto make = [&](BattleUnitFactory& factory, int id) {
+      std::vector<std::string> trace;
+      ReserveTrace::trace = &trace;
+      Actor* actor = factory.Instantiate(base, at, facing);
+      trace.push_back("made " + Describe(actor->Object()));
+      int born = 0;
+      factory.Birth(BattleUnitKind::Client, *actor, BattleSide::Enemy, id, std::make_shared<TestHero>(1, false), true,
+                    [&born](Actor*) { ++born; });
+      engine->Frame(kDt);
+      engine->Frame(kDt);
+      trace.push_back(fmt::format("born {} id {} side {} mover {}", born, actor->ActorId, static_cast<int>(actor->Side),
+                                  SceneObject::Find("actor_move_" + std::to_string(id)) != nullptr));
+      trace.push_back("after " + Describe(actor->Object()));
+      ReserveTrace::trace = nullptr;
+      SceneObject::Destroy(&actor->Object());
+      SceneObject::Destroy(SceneObject::Find("actor_move_" + std::to_string(id)));
+      engine->Frame(kDt);
+      return trace;
+    };
+    BattleUnitFactory fresh;
+    const std::vector<std::string> made = make(fresh, 7);
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made.front().substr(0, c.first.size()), c.first);
+
+    BattleUnitFactory reserving;
+    std::vector<std::string> atReserve;
+    ReserveTrace::trace = &atReserve;
+    reserving.ReserveUnits(base, 1);
+    engine->Frame(kDt);
+    ReserveTrace::trace = nullptr;
+    // The copy waits without a single moment of its life.
+    EXPECT_TRUE(atReserve.empty()) << atReserve.front();
+    EXPECT_EQ(reserving.ReservedUnits(), 1);
+    EXPECT_EQ(SpareRoots("HeroBase"), 1);
+    EXPECT_EQ(SceneObject::Find("HeroBase"), nullptr);
+
+    EXPECT_EQ(make(reserving, 7), made);
+    EXPECT_EQ(reserving.ReservedUnits(), 0);
+  }
+}
+
+TEST_F(FlowTest, TheReserveHandsOutItsCopiesOldestFirstAndThenFreshOnes) {
+  const auto base = UnitTemplate("HeroBase", kTraced);
+  const auto other = UnitTemplate("ThiefBase", R"({"name": "ThiefBase", "components": [{"type": "ClientActor"}]})");
+  BattleUnitFactory factory;
+  factory.ReserveUnits(base, 2);
+  factory.ReserveUnits(base, 1);  // enough are waiting
+  EXPECT_EQ(factory.ReservedUnits(), 2);
+  // Something the battle makes after the reserve walks the frame after the reserved units.
+  SceneObject::Create("later").AddComponent<ReserveTrace>()->label = "later";
+
+  // Another template is built fresh and leaves the reserve alone.
+  Actor* thief = factory.Instantiate(other, {}, zarn::engine::Quaternion::Identity());
+  EXPECT_EQ(thief->Object().Name(), "ThiefBase");
+  EXPECT_EQ(factory.ReservedUnits(), 2);
+
+  std::vector<Actor*> units;
+  for (int k = 0; k < 3; ++k) {
+    units.push_back(factory.Instantiate(base, {static_cast<float>(k), 0, 0}, zarn::engine::Quaternion::Identity()));
+    units.back()->Object().SetName("u" + std::to_string(k));
+  }
+  EXPECT_EQ(factory.ReservedUnits(), 0);
+  EXPECT_EQ(SpareRoots("HeroBase"), 0);
+  for (int k = 0; k < 3; ++k) {
+    // The third is fresh: a copy like the others, at its own pose.
+    ASSERT_TRUE(dynamic_cast<ClientActor*>(units[static_cast<std::size_t>(k)])) << k;
+    EXPECT_EQ(units[static_cast<std::size_t>(k)]->GetTransform().Position(), zarn::engine::Vector3(static_cast<float>(k), 0, 0));
+  }
+  engine->Frame(kDt);
+  std::vector<std::string> trace;
+  ReserveTrace::trace = &trace;
+  engine->Frame(kDt);
+  ReserveTrace::trace = nullptr;
+  const std::vector<std::string> frame = {"frame root u0 @0,0,0 root", "frame body body @0,0,0 child",
+                                          "frame root u1 @1,0,0 root", "frame body body @1,0,0 child",
+                                          "frame later later @0,0,0 root", "frame root u2 @2,0,0 root",
+                                          "frame body body @2,0,0 child"};
+  EXPECT_EQ(trace, frame);
+}
+
+TEST_F(FlowTest, SpareCopiesGoWithTheFactoryOrWhenAnotherTemplateIsReserved) {
+  const auto base = UnitTemplate("HeroBase", kTraced);
+  const auto other = UnitTemplate("ThiefBase", R"({"name": "ThiefBase", "components": [{"type": "ClientActor"}]})");
+  {
+    BattleUnitFactory factory;
+    factory.ReserveUnits(base, 3);
+    factory.ReserveUnits(other, 1);
+    EXPECT_EQ(factory.ReservedUnits(), 1);
+    engine->Frame(kDt);
+    EXPECT_EQ(SpareRoots("HeroBase"), 0);
+    EXPECT_EQ(SpareRoots("ThiefBase"), 1);
+    // A copy of the other template is no copy of the first.
+    Actor* unit = factory.Instantiate(base, {}, zarn::engine::Quaternion::Identity());
+    EXPECT_EQ(factory.ReservedUnits(), 1);
+    EXPECT_TRUE(unit->Object().ActiveSelf());
+    // Spare copies destroyed with the scene are passed over.
+    factory.ReserveUnits(other, 2);
+    for (SceneObject* root : zarn::engine::detail::World::Get().Roots()) {
+      if (root->Name() == "ThiefBase" && !root->ActiveSelf()) {
+        SceneObject::Destroy(root);
+        break;
+      }
+    }
+    engine->Frame(kDt);
+    EXPECT_EQ(factory.ReservedUnits(), 1);
+    EXPECT_TRUE(factory.Instantiate(other, {}, zarn::engine::Quaternion::Identity())->Object().ActiveSelf());
+    EXPECT_EQ(factory.ReservedUnits(), 0);
+    EXPECT_TRUE(factory.Instantiate(other, {}, zarn::engine::Quaternion::Identity())->Object().ActiveSelf());
+    factory.ReserveUnits(other, 2);
+  }
+  engine->Frame(kDt);
+  EXPECT_EQ(SpareRoots("ThiefBase"), 0);
+  // Without a template there is nothing to reserve.
+  BattleUnitFactory empty;
+  empty.ReserveUnits(nullptr, 2);
+  EXPECT_EQ(empty.ReservedUnits(), 0);
 }
 
 }  // namespace

@@ -144,6 +144,46 @@ TEST_F(AnimatorTest, LoopsFireEveryTurnAndOtherLayersOnlyWithWeight) {
   EXPECT_TRUE(animator->IsInState("Idle", 0));
 }
 
+TEST_F(AnimatorTest, EachLayerFiresOrOnlyMovesOnAsItsRateAndWeightSay) {
+  // The attack on the base layer runs backwards (firing nothing, holding at
+  // its start) and forwards by its speed parameter, the run on the other
+  // layer is silent or heard by its weight; each step turns a layer from only
+  // moving on to firing or back.
+  const int run = animator->GetLayerIndex("HitRunLayer");
+  animator->Play("Attack", 0, 0.5f);  // 0.4 s in: past the hit at 0.3 s
+  animator->Play("Run", run);         // its event at 0.2 s of each 0.4 s turn
+  const struct {
+    float attackSpeed;
+    float runWeight;
+    int frames;          // of 0.02 s
+    float attackTime;    // after them, s
+    std::size_t hits;    // attack events heard so far
+    std::size_t runs;    // run events heard so far
+  } steps[] = {
+      {-2, 0, 7, 0.12f, 0, 0},   // twice as fast; run 0 -> 0.14 s
+      {-1, 1, 14, 0.0f, 0, 1},   // run 0.14 -> 0.42 s, past its event
+      {1, 0, 7, 0.14f, 0, 1},    // run 0.42 -> 0.56 s
+      {1, 1, 14, 0.42f, 1, 2},   // the hit again; run 0.56 -> 0.84 s, past its next event
+  };
+  for (const auto& step : steps) {
+    animator->SetFloat("AttackSpeed", step.attackSpeed);
+    animator->SetLayerWeight(run, step.runWeight);
+    Frames(step.frames, 0.02);
+    EXPECT_NEAR(animator->GetCurrentState().normalizedTime, step.attackTime / 0.8f, 1e-4f) << step.attackTime;
+    EXPECT_EQ(events->Named("OnAttack").size(), step.hits) << step.attackTime;
+    EXPECT_EQ(events->Named("OnActorHitRun").size(), step.runs) << step.attackTime;
+    EXPECT_TRUE(animator->IsInState("Attack"));
+    EXPECT_TRUE(animator->IsInState("Run", run));
+  }
+  // Played backwards, the attack holds at its start while the looping run
+  // goes on turning back through its own.
+  animator->SetSpeed(-1);
+  Frames(50, 0.02);  // the run 0.84 -> -0.16 s
+  EXPECT_NEAR(animator->GetCurrentState().normalizedTime, 0.0f, 1e-4f);
+  EXPECT_NEAR(animator->GetCurrentState(run).normalizedTime, -0.16f / 0.4f, 1e-3f);
+  EXPECT_EQ(events->Named("OnActorHitRun").size(), 2u);
+}
+
 TEST_F(AnimatorTest, PlayShowsANormalisedTimeAndTheEventsAfterIt) {
   animator->Play("Attack", 0, 0.5f);  // 0.4 s in: past the hit
   animator->SetSpeed(0);

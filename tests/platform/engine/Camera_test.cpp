@@ -89,6 +89,55 @@ TEST_F(Cameras, PointsBehindTheCameraHaveANegativeDistance) {
   ExpectNear(camera.WorldToScreenPoint({5, 5, 0}), {kWidth / 2, kHeight / 2, 0}, 1e-3f, "in the camera's plane");
 }
 
+// The conversions keep the camera's world pose between calls: each change
+// that moves the camera, anything up its chain, or its view must show in the
+// next conversion. Checked against a camera standing alone at the same world
+// pose with the same settings, on a chain of 3 levels and one deeper than the
+// levels a pose is kept for.
+TEST_F(Cameras, ConversionsFollowEveryChangeOfTheCameraItsChainAndItsView) {
+  struct Case {
+    const char* what;
+    void (*change)(Camera& camera, SceneObject& mid, SceneObject& root, SceneObject& elsewhere);
+  };
+  const Case cases[] = {
+      {"camera moved", [](Camera& c, SceneObject&, SceneObject&, SceneObject&) { c.GetTransform().SetLocalPosition({3, -1, 2}); }},
+      {"camera turned", [](Camera& c, SceneObject&, SceneObject&, SceneObject&) { c.GetTransform().SetLocalRotation(Quaternion::Euler(0, 40, 5)); }},
+      {"parent moved", [](Camera&, SceneObject& m, SceneObject&, SceneObject&) { m.GetTransform().SetLocalPosition({0, 7, 0}); }},
+      {"top turned", [](Camera&, SceneObject&, SceneObject& r, SceneObject&) { r.GetTransform().SetLocalRotation(Quaternion::Euler(20, 0, 0)); }},
+      {"top scaled", [](Camera&, SceneObject&, SceneObject& r, SceneObject&) { r.GetTransform().SetLocalScale({2, 2, 2}); }},
+      {"camera moved to another parent", [](Camera& c, SceneObject&, SceneObject&, SceneObject& e) { c.Object().SetParent(&e, false); }},
+      {"parent moved to another parent", [](Camera&, SceneObject& m, SceneObject&, SceneObject& e) { m.SetParent(&e, false); }},
+      {"field of view", [](Camera& c, SceneObject&, SceneObject&, SceneObject&) { c.fieldOfView = 35.0f; }},
+      {"orthographic size", [](Camera& c, SceneObject&, SceneObject&, SceneObject&) { c.orthographic = true; c.orthographicSize = 9.0f; }},
+  };
+  const Vector3 screen{300, 800, 12};
+  const Vector3 world{4, 1, 30};
+  for (const int extra : {0, 3}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (extra ? ", deep chain" : ", shallow chain"));
+      SceneObject& elsewhere = SceneObject::Create("elsewhere");
+      elsewhere.GetTransform().SetLocalPosition({-5, 0, 8});
+      SceneObject& root = SceneObject::Create("root");
+      root.GetTransform().SetLocalPosition({1, 2, 3});
+      SceneObject* top = &root;
+      for (int k = 0; k < extra; ++k) top = &SceneObject::Create("level", top);
+      SceneObject& mid = SceneObject::Create("mid", top);
+      mid.GetTransform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+      SceneObject& object = SceneObject::Create("camera", &mid);
+      Camera& camera = *object.AddComponent<Camera>();
+      (void)camera.ScreenToWorldPoint(screen);
+      (void)camera.WorldToScreenPoint(world);
+      c.change(camera, mid, root, elsewhere);
+
+      Camera& alone = Make(camera.orthographic, object.GetTransform().Position(), object.GetTransform().Rotation());
+      alone.fieldOfView = camera.fieldOfView;
+      alone.orthographicSize = camera.orthographicSize;
+      ExpectNear(camera.ScreenToWorldPoint(screen), alone.ScreenToWorldPoint(screen), 1e-3f, "screen to world");
+      ExpectNear(camera.WorldToScreenPoint(world), alone.WorldToScreenPoint(world), 1e-2f, "world to screen");
+    }
+  }
+}
+
 TEST_F(Cameras, TheCullingMaskSelectsLayers) {
   Camera& camera = Make(false);
   EXPECT_TRUE(camera.DrawsLayer(0));

@@ -184,6 +184,37 @@ TEST(GridPasses, FollowBoundsThatMoveComeAndGoAcrossTheSweepAndTheGrid) {
   }
 }
 
+TEST(GridPasses, FindEveryPairWhileFewBoundsTurnFromARowIntoAColumnAndBack) {
+  // A few bounds (swept, not on the grid) that stand in a row along X, then
+  // in a column along Z, then in a row again, jittering a little each pass,
+  // for long enough that the sweep looks at its axis again in each layout:
+  // whichever axis it sweeps along and whatever order it kept from the last
+  // pass, every pair that meets is found once.
+  RandomStream random(12);
+  constexpr int kCount = 24;
+  auto layout = [&](bool column) {
+    std::vector<Bounds> bounds;
+    for (int i = 0; i < kCount; ++i) {
+      const float along = static_cast<float>((i * 7) % kCount) * 0.5f + random.Range(-0.2f, 0.2f);
+      const float across = random.Range(-0.3f, 0.3f);
+      const Vector3 at = column ? Vector3{across, 0, along} : Vector3{along, 0, across};
+      bounds.push_back(Box(at, {0.8f, 1, 0.8f}));
+    }
+    return bounds;
+  };
+  ContactGrid grid;
+  for (const bool column : {false, true, false}) {
+    for (int pass = 0; pass < 40; ++pass) {
+      const std::vector<Bounds> bounds = layout(column);
+      grid.Clear();
+      for (const Bounds& b : bounds) grid.Add(b.min, b.max);
+      std::vector<ContactGrid::Pair> found = grid.FindPairs();
+      std::sort(found.begin(), found.end());
+      ASSERT_EQ(found, PairByPair(bounds)) << (column ? "column" : "row") << " pass " << pass;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bounds, Grid, ::testing::ValuesIn(Cases()), [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -95,6 +95,35 @@ TEST_F(Physics, ASphereMovingThroughACapsuleEntersOnceThenStays) {
   EXPECT_EQ(PhysicsWorld::Current().ContactCount(), 0u);
 }
 
+// Contacts are delivered in the order of their volumes' first registration
+// (by the first-made volume of each pair, then by the other), however many
+// touch at once and wherever the volumes lie. Here n spheres, made in order,
+// all overlap, laid out so that the later-made lie further left along X.
+TEST_F(Physics, ContactsComeInTheOrderTheirVolumesWereMadeHoweverManyTouch) {
+  for (const int n : {2, 3, 6, 7, 10}) {  // 1, 3, 15, 21 and 45 touching pairs
+    SCOPED_TRACE(n);
+    Trace().clear();
+    std::vector<SceneObject*> made;
+    for (int i = 0; i < n; ++i) {
+      const std::string name = "s" + std::to_string(i);
+      made.push_back(&Sphere(name.c_str(), {-0.05f * static_cast<float>(i), 1, 0.03f * static_cast<float>(i % 3)}, 1.0f));
+      Log(*made.back(), name);
+    }
+    Frames(1);
+    std::vector<std::string> expected;
+    for (int i = 0; i < n; ++i) {
+      for (int j = i + 1; j < n; ++j) {
+        expected.push_back("s" + std::to_string(i) + ".Entered(s" + std::to_string(j) + ")");
+        expected.push_back("s" + std::to_string(j) + ".Entered(s" + std::to_string(i) + ")");
+      }
+    }
+    EXPECT_EQ(Trace(), expected);
+    EXPECT_EQ(PhysicsWorld::Current().ContactCount(), static_cast<std::size_t>(n * (n - 1) / 2));
+    for (SceneObject* o : made) SceneObject::Destroy(o);
+    Frames(1);
+  }
+}
+
 // Notes only the ends of contacts, as "label.Exited(other)".
 class ExitLog : public Component, public ContactReceiver {
 public:
@@ -472,6 +501,40 @@ TEST_F(Physics, AKeptShapeFollowsEveryChangeOfWhatItComesFrom) {
       for (SceneObject* o : {s.top, s.other, &probe}) SceneObject::Destroy(o);
       Frames(1);
     }
+  }
+}
+
+// A sphere's centre turns and scales with its object, and its radius grows by
+// the object's largest scale axis: each case makes a sphere of radius 0.5 on
+// an object at (0, 1, 0) and probes (radius 0.25) one place it reaches and
+// one it would reach if the pose were ignored.
+TEST_F(Physics, ASpheresCentreAndRadiusFollowItsObjectsPose) {
+  const struct {
+    const char* what;
+    Quaternion turn;
+    Vector3 scale;
+    Vector3 centre;
+    Vector3 reached, missed;
+  } cases[] = {
+      {"centre off the origin of a turned object", Quaternion::Euler(0, 90, 0), {1, 1, 1}, {0, 0, 2}, {2, 1, 0}, {0, 1, 2}},
+      {"centre off the origin of a scaled object", Quaternion::Identity(), {2, 2, 2}, {0, 0, 2}, {0, 1, 4}, {0, 1, 2}},
+      {"radius by the largest axis", Quaternion::Identity(), {1, 3, 1}, {0, 0, 0}, {1.6f, 1, 0}, {0, 1, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneObject& o = Sphere("sphere", {0, 1, 0}, 0.5f);
+    o.GetTransform().SetRotation(c.turn);
+    o.GetTransform().SetLocalScale(c.scale);
+    auto* sphere = o.GetComponent<SphereVolume>();
+    sphere->SetCenter(c.centre);
+    SceneObject& reached = Sphere("reached", c.reached);
+    SceneObject& missed = Sphere("missed", c.missed);
+    Frames(1);
+    PhysicsWorld& world = PhysicsWorld::Current();
+    EXPECT_TRUE(world.Touching(*sphere, *reached.GetComponent<SphereVolume>()));
+    EXPECT_FALSE(world.Touching(*sphere, *missed.GetComponent<SphereVolume>()));
+    for (SceneObject* x : {&o, &reached, &missed}) SceneObject::Destroy(x);
+    Frames(1);
   }
 }
 

@@ -389,6 +389,30 @@ TEST_F(RenderDeviceTest, MaterialsKeepTheirValuesByIdAndTheLogShowsEachChange) {
                                  "material Hidden/Compose keyword _GApplyBloom off"));
 }
 
+TEST_F(RenderDeviceTest, AMaterialsValueIsTheLastOneWrittenWhateverTheOrderOfWrites) {
+  Material material(nullptr, "m");
+  const int ids[] = {Shader::PropertyToID("_A"), Shader::PropertyToID("_B"), Shader::PropertyToID("_C"),
+                     Shader::PropertyToID("_D")};
+  // Rounds of writes by index into ids: the same order again, another order,
+  // a part of it, repeats, and values never written before.
+  const std::vector<std::vector<int>> rounds = {
+      {0, 1, 2}, {0, 1, 2}, {2, 1, 0}, {1, 1, 3}, {0, 2}, {3, 2, 1, 0}, {0, 1, 2, 3}, {2}, {2, 3},
+  };
+  float expected[4] = {};
+  float value = 0;
+  for (const auto& round : rounds) {
+    for (const int i : round) {
+      value += 1;
+      if (i % 2) material.SetFloat(ids[i], value);
+      else material.SetVector(ids[i], {value, 0, 0, 0});
+      expected[i] = value;
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(material.GetFloat(ids[i]), expected[i]) << "after " << value;
+  }
+  const auto copy = Material::CopyOf(material);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(copy->GetFloat(ids[i]), expected[i]);
+}
+
 TEST_F(RenderDeviceTest, FogAndQualitySettingsAreKeptAndLogged) {
   FogSettings fog;
   fog.enabled = true;

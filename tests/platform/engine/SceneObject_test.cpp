@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "platform/engine/ChainStamp.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 using namespace zarn::engine;
@@ -226,6 +228,85 @@ TEST_F(Hierarchy, ChangesCountNewLocalPosesAndParentsButNotTheSameValueAgain) {
     const std::uint32_t before = t.Changes();
     c.apply();
     EXPECT_EQ(t.Changes() != before, c.counts) << c.what;
+  }
+}
+
+// A stamp holds while its chain is the same objects with the same change
+// counts; a chain of more than ChainStamp::kLevels never holds.
+TEST_F(Hierarchy, AChainStampHoldsUntilItsChainChanges) {
+  std::vector<SceneObject*> chain;
+  for (int k = 0; k < 6; ++k) chain.push_back(&SceneObject::Create("link", k ? chain.back() : nullptr));
+  SceneObject& other = SceneObject::Create("other");
+  struct Case {
+    const char* what;
+    std::function<void()> apply;
+    bool holds;  // on the next refresh, before it takes the chain anew
+  };
+  // The stamp follows chain[4], five levels deep, until the cases cut the chain.
+  const std::vector<Case> cases = {
+      {"deeper than kept", [] {}, false},
+      {"still deeper than kept", [] {}, false},
+      {"cut to 4 levels (taken anew)", [&] { chain[1]->SetParent(nullptr, false); }, false},
+      {"4 levels, nothing changed", [] {}, true},
+      {"the top moved", [&] { chain[1]->GetTransform().SetLocalPosition({1, 0, 0}); }, false},
+      {"nothing changed again", [] {}, true},
+      {"the same value written", [&] { chain[1]->GetTransform().SetLocalPosition({1, 0, 0}); }, true},
+      {"the object itself turned", [&] { chain[4]->GetTransform().SetLocalEulerAngles({0, 9, 0}); }, false},
+      {"cut to 2 levels", [&] { chain[3]->SetParent(nullptr, false); }, false},
+      {"2 levels, nothing changed", [] {}, true},
+      {"a new top above the old", [&] { chain[3]->SetParent(&other, false); }, false},
+      {"3 levels, nothing changed", [] {}, true},
+      {"the new top scaled", [&] { other.GetTransform().SetLocalScale({2, 2, 2}); }, false},
+  };
+  ChainStamp stamp;
+  (void)stamp.Refresh(chain[4]->GetTransform());
+  for (const Case& c : cases) {
+    c.apply();
+    EXPECT_EQ(stamp.Refresh(chain[4]->GetTransform()), c.holds) << c.what;
+  }
+}
+
+// A kept inverse maps points as the transform's own InverseTransformPoint
+// does, to the bit, after each change up a 3-level chain and on a chain
+// deeper than a stamp keeps.
+TEST_F(Hierarchy, AKeptInverseFollowsEveryChangeOfItsChain) {
+  for (const int depth : {3, 6}) {
+    SceneObject& elsewhere = SceneObject::Create("elsewhere");
+    elsewhere.GetTransform().SetLocalPosition({9, -2, 1});
+    std::vector<SceneObject*> chain;
+    for (int k = 0; k < depth; ++k) {
+      chain.push_back(&SceneObject::Create("link", k ? chain.back() : nullptr));
+      chain.back()->GetTransform().SetLocalPosition({1, float(k), 2});
+      chain.back()->GetTransform().SetLocalEulerAngles({0, 30.0f * float(k), 10});
+    }
+    Transform& end = chain.back()->GetTransform();
+    Transform& top = chain.front()->GetTransform();
+    KeptInverse kept;
+    struct Case {
+      const char* what;
+      std::function<void()> apply;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [] {}},
+        {"own position", [&] { end.SetLocalPosition({4, 4, 4}); }},
+        {"own rotation", [&] { end.SetLocalEulerAngles({0, 0, 80}); }},
+        {"top moved", [&] { top.SetLocalPosition({-3, 0, 7}); }},
+        {"top scaled evenly", [&] { top.SetLocalScale({2, 2, 2}); }},
+        {"top scaled unevenly", [&] { top.SetLocalScale({1, 2, 3}); }},
+        {"top scaled evenly again", [&] { top.SetLocalScale({0.5f, 0.5f, 0.5f}); }},
+        {"top scaled to zero", [&] { top.SetLocalScale({0, 0, 0}); }},
+        {"top scaled back", [&] { top.SetLocalScale({1, 1, 1}); }},
+        {"moved to another parent", [&] { chain.back()->SetParent(&elsewhere, false); }},
+        {"new parent moved", [&] { elsewhere.GetTransform().SetLocalPosition({0, 5, 0}); }},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (depth > 4 ? ", deep chain" : ""));
+      c.apply();
+      for (const Vector3& p : {Vector3{0, 0, 0}, Vector3{3, -7, 11.5f}}) {
+        const Vector3 got = InverseTransformPoint(end, p, kept), want = end.InverseTransformPoint(p);
+        EXPECT_EQ(Bits({got.x, got.y, got.z}), Bits({want.x, want.y, want.z}));
+      }
+    }
   }
 }
 

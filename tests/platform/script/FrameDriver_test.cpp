@@ -62,6 +62,38 @@ TEST_F(FrameDriverTest, RefreshFindsFunctionsTheScriptsDefinedLater) {
   EXPECT_EQ(Global<int>("late"), 1);
 }
 
+TEST_F(FrameDriverTest, AnEmptyFunctionIsNotCalledUntilALookUpFindsOneWithABody) {
+  const struct {
+    const char* define;  // run, then the driver looks its functions up again
+    int calls;           // calls a late frame makes
+  } steps[] = {
+      {"function OnLateFrame() end", 0},
+      {"late = 0 function OnLateFrame() late = late + 1 end", 1},
+      {"function OnLateFrame(a, b) end", 0},
+      {"OnLateFrame = os.clock", 1},
+      {"function OnLateFrame() end", 0},
+  };
+  driver->SetState(&state);
+  for (const auto& step : steps) {
+    Run(step.define);
+    driver->Refresh();
+    EXPECT_FALSE(driver->Frame(0.1f, 0.1f));  // looks the three up (no OnFrame)
+    // A call hook sees every call the driver makes from here on.
+    Run(R"(calls = 0 debug.sethook(function() calls = calls + 1 end, "c"))");
+    EXPECT_TRUE(driver->LateFrame()) << step.define;
+    lua_sethook(L, nullptr, 0, 0);
+    EXPECT_EQ(Global<int>("calls"), step.calls) << step.define;
+  }
+  // Another state's functions are looked up for it.
+  State other;
+  ASSERT_TRUE(other.Run("late = 0 function OnLateFrame() late = late + 1 end", "other"));
+  driver->SetState(&other);
+  EXPECT_TRUE(driver->LateFrame());
+  lua_getglobal(other.L(), "late");
+  EXPECT_EQ(lua_tointeger(other.L(), -1), 1);
+  lua_pop(other.L(), 1);
+}
+
 TEST(FrameDriverClosedState, ADriverWhoseStateClosedCallsNothing) {
   engine::LogCapture log;
   engine::Engine engine{engine::EngineConfig{}};

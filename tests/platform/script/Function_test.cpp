@@ -168,6 +168,43 @@ TEST_F(ScriptFunctionTest, AFunctionThatOutlivesItsStateFailsCleanly) {
   kept.reset();  // releasing into a closed state touches nothing
 }
 
+TEST_F(ScriptFunctionTest, OnlyAFunctionWithAnEmptyBodyIsKnownToDoNothing) {
+  const struct {
+    const char* code;
+    bool nothing;
+  } cases[] = {
+      {"F = function() end", true},
+      {"F = function(a, b, c) end", true},
+      {"F = function(...) end", true},
+      {"function F(step) end", true},
+      {"F = function() x = 1 end", false},
+      {"F = function() return 1 end", false},
+      {"F = function(a) return a end", false},
+      {"F = function() error('no') end", false},
+      {"F = function() F() end", false},
+      {"local up = 0; F = function() up = up + 1 end", false},
+      {"F = function() local t = {} end", false},
+      {"F = print", false},
+      {"F = string.len", false},
+  };
+  for (const auto& c : cases) {
+    Run(c.code);
+    EXPECT_EQ(Function::Global(state, "F").DoesNothing(), c.nothing) << c.code;
+  }
+  EXPECT_FALSE(Function{}.DoesNothing());
+  std::optional<Function> kept;
+  {
+    State other;
+    ASSERT_TRUE(other.Run("function F() end", "other"));
+    kept = Function::Global(other, "F");
+    EXPECT_TRUE(kept->DoesNothing());
+  }
+  EXPECT_FALSE(kept->DoesNothing());  // its state is closed
+  // The answer comes without running script code: a replaced require is not asked.
+  Run("require = function() error('asked') end; F = function() end");
+  EXPECT_TRUE(Function::Global(state, "F").DoesNothing());
+}
+
 TEST_F(ScriptFunctionTest, TheProtectedCallHelperLeavesResultsOrNothing) {
   Run("function Pair(a) return a, a + 1 end; function Bad() error('bad') end");
   lua_getglobal(L, "Pair");

@@ -106,9 +106,9 @@ void ActorMovement::OnPhysicsStep() {
 }
 
 void ActorMovement::MovementManagement() {
-  zarn::engine::Transform& t = GetTransform();
   if (_canMove || !_isMoving) {
     if (_isMoving) {
+      zarn::engine::Transform& t = GetTransform();
       const Vector3 d = Destination();
       Rotating(d);
       if (_animator) _animator->SetFloat("Speed", 1);

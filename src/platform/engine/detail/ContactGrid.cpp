@@ -14,6 +14,11 @@ constexpr float kWidthCountedUpTo = 4.0f;
 // Cell coordinates are clamped here, far from the int range, so far-off
 // bounds share edge cells instead of overflowing.
 constexpr float kCellLimit = 1e9f;
+// The sweep turns to the other axis when the bounds spread this much wider
+// along it, looked at every kSweepsPerAxisChoice passes (bounds move little
+// from step to step).
+constexpr float kAxisSwitch = 1.5f;
+constexpr std::uint32_t kSweepsPerAxisChoice = 16;
 
 bool Finite(const ContactGrid::Bounds& b) noexcept {
   return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.min.z) && std::isfinite(b.max.x) &&
@@ -125,9 +130,26 @@ void ContactGrid::PairsOfTheWide() {
   }
 }
 
+void ContactGrid::ChooseSweepAxis() {
+  float lowX = Mathf::Infinity, highX = -Mathf::Infinity, lowZ = Mathf::Infinity, highZ = -Mathf::Infinity;
+  for (const Bounds& b : bounds_) {
+    if (!Finite(b)) continue;
+    lowX = std::min(lowX, b.min.x);
+    highX = std::max(highX, b.min.x);
+    lowZ = std::min(lowZ, b.min.z);
+    highZ = std::max(highZ, b.min.z);
+  }
+  const float spreadX = highX - lowX, spreadZ = highZ - lowZ;
+  if (sweepAlongZ_ ? spreadX > kAxisSwitch * spreadZ : spreadZ > kAxisSwitch * spreadX) sweepAlongZ_ = !sweepAlongZ_;
+}
+
 void ContactGrid::Sweep() {
   const auto n = static_cast<std::uint32_t>(bounds_.size());
-  for (std::uint32_t i = 0; i < n; ++i) keys_[i] = Finite(bounds_[i]) ? bounds_[i].min.x : Mathf::Infinity;
+  if (sweeps_++ % kSweepsPerAxisChoice == 0) ChooseSweepAxis();
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const Bounds& b = bounds_[i];
+    keys_[i] = !Finite(b) ? Mathf::Infinity : sweepAlongZ_ ? b.min.z : b.min.x;
+  }
   // Indices past the end are gone; new ones come last.
   if (ordered_ > n) {
     auto* end = std::remove_if(order_.data(), order_.data() + ordered_, [n](std::uint32_t i) { return i >= n; });
@@ -145,7 +167,8 @@ void ContactGrid::Sweep() {
     const std::uint32_t i = order_[k];
     if (keys_[i] == Mathf::Infinity) break;  // the rest are not finite either
     const Bounds& a = bounds_[i];
-    for (std::uint32_t m = k + 1; m < n && keys_[order_[m]] <= a.max.x; ++m) {
+    const float reach = sweepAlongZ_ ? a.max.z : a.max.x;
+    for (std::uint32_t m = k + 1; m < n && keys_[order_[m]] <= reach; ++m) {
       const std::uint32_t j = order_[m];
       if (Wanted(i, j) && Meet(a, bounds_[j])) pairs_.push_back(Ordered(i, j));
     }

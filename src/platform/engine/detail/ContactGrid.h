@@ -12,10 +12,10 @@
 // Bounds wider than kMaxCellsPerBounds cells (a battle-wide trigger) stay
 // off the grid and are tested against all others: few are expected.
 // A few dozen bounds are not worth a grid: up to kSweepUpTo of them are
-// swept along X instead, in the order of the previous pass (bounds move little
-// from step to step, so an insertion sort puts it right in about one walk);
-// a pass whose bounds all share one column then tests every pair of them at
-// worst, which for so few is still cheap.
+// swept instead, along X or Z, whichever they spread wider over, in the order
+// of the previous pass (bounds move little from step to step, so an insertion
+// sort puts it right in about one walk); a pass whose bounds all bunch in one
+// spot then tests every pair of them at worst, which for so few is still cheap.
 // Bounds that are not finite meet nothing. Each bounds may carry a filter
 // (its layer's bit and the layers it wants): a pair is reported only when one
 // side wants the other's layer, checked before the bounds themselves.
@@ -75,6 +75,7 @@ private:
   void PairsOnTheGrid();
   void PairsOfTheWide();
   void Sweep();
+  void ChooseSweepAxis();
 
   [[nodiscard]] bool Wanted(std::uint32_t i, std::uint32_t j) const noexcept {
     const ContactFilter &a = filters_[i], &b = filters_[j];
@@ -92,11 +93,14 @@ private:
   std::vector<std::uint32_t> bucketEnd_;
   std::vector<std::uint32_t> wide_;
 
-  // The sweep's order of the bounds by min.x, kept from pass to pass, and
-  // the keys it sorts by (min.x; infinity for bounds that are not finite).
+  // The sweep's order of the bounds along its axis, kept from pass to pass,
+  // and the keys it sorts by (min.x or min.z; infinity for bounds that are
+  // not finite).
   std::array<std::uint32_t, kSweepUpTo> order_{};
   std::size_t ordered_ = 0;
   std::array<float, kSweepUpTo> keys_{};
+  bool sweepAlongZ_ = false;  // else along X
+  std::uint32_t sweeps_ = 0;
 };
 
 }  // namespace zarn::engine::detail
