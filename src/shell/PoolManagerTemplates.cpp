@@ -26,6 +26,7 @@ using zarn::engine::TemplateAsset;
 using zarn::engine::Vector3;
 
 const Vector3 kOutsideWorld{9999.0f, 9999.0f, 9999.0f};
+constexpr std::size_t kAttachedEffectRoom = 2;
 
 // Templates are asked for without their file's extension and loaded under the
 // name they have in the bundle, with it: both come to one key without it, so
@@ -166,6 +167,10 @@ PoolManager::SceneObject* PoolManager::InstantiateTemplate(const TemplateAsset& 
 PoolManager::SceneObject* PoolManager::CreateIdleTemplate(const std::string& key, const TemplateAsset& original) {
   SceneObject* go = CreateNewTemplate(key, original, kOutsideWorld, Quaternion::Identity(), nullptr, true);
   if (!go) return nullptr;
+  // A copy in use may carry effects attached under it (a projectile its
+  // flight's particle, and the one it replaces): their places in its child
+  // list are made with the copy, not at its first use.
+  go->ReserveChildren(go->Children().size() + kAttachedEffectRoom);
   auto* properties = go->GetComponent<SceneObjectProperties>();
   if (go->Layer() == WidgetUILayer) {
     go->SetActive(false);

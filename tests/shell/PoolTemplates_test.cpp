@@ -205,6 +205,27 @@ TEST_F(PoolTemplatesTest, CopiesPreloadedFromALoadedTemplateServeTakesByPathWith
   EXPECT_EQ(Take("fx/a/spark.prefab"), second);
 }
 
+// A pooled copy in use carries effects under it (a projectile its flight's
+// particle and the one that particle replaces): preloaded and topped-up copies
+// have their places, so attaching them moves no child list.
+TEST_F(PoolTemplatesTest, APreloadedCopyTakesTwoAttachedEffectsWithoutMovingItsChildList) {
+  auto original = AssetLoader::LoadAsset<engine::TemplateAsset>("fx/a/spark.prefab");
+  ASSERT_TRUE(original);
+  pool->PreLoadingBattleTemplate(*original, 1, nullptr);
+  ASSERT_EQ(pool->TopUpTemplate("fx/a/spark.prefab", 2), 1);
+  for (int copy = 0; copy < 2; ++copy) {
+    SCOPED_TRACE(copy == 0 ? "preloaded" : "topped up");
+    SceneObject* projectile = Take("fx/a/spark");
+    ASSERT_NE(projectile, nullptr);
+    const std::size_t own = projectile->Children().size();
+    const SceneObject* const* storage = projectile->Children().data();
+    SceneObject::Create("flight particle").SetParent(projectile, true);
+    SceneObject::Create("next particle").SetParent(projectile, true);
+    EXPECT_EQ(projectile->Children().size(), own + 2);
+    EXPECT_EQ(projectile->Children().data(), storage) << "the child list moved";
+  }
+}
+
 TEST_F(PoolTemplatesTest, ToppingUpPassesThePreloadCapFromTheLastCopiedTemplate) {
   const std::string path = "fx/ward.prefab";
   const std::string key = ZarnGamePlay::PoolManager::TemplateKey(path);

@@ -55,6 +55,9 @@ public:
   [[nodiscard]] virtual const ActorList& EnemyTeam() const { return Empty(); }
   [[nodiscard]] virtual const ActorList& SummonTeam() const { return Empty(); }
   [[nodiscard]] virtual const ActorList& HostageTeam() const { return Empty(); }
+  // The units the battle's level brings, all its waves together, known from
+  // its loading (0 when unknown): what a unit's lists make room for at once.
+  [[nodiscard]] virtual std::size_t UnitsPlanned() const { return 0; }
   [[nodiscard]] virtual Actor* CurrentBossActor() const { return nullptr; }
   [[nodiscard]] virtual Actor* TeamSoulActor() const { return nullptr; }
   // The battle module number (PVP_Normal 13, ...); 0 outside battle.

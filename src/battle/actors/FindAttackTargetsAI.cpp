@@ -36,17 +36,18 @@ bool Contains(const ActorList& list, const Actor* actor) { return std::ranges::f
 }  // namespace
 
 FindAttackTargetsAI::FindAttackTargetsAI() {
-  _candidates.reserve(20);
-  _targetsList.reserve(10);
-  _partners.reserve(10);
-  _randomTargets.reserve(10);
-  _narrowed.reserve(10);
+  // Room for every unit the level brings: a unit that enters mid-battle
+  // finds its lists large enough when it starts to fight.
+  const std::size_t planned = Actor::Services().Battle->UnitsPlanned();
+  _candidates.reserve(std::max<std::size_t>(20, planned));
+  for (ActorList* list : {&_targetsList, &_partners, &_randomTargets, &_narrowed}) list->reserve(std::max<std::size_t>(10, planned));
 }
 
 void FindAttackTargetsAI::ReserveForBattle(std::size_t atLeast) {
   const ActorBattleServices& battle = *Actor::Services().Battle;
-  const std::size_t units = std::max(
-      atLeast, battle.PlayerTeam().size() + battle.EnemyTeam().size() + battle.SummonTeam().size() + battle.HostageTeam().size());
+  const std::size_t units = std::max({atLeast, battle.UnitsPlanned(),
+                                      battle.PlayerTeam().size() + battle.EnemyTeam().size() + battle.SummonTeam().size() +
+                                          battle.HostageTeam().size()});
   for (ActorList* list : {&_candidates, &_targetsList, &_partners, &_randomTargets, &_narrowed}) list->reserve(units);
 }
 

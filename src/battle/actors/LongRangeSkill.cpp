@@ -38,6 +38,12 @@ Actor* LongRangeSkill::TargetAt(int index) const {
   return _lockedTargets.empty() ? nullptr : _lockedTargets.front();
 }
 
+void LongRangeSkill::Deserialize(const zarn::io::Json& fields) {
+  SkillBehaviour::Deserialize(fields);
+  // The launch carries the warhead in hand's name: room for the longest.
+  _launch.Template.reserve(CurrentWarHead.capacity());
+}
+
 void LongRangeSkill::InstantiateWarHead(int explosionFlag, int bulletFlag, int targetFlag) {
   if (CurrentWarHead.empty() || !_attackerActor) return;
   _curLaunchTrans = GetCurrentLaunch();

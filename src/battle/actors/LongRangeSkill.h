@@ -36,6 +36,7 @@ public:
   [[nodiscard]] const zarn::engine::Quaternion& CalculatedRotation() const noexcept { return _calculateRotation; }
 
   void InstantiateWarHead(int explosionFlag, int bulletFlag, int targetFlag) override;
+  void Deserialize(const zarn::io::Json& fields) override;
   void CalculateWarHeadPosition();
   RandomBulletPosInfo GetRandomBulletPos();
 

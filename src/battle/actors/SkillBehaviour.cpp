@@ -638,6 +638,9 @@ void SkillBehaviour::Deserialize(const zarn::io::Json& fields) {
   TimeOfSing = fields.value("TimeOfSing", TimeOfSing);
   TimeOfOutput = fields.value("TimeOfOutput", TimeOfOutput);
   WarHeadTemplates = fields.value("WarHeadTemplates", WarHeadTemplates);
+  // The warhead in hand is always one of these: its storage is made with the
+  // behaviour, not at its first launch.
+  for (const std::string& name : WarHeadTemplates) CurrentWarHead.reserve(name.size());
   LaunchPointTransPath = fields.value("LaunchPointTransPath", LaunchPointTransPath);
   IsGuidance = fields.value("IsGuidance", IsGuidance);
   WarheadOnAttacker = fields.value("WarheadOnAttacker", WarheadOnAttacker);

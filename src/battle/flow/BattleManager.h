@@ -236,6 +236,7 @@ public:
   void InstantiateSkillBehaviourByPath(const std::string& path, std::function<void(SkillBehaviour*)> callBack);
   void UnloadSkillBehaviour(SkillBehaviour& behaviour);
   [[nodiscard]] BattlePreloader& Preloader() noexcept { return *preloader_; }
+  [[nodiscard]] const BattlePreloader& Preloader() const noexcept { return *preloader_; }
   // Tests and the start-up library install their own assets and clock.
   void SetPreloader(std::unique_ptr<BattlePreloader> preloader);
 

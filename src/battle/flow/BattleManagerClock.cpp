@@ -5,6 +5,8 @@
 #include "battle/flow/BattleMainUI.h"
 #include "battle/flow/BattleManager.h"
 #include "battle/flow/BattlePreloader.h"
+#include "battle/heroes/buffs/BuffBattleServices.h"
+#include "battle/heroes/buffs/BuffManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
@@ -29,6 +31,9 @@ constexpr float kEndSlowMotionScale = 0.1f;
 constexpr double kEndSlowMotionSeconds = 0.1 * 1.5;
 constexpr int kTier0 = 1;
 constexpr int kTier2 = 3;
+// Buff instances idle at the clock's start: more than the fights of the
+// sample level have running at once, so that no buff is made mid-fight.
+constexpr std::size_t kIdleSingleBuffsAtStart = 32;
 constexpr const char* kRaceChallengeStartRoute = "connector.raceChallengeHandler.startRaceChallengeBattle";
 
 void Post(std::string_view event) { NotificationCenter::GetInstance().PostNotification(event); }
@@ -86,6 +91,7 @@ void BattleManager::SwitchBattleSceneRenderTiers() {
 void BattleManager::StartBattleTiming() {
   // What arrived after the loading's top-up (projectile effects are not waited for).
   preloader_->TopUpPools();
+  BuffManager::BattleServices().ReserveSingleBuffs(kIdleSingleBuffsAtStart);
   isBattleStartTiming_ = true;
   if (CurrentBattleModule() == BattleModules::PVE_RaceChallenge) {
     BattleTotalDuration = static_cast<float>(raceChallengeEndTimeStamp_ - services_.Environment->ServerTime());

@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <string_view>
@@ -84,6 +85,7 @@ void BattlePreloader::Begin(double deadlineSeconds) {
   run_ = std::make_shared<Run>();
   run_->deadline = steadyNow_() + deadlineSeconds;
   assets_->ForgetWanted();
+  unitsPlanned_ = 0;
 }
 
 void BattlePreloader::TopUpPools() { assets_->TopUpPools(); }
@@ -103,6 +105,7 @@ void BattlePreloader::HandlePrepareResourcesCallBack(const PreloadMap& avatars, 
                                                      const std::string& battleEditorId) {
   int units = 0;
   for (const auto& [characterId, data] : avatars) units += data.Count;
+  unitsPlanned_ = static_cast<std::size_t>(std::max(units, 0));
   for (std::string_view path : kOnePerUnitTemplates) assets_->WantCopies(std::string(path), units);
   PreloadBattleAvatars(avatars);
   PreloadBattleSkills(skills);

@@ -94,6 +94,10 @@ public:
   // Ends a run past its deadline (see above).
   void Tick();
 
+  // The units of the level's battle, all its waves together (each avatar's
+  // count), known once its resources are asked for; 0 before.
+  [[nodiscard]] std::size_t UnitsPlanned() const noexcept { return unitsPlanned_; }
+
   [[nodiscard]] bool AvatarWasLoaded() const noexcept;
   [[nodiscard]] bool SkillWasLoaded() const noexcept;
   [[nodiscard]] bool BattleEditorLoaded() const noexcept;
@@ -109,6 +113,7 @@ private:
   std::function<double()> steadyNow_;
   Hooks hooks_;
   std::shared_ptr<Run> run_;
+  std::size_t unitsPlanned_ = 0;
 };
 
 }  // namespace ZarnGamePlay

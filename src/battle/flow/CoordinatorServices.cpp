@@ -5,6 +5,7 @@
 #include "battle/actors/TeamSoulActor.h"
 #include "battle/flow/ActorShadows.h"
 #include "battle/flow/BattleManager.h"
+#include "battle/flow/BattlePreloader.h"
 #include "battle/flow/ClientBattleManager.h"
 #include "battle/flow/SkillTargetRays.h"
 #include "battle/flow/TeamCircling.h"
@@ -186,6 +187,9 @@ bool CoordinatorActorServices::BattleStateRuns() const {
 }
 bool CoordinatorActorServices::IsCheckPointBattle() const {
   return Ask(false, [](const BattleManager& m) { return m.Services().Client->CurrentState() == BattleStates::CheckPointBattle; });
+}
+std::size_t CoordinatorActorServices::UnitsPlanned() const {
+  return Ask(std::size_t{0}, [](const BattleManager& m) { return m.Preloader().UnitsPlanned(); });
 }
 int CoordinatorActorServices::PatrolWayPointCount(int pathIndex) const {
   return Ask(0, [pathIndex](const BattleManager& m) { return m.Services().Client->PatrolWayPointCount(pathIndex); });

@@ -74,6 +74,7 @@ public:
   [[nodiscard]] bool IsCheckPointBattle() const override;
   // The client battle's paths and formation slots.
   [[nodiscard]] int PatrolWayPointCount(int pathIndex) const override;
+  [[nodiscard]] std::size_t UnitsPlanned() const override;
   [[nodiscard]] zarn::engine::Transform* PatrolWayPoint(int pathIndex, int index) const override;
   [[nodiscard]] zarn::engine::Transform* PlayerPositionGuide(int pathIndex, int wayPointIndex, int posIndex,
                                                              BattleSide side) const override;

@@ -72,6 +72,9 @@ public:
   // cycle or when either object is being destroyed.
   void SetParent(SceneObject* parent, bool keepWorldPose = true);
   [[nodiscard]] const std::vector<SceneObject*>& Children() const noexcept { return children_; }
+  // Room for `count` children, made now: objects attached later (up to that
+  // many) join the list without allocating.
+  void ReserveChildren(std::size_t count) { children_.reserve(count); }
   // Position among the parent's children (or among the roots).
   [[nodiscard]] int SiblingIndex() const noexcept;
   void SetSiblingIndex(int index);

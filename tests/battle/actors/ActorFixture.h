@@ -50,6 +50,8 @@ struct FakeBattle : ActorBattleServices {
   const ActorList& PlayerTeam() const override { return players; }
   const ActorList& EnemyTeam() const override { return enemies; }
   const ActorList& SummonTeam() const override { return summons; }
+  std::size_t planned = 0;  // UnitsPlanned
+  std::size_t UnitsPlanned() const override { return planned; }
   Actor* CurrentBossActor() const override { return boss; }
   Actor* TeamSoulActor() const override { return soul; }
   int CurrentBattleModule() const override { return module; }

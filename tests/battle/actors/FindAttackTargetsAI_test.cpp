@@ -77,6 +77,25 @@ TEST_F(TargetSearchTest, RuleCodesSelectInStableCampOrder) {
   for (const Case& c : cases) EXPECT_EQ(Query(c.rule, BattleSide::Enemy, c.count), c.expected) << c.name;
 }
 
+// A unit made after loading (a later wave) takes its room when it is made:
+// starting to fight grows none of its lists, whatever the teams hold then.
+TEST_F(TargetSearchTest, AUnitMadeMidBattleHasRoomForThePlannedUnitsBeforeItFights) {
+  struct Case {
+    std::size_t planned;
+    std::size_t room;
+  };
+  for (const Case& c : {Case{0, 10}, Case{40, 40}}) {
+    SCOPED_TRACE(c.planned);
+    battle->planned = c.planned;
+    Actor* late = Make(BattleSide::Enemy, 5);
+    const ActorList& targets = Ai(late).Targets();
+    EXPECT_GE(targets.capacity(), c.room);
+    const Actor* const* storage = targets.data();
+    Ai(late).ReserveForBattle();
+    EXPECT_EQ(targets.data(), storage) << "the fight's start moved the list";
+  }
+}
+
 TEST_F(TargetSearchTest, ValueRulesEachPickTheirOwnExtreme) {
   // Three enemies whose HP, HP %, attack, ability, critical chance and hatred
   // each rank them differently, so that every rule has its own answer.

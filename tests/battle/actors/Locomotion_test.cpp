@@ -134,6 +134,28 @@ TEST_F(LocomotionTest, ACallbackThatChangesItsOwnMoveWhileItRunsKeepsTheStoredOn
   }
 }
 
+// A callback given with a guard runs at every stop while the guard's object
+// lives, and never once it is gone, also when it ends the move itself.
+TEST_F(LocomotionTest, AGuardedCallbackRunsOnlyWhileItsGuardLives) {
+  for (const bool stopFirst : {true, false}) {
+    SCOPED_TRACE(stopFirst ? "stopped, then its guard goes" : "its guard goes while it walks");
+    Actor* a = Unit(BattleSide::Enemy, 0, 0);
+    ActorMovement& m = Mover(*a);
+    SceneObject& goal = SceneObject::Create("goal");
+    goal.GetTransform().SetPosition(Vector3(0, 0, 2));
+    auto* guard = a->GetComponent<FollowPath>();
+    int runs = 0;
+    m.Move(&goal, 4, [&runs] { ++runs; }, ActorMovement::Guard(guard), nullptr);
+    if (stopFirst) m.StopMove(true);
+    const int before = stopFirst ? 1 : 0;
+    EXPECT_EQ(runs, before);
+    zarn::engine::Component::Destroy(guard);
+    Steps(60);  // past the arrival at 0.5 s
+    m.StopMove(true);
+    EXPECT_EQ(runs, before) << "its guard is gone";
+  }
+}
+
 // A unit that may not walk stays where it is and never arrives (its
 // StopMove is ignored too); a walk at no speed, or a negative one, would never
 // arrive either, so it ends at once where the unit stands, with its callback.
@@ -353,6 +375,19 @@ TEST_F(PatrolTest, AUnitBlockedOnALegIsPlacedOnItsWayPointAndStillFinishes) {
   for (int i = 0; i < 1000 && callbacks == 0; ++i) Steps(1);
   EXPECT_EQ(callbacks, 1);
   EXPECT_NEAR(a->GetTransform().Position().z, 6.0f, 1e-3f);
+}
+
+// The last leg of a patrol whose follower is gone ends without its callback.
+TEST_F(PatrolTest, ThePatrolOfARemovedFollowerEndsWithoutItsCallback) {
+  MakePath(1, {"FrontRow"});
+  Actor* a = Unit(BattleSide::Player, 0, 0);
+  int callbacks = 0;
+  Walk(*a, 0, callbacks);
+  zarn::engine::Component::Destroy(a->GetComponent<FollowPath>());
+  Steps(200);
+  Mover(*a).StopMove(true);
+  EXPECT_EQ(callbacks, 0);
+  EXPECT_NEAR(a->GetTransform().Position().z, 2.0f, 0.1f) << "the walk itself ends";
 }
 
 }  // namespace

@@ -145,11 +145,13 @@ TEST_F(BattlePreloaderTest, TheBattleStartTopsThePoolUpToWhatTheLevelsUnitsAndSk
   }
   EXPECT_FALSE(up.contains("ZarnTemplates/UI/NumbersFloating/BossNumbersFloating")) << "one boss panel, as preloaded";
   EXPECT_FALSE(up.contains("ZarnTemplates/BattleLevel/level_7")) << "the level's one editor copy is no pool's";
+  EXPECT_EQ(preloader.UnitsPlanned(), 10u) << "the units of every character, all waves together";
 
   assets->toppedUp.clear();
   preloader.Begin(60);
   preloader.TopUpPools();
   EXPECT_TRUE(assets->toppedUp.empty()) << "a new run forgets the last level's wants";
+  EXPECT_EQ(preloader.UnitsPlanned(), 0u) << "and its units";
 }
 
 TEST_F(BattlePreloaderTest, AReplayMakesTheBattleEditorCopyAgainAndALevelWithoutOneMakesNone) {

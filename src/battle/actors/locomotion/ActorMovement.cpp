@@ -41,18 +41,23 @@ Vector3 ActorMovement::Destination() const {
 }
 
 void ActorMovement::Move(SceneObject* targetTrans, float speed, CallBack callBackFunc, SceneObject* towardsTarget) {
+  Move(targetTrans, speed, std::move(callBackFunc), Guard(), towardsTarget);
+}
+
+void ActorMovement::Move(SceneObject* targetTrans, float speed, CallBack callBackFunc, Guard guard,
+                         SceneObject* towardsTarget) {
   _targetTrans = targetTrans;
-  StartMove(speed, std::move(callBackFunc), towardsTarget);
+  StartMove(speed, std::move(callBackFunc), std::move(guard), towardsTarget);
 }
 
 void ActorMovement::Move(const Vector3& targetPosition, float speed, CallBack callBackFunc, SceneObject* towardsTarget) {
   _targetTrans = nullptr;
   _targetPosition = targetPosition;
-  StartMove(speed, std::move(callBackFunc), towardsTarget);
+  StartMove(speed, std::move(callBackFunc), Guard(), towardsTarget);
 }
 
-void ActorMovement::StartMove(float speed, CallBack callBackFunc, SceneObject* towardsTarget) {
-  _moveCallBack.Set(std::move(callBackFunc));
+void ActorMovement::StartMove(float speed, CallBack callBackFunc, Guard guard, SceneObject* towardsTarget) {
+  _moveCallBack.Set(std::move(callBackFunc), std::move(guard));
   _moveSpeed = speed;
   _towardsTarget = towardsTarget;
   _moveTimer = 0;

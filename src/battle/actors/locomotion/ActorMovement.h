@@ -37,6 +37,7 @@ namespace AILocomotion {
 class ActorMovement : public zarn::engine::Component {
 public:
   using CallBack = std::function<void()>;
+  using Guard = MoveCallBackSlot::Guard;
   // The walking speed of the game's units (read by the developer tools).
   static constexpr float Normal_Speed = 5.5f;
   // The developer tools' movement speed (their speed buttons change it).
@@ -48,6 +49,9 @@ public:
   // A move toward a moving scene object, or toward a fixed point; the unit
   // faces `towardsTarget` when given, else its destination.
   void Move(zarn::engine::SceneObject* targetTrans, float speed, CallBack callBackFunc, zarn::engine::SceneObject* towardsTarget);
+  // The callback runs only while `guard`'s object lives (see MoveCallBackSlot).
+  void Move(zarn::engine::SceneObject* targetTrans, float speed, CallBack callBackFunc, Guard guard,
+            zarn::engine::SceneObject* towardsTarget);
   void Move(const zarn::engine::Vector3& targetPosition, float speed, CallBack callBackFunc,
             zarn::engine::SceneObject* towardsTarget);
   // Ends the move; the stored callback runs when `isNeedCallBack`. Nothing
@@ -68,7 +72,7 @@ protected:
   void OnPhysicsStep() override;
 
 private:
-  void StartMove(float speed, CallBack callBackFunc, zarn::engine::SceneObject* towardsTarget);
+  void StartMove(float speed, CallBack callBackFunc, Guard guard, zarn::engine::SceneObject* towardsTarget);
   void MovementManagement();
   void Rotating(const zarn::engine::Vector3& destination);
   void RunCallBack();

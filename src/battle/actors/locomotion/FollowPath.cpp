@@ -30,7 +30,7 @@ void FollowPath::SetMovePaths(int pathIndex, int wayPointIndex, int posIndex) {
   _wayPointCount = Actor::Services().Battle->PatrolWayPointCount(pathIndex);
 }
 
-void FollowPath::StartLeg(SceneObject* wayPoint, CallBack arrival) {
+void FollowPath::StartLeg(SceneObject* wayPoint, CallBack arrival, ActorMovement::Guard guard) {
   _currentWayPoint = wayPoint;
   _isMoving = true;
   zarn::engine::SetOnFrameWanted(*this, true);
@@ -40,18 +40,21 @@ void FollowPath::StartLeg(SceneObject* wayPoint, CallBack arrival) {
     const float length = CtrlUtilities::DistanceForXZ(GetTransform().Position(), wayPoint->GetTransform().Position());
     _legLimit += 2.0f * length / _speed;
   }
-  if (_movement) _movement->Move(wayPoint, _speed, std::move(arrival), nullptr);
+  if (_movement) _movement->Move(wayPoint, _speed, std::move(arrival), std::move(guard), nullptr);
 }
 
 void FollowPath::MoveToTarget(SceneObject* targetTrans, float speed, CallBack callBackFunc) {
   _moveCallBack.Set(std::move(callBackFunc));
   _speed = speed;
   const bool lastLeg = _currentIndex == _wayPointCount - 1;
-  const zarn::engine::Handle<FollowPath> self(this);
-  StartLeg(targetTrans, lastLeg ? CallBack([self] {
-    if (FollowPath* path = self.Get()) path->OnMoveCallBack();
-  })
-                                : CallBack());
+  // The arrival of the last leg reaches this follower by a plain pointer,
+  // guarded by it: a callback with a handle would not fit the callback's own
+  // storage and would allocate at every patrol.
+  if (lastLeg) {
+    StartLeg(targetTrans, CallBack([this] { OnMoveCallBack(); }), ActorMovement::Guard(this));
+  } else {
+    StartLeg(targetTrans, CallBack(), ActorMovement::Guard());
+  }
   ++_currentIndex;
   if (_currentIndex < _wayPointCount && _actor) {
     zarn::engine::Transform* next =
@@ -85,7 +88,8 @@ void FollowPath::PlotMoveToTarget(float speed, CallBack callBackFunc) {
   _moveCallBack.Set(std::move(callBackFunc));
   _speed = speed;
   const bool lastLeg = _currentIndex == _wayPointCount - 1;
-  StartLeg(_plotWayPoints[static_cast<std::size_t>(_currentIndex)].Get(), lastLeg ? _moveCallBack.Get() : CallBack());
+  StartLeg(_plotWayPoints[static_cast<std::size_t>(_currentIndex)].Get(), lastLeg ? _moveCallBack.Get() : CallBack(),
+           ActorMovement::Guard());
   ++_currentIndex;
 }
 

@@ -40,7 +40,7 @@ protected:
 
 private:
   void OnMoveCallBack();
-  void StartLeg(zarn::engine::SceneObject* wayPoint, CallBack arrival);
+  void StartLeg(zarn::engine::SceneObject* wayPoint, CallBack arrival, MoveCallBackSlot::Guard guard);
   [[nodiscard]] bool ReachedCurrentWayPoint() const;
   // The watchdog: true when the leg ran out of time and the unit was placed.
   bool CheckLegTime();

@@ -66,6 +66,10 @@ std::shared_ptr<SingleBuff> BuffBattleServices::GetSingleBuff() {
   return buff;
 }
 
+void BuffBattleServices::ReserveSingleBuffs(std::size_t idle) {
+  while (_pool.size() < idle) _pool.push_back(NewSingleBuff());
+}
+
 void BuffBattleServices::StoreSingleBuff(std::shared_ptr<SingleBuff> buff) {
   if (buff) _pool.push_back(std::move(buff));
 }

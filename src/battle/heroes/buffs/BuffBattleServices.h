@@ -141,6 +141,9 @@ public:
   // --- the pool of buff instances, first in first out
   [[nodiscard]] virtual std::shared_ptr<SingleBuff> GetSingleBuff();
   virtual void StoreSingleBuff(std::shared_ptr<SingleBuff> buff);
+  // Makes idle instances until the pool holds `idle`: the battle's start
+  // makes the instances its buffs take at once, so that none is made mid-fight.
+  void ReserveSingleBuffs(std::size_t idle);
 
   // --- faults of the records
   // True the first time these services hear of a fault of the buff's row of

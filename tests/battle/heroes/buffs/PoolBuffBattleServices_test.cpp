@@ -39,6 +39,33 @@ TEST_F(BuffTest, BuffInstancesGoBackToThePoolFirstInFirstOut) {
   PoolManager::Instance.Reset();
 }
 
+// The battle's start fills the services' own queue: the instances made then
+// are the ones handed out, oldest first, and none is made while they last.
+TEST_F(BuffTest, ReservedBuffInstancesAreMadeOnceAndHandedOutOldestFirst) {
+  struct Counting : BuffBattleServices {
+    int made = 0;
+    std::vector<std::shared_ptr<SingleBuff>> madeInOrder;
+    std::shared_ptr<SingleBuff> NewSingleBuff() override {
+      ++made;
+      madeInOrder.push_back(BuffBattleServices::NewSingleBuff());
+      return madeInOrder.back();
+    }
+  };
+  Counting services;
+  services.ReserveSingleBuffs(3);
+  EXPECT_EQ(services.made, 3);
+  auto first = services.GetSingleBuff();
+  services.ReserveSingleBuffs(3);
+  EXPECT_EQ(services.made, 4) << "topped up to three idle, not three more";
+  services.ReserveSingleBuffs(2);
+  EXPECT_EQ(services.made, 4) << "a smaller reserve makes none and keeps the rest";
+  EXPECT_EQ(first, services.madeInOrder[0]);
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(services.GetSingleBuff(), services.madeInOrder[i]);
+  EXPECT_EQ(services.made, 4);
+  EXPECT_NE(services.GetSingleBuff(), nullptr);
+  EXPECT_EQ(services.made, 5) << "past the reserve, a miss makes one as before";
+}
+
 TEST_F(BuffTest, WithoutAPoolObjectNoEffectObjectIsMade) {
   PoolBuffBattleServices pooled;
   zarn::engine::LogCapture log;
