@@ -59,41 +59,17 @@ void ContactVolume::ComputeWorldShape(detail::WorldShape& out) const noexcept {
   detail::ComputeBounds(out);
 }
 
-bool ContactVolume::ShapeSourceHolds(const ShapeSource& source) const noexcept {
-  // The volume's own transform heads the chain, and a change of parent counts
-  // as a change of the moved object, so equal counts mean the same chain; the
-  // levels past the root hold null.
-  const Transform* t = &Object().GetTransform();
-  std::size_t k = 0;
-  for (; t && k < ShapeSource::kLevels; ++k) {
-    if (source.chain[k] != t || source.changes[k] != t->Changes()) return false;
-    const SceneObject* parent = t->Object().Parent();
-    t = parent ? &parent->GetTransform() : nullptr;
-  }
-  if (t || (k < ShapeSource::kLevels && source.chain[k])) return false;
-  if (Bits(source.center.x) != Bits(center_.x) || Bits(source.center.y) != Bits(center_.y) ||
-      Bits(source.center.z) != Bits(center_.z))
-    return false;
-  const std::array<std::uint32_t, 3> sizes = Sizes();
-  return source.sizes[0] == sizes[0] && source.sizes[1] == sizes[1] && source.sizes[2] == sizes[2];
-}
-
 void ContactVolume::UpdateWorldShape(detail::WorldShape& out, ShapeSource& source) const noexcept {
   // This runs for every volume at every step and nearly always finds nothing
-  // changed: the check only reads, and the source is taken anew on a change.
-  if (!ShapeSourceHolds(source)) RetakeWorldShape(out, source);
-}
-
-void ContactVolume::RetakeWorldShape(detail::WorldShape& out, ShapeSource& source) const noexcept {
-  const Transform* t = &Object().GetTransform();
-  for (std::size_t k = 0; k < ShapeSource::kLevels; ++k) {
-    source.chain[k] = t;
-    source.changes[k] = t ? t->Changes() : 0;
-    if (t) t = t->Parent();
-  }
-  if (t) source.chain[0] = nullptr;  // too deep to keep
+  // changed. The volume's own transform heads the chain, and a change of
+  // parent counts as a change of the moved object.
+  const bool chainHolds = source.chain.Refresh(Object().GetTransform());
+  const std::array<std::uint32_t, 3> sizes = Sizes();
+  if (chainHolds && Bits(source.center.x) == Bits(center_.x) && Bits(source.center.y) == Bits(center_.y) &&
+      Bits(source.center.z) == Bits(center_.z) && source.sizes == sizes)
+    return;
   source.center = center_;
-  source.sizes = Sizes();
+  source.sizes = sizes;
   ComputeWorldShape(out);
 }
 

@@ -22,6 +22,7 @@
 //
 // Scene fields: "center" [x, y, z]; SphereVolume "radius"; CapsuleVolume
 // "radius", "height", "direction" (0 X, 1 Y, 2 Z); BoxVolume "size" [x, y, z].
+#include "platform/engine/ChainStamp.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/detail/ReceiverCache.h"
@@ -72,11 +73,10 @@ public:
   void ComputeWorldShape(detail::WorldShape& out) const noexcept;
 
   // What a world shape was worked out from: the transforms up the chain with
-  // their change counts, the centre and the sizes. Empty, it matches nothing.
+  // their change counts (deeper chains are always worked out again), the
+  // centre and the sizes. Empty, it matches nothing.
   struct ShapeSource {
-    static constexpr std::size_t kLevels = 4;  // deeper chains are always worked out again
-    std::array<const Transform*, kLevels> chain{};
-    std::array<std::uint32_t, kLevels> changes{};
+    ChainStamp chain;
     Vector3 center;
     std::array<std::uint32_t, 3> sizes{};
   };
@@ -96,10 +96,6 @@ protected:
 
 private:
   friend class PhysicsWorld;
-  // Whether nothing `source` was taken from changed since.
-  [[nodiscard]] bool ShapeSourceHolds(const ShapeSource& source) const noexcept;
-  // Works `out` out and takes `source` anew.
-  void RetakeWorldShape(detail::WorldShape& out, ShapeSource& source) const noexcept;
   Vector3 center_;
   int contactLayer_ = 0;
   std::uint32_t contactMask_ = kAllContactLayers;
