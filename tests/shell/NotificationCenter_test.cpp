@@ -273,6 +273,31 @@ TEST_F(NotificationCenterTest, UnknownNamesReachNothingAndRefuseRegistration) {
   EXPECT_TRUE(s.trace.empty());
 }
 
+TEST_F(NotificationCenterTest, EveryNameHoldsItsOwnHandlersAtOnceAndAfterTheyCameAndWent) {
+  Scenario s;
+  const auto events = Events::NamedEvents();
+  // Two rounds: the lists of the second are made where the first round's went.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::shared_ptr<Listener>> added;
+    for (const auto& e : events) {
+      added.push_back(s.Add(e.name, std::string(e.name)));
+      if (round == 1) added.push_back(s.Add(e.name, std::string(e.name) + " again"));
+    }
+    for (const auto& e : events) {
+      s.trace.clear();
+      bus.PostNotification(e.name);
+      const Trace expected = round == 0 ? Trace{std::string(e.name)} : Trace{std::string(e.name), std::string(e.name) + " again"};
+      EXPECT_EQ(s.trace, expected) << e.name;
+    }
+    for (std::size_t i = 0; i < added.size(); ++i) {
+      const std::string& name = added[i]->name;
+      bus.RemoveEventHandler(name.substr(0, name.find(' ')), Scenario::Handler(added[i]));
+    }
+    EXPECT_EQ(bus.HandlerCount(), 0u);
+  }
+}
+
 TEST_F(NotificationCenterTest, HandlersShareOneArgumentObjectAndSeeEarlierChanges) {
   struct Reader {
     std::vector<int> seen;
