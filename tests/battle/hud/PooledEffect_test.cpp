@@ -64,6 +64,7 @@ TEST_F(PooledEffectTest, ACopySitsAtTheWidgetsCentreAtFullSizeUntilItsTimeHasPas
     const SceneObject* effect = widget.Children().front();
     EXPECT_EQ(effect->GetTransform().LocalPosition(), Vector3::Zero());
     EXPECT_EQ(effect->GetTransform().LocalScale(), Vector3::One());
+    EXPECT_NE(effect->Layer(), PoolManager::ObjectPoolLayer) << "shown, not parked on the pool's layer";
     Seconds(c.seconds - 0.1);
     EXPECT_EQ(widget.Children().size(), 1u) << "still shown";
     Seconds(0.2);

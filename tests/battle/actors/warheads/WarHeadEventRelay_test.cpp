@@ -78,14 +78,14 @@ TEST_F(WarHeadEventRelayTest, WarheadsHearTheEventsInTheOrderTheyBecameActive) {
       {"the holes closed by a full relay leave every warhead its own place to leave from",
        [](WarHeadEventRelayTest& t) {
          t.Join(128);
-         t.SetActive(0, false);
+         t.SetActive(1, false);
          t.Join(1);  // the relay is full: the one hole is closed first
-         for (int i = 1; i < 129; i += 3) t.SetActive(i, false);
+         for (int i = 2; i < 129; i += 3) t.SetActive(i, false);
        },
        [] {
-         std::vector<int> out;
-         for (int i = 1; i < 129; ++i)
-           if ((i - 1) % 3 != 0) out.push_back(i);
+         std::vector<int> out{0};
+         for (int i = 3; i < 129; ++i)
+           if ((i - 2) % 3 != 0) out.push_back(i);
          return out;
        }()},
       {"a warhead active again hears after those that stayed",
