@@ -100,6 +100,17 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const noexcept {
   return {(ndcX + 1.0f) * 0.5f * width, (ndcY + 1.0f) * 0.5f * height, view.z};
 }
 
+Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const noexcept {
+  const auto [width, height] = Screen();
+  return ScreenToWorldPoint({viewport.x * width, viewport.y * height, viewport.z});
+}
+
+Vector3 Camera::WorldToViewportPoint(const Vector3& world) const noexcept {
+  const auto [width, height] = Screen();
+  const Vector3 screen = WorldToScreenPoint(world);
+  return {screen.x / width, screen.y / height, screen.z};
+}
+
 Ray Camera::ScreenPointToRay(const Vector3& screen) const noexcept {
   const Transform& t = GetTransform();
   const Quaternion rotation = t.Rotation();
