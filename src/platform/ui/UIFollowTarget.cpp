@@ -49,9 +49,7 @@ void UIFollowTarget::SetVisible(bool visible) {
   engine::Transform& own = GetTransform();
   // By index: a child's activation may run callbacks that add or remove
   // children.
-  for (int i = 0; i < own.ChildCount(); ++i) {
-    if (engine::Transform* child = own.GetChild(i)) child->Object().SetActive(visible);
-  }
+  for (int i = 0; i < own.ChildCount(); ++i) own.GetChild(i)->Object().SetActive(visible);
 }
 
 void UIFollowTarget::Place() {

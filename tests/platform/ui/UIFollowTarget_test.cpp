@@ -69,6 +69,7 @@ TEST_F(Following, TheWidgetStandsOverItsTargetInItsParentsSpaceRaisedByTheOffset
     const char* what;
     void (*change)(SceneObject& target, SceneObject& container, UIFollowTarget& follow);
     Vector3 local;  // the exact point in its parent, before the offset
+    bool direct = false;  // worked out from the cameras instead
   };
   const Vector3 over = Over({1, 0.5f, 0});
   const Case cases[] = {
@@ -88,6 +89,9 @@ TEST_F(Following, TheWidgetStandsOverItsTargetInItsParentsSpaceRaisedByTheOffset
          f.uiCamera->orthographicSize = 180;
        },
        Vector3{(6 + over.x / 2 - 10) / 2, (over.y / 2 + 4) / 2, 0}},
+      {"the parent turned",
+       [](SceneObject&, SceneObject& c, UIFollowTarget&) { c.GetTransform().SetRotation(Quaternion::Euler(0, 30, 0)); },
+       Vector3{}, true},
       {"another parent", [](SceneObject&, SceneObject&, UIFollowTarget& f) { f.Object().SetParent(nullptr, false); },
        Vector3{6 + over.x / 2, over.y / 2, 0}},
       // Both cameras span the screen, so a larger one of the same shape
@@ -105,7 +109,16 @@ TEST_F(Following, TheWidgetStandsOverItsTargetInItsParentsSpaceRaisedByTheOffset
     SCOPED_TRACE(c.what);
     c.change(*target, *container, *follow);
     Frames(1);
-    ExpectPlaced(follow->GetTransform().LocalPosition(), c.local, follow->Offset);
+    Vector3 exact = c.local;
+    if (c.direct) {
+      // Turned away from the UI camera, the depth counts too: the target's
+      // viewport point, at its distance from the game camera, in the parent.
+      const Vector3 p = game->WorldToViewportPoint(target->GetTransform().Position());
+      exact = container->GetTransform().InverseTransformPoint(ui->ViewportToWorldPoint(p));
+      const Vector3 flat = container->GetTransform().InverseTransformPoint(ui->ViewportToWorldPoint({p.x, p.y, 0}));
+      ASSERT_GT(std::abs(exact.x - flat.x), 1) << "the depth must move the widget";
+    }
+    ExpectPlaced(follow->GetTransform().LocalPosition(), exact, follow->Offset);
   }
 }
 
@@ -168,7 +181,15 @@ TEST_F(Visibility, TheTargetIsInViewInFrontOfThePerspectiveCameraAndStrictlyInsi
       {"behind an orthographic camera", {0.1f, 0.1f, -20}, true, true, true},
       {"far off an orthographic camera, not hiding", {500, -500, -20}, true, false, true},
       {"far off an orthographic camera", {500, -500, -20}, true, true, false},
+      {"above the top edge", {0, 6, 0}, false, true, false},
+      // The orthographic view spans 640 across each way and 360 up.
+      {"on the right edge", {640, 0, 0}, true, true, false},
+      {"on the left edge", {-640, 0, 0}, true, true, false},
+      {"on the top edge", {0, 360, 0}, true, true, false},
+      {"on the bottom edge", {0, -360, 0}, true, true, false},
+      {"just inside the corner", {639, 359, 0}, true, true, true},
   };
+  game->orthographicSize = 360;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     target->GetTransform().SetPosition(c.at);
