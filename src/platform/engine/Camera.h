@@ -145,6 +145,8 @@ private:
   [[nodiscard]] float HalfHeight() const noexcept;
   // The camera-space offset of a screen point at distance z.
   [[nodiscard]] Vector3 ViewPoint(const Vector3& screen, float z) const noexcept;
+  // A world point's viewport point, and the screen's size it was taken with.
+  [[nodiscard]] Vector3 ViewportOf(const Vector3& world, float& width, float& height) const noexcept;
 
   // The world pose the screen conversions work from, kept while nothing up
   // the object's chain changes (the HUD converts many points a frame), and
