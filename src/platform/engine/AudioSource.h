@@ -3,8 +3,8 @@
 // time times its pitch, in the frame step; a looping source wraps, another
 // stops at the clip's end. Nothing is heard: the source keeps its state and
 // records the latest requests it was given (kKeptRequests), for tests; a
-// source played all through a long session keeps no growing record. Sources of one object are in
-// creation order (GetComponents).
+// source played all through a long session keeps no growing record. Sources
+// of one object are in creation order (GetComponents).
 #include "platform/engine/Component.h"
 #include "platform/io/JsonFwd.h"
 
