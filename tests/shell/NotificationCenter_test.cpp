@@ -210,6 +210,23 @@ const DispatchCase kDispatchCases[] = {
        s.Add(Events::SKILL_RELEASED, "b");
      },
      {{"a", "a", "b", "late", "b"}, {"a", "b", "late"}}},
+    {"an inner post whose list was replaced ends without touching the list the outer post walks",
+     [](Scenario& s) {
+       auto late = s.Make("late");
+       auto innerLate = s.Make("inner late");
+       s.Add(Events::SKILL_IS_CD, "inner", [&s, innerLate, done = false]() mutable {
+         if (std::exchange(done, true)) return;
+         s.bus.AddEventHandler(Events::SKILL_IS_CD, Scenario::Handler(innerLate));
+       });
+       s.Add(Events::SKILL_RELEASED, "a", [&s, late, done = false]() mutable {
+         if (std::exchange(done, true)) return;
+         s.bus.AddEventHandler(Events::SKILL_RELEASED, Scenario::Handler(late));
+         s.bus.PostNotification(Events::SKILL_IS_CD);
+       });
+       s.Add(Events::SKILL_RELEASED, "b");
+       s.Add(Events::SKILL_RELEASED, "c");
+     },
+     {{"a", "inner", "b", "c"}, {"a", "b", "c", "late"}}},
     {"a handler removed during a post and added again runs after the others from the next post",
      [](Scenario& s) {
        auto b = s.Make("b");
