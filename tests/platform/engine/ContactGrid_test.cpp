@@ -277,8 +277,17 @@ std::vector<FilterCase> FilterCases() {
     wideAmongThem.bounds.push_back(Box({-1e4f, 0, static_cast<float>(i) * 4.0f}, {2e4f, 2, 3}));
     wideAmongThem.filters.push_back({i == 0 ? kBodies : kTriggers, i == 0 ? ~kBodies : ~0u});
   }
+  // Markers that want the many default volumes but not one another, far
+  // apart over a wide field, so that cells far apart share buckets.
+  Crowd fewAmongMany = {Scattered(28, 300, 60, 0), {}};
+  fewAmongMany.filters.assign(300, ContactFilter{});
+  for (const Bounds& b : Scattered(29, 60, 60, 0)) {
+    fewAmongMany.bounds.push_back(b);
+    fewAmongMany.filters.push_back({1u << 5, 1u});
+  }
   return {
       {"BodiesAndProjectilesInACrowd", Crowded(20, 150, 40, 0, 1.5f)},
+      {"FewLookingUpAmongMany", fewAmongMany},
       {"BodiesOnlyMeetNoBody", Crowded(24, 200, 0, 0, 1.0f)},
       {"BodiesProjectilesAndTriggers", Crowded(25, 120, 60, 10, 3.0f)},
       {"OnlyOneSideWants", oneSided},

@@ -62,6 +62,7 @@ void ContactGrid::Reserve(std::size_t bounds, std::size_t pairs) {
   classOf_.reserve(bounds);
   byClass_.reserve(bounds);
   wide_.reserve(bounds);
+  lookUps_.reserve(bounds);
   const std::size_t items = bounds * kCellRoomPerBounds;
   items_.reserve(items);
   sorted_.reserve(items);
@@ -78,6 +79,7 @@ const std::vector<ContactGrid::Pair>& ContactGrid::FindPairs() {
   SortByClass();
   FillBuckets();
   PairsOnTheGrid();
+  PairsOfTheLookedUp();
   PairsOfTheWide();
   return pairs_;
 }
@@ -119,6 +121,7 @@ void ContactGrid::SortByClass() {
   const std::uint32_t finite = start[kFilterClasses];
   const float cell = finite > 0 ? 2.0f * widths / static_cast<float>(finite) : 1.0f;
   inverseCell_ = 1.0f / std::max(cell, kMinCell);
+  classStart_ = start;
   byClass_.resize(finite);
   for (std::uint32_t i = 0; i < n; ++i)
     if (classOf_[i] != kNotFinite) byClass_[start[classOf_[i]]++] = i;
@@ -132,14 +135,29 @@ void ContactGrid::SortByClass() {
     }
     classMeets_[c] = meets;
   }
+  // The classes put on the grid: every class that meets itself, and of two
+  // others that meet, the smaller. The rest (bodies, which want no body)
+  // only look their cells up, so each pair that is wanted has a side on it.
+  std::array<std::uint32_t, kFilterClasses> count{};
+  for (std::size_t c = 0; c < kFilterClasses; ++c) count[c] = classStart_[c + 1] - classStart_[c];
+  built_ = 0;
+  for (std::size_t c = 0; c < kFilterClasses; ++c)
+    if (count[c] > 0 && (classMeets_[c] >> c & 1u) != 0) built_ |= 1u << c;
+  for (std::size_t c = 0; c < kFilterClasses; ++c) {
+    for (std::size_t d = c + 1; d < kFilterClasses; ++d) {
+      const bool open = count[c] > 0 && count[d] > 0 && (built_ >> c & 1u) == 0 && (built_ >> d & 1u) == 0;
+      if (open && (classMeets_[c] >> d & 1u) != 0) built_ |= 1u << (count[c] <= count[d] ? c : d);
+    }
+  }
 }
 
 void ContactGrid::FillBuckets() {
   items_.clear();
   wide_.clear();
+  lookUps_.clear();
   places_.assign(bounds_.size(), Place::None);
-  // About one bucket per item (a bounds covers one to four cells): few cells
-  // share one, and the counts stay small.
+  // About one bucket per cell that is covered or looked up (a bounds covers
+  // one to four cells): few cells share one, and the counts stay small.
   const std::uint32_t buckets = std::bit_ceil(std::max<std::uint32_t>(kMinBuckets, 2 * static_cast<std::uint32_t>(byClass_.size())));
   bucketMask_ = buckets - 1;
   bucketEnd_.assign(buckets, 0);
@@ -154,6 +172,10 @@ void ContactGrid::FillBuckets() {
       continue;
     }
     places_[i] = Place::Grid;
+    if ((built_ >> classOf_[i] & 1u) == 0) {
+      lookUps_.push_back(LookUp{i, x0, x1, z0, z1});
+      continue;
+    }
     for (std::int32_t x = x0; x <= x1; ++x) {
       for (std::int32_t z = z0; z <= z1; ++z) {
         const std::uint32_t bucket = BucketOf(x, z);
@@ -197,6 +219,23 @@ void ContactGrid::PairsOnTheGrid() {
       }
     }
     begin = end;
+  }
+}
+
+void ContactGrid::PairsOfTheLookedUp() {
+  // After the placing, a bucket's slot holds where it starts.
+  const auto n = static_cast<std::uint32_t>(sorted_.size());
+  for (const LookUp& look : lookUps_) {
+    const std::uint32_t meets = classMeets_[classOf_[look.bounds]];
+    for (std::int32_t x = look.x0; x <= look.x1; ++x) {
+      for (std::int32_t z = look.z0; z <= look.z1; ++z) {
+        const std::uint32_t bucket = BucketOf(x, z);
+        const std::uint32_t end = bucket < bucketMask_ ? bucketEnd_[bucket + 1] : n;
+        const Item probe{x, z, look.bounds, bucket};
+        for (std::uint32_t t = bucketEnd_[bucket]; t < end; ++t)
+          if ((meets >> classOf_[sorted_[t].bounds] & 1u) != 0) PairsOnTheCell(probe, sorted_[t]);
+      }
+    }
   }
 }
 

@@ -13,8 +13,10 @@
 // Bounds with the same filter form a class (up to kFilterClasses-1 of them a
 // pass; the rest share one last class that may meet every other). Each
 // bucket holds its items class by class, so two classes that never want each
-// other (units' bodies, which want no other body, crowded in one cell) are
-// passed over as a whole instead of pair by pair.
+// other are passed over as a whole instead of pair by pair. A class that
+// meets no bounds of its own class (units' bodies, which want no other body,
+// crowded in one cell) need not be on the grid at all when every class it
+// meets is: its bounds then only look their cells up.
 // Bounds wider than kMaxCellsPerBounds cells (a battle-wide trigger) stay
 // off the grid and are tested against all others: few are expected.
 // A few dozen bounds are not worth a grid: up to kSweepUpTo of them are
@@ -84,6 +86,7 @@ private:
   [[nodiscard]] std::uint8_t ClassOf(const ContactFilter& filter) noexcept;
   void FillBuckets();
   void PairsOnTheGrid();
+  void PairsOfTheLookedUp();
   void PairsOnTheCell(const Item& first, const Item& second);
   void PairsOfTheWide();
   void Sweep();
@@ -113,6 +116,14 @@ private:
   std::size_t classes_ = 0;
   std::vector<std::uint8_t> classOf_;
   std::vector<std::uint32_t> byClass_;
+  std::array<std::uint32_t, kFilterClasses + 1> classStart_{};  // each class's first place in byClass_
+  std::uint32_t built_ = 0;  // the classes on the grid (bit c: class c); the others look up
+  // Bounds of a class off the grid, with the cells they cover.
+  struct LookUp {
+    std::uint32_t bounds;
+    std::int32_t x0, x1, z0, z1;
+  };
+  std::vector<LookUp> lookUps_;
 
   // The sweep's order of the bounds along its axis, kept from pass to pass,
   // and the keys it sorts by (min.x or min.z; infinity for bounds that are
