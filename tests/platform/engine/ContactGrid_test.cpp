@@ -43,6 +43,14 @@ std::vector<ContactGrid::Pair> PairByPair(const std::vector<Bounds>& bounds, con
   return pairs;
 }
 
+// Moves each bounds by up to `most` along X and Z.
+void MoveEach(std::vector<Bounds>& bounds, RandomStream& random, float most) {
+  for (Bounds& b : bounds) {
+    const Vector3 by{random.Range(-most, most), 0, random.Range(-most, most)};
+    b = {b.min + by, b.max + by};
+  }
+}
+
 struct GridCase {
   std::string name;
   std::vector<Bounds> bounds;
@@ -150,12 +158,7 @@ TEST(GridPasses, FollowBoundsThatMoveComeAndGoAcrossTheSweepAndTheGrid) {
   constexpr float nan = std::numeric_limits<float>::quiet_NaN();
   RandomStream random(9);
   std::vector<Bounds> bounds = Scattered(6, 40, 6, 0);
-  auto moveAll = [&] {
-    for (Bounds& b : bounds) {
-      const Vector3 by{random.Range(-1.5f, 1.5f), 0, random.Range(-1.5f, 1.5f)};
-      b = {b.min + by, b.max + by};
-    }
-  };
+  auto moveAll = [&] { MoveEach(bounds, random, 1.5f); };
   const std::vector<std::pair<const char*, std::function<void()>>> passes = {
       {"first", [] {}},
       {"all moved", moveAll},
@@ -322,12 +325,7 @@ TEST(GridPasses, FollowFiltersThatChangeAndCrowdsThatMoveComeAndGo) {
   // across cells, come and go.
   RandomStream random(31);
   Crowd crowd = Crowded(30, 120, 30, 4, 2.0f);
-  auto moveAll = [&] {
-    for (Bounds& b : crowd.bounds) {
-      const Vector3 by{random.Range(-1.0f, 1.0f), 0, random.Range(-1.0f, 1.0f)};
-      b = {b.min + by, b.max + by};
-    }
-  };
+  auto moveAll = [&] { MoveEach(crowd.bounds, random, 1.0f); };
   const std::vector<std::pair<const char*, std::function<void()>>> passes = {
       {"first", [] {}},
       {"all moved", moveAll},
