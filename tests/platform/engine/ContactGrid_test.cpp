@@ -1,3 +1,5 @@
+#include "ScopedAllocationCount.h"
+
 #include "platform/engine/RandomStream.h"
 #include "platform/engine/detail/ContactGrid.h"
 
@@ -14,6 +16,7 @@ using zarn::engine::RandomStream;
 using zarn::engine::Vector3;
 using zarn::engine::detail::ContactFilter;
 using zarn::engine::detail::ContactGrid;
+using zarn::engine::testing::ScopedAllocationCount;
 
 namespace {
 
@@ -365,6 +368,35 @@ TEST(GridPasses, FollowFiltersThatChangeAndCrowdsThatMoveComeAndGo) {
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, PairByPair(crowd.bounds, crowd.filters)) << what;
   }
+}
+
+TEST(GridRoom, PassesWithinTheRoomReservedOrTakenBeforeAllocateNothing) {
+  // Crowds of a battle, many filters, and a few bounds that are swept.
+  const std::vector<std::pair<const char*, Crowd>> passes = {
+      {"bodies, projectiles and triggers", Crowded(40, 200, 50, 5, 2.0f)},
+      {"a denser crowd", Crowded(41, 300, 80, 10, 1.0f)},
+      {"many filters, some bounds wide", ManyFilters(42, 390, 12)},
+      {"a few, swept", Crowded(43, 20, 10, 0, 2.0f)},
+      {"the first crowd again", Crowded(40, 200, 50, 5, 2.0f)},
+  };
+  auto pass = [](ContactGrid& grid, const Crowd& crowd) {
+    const ScopedAllocationCount allocations;
+    grid.Clear();
+    for (std::size_t i = 0; i < crowd.bounds.size(); ++i) grid.Add(crowd.bounds[i].min, crowd.bounds[i].max, crowd.filters[i]);
+    const std::size_t found = grid.FindPairs().size();
+    const std::size_t made = allocations.Count();
+    EXPECT_EQ(found, PairByPair(crowd.bounds, crowd.filters).size());
+    return made;
+  };
+  ContactGrid reserved;
+  reserved.Reserve(400, 64 * 400);
+  for (const auto& [what, crowd] : passes) EXPECT_EQ(pass(reserved, crowd), 0u) << what;
+  // Without room made, the storage grows in the first passes and is kept:
+  // the same passes again allocate nothing.
+  ContactGrid warmed;
+  EXPECT_GT(pass(warmed, passes[1].second), 0u);
+  for (const auto& [what, crowd] : passes) pass(warmed, crowd);
+  for (const auto& [what, crowd] : passes) EXPECT_EQ(pass(warmed, crowd), 0u) << what << ", warm";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, Grid, ::testing::ValuesIn(Cases()), [](const auto& info) { return info.param.name; });
