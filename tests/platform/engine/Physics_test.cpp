@@ -763,6 +763,36 @@ TEST_F(Controllers, UnitsPassThroughEachOtherUnlessBlockingIsOn) {
   EXPECT_EQ(high.Move({0.1f, 0, 0}) & kCollidedSides, 0);
 }
 
+TEST_F(Controllers, ABlockedUnitIsPushedOutAlongTheLineBetweenTheCentresInXZ) {
+  // Radii 0.5 each: a unit that would end nearer than 1 to the other (in X
+  // and Z) stops at 1 from it, on the line from the other to where it went.
+  struct Case {
+    const char* name;
+    Vector3 other, move, end;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"along x", {2, 0, 0}, {1.8f, 0, 0}, {1, 0, 0}, true},
+      {"along z", {0, 0, 2}, {0, 0, 1.8f}, {0, 0, 1}, true},
+      {"on a slant", {2, 0, 2}, {1.6f, 0, 1.7f}, {1.2f, 0, 1.4f}, true},
+      {"short of it along z", {0, 0, 2}, {0, 0, 0.9f}, {0, 0, 0.9f}, false},
+      {"past it to the side", {1, 0, 1}, {1.7f, 0, 0.2f}, {1.7f, 0, 0.2f}, false},
+  };
+  PhysicsWorld::Current().SetControllersBlockEachOther(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CharacterController& mover = Unit("mover", {0, 0, 0});
+    CharacterController& other = Unit("other", c.other);
+    EXPECT_EQ((mover.Move(c.move) & kCollidedSides) != 0, c.blocked);
+    EXPECT_TRUE(Vector3::Approximately(mover.GetTransform().Position(), c.end)) << mover.GetTransform().Position().x << ", "
+                                                                               << mover.GetTransform().Position().z;
+    mover.Object().SetActive(false);
+    other.Object().SetActive(false);
+    SceneObject::Destroy(&mover.Object());
+    SceneObject::Destroy(&other.Object());
+  }
+}
+
 TEST_F(Controllers, AnInactiveControllerDoesNotMove) {
   CharacterController& unit = Unit("unit", {0, 0, 0});
   unit.SetEnabled(false);
