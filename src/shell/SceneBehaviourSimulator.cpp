@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -21,11 +22,21 @@ struct Entry {
   std::uint64_t removedAt = 0;
 };
 
+// Room made when the hook is first used: more than the handlers a large
+// battle keeps at once (the cooling skills and timed buffs of 100 units a
+// side stay below a hundred and thirty), so that subscribing during a battle
+// does not grow the lists. A busier program grows them as needed.
+constexpr std::size_t kReservedHandlers = 256;
+
 // The list and the changes made to it while frames run. While a frame runs,
 // `entries` keeps its place in memory (the frame walks it without the lock):
 // additions wait in `joined` and removals only mark their entry; the outermost
 // frame applies both when it ends. The vectors keep their storage.
 struct Hook {
+  Hook() {
+    entries.reserve(kReservedHandlers);
+    joined.reserve(kReservedHandlers);
+  }
   std::mutex mutex;
   std::vector<Entry> entries;  // in subscription order
   std::vector<Entry> joined;   // subscribed while a frame ran; they come after `entries`
