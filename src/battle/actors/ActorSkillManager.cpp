@@ -88,6 +88,17 @@ std::shared_ptr<Skill> ActorSkills::JobSkill(const Actor& actor) const {
   return manager ? manager->JobSkill() : nullptr;
 }
 
+ActorSkillManager::ActorSkillManager() {
+  _usingSkillIds.reserve(kSkillRoom);
+  _jobSkillActions.reserve(kSkillRoom);
+  _skills.Reserve(kSkillRoom);
+  _buffSkills.Reserve(kSkillRoom);
+  _allSkills.Reserve(kSkillRoom);
+  _skillBehaviours.Reserve(kSkillRoom, kBehaviourRoom);
+  _loads.reserve(kSkillRoom);
+  _loads.emplace_back().Copies.reserve(kBehaviourRoom);
+}
+
 void ActorSkillManager::OnCreated() {
   _actor = GetComponent<Actor>();
   _skillEffectManager = GetComponent<SkillEffectManager>();

@@ -20,6 +20,7 @@
 #include "shell/ZarnEventArgs.h"
 
 #include <any>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -41,6 +42,14 @@ public:
   using SkillTable = zarn::engine::OrderedDictionary<int, std::shared_ptr<Skill>>;
   using Behaviours = SkillBehaviourTable::Behaviours;
   static constexpr float kCheckBuffSkillInterval = 0.1f;
+  // The skills, and the behaviours of each, that a unit has room for from
+  // the start; more grow its lists.
+  static constexpr std::size_t kSkillRoom = 6;
+  static constexpr std::size_t kBehaviourRoom = 2;
+
+  // Makes the room of the set-up's lists with the unit (a reserved unit is
+  // made while the battle loads), not at its set-up during a battle.
+  ActorSkillManager();
 
   // The manager on the actor's object; null when it has none.
   [[nodiscard]] static ActorSkillManager* Of(const Actor& actor);

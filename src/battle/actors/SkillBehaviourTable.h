@@ -57,6 +57,12 @@ public:
     return true;
   }
 
+  // Room for `entries` skills whose lists hold `each` behaviours, made now.
+  void Reserve(std::size_t entries, std::size_t each) {
+    if (entries_.size() < entries) entries_.resize(entries);
+    for (std::size_t i = live_; i < entries_.size(); ++i) entries_[i].second.reserve(each);
+  }
+
   // Empties the table; every list keeps its storage for later additions.
   void clear() noexcept {
     for (std::size_t i = 0; i < live_; ++i) entries_[i].second.clear();

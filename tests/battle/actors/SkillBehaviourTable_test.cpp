@@ -100,4 +100,33 @@ TEST_F(BehaviourTableTest, AClearedTableIsEmptyAndLendsItsListsStorageToTheNextA
   EXPECT_EQ(Walk(table), (std::vector<std::string>{"4:4/0,", "5:5/0,", "6:6/0,"}));
 }
 
+TEST_F(BehaviourTableTest, RoomMadeAheadKeepsTheLiveEntriesAndIsLentToLaterAdditions) {
+  struct Case {
+    const char* name;
+    std::vector<int> before;  // ids added before the room is made
+    std::size_t entries, each;
+  };
+  const Case cases[] = {
+      {"an empty table", {}, 3, 2},
+      {"a table in use", {8, 2}, 4, 3},
+      {"less room than it holds", {1, 2, 3}, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SkillBehaviourTable table;
+    for (const int id : c.before) {
+      SkillBehaviourTable::Behaviours list = List(id, 1);
+      table.TryAdd(id, list);
+    }
+    const std::vector<std::string> walk = Walk(table);
+    table.Reserve(c.entries, c.each);
+    EXPECT_EQ(Walk(table), walk);
+    for (int id = 10; id < 10 + static_cast<int>(c.entries) - static_cast<int>(c.before.size()); ++id) {
+      SkillBehaviourTable::Behaviours list = List(id, 1);
+      ASSERT_TRUE(table.TryAdd(id, list));
+      EXPECT_GE(list.capacity(), c.each) << id;
+    }
+  }
+}
+
 }  // namespace
