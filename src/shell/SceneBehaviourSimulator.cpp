@@ -22,10 +22,11 @@ struct Entry {
   std::uint64_t removedAt = 0;
 };
 
-// Room made when the hook is first used: more than the handlers a large
-// battle keeps at once (the cooling skills and timed buffs of 100 units a
-// side stay below a hundred and thirty), so that subscribing during a battle
-// does not grow the lists. A busier program grows them as needed.
+// Room made when the hook's component is created (as the client starts):
+// more than the handlers a large battle keeps at once (the cooling skills and
+// timed buffs of 100 units a side stay below a hundred and thirty), so that
+// subscribing during a battle does not grow the lists. A busier program grows
+// them as needed.
 constexpr std::size_t kReservedHandlers = 256;
 
 // The list and the changes made to it while frames run. While a frame runs,
@@ -33,10 +34,6 @@ constexpr std::size_t kReservedHandlers = 256;
 // additions wait in `joined` and removals only mark their entry; the outermost
 // frame applies both when it ends. The vectors keep their storage.
 struct Hook {
-  Hook() {
-    entries.reserve(kReservedHandlers);
-    joined.reserve(kReservedHandlers);
-  }
   std::mutex mutex;
   std::vector<Entry> entries;  // in subscription order
   std::vector<Entry> joined;   // subscribed while a frame ran; they come after `entries`
@@ -58,6 +55,14 @@ std::uint64_t RemovedAt(const Entry& entry) {
 }  // namespace
 
 ZARN_COMPONENT(SceneBehaviourSimulator);
+
+void SceneBehaviourSimulator::OnCreated() {
+  Hook& hook = TheHook();
+  const std::scoped_lock lock(hook.mutex);
+  if (hook.running > 0) return;  // a frame is walking the list where it stands
+  hook.entries.reserve(kReservedHandlers);
+  hook.joined.reserve(kReservedHandlers);
+}
 
 void SceneBehaviourSimulator::Subscribe(const void* owner, UpdateHandler handler) {
   if (!handler) return;
