@@ -128,10 +128,11 @@ public:
 protected:
   // Places and launches one warhead; nothing here (melee actions).
   virtual void InstantiateWarHead(int explosionFlag, int bulletFlag, int targetFlag) {}
+  // Collects the timelines and makes the lists' room of a copy as it is made.
+  void OnCreated() override;
   // Caches the boss behaviour of the template; a performance started before
   // the first frame runs without it.
   void OnFirstFrame() override;
-  void OnCreated() override;
   void OnFrame() override;
   // Back into the frame walk (which an idle behaviour leaves): it sings, outputs or draws lines.
   void WantFrames() noexcept;
