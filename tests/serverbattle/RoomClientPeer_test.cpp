@@ -198,7 +198,7 @@ TEST_F(RoomClientPeer, InitialDataThatNeverCompletesEndsTwentySecondsAfterTheCon
   for (const bool completes : {false, true}) {
     SCOPED_TRACE(completes ? "completed" : "never completed");
     host->calls.clear();
-    testing::BattleRoomPeer peer({"--code", "c0de", "--soak", "1000000"});
+    testing::BattleRoomPeer peer({"--code", "c0de", "--soak", "1000000000"});  // talks for as long as the test runs
     ASSERT_GT(peer.Port(), 0);
     Open(peer.Port());
     ASSERT_TRUE(testing::WaitFor([&] { return Called("accepted 1"); }));
