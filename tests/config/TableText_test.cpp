@@ -35,6 +35,12 @@ TEST(Utf16Text, MalformedSequencesBecomeOneReplacementEach) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.utf8)));
     EXPECT_EQ(DecodeUtf8ToUtf16(c.utf8), c.utf16);
+    // Into a caller's buffer: the same units, and nothing past the room of
+    // one unit a byte.
+    std::u16string room(c.utf8.size() + 1, u'#');
+    const std::size_t written = DecodeUtf8ToUtf16(c.utf8, room.data());
+    EXPECT_EQ(std::u16string_view(room.data(), written), c.utf16);
+    EXPECT_EQ(room.back(), u'#');
   }
 }
 
