@@ -29,6 +29,8 @@ public:
     }
     items_.push_back(std::move(value));
   }
+  // Room for `count` queued objects: up to that many are held without allocating.
+  void reserve(std::size_t count) { items_.reserve(count); }
   void clear() noexcept {
     items_.clear();
     head_ = 0;

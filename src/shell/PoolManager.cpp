@@ -42,6 +42,10 @@ template <class List> List NewList() {
 void PoolManager::OnCreated() {
   zarn::engine::SceneObject::DontDestroyOnLoad(Object());
   Instance = zarn::engine::Handle<PoolManager>(this);
+  // Buffs made while many are out at once come back into room made now:
+  // storing them mid-battle does not grow the queues (clearing keeps the room).
+  _buffs.reserve(BuffQueueRoom);
+  _serverBuffs.reserve(BuffQueueRoom);
 }
 
 void PoolManager::PreloadingBattleData() {

@@ -72,6 +72,8 @@ public:
   static constexpr int ActorListCount = 5;
   static constexpr int SKILL_EFFECT_COUNT = 10;
   static constexpr int SINGLE_BUFF_COUNT = 15;
+  // The buff queues' room, made when the pool is created.
+  static constexpr std::size_t BuffQueueRoom = 4 * SINGLE_BUFF_COUNT;
   static constexpr std::size_t ListCapacity = 20;
   static constexpr int Preload_Templates_count = 5;
   static constexpr int ObjectPoolLayer = static_cast<int>(ZarnAux::LayersID::ObjectPoolLayer);
@@ -95,6 +97,10 @@ public:
   // it cannot be loaded). With a parent, a new copy takes the parent's pose.
   void InstantiateTemplate(ObjectCallback callBack, std::string_view templateURL, const zarn::engine::Vector3& pos,
                            const zarn::engine::Quaternion& rot, SceneObject* parentTrans, bool canBeRenderer);
+  // The idle copy InstantiateTemplate would hand over at once, set up the same
+  // way; null when none is idle (nothing is loaded then).
+  SceneObject* TakeIdleCopy(std::string_view templateURL, const zarn::engine::Vector3& pos,
+                            const zarn::engine::Quaternion& rot, SceneObject* parentTrans, bool canBeRenderer);
   SceneObject* InstantiateTemplate(const zarn::engine::TemplateAsset& original, const zarn::engine::Vector3& pos,
                                    const zarn::engine::Quaternion& rot, SceneObject* parentTrans, bool canBeRenderer);
   // Fills the template's idle list up to `count` more copies, at most 5 idle in
@@ -172,6 +178,8 @@ private:
   SceneObject* CreateIdleTemplate(const std::string& key, const zarn::engine::TemplateAsset& original);
   // The oldest idle copy that still exists (destroyed ones are dropped), or null.
   SceneObject* TakeIdleTemplate(std::string_view key);
+  // The key of a template path, in keyBuffer_ (reused: building it allocates nothing).
+  const std::string& KeyInBuffer(std::string_view templateURL);
   void Reset(SceneObject& go, const zarn::engine::Vector3& pos, const zarn::engine::Quaternion& rot,
              SceneObject* parentTrans, bool canBeRenderer);
   void LoadAndCreate(std::string key, std::string templateURL, zarn::engine::Vector3 pos, zarn::engine::Quaternion rot,

@@ -134,20 +134,29 @@ void PoolManager::LoadAndCreate(std::string key, std::string templateURL, Vector
   }, AssetUnloadMode::Normal);
 }
 
-void PoolManager::InstantiateTemplate(ObjectCallback callBack, std::string_view templateURL, const Vector3& pos,
-                                      const Quaternion& rot, SceneObject* parentTrans, bool canBeRenderer) {
-  // The key is built in one reused buffer: taking an idle copy allocates nothing.
+const std::string& PoolManager::KeyInBuffer(std::string_view templateURL) {
   keyBuffer_.assign(AssetLoader::PATH_URL_PREFIX);
   keyBuffer_.append(templateURL);
   for (char& c : keyBuffer_)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   DropTemplateExtension(keyBuffer_);
-  if (SceneObject* go = TakeIdleTemplate(keyBuffer_)) {
-    Reset(*go, pos, rot, parentTrans, canBeRenderer);
+  return keyBuffer_;
+}
+
+PoolManager::SceneObject* PoolManager::TakeIdleCopy(std::string_view templateURL, const Vector3& pos, const Quaternion& rot,
+                                                    SceneObject* parentTrans, bool canBeRenderer) {
+  SceneObject* go = TakeIdleTemplate(KeyInBuffer(templateURL));
+  if (go) Reset(*go, pos, rot, parentTrans, canBeRenderer);
+  return go;
+}
+
+void PoolManager::InstantiateTemplate(ObjectCallback callBack, std::string_view templateURL, const Vector3& pos,
+                                      const Quaternion& rot, SceneObject* parentTrans, bool canBeRenderer) {
+  if (SceneObject* go = TakeIdleCopy(templateURL, pos, rot, parentTrans, canBeRenderer)) {
     if (callBack) callBack(go);
     return;
   }
-  LoadAndCreate(keyBuffer_, std::string(templateURL), pos, rot, Handle<SceneObject>(parentTrans), canBeRenderer,
+  LoadAndCreate(KeyInBuffer(templateURL), std::string(templateURL), pos, rot, Handle<SceneObject>(parentTrans), canBeRenderer,
                 std::move(callBack));
 }
 

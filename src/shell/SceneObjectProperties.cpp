@@ -16,6 +16,8 @@
 #include "platform/engine/TrailRenderer.h"
 #include "platform/io/Utf16Text.h"
 
+#include <array>
+
 namespace ZarnGamePlay {
 ZARN_COMPONENT(SceneObjectProperties);
 
@@ -53,11 +55,56 @@ const zarn::engine::AnimationClip* StateByHash(const zarn::engine::Animator& ani
 
 }  // namespace
 
+namespace {
+
+// The two lanes of PoolNameHash, fed the name a piece at a time: the pieces
+// hash as the name they make together. Each piece is decoded on its own, which
+// decodes as the whole does where the pieces are joined by ASCII (a byte that
+// always starts a new character). Names are decoded on the stack; only a piece
+// longer than the room there is decoded into a string.
+class NameHasher {
+public:
+  void Add(std::string_view utf8) {
+    if (ended_) return;
+    std::array<char16_t, 256> room;
+    std::u16string longer;
+    const char16_t* units = room.data();
+    std::size_t count = 0;
+    if (utf8.size() <= room.size()) {
+      count = zarn::io::DecodeUtf8ToUtf16(utf8, room.data());
+    } else {
+      longer = zarn::io::DecodeUtf8ToUtf16(utf8);
+      units = longer.data();
+      count = longer.size();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      // The name ends at its first NUL unit.
+      if (units[i] == 0) {
+        ended_ = true;
+        return;
+      }
+      std::uint32_t& lane = (hashed_++ % 2 == 0) ? h1_ : h2_;
+      lane = (lane * 33u) ^ units[i];
+    }
+  }
+  [[nodiscard]] int Value() const noexcept { return static_cast<int>(h1_ + h2_ * 1566083941u); }
+
+private:
+  std::uint32_t h1_ = 5381, h2_ = 5381;
+  std::size_t hashed_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace
+
 int AnimatorStateHash(std::string_view layer, std::string_view state) {
-  std::string path(layer);
-  path += '.';
-  path += state;
-  return PoolNameHash(path);
+  // Hashed as "layer.state" without building it: the hash runs on every
+  // return of a pooled copy's animators.
+  NameHasher hash;
+  hash.Add(layer);
+  hash.Add(".");
+  hash.Add(state);
+  return hash.Value();
 }
 
 void ChangeLayersOf(zarn::engine::SceneObject& object, int layer) {
@@ -65,13 +112,9 @@ void ChangeLayersOf(zarn::engine::SceneObject& object, int layer) {
 }
 
 int PoolNameHash(std::string_view utf8Name) {
-  const std::u16string units = zarn::io::DecodeUtf8ToUtf16(utf8Name);
-  std::uint32_t h1 = 5381, h2 = 5381;
-  for (std::size_t i = 0; i < units.size() && units[i] != 0; ++i) {
-    std::uint32_t& lane = (i % 2 == 0) ? h1 : h2;
-    lane = (lane * 33u) ^ units[i];
-  }
-  return static_cast<int>(h1 + h2 * 1566083941u);
+  NameHasher hash;
+  hash.Add(utf8Name);
+  return hash.Value();
 }
 
 void SceneObjectProperties::Init(std::string key, std::uint64_t generation) {

@@ -23,6 +23,9 @@ TEST(Utf16Text, MalformedSequencesBecomeOneReplacementEach) {
       {"\xEF\xBB\xBF" "bom", u"\uFEFFbom"},  // the byte-order mark is a character
       {"\xE2\x82\xAC", u"\u20AC"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},  // a surrogate pair
+      {"\xED\x9F\xBF", u"\uD7FF"},            // the last character before the surrogates
+      {"\xF1\x80\x80\x80", u"\U00040000"},    // a lead byte between F0 and F4
+      {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},    // the last character
       {"a\x80" "b", u"a\uFFFDb"},           // stray continuation byte
       {"\xC0\xAF", u"\uFFFD\uFFFD"},        // overlong: neither byte can start a sequence
       {"\xE2\x82", u"\uFFFD"},              // cut short at the end: one maximal subpart
@@ -35,6 +38,12 @@ TEST(Utf16Text, MalformedSequencesBecomeOneReplacementEach) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.utf8)));
     EXPECT_EQ(DecodeUtf8ToUtf16(c.utf8), c.utf16);
+    // Into a caller's buffer: the same units, and nothing past the room of
+    // one unit a byte.
+    std::u16string room(c.utf8.size() + 1, u'#');
+    const std::size_t written = DecodeUtf8ToUtf16(c.utf8, room.data());
+    EXPECT_EQ(std::u16string_view(room.data(), written), c.utf16);
+    EXPECT_EQ(room.back(), u'#');
   }
 }
 

@@ -45,4 +45,25 @@ TEST(FifoQueueTest, ATakenObjectIsNoLongerHeldByTheQueue) {
   EXPECT_TRUE(queue.empty());
 }
 
+// Room made ahead holds that many objects where they are: filling it, after
+// taking some and storing again, never moves the storage (the front object
+// keeps its place until it is taken).
+TEST(FifoQueueTest, ReservedRoomHoldsItsCountWithoutMovingTheStorage) {
+  FifoQueue<int> queue;
+  queue.reserve(8);
+  queue.push_back(0);
+  const int* start = &queue.front();
+  for (int i = 1; i < 8; ++i) queue.push_back(i);
+  EXPECT_EQ(&queue.front(), start);
+  for (int i = 0; i < 3; ++i) queue.pop_front();
+  for (int i = 8; i < 11; ++i) queue.push_back(i);  // moves down into the taken slots
+  EXPECT_EQ(queue.size(), 8u);
+  EXPECT_EQ(&queue.front(), start);
+  for (int expected = 3; expected < 11; ++expected) {
+    ASSERT_FALSE(queue.empty());
+    EXPECT_EQ(queue.front(), expected);
+    queue.pop_front();
+  }
+}
+
 }  // namespace

@@ -81,6 +81,43 @@ TEST_F(PoolTemplatesTest, TemplatesOfOneFileNameInTwoFoldersNeverShareAnIdleList
   EXPECT_EQ(ZarnGamePlay::PoolNameHash("abc"), 1099313834);
 }
 
+// The pool's name hash: two lanes over the name's UTF-16 code units, ending at
+// the first NUL unit; a state's hash is the hash of "layer.state".
+TEST(PoolNameHash, HashesTheUtf16UnitsOfTheWholeNameUpToItsFirstNul) {
+  const std::string longName(300, 'a');
+  const struct {
+    std::string_view name;
+    int hash;
+  } known[] = {
+      {"abc", 1099313834},
+      {"Base Layer.Idle", 913327854},
+      {"h\xE2\x82\xACllo \xF0\x9F\x98\x80", 953052428},  // a surrogate pair counts as two units
+      {longName, 2124416318},                                // longer than the room on the stack
+      {std::string_view("abc\0def", 7), 1099313834},
+  };
+  for (const auto& c : known) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.name.substr(0, 24))));
+    EXPECT_EQ(ZarnGamePlay::PoolNameHash(c.name), c.hash);
+  }
+  const struct {
+    std::string_view layer, state;
+  } states[] = {
+      {"Base Layer", "Idle"},
+      {"B\xC3\xA4se", "Lauf"},
+      {"cut\xE2\x82", "short"},  // a character cut short before the dot
+      {"", ""},
+      {std::string_view("ab\0c", 4), "d"},
+      {longName, "Run"},
+  };
+  for (const auto& c : states) {
+    std::string path(c.layer);
+    path += '.';
+    path += c.state;
+    SCOPED_TRACE(::testing::PrintToString(path.substr(0, 24)));
+    EXPECT_EQ(ZarnGamePlay::AnimatorStateHash(c.layer, c.state), ZarnGamePlay::PoolNameHash(path));
+  }
+}
+
 TEST_F(PoolTemplatesTest, ParkingAndBringingBack) {
   SceneObject* spark = Take("fx/a/spark.prefab");
   ASSERT_NE(spark, nullptr);

@@ -491,6 +491,11 @@ protected:
   // avatar arriving after the actor was destroyed goes back to the source.
   [[nodiscard]] ActorAvatarSource::Ready WhileAlive(ActorAvatarSource::Ready arrived);
   void FinishInstantiate(const AvatarCallback& callBack);
+  // Sets up an avatar that came for InstantiateAvatar (at once from the
+  // source's idle copies, or later through its callback), then its status
+  // bar and skills; callBack runs once both are in.
+  void AvatarArrived(zarn::engine::SceneObject* avatar, bool needRefreshRadius, AvatarCallback callBack,
+                     bool needBirthParticleFX);
   zarn::engine::Routine WaitForSetDissolvingState();
   zarn::engine::Routine WaitForDeleteShadow();
   zarn::engine::Routine WaitForDeathEvent(float seconds);

@@ -87,42 +87,63 @@ void Actor::InstantiateAvatar(int itemId, bool needRefreshRadius, AvatarCallback
     return;
   }
   const zarn::engine::Transform& t = GetTransform();
+  // An idle avatar at hand is set up now; only one still to be loaded needs a
+  // callback to carry the request.
+  if (SceneObject* avatar = services.Avatars->TakeIdle(_look.TemplateURL, t.Position(), t.Rotation(), &Object(), CanBeRenderer())) {
+    AvatarArrived(avatar, needRefreshRadius, std::move(callBack), needBirthParticleFX);
+    return;
+  }
   services.Avatars->Instantiate(_look.TemplateURL, t.Position(), t.Rotation(), &Object(), CanBeRenderer(),
                                 WhileAlive([this, needRefreshRadius, callBack, needBirthParticleFX](SceneObject* avatar) {
-    const auto [preset, effect] = SplitAvatarColor(_look.AvatarColor);
-    _originalMaterialPreset = preset;
-    _originalSpecialEffectPreset = effect;
-    _currentScalingSize = _look.ScalingSize;
-    avatar->GetTransform().SetLocalScale(avatar->GetTransform().LocalScale() * _currentScalingSize);
-    TakeBodyCapsule(*avatar);
-    if (_capsuleCollider && _controller) {
-      _controller->SetHeight(_currentScalingSize * _capsuleCollider->height);
-      _controller->SetCenter(_capsuleCollider->Center() * _currentScalingSize);
-      _controller->SetStepOffset(_currentScalingSize * _capsuleCollider->height);
-    }
-    BindAvatar(avatar);
-    if (needRefreshRadius && _capsuleCollider) _colliderRadius = _capsuleCollider->radius;
-    if (needBirthParticleFX) avatar->GetTransform().SetLocalScale(Vector3(0, OldLocalScale.y, 0));
-    AddShadow();
-    AdjustActorMaterial();
-    Services().Movement->InitData(*this);
-    // The avatar is ready once both the status bar and the skills are.
-    auto ready = std::make_shared<std::pair<bool, bool>>(false, false);
-    Services().Hud->InitStatusInfoBar(*this, [self = Handle<Actor>(this), ready, callBack] {
-      ready->first = true;
-      if (Actor* actor = self.Get(); actor && ready->second) actor->FinishInstantiate(callBack);
-    });
-    Services().Skills->InitActorSkills(*this, [self = Handle<Actor>(this), ready, callBack] {
-      ready->second = true;
-      if (Actor* actor = self.Get(); actor && ready->first) actor->FinishInstantiate(callBack);
-    });
-    // SpecialState plays the animator's "Initial"; Hide parks the avatar out of
-    // the world (with or without an animator) until the introduction starts.
-    if (Services().Battle->NeedBossIntroduce()) {
-      if (_look.InitialState == 3 && _animator) _animator->SetTrigger("Initial");
-      else if (_look.InitialState == 2) avatar->GetTransform().SetLocalPosition(kOutsideWorldPoint);
-    }
+    AvatarArrived(avatar, needRefreshRadius, callBack, needBirthParticleFX);
   }));
+}
+
+namespace {
+// What an avatar's set-up waits for: its status bar and its skills.
+struct AvatarReadiness {
+  explicit AvatarReadiness(Actor::AvatarCallback callBack) : callBack(std::move(callBack)) {}
+  Actor::AvatarCallback callBack;
+  bool statusBar = false;
+  bool skills = false;
+};
+}  // namespace
+
+void Actor::AvatarArrived(SceneObject* avatar, bool needRefreshRadius, AvatarCallback callBack, bool needBirthParticleFX) {
+  const auto [preset, effect] = SplitAvatarColor(_look.AvatarColor);
+  _originalMaterialPreset = preset;
+  _originalSpecialEffectPreset = effect;
+  _currentScalingSize = _look.ScalingSize;
+  avatar->GetTransform().SetLocalScale(avatar->GetTransform().LocalScale() * _currentScalingSize);
+  TakeBodyCapsule(*avatar);
+  if (_capsuleCollider && _controller) {
+    _controller->SetHeight(_currentScalingSize * _capsuleCollider->height);
+    _controller->SetCenter(_capsuleCollider->Center() * _currentScalingSize);
+    _controller->SetStepOffset(_currentScalingSize * _capsuleCollider->height);
+  }
+  BindAvatar(avatar);
+  if (needRefreshRadius && _capsuleCollider) _colliderRadius = _capsuleCollider->radius;
+  if (needBirthParticleFX) avatar->GetTransform().SetLocalScale(Vector3(0, OldLocalScale.y, 0));
+  AddShadow();
+  AdjustActorMaterial();
+  Services().Movement->InitData(*this);
+  // The avatar is ready once both the status bar and the skills are; the two
+  // share one record of that, which holds the callback.
+  auto ready = std::make_shared<AvatarReadiness>(std::move(callBack));
+  Services().Hud->InitStatusInfoBar(*this, [self = Handle<Actor>(this), ready] {
+    ready->statusBar = true;
+    if (Actor* actor = self.Get(); actor && ready->skills) actor->FinishInstantiate(ready->callBack);
+  });
+  Services().Skills->InitActorSkills(*this, [self = Handle<Actor>(this), ready] {
+    ready->skills = true;
+    if (Actor* actor = self.Get(); actor && ready->statusBar) actor->FinishInstantiate(ready->callBack);
+  });
+  // SpecialState plays the animator's "Initial"; Hide parks the avatar out of
+  // the world (with or without an animator) until the introduction starts.
+  if (Services().Battle->NeedBossIntroduce()) {
+    if (_look.InitialState == 3 && _animator) _animator->SetTrigger("Initial");
+    else if (_look.InitialState == 2) avatar->GetTransform().SetLocalPosition(kOutsideWorldPoint);
+  }
 }
 
 ActorAvatarSource::Ready Actor::WhileAlive(ActorAvatarSource::Ready arrived) {

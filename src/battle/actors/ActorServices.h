@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zarn::engine {
@@ -425,6 +426,16 @@ public:
                            zarn::engine::SceneObject* parent, bool visible, Ready ready) = 0;
   // Returns a copy after `delay` seconds (0: at once).
   virtual void Store(zarn::engine::SceneObject* object, float delay) = 0;
+
+  // The copy Instantiate would hand to `ready` at once, set up the same way,
+  // returned instead; null (nothing loaded) when none is at hand, and the
+  // caller asks Instantiate. A unit born mid-battle takes its widgets this way
+  // without making a callback. By default none is at hand.
+  virtual zarn::engine::SceneObject* TakeIdle(std::string_view url, const zarn::engine::Vector3& pos,
+                                              const zarn::engine::Quaternion& rot, zarn::engine::SceneObject* parent,
+                                              bool visible) {
+    return nullptr;
+  }
 };
 
 // The avatar of a hero: template path, size and colour code.

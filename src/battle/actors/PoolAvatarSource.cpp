@@ -19,4 +19,11 @@ void PoolAvatarSource::Store(zarn::engine::SceneObject* object, float delay) {
   if (PoolManager* pool = PoolManager::Instance.Get()) pool->Store(object, delay);
 }
 
+zarn::engine::SceneObject* PoolAvatarSource::TakeIdle(std::string_view url, const zarn::engine::Vector3& pos,
+                                                       const zarn::engine::Quaternion& rot, zarn::engine::SceneObject* parent,
+                                                       bool visible) {
+  PoolManager* pool = PoolManager::Instance.Get();
+  return pool ? pool->TakeIdleCopy(url, pos, rot, parent, visible) : nullptr;
+}
+
 }  // namespace ZarnGamePlay

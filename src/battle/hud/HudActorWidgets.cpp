@@ -76,12 +76,58 @@ bool HudActorWidgets::HasNoStatusBar(const Actor& actor) {
   return actor.Type == ZarnGamePlay::ActorType::Summon && actor.SurvivalTime() > 0;
 }
 
+void HudActorWidgets::TakeStatusBar(HudActorWidgets* widgets, Actor* bound, SceneObject& object) {
+  auto* bar = object.GetComponent<HeroStatusInfoBar>();
+  if (!widgets || !bound || !bar || bound->IsDead()) {
+    if (!bar) zarn::engine::Log::Error("status bar template without a HeroStatusInfoBar");
+    Hud::Pool().Store(&object, 0);
+    return;
+  }
+  bar->InitStatusBarInfo(*bound, ZarnGamePlay::StatusBarType::HP, 0);
+  object.GetTransform().SetLocalScale(Vector3::One());
+  auto* follow = object.GetComponent<zarn::ui::UIFollowTarget>();
+  if (!follow) follow = object.AddComponent<zarn::ui::UIFollowTarget>();
+  Hud::Services().View->Follow(*follow, LocatorOf(*bound, kHeadLocator));
+  Widgets& slot = widgets->Slot(*bound);
+  if (HeroStatusInfoBar* old = slot.bar.Get(); old && old != bar) Hud::Pool().Store(&old->Object(), 0);
+  slot.bar = bar;
+}
+
+void HudActorWidgets::TakeNumbers(HudActorWidgets* widgets, Actor* bound, SceneObject& object) {
+  auto* numbers = object.GetComponent<NumberFloating>();
+  if (!widgets || !bound || !numbers) {
+    if (!numbers) zarn::engine::Log::Error("numbers template without a NumberFloating");
+    Hud::Pool().Store(&object, 0);
+    return;
+  }
+  object.GetTransform().SetLocalScale(Vector3::One());
+  numbers->ConfigPositionInfo(*bound, LocatorOf(*bound, kBodyLocator));
+  widgets->Slot(*bound).numbers = numbers;
+  // The actor's kind may adjust its numbers (a hidden summon hides them).
+  bound->LoadFloatingNumberSuccess();
+}
+
+void HudActorWidgets::Request(std::string_view url, SceneObject* container, Actor& actor,
+                              void (*take)(HudActorWidgets*, Actor*, SceneObject&)) {
+  // A copy at hand is set up now; only one still to be loaded needs the
+  // callback (which holds the widgets weakly and the actor by handle).
+  if (SceneObject* object = Hud::Pool().TakeIdle(url, Vector3::Zero(), Quaternion::Identity(), container, true)) {
+    take(this, &actor, *object);
+    return;
+  }
+  Hud::Pool().Instantiate(std::string(url), Vector3::Zero(), Quaternion::Identity(), container, true,
+                          [self = weak_from_this(), owner = Handle<Actor>(&actor), take](SceneObject* object) {
+                            if (!object) return;
+                            const auto widgets = self.lock();
+                            take(widgets.get(), owner.Get(), *object);
+                          });
+}
+
 void HudActorWidgets::InitStatusInfoBar(Actor& actor, std::function<void()> done) {
   ReleaseGone();
   Widgets& slot = Slot(actor);
   const HudView& view = *Hud::Services().View;
   SceneObject* container = view.WidgetContainer();
-  const Handle<Actor> owner(&actor);
   if (HasNoStatusBar(actor)) {
     // No new bar; one it still holds is only set up again.
     if (HeroStatusInfoBar* held = slot.bar.Get()) held->InitStatusBarInfo(actor, ZarnGamePlay::StatusBarType::HP, 0);
@@ -90,46 +136,11 @@ void HudActorWidgets::InitStatusInfoBar(Actor& actor, std::function<void()> done
       Hud::Pool().Store(&old->Object(), 0);
       slot.bar.Reset();
     }
-    Hud::Pool().Instantiate(std::string(kStatusBar), Vector3::Zero(), Quaternion::Identity(), container, true,
-                            [self = weak_from_this(), owner](SceneObject* object) {
-                              if (!object) return;
-                              const auto widgets = self.lock();
-                              Actor* bound = owner.Get();
-                              auto* bar = object->GetComponent<HeroStatusInfoBar>();
-                              if (!widgets || !bound || !bar || bound->IsDead()) {
-                                if (!bar) zarn::engine::Log::Error("status bar template without a HeroStatusInfoBar");
-                                Hud::Pool().Store(object, 0);
-                                return;
-                              }
-                              bar->InitStatusBarInfo(*bound, ZarnGamePlay::StatusBarType::HP, 0);
-                              object->GetTransform().SetLocalScale(Vector3::One());
-                              auto* follow = object->GetComponent<zarn::ui::UIFollowTarget>();
-                              if (!follow) follow = object->AddComponent<zarn::ui::UIFollowTarget>();
-                              Hud::Services().View->Follow(*follow, LocatorOf(*bound, kHeadLocator));
-                              Widgets& slot = widgets->Slot(*bound);
-                              if (HeroStatusInfoBar* old = slot.bar.Get(); old && old != bar) Hud::Pool().Store(&old->Object(), 0);
-                              slot.bar = bar;
-                            });
+    Request(kStatusBar, container, actor, &TakeStatusBar);
   }
   if (!slot.numbersRequested) {
     slot.numbersRequested = true;
-    Hud::Pool().Instantiate(std::string(NumbersTemplateOf(actor)), Vector3::Zero(), Quaternion::Identity(), container, true,
-                            [self = weak_from_this(), owner](SceneObject* object) {
-                              if (!object) return;
-                              const auto widgets = self.lock();
-                              Actor* bound = owner.Get();
-                              auto* numbers = object->GetComponent<NumberFloating>();
-                              if (!widgets || !bound || !numbers) {
-                                if (!numbers) zarn::engine::Log::Error("numbers template without a NumberFloating");
-                                Hud::Pool().Store(object, 0);
-                                return;
-                              }
-                              object->GetTransform().SetLocalScale(Vector3::One());
-                              numbers->ConfigPositionInfo(*bound, LocatorOf(*bound, kBodyLocator));
-                              widgets->Slot(*bound).numbers = numbers;
-                              // The actor's kind may adjust its numbers (a hidden summon hides them).
-                              bound->LoadFloatingNumberSuccess();
-                            });
+    Request(NumbersTemplateOf(actor), container, actor, &TakeNumbers);
   }
   done();
 }

@@ -98,6 +98,15 @@ private:
   Widgets& Slot(Actor& actor);
   // Gives back the widgets of actors that are gone.
   void ReleaseGone();
+  // A widget copy from the pool for `actor`, handed to `take` (with the
+  // widgets and the actor, null when gone) at once when the pool has one at
+  // hand, else once loaded.
+  void Request(std::string_view url, zarn::engine::SceneObject* container, Actor& actor,
+               void (*take)(HudActorWidgets*, Actor*, zarn::engine::SceneObject&));
+  // Binds an arrived status bar or numbers widget to its actor, or gives it
+  // back when the widgets or the actor are gone (a bar also when it is dead).
+  static void TakeStatusBar(HudActorWidgets* widgets, Actor* bound, zarn::engine::SceneObject& object);
+  static void TakeNumbers(HudActorWidgets* widgets, Actor* bound, zarn::engine::SceneObject& object);
 
   std::vector<Widgets> widgets_;
 };

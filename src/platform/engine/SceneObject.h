@@ -121,6 +121,7 @@ private:
   bool destroyRequested_ = false;  // queued for the end of the frame
   bool dead_ = false;              // being destroyed: callbacks out, release next
   SceneObject* parent_ = nullptr;
+  std::size_t worldIndex_ = 0;  // its place in the world's list of objects
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
   Transform transform_{*this};

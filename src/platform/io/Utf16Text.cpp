@@ -50,7 +50,12 @@ void AppendUtf8(std::string& out, char32_t c) {
 std::u16string DecodeUtf8ToUtf16(std::string_view utf8) {
   // Never more code units than bytes: write into a buffer of that size.
   std::u16string out(utf8.size(), u'\0');
-  char16_t* to = out.data();
+  out.resize(DecodeUtf8ToUtf16(utf8, out.data()));
+  return out;
+}
+
+std::size_t DecodeUtf8ToUtf16(std::string_view utf8, char16_t* out) noexcept {
+  char16_t* to = out;
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* end = p + utf8.size();
   while (p < end) {
@@ -99,8 +104,7 @@ std::u16string DecodeUtf8ToUtf16(std::string_view utf8) {
       *to++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
     }
   }
-  out.resize(static_cast<std::size_t>(to - out.data()));
-  return out;
+  return static_cast<std::size_t>(to - out);
 }
 
 std::string EncodeUtf16ToUtf8(std::u16string_view utf16) {

@@ -10,6 +10,9 @@ namespace zarn::io {
 // Unicode standard recommends) becomes one U+FFFD; a byte-order mark is kept
 // as the character U+FEFF.
 [[nodiscard]] std::u16string DecodeUtf8ToUtf16(std::string_view utf8);
+// The same decoding into `out`, which has room for utf8.size() code units (never
+// more are written); returns the number written. Takes nothing from the heap.
+std::size_t DecodeUtf8ToUtf16(std::string_view utf8, char16_t* out) noexcept;
 
 // Encodes UTF-16 as UTF-8; an unpaired surrogate becomes U+FFFD.
 [[nodiscard]] std::string EncodeUtf16ToUtf8(std::u16string_view utf16);

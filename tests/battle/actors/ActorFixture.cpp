@@ -15,7 +15,20 @@ void FakeAvatars::Instantiate(const std::string& url, const Vector3&, const zarn
                               Ready ready) {
   urls.push_back(url);
   // A held-back avatar waits outside its parent, as a pooled one does.
-  SceneObject& avatar = SceneObject::Create(url, holdBack ? nullptr : parent);
+  SceneObject& avatar = Build(url, holdBack ? nullptr : parent);
+  if (holdBack) pending.push_back({std::move(ready), &avatar, parent});
+  else ready(&avatar);
+}
+
+SceneObject* FakeAvatars::TakeIdle(std::string_view url, const Vector3&, const zarn::engine::Quaternion&, SceneObject* parent,
+                                   bool) {
+  if (!atHand || holdBack) return nullptr;
+  taken.emplace_back(url);
+  return &Build(std::string(url), parent);
+}
+
+SceneObject& FakeAvatars::Build(const std::string& url, SceneObject* parent) {
+  SceneObject& avatar = SceneObject::Create(url, parent);
   if (withAnimator) avatar.AddComponent<zarn::engine::Animator>();
   avatar.AddComponent<zarn::engine::CapsuleVolume>()->radius = capsuleRadius;
   auto* locator = avatar.AddComponent<ComponentLocator>();
@@ -32,8 +45,7 @@ void FakeAvatars::Instantiate(const std::string& url, const Vector3&, const zarn
   locator->CollectBodyPartsLocator(avatar.GetTransform());
   locator->CollectShadowCasters();
   if (decorate) decorate(url, avatar);
-  if (holdBack) pending.push_back({std::move(ready), &avatar, parent});
-  else ready(&avatar);
+  return avatar;
 }
 
 void FakeMovement::Move(Actor& a, const Vector3& p, float speed, std::function<void()> callBack) {

@@ -165,6 +165,12 @@ struct FakeAvatars : ActorAvatarSource {
 
   void Instantiate(const std::string& url, const Vector3&, const zarn::engine::Quaternion&, SceneObject* parent, bool,
                    Ready ready) override;
+  // With atHand (and not holdBack), copies are idle ones taken at once.
+  bool atHand = false;
+  std::vector<std::string> taken;
+  SceneObject* TakeIdle(std::string_view url, const Vector3&, const zarn::engine::Quaternion&, SceneObject* parent,
+                        bool) override;
+  SceneObject& Build(const std::string& url, SceneObject* parent);
   void Store(SceneObject* object, float) override { stored.push_back(object); }
   void Release() {
     auto waiting = std::move(pending);

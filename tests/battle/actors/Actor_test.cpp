@@ -101,6 +101,32 @@ TEST_F(ActorTest, AvatarColourCodes) {
   EXPECT_EQ(a->SpecialEffectPreset(), 2);
 }
 
+// An avatar the source has at hand sets the actor up at once, as one handed
+// over through the callback does.
+TEST_F(ActorTest, AnAvatarAtHandIsSetUpAsAnArrivingOneIs) {
+  look.ScalingSize = 2;
+  look.AvatarColor = 1005002;
+  for (const bool atHand : {false, true}) {
+    SCOPED_TRACE(atHand ? "at hand" : "arriving");
+    avatars->atHand = atHand;
+    avatars->urls.clear();
+    avatars->taken.clear();
+    Actor* a = Make(BattleSide::Enemy, 0);
+    int calls = 0;
+    a->InstantiateAvatar(1, true, [&](Actor* x) { calls += x == a; }, false);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(a->IsInstantiated());
+    ASSERT_NE(a->Avatar(), nullptr);
+    EXPECT_EQ(a->Avatar()->Parent(), &a->Object());
+    EXPECT_EQ(a->Avatar()->Tag(), "Enemy");
+    EXPECT_FLOAT_EQ(a->ActorRadius(), 1);  // 0.5 x 2
+    EXPECT_FLOAT_EQ(a->Avatar()->GetTransform().LocalScale().x, 2);
+    EXPECT_EQ(a->MaterialPreset(), 5);
+    EXPECT_EQ(avatars->urls.size(), atHand ? 0u : 1u);
+    EXPECT_EQ(avatars->taken.size(), atHand ? 1u : 0u);
+  }
+}
+
 TEST_F(ActorTest, AvatarBirthRadiusAndChange) {
   look.ScalingSize = 2;
   Actor* a = Make(BattleSide::Enemy, 0);

@@ -44,6 +44,16 @@ public:
       pending.push_back([ready, object = &root] { ready(object); });
       return;
     }
+    ready(&Make(url, parent));
+  }
+  // With atHand, the bars and numbers are idle copies taken at once.
+  SceneObject* TakeIdle(std::string_view url, const zarn::engine::Vector3&, const zarn::engine::Quaternion&, SceneObject* parent,
+                        bool) override {
+    if (!atHand || url == HudActorWidgets::kChatBubble) return nullptr;
+    taken.emplace_back(url);
+    return &Make(std::string(url), parent);
+  }
+  SceneObject& Make(const std::string& url, SceneObject* parent) {
     SceneObject& root = SceneObject::Create(url, parent);
     root.SetActive(false);
     if (url == HudActorWidgets::kStatusBar) {
@@ -61,10 +71,11 @@ public:
       root.AddComponent<ZarnGameUI::NumberFloating>();
     }
     root.SetActive(true);
-    ready(&root);
+    return root;
   }
   void Store(SceneObject* object, float) override { stored.push_back(object->Name()); }
-  std::vector<std::string> requested, stored;
+  bool atHand = false;
+  std::vector<std::string> requested, taken, stored;
   std::vector<std::function<void()>> pending;
 
 private:
@@ -112,6 +123,42 @@ TEST_F(ActorWidgets, EachActorGetsTheNumbersOfItsKindAndABar) {
     EXPECT_TRUE(hud->HasStatusInfoBar(actor));
     EXPECT_TRUE(hud->HasNumberFloating(actor));
     EXPECT_EQ(hud->StatusBarOf(actor)->CurrentActor(), &actor);
+  }
+}
+
+// Copies the pool has at hand are set up at once, as arriving ones are: the
+// same bar and numbers, bound to the actor, without a load asked for; a bar
+// for an actor that is dead by then goes back.
+TEST_F(ActorWidgets, WidgetsAtHandAreSetUpAtOnceAsArrivingOnesAre) {
+  for (const bool atHand : {false, true}) {
+    SCOPED_TRACE(atHand ? "at hand" : "arriving");
+    pool->atHand = atHand;
+    pool->requested.clear();
+    pool->taken.clear();
+    pool->stored.clear();
+    Actor& actor = MakeActor("Enemy", ZarnGamePlay::BattleSide::Enemy);
+    bool done = false;
+    hud->InitStatusInfoBar(actor, [&done] { done = true; });
+    EXPECT_TRUE(done);
+    const std::vector<std::string> widgets = {std::string(HudActorWidgets::kStatusBar),
+                                              std::string(HudActorWidgets::kMonsterNumbers)};
+    EXPECT_EQ(pool->requested, atHand ? std::vector<std::string>{} : widgets);
+    EXPECT_EQ(pool->taken, atHand ? widgets : std::vector<std::string>{});
+    ASSERT_TRUE(hud->HasStatusInfoBar(actor));
+    EXPECT_EQ(hud->StatusBarOf(actor)->CurrentActor(), &actor);
+    EXPECT_EQ(hud->StatusBarOf(actor)->Object().GetTransform().LocalScale(), zarn::engine::Vector3::One());
+    ASSERT_TRUE(hud->HasNumberFloating(actor));
+    EXPECT_EQ(hud->NumbersOf(actor)->Object().Name(), HudActorWidgets::kMonsterNumbers);
+
+    struct Dying : Actor {
+      void Die() { _isDead = true; }
+    };
+    auto* dead = SceneObject::Create("Unit").AddComponent<Dying>();
+    dead->SetHero(std::make_shared<BarHero>());
+    dead->Die();
+    hud->InitStatusInfoBar(*dead, [] {});
+    EXPECT_FALSE(hud->HasStatusInfoBar(*dead));
+    EXPECT_THAT(pool->stored, ::testing::ElementsAre(std::string(HudActorWidgets::kStatusBar)));
   }
 }
 

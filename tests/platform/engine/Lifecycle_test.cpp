@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace zarn::engine;
 using namespace zarn::engine::testing;
@@ -171,6 +173,49 @@ TEST_F(Lifecycle, EngineTeardownDestroysEverything) {
   EXPECT_FALSE(a);
   EXPECT_EQ(TraceOf("OnDestroyed").size(), 4u);  // a, a1, bOff, b; never-created ones get nothing
   EXPECT_EQ(TraceOf("OnDeactivated").size(), 3u);
+}
+
+// A component that counts how many of its kind are alive.
+class Counted : public Component {
+public:
+  static inline int alive = 0;
+  Counted() { ++alive; }
+  ~Counted() override { --alive; }
+};
+
+// Objects released first, in the middle and last of those made, alone and
+// with others, leave every other object whole, findable and released once.
+TEST_F(Lifecycle, ObjectsReleasedInAnyOrderLeaveTheOthersWhole) {
+  Frames(1);  // the level is loaded: what is made from now on stays
+  Counted::alive = 0;
+  std::vector<Handle<SceneObject>> made;
+  for (int i = 0; i < 8; ++i) {
+    SceneObject& object = SceneObject::Create("n" + std::to_string(i));
+    object.AddComponent<Counted>();
+    SceneObject::Create("n" + std::to_string(i) + "child", &object).AddComponent<Counted>();
+    made.emplace_back(&object);
+  }
+  const std::vector<std::vector<int>> rounds = {{0}, {7, 3}, {1, 6, 4}, {2, 5}};
+  std::vector<bool> gone(made.size(), false);
+  for (const auto& round : rounds) {
+    for (int i : round) {
+      SceneObject::Destroy(made[i].Get());
+      gone[i] = true;
+    }
+    Frames(1);
+    SceneObject& late = SceneObject::Create("late");  // made between releases
+    late.AddComponent<Counted>();
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(static_cast<bool>(made[i]), !gone[i]);
+      const std::string name = "n" + std::to_string(i);
+      EXPECT_EQ(SceneObject::Find(name), gone[i] ? nullptr : made[i].Get());
+      EXPECT_EQ(SceneObject::Find(name + "child") != nullptr, !gone[i]);
+    }
+  }
+  EXPECT_EQ(Counted::alive, static_cast<int>(rounds.size()));  // the late ones
+  engine.reset();
+  EXPECT_EQ(Counted::alive, 0);
 }
 
 // A component that misbehaves in its callbacks.

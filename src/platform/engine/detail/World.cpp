@@ -29,6 +29,9 @@ constexpr int kMaxPhysicsStepsPerFrame = 1000;
 constexpr int kMaxTearDownPasses = 8;
 // Tolerance of the fixed-step accumulator against rounding of dt x scale.
 constexpr double kStepTolerance = 1e-9;
+// The objects the list of all objects has room for from the start: a battle's
+// field and HUD fit, so that making objects mid-battle does not grow it.
+constexpr std::size_t kObjectRoom = 4096;
 
 // Pre-order; subtrees already being destroyed are left out (they had their callbacks).
 void CollectLiving(SceneObject& object, std::vector<SceneObject*>& out, bool (*dead)(const SceneObject&)) {
@@ -68,6 +71,7 @@ World::World(const EngineConfig& config)
       graphics(std::make_unique<GraphicsDevice>(config.graphics)) {
   app.facts = config.application;
   changed_.reserve(256);  // a unit's whole hierarchy, so that its first change allocates nothing
+  objects_.reserve(kObjectRoom);
   scenes->AddSource(std::make_shared<OpenBundleScenes>());
 }
 
@@ -229,7 +233,8 @@ void World::DeliverQuit() {
 SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
   std::unique_ptr<SceneObject> owned(new SceneObject(std::move(name)));
   SceneObject& object = *owned;
-  objects_.emplace(&object, std::move(owned));
+  object.worldIndex_ = objects_.size();
+  objects_.push_back(std::move(owned));
   if (parent && parent->dead_) {
     Log::Error("'{}' cannot be made under '{}', which is being destroyed; made as a root", object.name_, parent->name_);
     parent = nullptr;
@@ -442,7 +447,17 @@ void World::ReleaseDead() {
       std::erase(o->parent_->children_, o);
     }
   }
-  for (SceneObject* o : objects) objects_.erase(o);
+  for (SceneObject* o : objects) ReleaseObject(*o);
+}
+
+void World::ReleaseObject(SceneObject& object) {
+  const std::size_t at = object.worldIndex_;
+  std::unique_ptr<SceneObject> released = std::move(objects_[at]);
+  if (at + 1 != objects_.size()) {
+    objects_[at] = std::move(objects_.back());
+    objects_[at]->worldIndex_ = at;
+  }
+  objects_.pop_back();
 }
 
 void World::ReplaceNonPersistent() {
@@ -462,7 +477,7 @@ void World::Shutdown() {
   }
   if (!roots_.empty()) {
     Log::Error("objects kept being made while the engine shut down; {} released without callbacks", roots_.size());
-    for (auto& [key, object] : objects_) {
+    for (auto& object : objects_) {
       object->dead_ = true;
       for (auto& c : object->components_) {
         c->dead_ = true;

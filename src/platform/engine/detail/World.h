@@ -24,7 +24,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace zarn::engine {
@@ -151,10 +150,15 @@ private:
   void Kill(SceneObject& object);
   void Kill(Component& component);
   void ReleaseDead();
+  // Takes a dead object out of objects_ and deletes it.
+  void ReleaseObject(SceneObject& object);
 
   bool inFrame_ = false;
   int iterating_ = 0;  // > 0 while a frame step walks components_
-  std::unordered_map<const SceneObject*, std::unique_ptr<SceneObject>> objects_;
+  // Owns every object; each knows its place in the list (SceneObject's
+  // worldIndex_), so that making one takes no node from the heap and releasing
+  // one moves the last into its place.
+  std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
   std::vector<Component*> components_;  // creation order
   // The components whose type overrides each frame callback, creation order:
