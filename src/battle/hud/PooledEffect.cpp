@@ -8,29 +8,40 @@ namespace ZarnGameUI {
 
 using zarn::engine::SceneObject;
 
+namespace {
+
+// The copy at the widget's centre at full size, back to the pool when its
+// time is up; without the widget (gone while the copy loaded), back at once.
+void Place(ZarnGamePlay::PoolManager& pool, SceneObject& effect, SceneObject* under, float seconds) {
+  if (!under) {
+    pool.Store(&effect, 0);
+    return;
+  }
+  effect.SetParent(under, false);
+  effect.GetTransform().SetLocalPosition(zarn::engine::Vector3::Zero());
+  effect.GetTransform().SetLocalScale(zarn::engine::Vector3::One());
+  pool.Store(&effect, seconds);
+}
+
+}  // namespace
+
 void PlayPooledEffect(SceneObject& under, std::string_view path, float seconds) {
   ZarnGamePlay::PoolManager* pool = ZarnGamePlay::PoolManager::Instance.Get();
   if (!pool) return;
-  // The pool puts the copy under the widget while the widget lives (it holds
-  // its own handle to it for a copy that has to load), else under one of its
-  // own objects: being under the widget tells that the widget lives. The
-  // widget's address is only compared, never followed; with the time, it
-  // keeps the callback within the callback's own storage.
-  const zarn::engine::Transform* widget = &under.GetTransform();
+  const zarn::engine::Vector3 at = under.GetTransform().Position();
+  const zarn::engine::Quaternion facing = zarn::engine::Quaternion::Identity();
+  // An idle copy is placed now; only a copy that has to load needs a callback.
+  if (SceneObject* effect = pool->TakeIdleCopy(path, at, facing, &under, true)) {
+    Place(*pool, *effect, &under, seconds);
+    return;
+  }
+  const zarn::engine::Handle<SceneObject> parent(&under);
   pool->InstantiateTemplate(
-      [widget, seconds](SceneObject* effect) {
+      [parent, seconds](SceneObject* effect) {
         ZarnGamePlay::PoolManager* owner = ZarnGamePlay::PoolManager::Instance.Get();
-        if (!effect || !owner) return;
-        if (zarn::engine::Transform* p = effect->GetTransform().Parent(); p && p == widget) {
-          effect->SetParent(&p->Object(), false);
-          effect->GetTransform().SetLocalPosition(zarn::engine::Vector3::Zero());
-          effect->GetTransform().SetLocalScale(zarn::engine::Vector3::One());
-          owner->Store(effect, seconds);
-        } else {
-          owner->Store(effect, 0);
-        }
+        if (effect && owner) Place(*owner, *effect, parent.Get(), seconds);
       },
-      path, under.GetTransform().Position(), zarn::engine::Quaternion::Identity(), &under, true);
+      path, at, facing, &under, true);
 }
 
 }  // namespace ZarnGameUI
