@@ -21,6 +21,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace zarn::test {
 
@@ -41,7 +42,31 @@ struct BattleLog {
   std::map<int, const ZarnGamePlay::Skill*> casting;
   std::map<int, bool> dead;  // the units seen, and whether they are down
 
-  void Add(const std::string& line) { lines.push_back(fmt::format("frame {} {}", frame, line)); }
+  // Views the camera switched to in the frame under way: written out when
+  // the frame's next line comes or the frame ends, as the harness's own lines
+  // are, so that the frames (what a benchmark of this run counts) format
+  // nothing.
+  struct View {
+    ZarnRender::CameraViewType type;
+    ZarnRender::CameraUpdateMode mode;
+    ZarnRender::TransformRef followed;
+  };
+  std::vector<View> views;
+
+  BattleLog() { views.reserve(16); }
+  void Add(const std::string& line) {
+    WriteViews();
+    lines.push_back(fmt::format("frame {} {}", frame, line));
+  }
+  void WriteViews() {
+    for (const View& view : views) {
+      const engine::Transform* followed = view.followed.Get();
+      lines.push_back(fmt::format("frame {} camera view {} {}{}", frame, ZarnRender::ViewTypeName(view.type),
+                                  ZarnRender::UpdateModeName(view.mode),
+                                  followed ? " following " + followed->Object().Name() : std::string()));
+    }
+    views.clear();
+  }
   void Win(const std::any*, ZarnNotification::ZarnEventArgs*) { Add("win"); }
   // Written after the units of the frame in which it came.
   void End(const std::any*, ZarnNotification::ZarnEventArgs*) { ended = true; }
@@ -85,10 +110,7 @@ struct BattleLog {
   }
   // A view the battle camera switched to, and what it follows.
   void CameraView(const ZarnRender::MainCameraController& camera) {
-    const engine::Transform* followed = camera.FollowingSingleTransform.Get();
-    Add(fmt::format("camera view {} {}{}", ZarnRender::ViewTypeName(camera.ViewType),
-                    ZarnRender::UpdateModeName(camera.UpdateMode),
-                    followed ? " following " + followed->Object().Name() : std::string()));
+    views.push_back({camera.ViewType, camera.UpdateMode, camera.FollowingSingleTransform});
   }
 };
 
@@ -126,6 +148,7 @@ ClientBattleRunResult RunClientBattle(const ClientBattleRunOptions& options) {
   bool leftMain = false;
   for (int i = 0; result.started && !log->ended && i < options.maxFrames; ++i) {
     options.frame(options.dt);
+    log->WriteViews();
     const bool inMain = engine::SceneManager::ActiveSceneName() == "MainScene";
     leftMain = leftMain || !inMain;
     if (leftMain && inMain) {
@@ -157,6 +180,7 @@ ClientBattleRunResult RunClientBattle(const ClientBattleRunOptions& options) {
   result.frames = log->frame;
   for (const auto& [name, handler] : handlers) center.RemoveEventHandler(name, handler);
   ZarnRender::MainCameraController::OnSwitched = nullptr;
+  log->WriteViews();
   result.log = log->lines;
 
   // The result panel's way out, as its script leaves the battle once its
