@@ -51,6 +51,9 @@ public:
 
   // --- commands of the battle flow
   void StartPatrolling(int pathIndex, int posIndex, std::function<void()> callBackFunc, int wayPointIndex) override;
+  // The walk itself; the callback runs at the last way point while `guard`'s object lives.
+  void StartPatrolling(int pathIndex, int posIndex, std::function<void()> callBackFunc, int wayPointIndex,
+                       zarn::engine::Handle<const zarn::engine::detail::Tracked> guard) override;
   void StartCheckPointBattle() override;
   void StartAroundTarget(float direction) override;
   void StartAroundTargetBySpeed(float speed) { StartAroundTarget(speed); }
