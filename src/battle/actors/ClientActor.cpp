@@ -327,7 +327,6 @@ void ClientActor::PrepareForFight(std::size_t units) {
   if (_routinesWarmed) return;
   _routinesWarmed = true;
   _warmRoutines.clear();
-  _warmRoutines.reserve(8);
   _warmRoutines.push_back(WaitForNormalAttackEnd());
   _warmRoutines.push_back(WaitForSkillAttackEnd());
   _warmRoutines.push_back(WaitFofValideInterruptTime());

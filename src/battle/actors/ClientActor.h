@@ -176,7 +176,7 @@ private:
   // unit's first physics step. Every unit of the battle makes its own before
   // any drops them, so the engine's frame pool then holds a frame of each kind
   // for every unit, and the fight takes its frames from there.
-  std::vector<zarn::engine::Routine> _warmRoutines;
+  zarn::engine::RoutineBatch<8> _warmRoutines;
   // The routines were warmed (and their tasks reserved) since the unit was
   // made or revived: warming again would reserve their tasks twice.
   bool _routinesWarmed = false;
