@@ -289,18 +289,28 @@ void Audio::PlayAudioById(int audioId, std::function<void(Source*)> callBack, bo
     zarn::engine::Log::Error("no pool to load the sound {} through", audioId);
     return;
   }
+  // A clip the pool holds plays at once, as the pool would hand it over,
+  // without a callback to keep.
+  if (const auto held = pool->AudioClipPools.find(audioId); held != pool->AudioClipPools.end()) {
+    PlayLoadedClip(held->second, callBack, loop, volume, needPauseBgMusic);
+    return;
+  }
   // The source is taken, and the music paused, only once the clip is there:
   // a clip that never comes leaks nothing.
   Handle<Audio> self(this);
   pool->LoadAudioClipById(audioId, [=](const Clip& clip) {
-    auto* audio = self.Get();
-    if (!audio || !clip) return;
-    Source* source = audio->TakeSource();
-    audio->StartEffect(*source, clip, loop, volume, needPauseBgMusic);
-    // Looping or not: an effect played by id ends when its clip's length has passed.
-    audio->StartRoutine(audio->WaitForEffectEnd(Handle<Source>(source), nullptr));
-    if (callBack) callBack(source);
+    if (auto* audio = self.Get()) audio->PlayLoadedClip(clip, callBack, loop, volume, needPauseBgMusic);
   });
+}
+
+void Audio::PlayLoadedClip(const Clip& clip, const std::function<void(Source*)>& callBack, bool loop, float volume,
+                           bool needPauseBgMusic) {
+  if (!clip) return;
+  Source* source = TakeSource();
+  StartEffect(*source, clip, loop, volume, needPauseBgMusic);
+  // Looping or not: an effect played by id ends when its clip's length has passed.
+  StartRoutine(WaitForEffectEnd(Handle<Source>(source), nullptr));
+  if (callBack) callBack(source);
 }
 
 zarn::engine::Routine Audio::WaitForEffectEnd(Handle<Source> handle, SourceList* audioList) {

@@ -120,6 +120,9 @@ private:
   Source* AddSource(bool loop, float volume);
   Source* TakeSource();
   void StartEffect(Source& source, const Clip& clip, bool loop, float volume, bool needPauseBgMusic);
+  // A clip played by id, once it is there: a source, its end and the callback.
+  void PlayLoadedClip(const Clip& clip, const std::function<void(Source*)>& callBack, bool loop, float volume,
+                      bool needPauseBgMusic);
   void EndEffect(Source& source, SourceList* audioList);
   void ReleaseMusicPause(Source& source);
   zarn::engine::Routine WaitForEffectEnd(zarn::engine::Handle<Source> source, SourceList* audioList);

@@ -43,7 +43,24 @@ struct NotificationCenter::IGBQueue {
   std::deque<IGBEventData> items;
 };
 
-NotificationCenter::NotificationCenter() : _igbEventsQueue(std::make_unique<IGBQueue>()) {}
+namespace {
+
+// Room for the lists the table lets go of; past it a released list is freed.
+constexpr std::size_t kSpareSlots = 96;
+// Spares made with the bus, so that the first names to get handlers in a
+// battle (a panel shown for the first time) find storage ready.
+constexpr std::size_t kSparesAtStart = 32;
+constexpr std::size_t kSpareRoomAtStart = 8;
+
+}  // namespace
+
+NotificationCenter::NotificationCenter() : _igbEventsQueue(std::make_unique<IGBQueue>()) {
+  spares_.reserve(kSpareSlots);
+  for (std::size_t i = 0; i < kSparesAtStart; ++i) {
+    spares_.push_back(std::make_shared<HandlerList>());
+    spares_.back()->reserve(kSpareRoomAtStart);
+  }
+}
 
 NotificationCenter::~NotificationCenter() = default;
 
@@ -66,38 +83,138 @@ namespace {
 // keeps its storage, so handlers that come and go take nothing from the heap.
 HandlerList* Sole(const HandlerListPtr& list) {
   if (!list || list.use_count() != 1) return nullptr;
-  // Every list is made non-const (WithHandler, WithoutHandler); the table
-  // holds it as const for the posts that share it.
+  // Every list is made non-const (WithHandler, WithoutHandler, the spares);
+  // the table holds it as const for the posts that share it.
   auto* own = const_cast<HandlerList*>(list.get());
   std::erase_if(*own, [](const EventHandler& h) { return !h.IsAlive(); });
   return own;
 }
 
+// The handlers of `list` whose receiver lives, appended to `out`.
+void AppendLive(const HandlerListPtr& list, HandlerList& out) {
+  if (!list) return;
+  for (const auto& h : *list)
+    if (h.IsAlive()) out.push_back(h);
+}
+
 }  // namespace
+
+std::vector<std::shared_ptr<HandlerList>>::iterator NotificationCenter::FreeSpare(std::size_t room) {
+  // Of the free spares, the one that fits with the least room to spare, else
+  // the roomiest.
+  auto best = spares_.end();
+  for (auto it = spares_.begin(); it != spares_.end(); ++it) {
+    if (it->use_count() != 1) continue;
+    if (best == spares_.end()) {
+      best = it;
+      continue;
+    }
+    const std::size_t have = (*it)->capacity();
+    const std::size_t kept = (*best)->capacity();
+    if (have >= room ? kept < room || have < kept : kept < room && have > kept) best = it;
+  }
+  return best;
+}
+
+std::shared_ptr<HandlerList> NotificationCenter::TakeSpare(std::vector<std::shared_ptr<HandlerList>>::iterator spare,
+                                                           std::size_t room) {
+  std::shared_ptr<HandlerList> list;
+  if (spare == spares_.end()) {
+    list = std::make_shared<HandlerList>();
+  } else {
+    list = std::move(*spare);
+    *spare = std::move(spares_.back());
+    spares_.pop_back();
+    list->clear();  // a list a post walked still holds that post's handlers
+  }
+  list->reserve(room);
+  return list;
+}
+
+void NotificationCenter::KeepSpare(HandlerListPtr list) {
+  if (!list || spares_.size() == spares_.capacity()) return;
+  // Made non-const (see Sole); out of the table, no post reaches it through
+  // the bus any more.
+  auto own = std::const_pointer_cast<HandlerList>(std::move(list));
+  if (own.use_count() == 1) own->clear();  // free now: its handlers go at once, as with a freed list
+  spares_.push_back(std::move(own));
+}
+
+void NotificationCenter::Replace(HandlerListPtr& entry, std::shared_ptr<HandlerList> fresh) {
+  HandlerListPtr old = std::move(entry);
+  if (fresh && fresh->empty()) KeepSpare(std::move(fresh));  // a name without handlers holds no list
+  entry = std::move(fresh);
+  KeepSpare(std::move(old));
+}
 
 void NotificationCenter::AddEventHandler(std::string_view name, const EventHandler& handler) {
   auto it = FindEntry(name);
-  if (HandlerList* own = handler.IsEmpty() ? nullptr : Sole(it->second)) own->push_back(handler);
-  else it->second = WithHandler(it->second, handler);
+  if (handler.IsEmpty()) return;
+  HandlerListPtr& entry = it->second;
+  if (HandlerList* own = Sole(entry)) {
+    // A full list moves into a free spare with room for one more, if there
+    // is one; else it grows in place.
+    if (own->size() == own->capacity()) {
+      if (auto spare = FreeSpare(own->size() + 1); spare != spares_.end() && (*spare)->capacity() > own->size()) {
+        std::shared_ptr<HandlerList> roomier = TakeSpare(spare, 0);
+        roomier->assign(own->begin(), own->end());
+        roomier->push_back(handler);
+        Replace(entry, std::move(roomier));
+        return;
+      }
+    }
+    own->push_back(handler);
+    return;
+  }
+  // No list, or one a post walks, which stays as it is: the entry gets a
+  // changed copy with at least the room the list had.
+  const std::size_t room = entry ? std::max(entry->size() + 1, entry->capacity()) : 1;
+  std::shared_ptr<HandlerList> copy = TakeSpare(FreeSpare(room), room);
+  AppendLive(entry, *copy);
+  copy->push_back(handler);
+  Replace(entry, std::move(copy));
 }
 
 void NotificationCenter::RemoveEventHandler(std::string_view name, const EventHandler& handler) {
   auto it = FindEntry(name);
-  if (HandlerList* own = Sole(it->second)) {
-    const auto last = std::find(own->rbegin(), own->rend(), handler);
-    if (last != own->rend()) own->erase(std::next(last).base());
-    if (own->empty()) it->second = nullptr;  // a name without handlers holds no list
-  } else {
-    it->second = WithoutHandler(it->second, handler);
+  HandlerListPtr& entry = it->second;
+  HandlerList* own = Sole(entry);
+  if (!own && entry) {
+    // A post walks the list: the entry gets a changed copy.
+    std::shared_ptr<HandlerList> copy = TakeSpare(FreeSpare(entry->capacity()), entry->capacity());
+    AppendLive(entry, *copy);
+    own = copy.get();
+    Replace(entry, std::move(copy));
+    if (!entry) return;  // none was alive
   }
+  if (!own) return;
+  const auto last = std::find(own->rbegin(), own->rend(), handler);
+  if (last != own->rend()) own->erase(std::next(last).base());
+  if (own->empty()) Replace(entry, nullptr);  // kept as a spare
 }
 
 void NotificationCenter::PostNotification(std::string_view name, const std::any* sender, ZarnEventArgs* e) {
   const HandlerListPtr* entry = ListOf(name);
   if (!entry || !*entry) return;
-  // Holding the list keeps it whole while handlers change the entry.
-  HandlerListPtr list = *entry;
-  for (const auto& handler : *list) handler.Invoke(sender, e);
+  // Holding the list keeps it whole while handlers change the entry. A list
+  // they replaced meanwhile waits among the spares; its handlers go as soon
+  // as the last post walking it ends, however it ends.
+  struct Walk {
+    NotificationCenter& bus;
+    const HandlerListPtr& entry;
+    HandlerListPtr list;
+    ~Walk() {
+      if (list == entry) return;
+      list.reset();
+      bus.ClearFreeSpares();
+    }
+  } walk{*this, *entry, *entry};
+  for (const auto& handler : *walk.list) handler.Invoke(sender, e);
+}
+
+void NotificationCenter::ClearFreeSpares() noexcept {
+  for (const auto& spare : spares_)
+    if (spare.use_count() == 1) spare->clear();
 }
 
 const HandlerListPtr* NotificationCenter::ListOf(std::string_view name) {

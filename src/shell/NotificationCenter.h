@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ZarnNotification {
 
@@ -89,6 +90,21 @@ private:
 
   // The handler list of the name in the event table, or null.
   [[nodiscard]] const HandlerListPtr* ListOf(std::string_view name);
+  // The free spare (no post holds it) that has room for `room` handlers with
+  // the least to spare, else the roomiest free one; end() when none is free.
+  [[nodiscard]] std::vector<std::shared_ptr<HandlerList>>::iterator FreeSpare(std::size_t room);
+  // That spare out of the spares, emptied, or a new list for end(); with
+  // room for `room` handlers.
+  [[nodiscard]] std::shared_ptr<HandlerList> TakeSpare(std::vector<std::shared_ptr<HandlerList>>::iterator spare,
+                                                       std::size_t room);
+  // Keeps a list the table let go of for reuse; it is free once the posts
+  // walking it have ended.
+  void KeepSpare(HandlerListPtr list);
+  // Empties the spares no post holds any more.
+  void ClearFreeSpares() noexcept;
+  // Puts `fresh` in the entry, or nothing when it is null or empty, and
+  // keeps the list it replaces.
+  void Replace(HandlerListPtr& entry, std::shared_ptr<HandlerList> fresh);
 
   struct IGBQueue;
   std::unique_ptr<IGBQueue> _igbEventsQueue;
@@ -102,6 +118,11 @@ private:
     const HandlerListPtr* list = nullptr;
   };
   std::array<RecentName, 64> _recentNames{};
+  // Lists out of the table, kept with their storage: a change of a list that
+  // a post walks fills one of these instead of a new list, and a name that
+  // gets handlers again takes one, so that handlers coming and going take
+  // nothing from the heap once the lists have grown.
+  std::vector<std::shared_ptr<HandlerList>> spares_;
   std::shared_ptr<ScriptEventSink> sink_;
 };
 

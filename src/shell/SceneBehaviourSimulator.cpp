@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -20,6 +21,13 @@ struct Entry {
   // subscribed. Frames begun up to then still call it.
   std::uint64_t removedAt = 0;
 };
+
+// Room made when the hook's component is created (as the client starts):
+// more than the handlers a large battle keeps at once (the cooling skills and
+// timed buffs of 100 units a side stay below a hundred and thirty), so that
+// subscribing during a battle does not grow the lists. A busier program grows
+// them as needed.
+constexpr std::size_t kReservedHandlers = 256;
 
 // The list and the changes made to it while frames run. While a frame runs,
 // `entries` keeps its place in memory (the frame walks it without the lock):
@@ -47,6 +55,14 @@ std::uint64_t RemovedAt(const Entry& entry) {
 }  // namespace
 
 ZARN_COMPONENT(SceneBehaviourSimulator);
+
+void SceneBehaviourSimulator::OnCreated() {
+  Hook& hook = TheHook();
+  const std::scoped_lock lock(hook.mutex);
+  if (hook.running > 0) return;  // a frame is walking the list where it stands
+  hook.entries.reserve(kReservedHandlers);
+  hook.joined.reserve(kReservedHandlers);
+}
 
 void SceneBehaviourSimulator::Subscribe(const void* owner, UpdateHandler handler) {
   if (!handler) return;

@@ -2,7 +2,9 @@
 // The per-frame hook for plain objects that have no frame callback of their
 // own (skill cool-downs, buffs, the battle-room client). Subscribing and
 // unsubscribing may happen on any thread (a mutex guards the list) and
-// allocate nothing once the list's storage has grown to its use. A frame
+// allocate nothing while the list stays within the room made when the
+// component is created (a few hundred handlers) or the storage it has grown
+// to since. A frame
 // calls the list that stood when it began, so changes made by a handler take
 // effect from the next frame: a handler removed meanwhile is still called in
 // this frame (and kept alive until it ends), one added waits for the next.
@@ -27,6 +29,8 @@ public:
   static void InvokeHandlers();
 
 protected:
+  // Makes the lists' room.
+  void OnCreated() override;
   void OnFrame() override { InvokeHandlers(); }
 };
 

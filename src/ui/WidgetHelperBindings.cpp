@@ -76,9 +76,11 @@ void RegisterHelpers(lua_State* L) {
   using F = zarn::ui::UIFollowTarget;
   Class<F>(L, "ZarnGameUI", "UIFollowTarget")
       .Method("RefreshState", &F::RefreshState)
+      .Method("OnFrame", &F::Place)
       .Property("target", [](const F& f) { return f.target.Get(); }, [](F& f, SceneObject* o) { f.target = o; })
       .Property("gameCamera", [](const F& f) { return f.gameCamera.Get(); }, [](F& f, zarn::engine::Camera* c) { f.gameCamera = c; })
       .Property("uiCamera", [](const F& f) { return f.uiCamera.Get(); }, [](F& f, zarn::engine::Camera* c) { f.uiCamera = c; })
+      .Property("disableIfInvisible", &F::disableIfInvisible)
       .Property("Offset", &F::Offset);
   using S = ScrollViewScissor;
   using zarn::engine::Renderer;

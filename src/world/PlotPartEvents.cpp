@@ -64,8 +64,10 @@ void Close(PlotPartBehaviour::ObjectRef& ref) {
   ref = {};
 }
 
+// Until the text is typed out; a bubble hidden by its follower takes its
+// text on the first frame it shows.
 bool Typing(const zarn::engine::Handle<zarn::ui::TypewriterEffect>& typewriter) {
-  return typewriter && typewriter->IsActive();
+  return typewriter && (typewriter->IsActive() || typewriter->IsWaitingForText());
 }
 
 }  // namespace
@@ -313,6 +315,7 @@ SceneObject* PlotPartBehaviour::CreateDialogWindow(PlotEvent& pe, std::size_t i)
     follow->target = pe.FollowTarget;
     follow->gameCamera = gameCamera;
     follow->uiCamera = uiCamera;
+    follow->disableIfInvisible = false;
     const auto* sprite = bubble->GetComponent<zarn::ui::UISprite>();
     follow->Offset = sprite ? static_cast<float>(sprite->Height()) * 0.5f : 0.0f;
   }
@@ -340,6 +343,7 @@ Routine PlotPartBehaviour::Dialogue(PlotEvent& pe, std::uint64_t run) {
         follow->target = pe.FollowTarget;
         follow->gameCamera = gameCamera;
         follow->uiCamera = uiCamera;
+        follow->disableIfInvisible = false;
       }
       StartRoutine(DestroyAfter({ObjectRef(picture)}, close));
     }

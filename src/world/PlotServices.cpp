@@ -165,6 +165,12 @@ void PlotServices::KillActor(SceneObject& object) {
 }
 
 SceneObject* PlotServices::Locator(SceneObject& object, int bodyPart) {
+  // A unit's part: its avatar's locator, or the unit's own place for a part
+  // the avatar does not author.
+  if (const Actor* actor = object.GetComponent<Actor>()) {
+    zarn::engine::Transform* part = actor->GetActorPartByIndex(bodyPart);
+    return part ? &part->Object() : nullptr;
+  }
   for (ComponentLocator* locator : object.GetComponentsInChildren<ComponentLocator>(true)) {
     if (bodyPart >= 0 && bodyPart < ComponentLocator::kLocatorCount && locator->BodyPartsLocator[bodyPart]) {
       return &locator->BodyPartsLocator[bodyPart]->Object();

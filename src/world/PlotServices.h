@@ -68,7 +68,9 @@ public:
   // no such skill or the action cannot be made.
   virtual void StartSkillEffect(zarn::engine::SceneObject& actor, int skillId, zarn::engine::SceneObject* target);
   virtual void KillActor(zarn::engine::SceneObject& actor);
-  // The object of the actor's body-part locator (4 the head, 6 the feet), or null.
+  // The object of the actor's body-part locator (4 the head, 6 the feet): a
+  // unit's part as the unit gives it (its own place for a part its avatar
+  // does not author), else the first such locator under the object; or null.
   [[nodiscard]] virtual zarn::engine::SceneObject* Locator(zarn::engine::SceneObject& actor, int bodyPart);
 
   // --- assets and panels

@@ -149,6 +149,7 @@ TEST_F(AudioTest, ALoopingSoundByIdEndsAfterItsClipsLengthUnlessStoppedBefore) {
   // nor end the sound its source plays next.
   Audio::Source* early = nullptr;
   audio->PlayAudioById(1, [&](Audio::Source* s) { early = s; }, true);
+  EXPECT_NE(early, nullptr) << "the pool holds the clip now: it plays at once";
   Frames(3);
   ASSERT_NE(early, nullptr);
   audio->TurnOffSound();

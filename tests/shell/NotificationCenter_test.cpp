@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using ZarnNotification::ArgKeys;
@@ -160,6 +161,98 @@ const DispatchCase kDispatchCases[] = {
        s.bus.RemoveEventHandler(Events::SKILL_RELEASED, Scenario::Handler(only));
      },
      {{}, {}}},
+    {"a name that gets handlers again calls none of another name's former handlers",
+     [](Scenario& s) {
+       auto other = s.Add(Events::SKILL_IS_CD, "other");
+       s.bus.RemoveEventHandler(Events::SKILL_IS_CD, Scenario::Handler(other));
+       auto old = s.Add(Events::SKILL_RELEASED, "old");
+       s.bus.RemoveEventHandler(Events::SKILL_RELEASED, Scenario::Handler(old));
+       s.Add(Events::SKILL_RELEASED, "new");
+     },
+     {{"new"}}},
+    {"the last handler removed and another added during a post: the post ends as it began",
+     [](Scenario& s) {
+       auto late = s.Make("late");
+       auto self = s.Add(Events::SKILL_RELEASED, "a");
+       self->action = [&s, late, weak = std::weak_ptr(self), done = false]() mutable {
+         if (std::exchange(done, true)) return;
+         s.bus.RemoveEventHandler(Events::SKILL_RELEASED, Scenario::Handler(weak.lock()));
+         s.bus.AddEventHandler(Events::SKILL_RELEASED, Scenario::Handler(late));
+       };
+       s.Add(Events::SKILL_RELEASED, "b");
+     },
+     {{"a", "b"}, {"b", "late"}}},
+    {"lists of other names made and dropped during a post leave the walked list whole",
+     [](Scenario& s) {
+       auto late = s.Make("late");
+       s.Add(Events::SKILL_RELEASED, "a", [&s, late, done = false]() mutable {
+         if (std::exchange(done, true)) return;
+         s.bus.AddEventHandler(Events::SKILL_RELEASED, Scenario::Handler(late));
+         // Churn: every other name gets a list and loses it again.
+         for (std::string_view name : {Events::SKILL_IS_CD, Events::SKILL_IS_READY, Events::ACTOR_IS_DEAD, Events::PLAY_AGAIN}) {
+           auto passing = s.Make("passing");
+           s.bus.AddEventHandler(name, Scenario::Handler(passing));
+           s.bus.RemoveEventHandler(name, Scenario::Handler(passing));
+         }
+       });
+       s.Add(Events::SKILL_RELEASED, "b");
+       s.Add(Events::SKILL_RELEASED, "c");
+     },
+     {{"a", "b", "c"}, {"a", "b", "c", "late"}}},
+    {"a nested post of the same name sees what the outer one added; the outer one does not",
+     [](Scenario& s) {
+       auto late = s.Make("late");
+       s.Add(Events::SKILL_RELEASED, "a", [&s, late, done = false]() mutable {
+         if (std::exchange(done, true)) return;
+         s.bus.AddEventHandler(Events::SKILL_RELEASED, Scenario::Handler(late));
+         s.bus.PostNotification(Events::SKILL_RELEASED);
+       });
+       s.Add(Events::SKILL_RELEASED, "b");
+     },
+     {{"a", "a", "b", "late", "b"}, {"a", "b", "late"}}},
+    {"an inner post whose list was replaced ends without touching the list the outer post walks",
+     [](Scenario& s) {
+       auto late = s.Make("late");
+       auto innerLate = s.Make("inner late");
+       s.Add(Events::SKILL_IS_CD, "inner", [&s, innerLate, done = false]() mutable {
+         if (std::exchange(done, true)) return;
+         s.bus.AddEventHandler(Events::SKILL_IS_CD, Scenario::Handler(innerLate));
+       });
+       s.Add(Events::SKILL_RELEASED, "a", [&s, late, done = false]() mutable {
+         if (std::exchange(done, true)) return;
+         s.bus.AddEventHandler(Events::SKILL_RELEASED, Scenario::Handler(late));
+         s.bus.PostNotification(Events::SKILL_IS_CD);
+       });
+       s.Add(Events::SKILL_RELEASED, "b");
+       s.Add(Events::SKILL_RELEASED, "c");
+     },
+     {{"a", "inner", "b", "c"}, {"a", "b", "c", "late"}}},
+    {"a handler removed during a post and added again runs after the others from the next post",
+     [](Scenario& s) {
+       auto b = s.Make("b");
+       s.Add(Events::SKILL_RELEASED, "a", [&s, b, done = false]() mutable {
+         if (std::exchange(done, true)) return;
+         s.bus.RemoveEventHandler(Events::SKILL_RELEASED, Scenario::Handler(b));
+         s.bus.AddEventHandler(Events::SKILL_RELEASED, Scenario::Handler(b));
+       });
+       s.bus.AddEventHandler(Events::SKILL_RELEASED, Scenario::Handler(b));
+       s.Add(Events::SKILL_RELEASED, "c");
+     },
+     {{"a", "b", "c"}, {"a", "c", "b"}}},
+    {"a list grown past its room keeps its handlers in order",
+     [](Scenario& s) {
+       for (int i = 0; i < 40; ++i) s.Add(Events::SKILL_RELEASED, std::to_string(i));
+       for (int i = 0; i < 40; i += 2) {
+         s.bus.RemoveEventHandler(Events::SKILL_RELEASED, Scenario::Handler(s.listeners[static_cast<std::size_t>(i)]));
+       }
+       for (int i = 40; i < 80; ++i) s.Add(Events::SKILL_RELEASED, std::to_string(i));
+     },
+     {[] {
+       Trace t;
+       for (int i = 1; i < 40; i += 2) t.push_back(std::to_string(i));
+       for (int i = 40; i < 80; ++i) t.push_back(std::to_string(i));
+       return t;
+     }()}},
 };
 
 void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.title; }
@@ -195,6 +288,31 @@ TEST_F(NotificationCenterTest, UnknownNamesReachNothingAndRefuseRegistration) {
   EXPECT_THROW(bus.RemoveEventHandler("actor_is_birth", Scenario::Handler(listener)), std::out_of_range);
   EXPECT_EQ(Events::EventTable().size(), 58u);
   EXPECT_TRUE(s.trace.empty());
+}
+
+TEST_F(NotificationCenterTest, EveryNameHoldsItsOwnHandlersAtOnceAndAfterTheyCameAndWent) {
+  Scenario s;
+  const auto events = Events::NamedEvents();
+  // Two rounds: the lists of the second are made where the first round's went.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::shared_ptr<Listener>> added;
+    for (const auto& e : events) {
+      added.push_back(s.Add(e.name, std::string(e.name)));
+      if (round == 1) added.push_back(s.Add(e.name, std::string(e.name) + " again"));
+    }
+    for (const auto& e : events) {
+      s.trace.clear();
+      bus.PostNotification(e.name);
+      const Trace expected = round == 0 ? Trace{std::string(e.name)} : Trace{std::string(e.name), std::string(e.name) + " again"};
+      EXPECT_EQ(s.trace, expected) << e.name;
+    }
+    for (std::size_t i = 0; i < added.size(); ++i) {
+      const std::string& name = added[i]->name;
+      bus.RemoveEventHandler(name.substr(0, name.find(' ')), Scenario::Handler(added[i]));
+    }
+    EXPECT_EQ(bus.HandlerCount(), 0u);
+  }
 }
 
 TEST_F(NotificationCenterTest, HandlersShareOneArgumentObjectAndSeeEarlierChanges) {

@@ -1,10 +1,12 @@
 #include "AllBindingsTest.h"
 
+#include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/MeshRenderer.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/script/EngineHandlePolicy.h"
 #include "platform/script/Stack.h"
+#include "platform/ui/UIFollowTarget.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIRichLabel.h"
 #include "ui/HeaderCounters.h"
@@ -45,6 +47,43 @@ TEST_F(AllBindings, ScriptsLayOutRichLabelsAndReadCounters) {
   EXPECT_EQ(Global<int>("count"), 0) << "no player: nothing to count";
   ASSERT_EQ(rich->Runs().size(), 2u);
   EXPECT_EQ(rich->Runs()[1].FontSize, 40);
+}
+
+TEST_F(AllBindings, ScriptsAimPlaceAndHideAFollower) {
+  zarn::engine::Engine engine;
+  auto* camera = zarn::engine::SceneObject::Create("camera").AddComponent<zarn::engine::Camera>();
+  camera->orthographic = true;
+  auto& bar = zarn::engine::SceneObject::Create("bar");
+  auto& label = zarn::engine::SceneObject::Create("label", &bar);
+  auto* follow = bar.AddComponent<zarn::ui::UIFollowTarget>();
+  auto& target = zarn::engine::SceneObject::Create("target");
+  target.GetTransform().SetPosition({1.5f, 2.5f, 3});
+  zarn::script::Stack<zarn::ui::UIFollowTarget*>::Push(L, follow);
+  lua_setglobal(L, "follow");
+  zarn::script::Stack<zarn::engine::SceneObject*>::Push(L, &target);
+  lua_setglobal(L, "target");
+  zarn::script::Stack<zarn::engine::Camera*>::Push(L, camera);
+  lua_setglobal(L, "camera");
+  Run(R"(
+    follow.target = target
+    follow.gameCamera = camera
+    follow.uiCamera = camera
+    follow.Offset = 0.5
+    hides = follow.disableIfInvisible
+    follow.disableIfInvisible = false
+    follow:RefreshState()
+    follow:OnFrame()
+    aimed = follow.target == target and follow.gameCamera == camera and follow.uiCamera == camera
+  )");
+  EXPECT_TRUE(Global<bool>("hides"));
+  EXPECT_TRUE(Global<bool>("aimed"));
+  EXPECT_FALSE(follow->disableIfInvisible);
+  EXPECT_TRUE(label.ActiveSelf()) << "hidden, then shown by the placement";
+  // Seen and drawn by one orthographic camera: the target's own x and y,
+  // whole-numbered, raised by the offset.
+  EXPECT_EQ(bar.GetTransform().LocalPosition(), (zarn::engine::Vector3{1, 2.5f, 0}));
+  Run("follow:RefreshState()");
+  EXPECT_FALSE(label.ActiveSelf());
 }
 
 TEST_F(AllBindings, ScriptsReachTheScrollViewClip) {

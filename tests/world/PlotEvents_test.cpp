@@ -345,6 +345,7 @@ TEST_F(PlotEventsTest, PlotBattlesNameTheirActorsByAvatarIds) {
   ASSERT_NE(part.CurrentDialogWindow(), nullptr);
   EXPECT_EQ(part.CurrentDialogWindow()->GetComponent<zarn::ui::UIFollowTarget>()->target.Get(), knight->FindChild("head"));
   EXPECT_EQ(part.CurrentDialogWindow()->GetComponent<zarn::ui::UIFollowTarget>()->Offset, 20.0f);
+  EXPECT_FALSE(part.CurrentDialogWindow()->GetComponent<zarn::ui::UIFollowTarget>()->disableIfInvisible);
   ASSERT_EQ(services->walks.size(), 1u);
   services->walks[0]();
   EXPECT_EQ(part.CurrentEventIndex(), 1);

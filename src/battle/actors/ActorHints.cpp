@@ -11,6 +11,8 @@
 #include "platform/engine/Transform.h"
 #include "shell/PoolManager.h"
 
+#include <string>
+
 namespace ZarnGamePlay {
 
 using zarn::engine::SceneObject;
@@ -18,10 +20,15 @@ using zarn::engine::Vector3;
 
 namespace {
 
-constexpr const char* kGreenCastHint = "ZarnTemplates/Auxiliary/cast_skill_hint_green";
-constexpr const char* kRedCastHint = "ZarnTemplates/Auxiliary/cast_skill_hint_red";
-constexpr const char* kGreenAntLine = "ZarnTemplates/Auxiliary/ant_line_green";
-constexpr const char* kRedAntLine = "ZarnTemplates/Auxiliary/ant_line_red";
+// The templates' paths as the avatar source takes them, made once: a hint
+// shown in a battle builds no path.
+const std::string kGreenCastHint = "ZarnTemplates/Auxiliary/cast_skill_hint_green";
+const std::string kRedCastHint = "ZarnTemplates/Auxiliary/cast_skill_hint_red";
+const std::string kGreenAntLine = "ZarnTemplates/Auxiliary/ant_line_green";
+const std::string kRedAntLine = "ZarnTemplates/Auxiliary/ant_line_red";
+const std::string kLockCircle = Actor::kLockTargetCircle;
+const std::string kClickButton = Actor::kClickButtonTemplate;
+const std::string kSkillLight = Actor::kSkillLightTemplate;
 constexpr int kAlliesSide = 2;
 
 void Store(SceneObject* object, float delay) {
@@ -40,7 +47,7 @@ void Actor::NoticeTargetsByBoss() {
   const float duration = GetSkillReleaseRate(*CurrentSkill);
   for (Actor* target : _lockedTargets) {
     if (!target || dynamic_cast<LocatingActor*>(target) || target->IsDead() || target->Side == Side || target->IsTeamSoulUnit()) continue;
-    target->ShowBeLockedHint(kLockTargetCircle, duration);
+    target->ShowBeLockedHint(kLockCircle, duration);
   }
 }
 
@@ -109,7 +116,7 @@ void Actor::ShowClickSkillButton(Actor* attacker) {
   _clickSkillButtonRequested = true;
   zarn::engine::Handle<Actor> self(this);
   zarn::engine::Handle<Actor> credited(attacker);
-  source->Instantiate(kClickButtonTemplate, Vector3(), zarn::engine::Quaternion::Identity(), nullptr, true,
+  source->Instantiate(kClickButton, Vector3(), zarn::engine::Quaternion::Identity(), nullptr, true,
                       [self, credited](SceneObject* copy) {
                         if (!copy) return;
                         Actor* actor = self.Get();
@@ -137,7 +144,7 @@ void Actor::ShowSkillLight() {
   zarn::engine::Transform* head = _transformLocator ? (*_transformLocator)[static_cast<int>(Locators::Head)] : nullptr;
   if (!source || !head) return;
   zarn::engine::Handle<Actor> self(this);
-  source->Instantiate(kSkillLightTemplate, head->Position(), GetTransform().Rotation(), &head->Object(), true, [self](SceneObject* flash) {
+  source->Instantiate(kSkillLight, head->Position(), GetTransform().Rotation(), &head->Object(), true, [self](SceneObject* flash) {
     if (!flash) return;
     if (Actor* actor = self.Get()) actor->_skillLightParticleFx = flash;
     Store(flash, kSkillLightSeconds);

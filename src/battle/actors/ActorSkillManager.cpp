@@ -88,6 +88,17 @@ std::shared_ptr<Skill> ActorSkills::JobSkill(const Actor& actor) const {
   return manager ? manager->JobSkill() : nullptr;
 }
 
+ActorSkillManager::ActorSkillManager() {
+  _usingSkillIds.reserve(kSkillRoom);
+  _jobSkillActions.reserve(kSkillRoom);
+  _skills.Reserve(kSkillRoom);
+  _buffSkills.Reserve(kSkillRoom);
+  _allSkills.Reserve(kSkillRoom);
+  _skillBehaviours.Reserve(kSkillRoom, kBehaviourRoom);
+  _loads.reserve(kSkillRoom);
+  _loads.emplace_back().Copies.reserve(kBehaviourRoom);
+}
+
 void ActorSkillManager::OnCreated() {
   _actor = GetComponent<Actor>();
   _skillEffectManager = GetComponent<SkillEffectManager>();
@@ -115,44 +126,82 @@ bool ActorSkillManager::HasActions(const Skill& skill) const {
   return actions && !actions->empty();
 }
 
-void ActorSkillManager::LoadBehaviours(const std::shared_ptr<Skill>& skill, std::function<void()> loaded) {
+void ActorSkillManager::LoadBehaviours(const Skill& skill, bool forSetUp, std::function<void()> swapDone) {
   const std::shared_ptr<Hero>& hero = _actor ? _actor->GetHero() : nullptr;
-  const auto actions = skill->Item.SkillActionBySkin(hero ? hero->SkinId() : 0);
+  const auto actions = skill.Item.SkillActionBySkin(hero ? hero->SkinId() : 0);
   ActorAvatarSource* source = Actor::Services().Avatars.get();
   if (!actions || actions->empty() || !source) {
-    if (actions && !actions->empty()) Log::Error("skill {}: no template source for its behaviours", skill->Item->ItemID);
-    loaded();
+    if (actions && !actions->empty()) Log::Error("skill {}: no template source for its behaviours", skill.Item->ItemID);
+    if (forSetUp) CountSetUpSkill();
+    else if (swapDone) swapDone();
     return;
   }
-  struct Pending {
-    Behaviours behaviours;
-    std::size_t arrived = 0;
+  const auto free = std::ranges::find(_loads, false, &BehaviourLoad::Busy);
+  const auto slot = static_cast<std::uint32_t>(free - _loads.begin());
+  if (free == _loads.end()) _loads.emplace_back();
+  BehaviourLoad& load = _loads[slot];
+  load.SkillId = skill.Item->ItemID;
+  load.Copies.clear();
+  load.Copies.resize(actions->size());
+  load.Arrived = 0;
+  load.Busy = true;
+  load.ForSetUp = forSetUp;
+  load.SwapDone = std::move(swapDone);
+  // A copy reaches this manager only while it lives and its set-up is the
+  // current one; any other goes back to the pool.
+  const ActorWarheads::StillWanted current = [](const zarn::engine::Component& owner, std::uint64_t generation) {
+    return static_cast<const ActorSkillManager&>(owner)._loadGeneration == generation;
   };
-  auto pending = std::make_shared<Pending>();
-  pending->behaviours.resize(actions->size());
-  const zarn::engine::Handle<ActorSkillManager> self(this);
+  ActorWarheads& spawner = *Actor::Services().Warheads;
   const std::uint64_t generation = _loadGeneration;
-  const int skillId = skill->Item->ItemID;
   for (std::size_t i = 0; i < actions->size(); ++i) {
-    source->Instantiate((*actions)[i], {}, zarn::engine::Quaternion::Identity(), nullptr, true,
-                        [self, generation, pending, i, skillId, loaded](SceneObject* copy) {
-                          ActorSkillManager* manager = self.Get();
-                          if (!manager || manager->_loadGeneration != generation) {
-                            if (copy)
-                              if (ActorAvatarSource* back = Actor::Services().Avatars.get()) back->Store(copy, 0);
-                            return;
-                          }
-                          if (copy && manager->_actor) Actor::Services().Performances->Bind(*copy, *manager->_actor);
-                          pending->behaviours[i] = copy;
-                          if (++pending->arrived < pending->behaviours.size()) return;
-                          manager->_skillBehaviours.try_emplace(skillId, std::move(pending->behaviours));
-                          loaded();
-                        });
+    // The callback holds a pointer and two numbers: small enough for its own storage.
+    spawner.SpawnFor(*this, current, generation, (*actions)[i], {}, zarn::engine::Quaternion::Identity(), nullptr, true,
+                     [this, slot, index = static_cast<std::uint32_t>(i)](SceneObject* copy) { BehaviourArrived(slot, index, copy); });
   }
+}
+
+void ActorSkillManager::BehaviourArrived(std::uint32_t slot, std::uint32_t index, SceneObject* copy) {
+  if (slot >= _loads.size() || !_loads[slot].Busy || index >= _loads[slot].Copies.size()) {
+    if (ActorAvatarSource* back = Actor::Services().Avatars.get(); back && copy) back->Store(copy, 0);
+    return;
+  }
+  if (copy && _actor) Actor::Services().Performances->Bind(*copy, *_actor);
+  BehaviourLoad& load = _loads[slot];
+  load.Copies[index] = copy;
+  if (++load.Arrived < load.Copies.size()) return;
+  _skillBehaviours.TryAdd(load.SkillId, load.Copies);
+  load.Busy = false;
+  std::function<void()> swapDone = std::move(load.SwapDone);
+  load.SwapDone = nullptr;
+  if (load.ForSetUp) CountSetUpSkill();
+  else if (swapDone) swapDone();
+}
+
+void ActorSkillManager::ForgetLoads() noexcept {
+  for (BehaviourLoad& load : _loads) {
+    load.Busy = false;
+    load.SwapDone = nullptr;
+  }
+}
+
+void ActorSkillManager::CountSetUpSkill() {
+  if (!_setUpPending) return;
+  if (_setUpLeft > 0) --_setUpLeft;
+  if (_setUpLeft == 0) CompleteSetUp();
+}
+
+void ActorSkillManager::CompleteSetUp() {
+  _setUpPending = false;
+  // Moved out first: the callback may begin another set-up.
+  std::function<void()> done = std::move(_setUpDone);
+  _setUpDone = nullptr;
+  if (done) done();
 }
 
 void ActorSkillManager::InitActorSkills(std::function<void()> callBack) {
   ++_loadGeneration;
+  ForgetLoads();
   _jobSkillActionOrder = 0;
   _jobSkill.reset();
   _skills.Clear();
@@ -160,24 +209,16 @@ void ActorSkillManager::InitActorSkills(std::function<void()> callBack) {
   _allSkills.Clear();
   _skillBehaviours.clear();
   const std::shared_ptr<Hero> hero = _actor ? _actor->GetHero() : nullptr;
-  const std::vector<int> using_ = hero && hero->UsingSkills ? *hero->UsingSkills : std::vector<int>{};
-  struct Count {
-    std::size_t loaded = 0;
-    std::size_t total = 0;
-    bool done = false;
-    std::function<void()> callBack;
-  };
-  auto count = std::make_shared<Count>();
-  count->total = using_.size();
-  count->callBack = std::move(callBack);
-  const auto countOne = [count] {
-    if (++count->loaded < count->total || count->done) return;
-    count->done = true;
-    if (count->callBack) count->callBack();
-  };
-  if (count->total == 0) {
-    count->done = true;
-    if (count->callBack) count->callBack();
+  // Taken out of the member while in use, so a set-up begun from the callback gets storage of its own.
+  std::vector<int> using_ = std::move(_usingSkillIds);
+  using_.clear();
+  if (hero && hero->UsingSkills) using_.assign(hero->UsingSkills->begin(), hero->UsingSkills->end());
+  _setUpLeft = using_.size();
+  _setUpPending = true;
+  _setUpDone = std::move(callBack);
+  if (using_.empty()) {
+    CompleteSetUp();
+    _usingSkillIds = std::move(using_);
     return;
   }
   HeroSkills* skillSet = hero ? HeroSkills::Of(*hero) : nullptr;
@@ -186,7 +227,7 @@ void ActorSkillManager::InitActorSkills(std::function<void()> callBack) {
     if (!skill) {
       // Counted all the same, so that the actor still becomes ready.
       Log::Error("actor {}: using skill {} is not among its hero's skills; skipped", _actor ? _actor->ActorId : 0, id);
-      countOne();
+      CountSetUpSkill();
       continue;
     }
     skill->InitSkillData(_actor->ActorId);
@@ -217,11 +258,12 @@ void ActorSkillManager::InitActorSkills(std::function<void()> callBack) {
       default: break;
     }
     if (_actor->IsDead()) {
-      countOne();
+      CountSetUpSkill();
       continue;
     }
-    LoadBehaviours(skill, countOne);
+    LoadBehaviours(*skill, true, nullptr);
   }
+  _usingSkillIds = std::move(using_);
 }
 
 void ActorSkillManager::StartUpSkills() {
@@ -439,9 +481,7 @@ void ActorSkillManager::ChangeActorSkill(int oldId, int newId, bool isRetainCd, 
     if (callBack) callBack();
     return;
   }
-  LoadBehaviours(newSkill, [callBack = std::move(callBack)] {
-    if (callBack) callBack();
-  });
+  LoadBehaviours(*newSkill, false, std::move(callBack));
 }
 
 // --- timers, job actions and behaviours
@@ -465,6 +505,7 @@ int ActorSkillManager::GetJobSkillBehaviourIndex() {
 
 void ActorSkillManager::StoreSkillBehavioursToPool() {
   ++_loadGeneration;  // behaviours still loading go back to the pool on arrival
+  ForgetLoads();
   ActorAvatarSource* source = Actor::Services().Avatars.get();
   for (auto& [id, behaviours] : _skillBehaviours) {
     for (const auto& handle : behaviours) {

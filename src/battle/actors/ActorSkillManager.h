@@ -9,14 +9,18 @@
 // Behaviour templates arrive asynchronously from the template source; the set-up
 // counts the skills whose behaviours are complete and runs its callback once,
 // when the last one is counted. An arrival of an earlier set-up, or for a
-// manager that is gone, is handed back unused. Main thread only.
+// manager that is gone, is handed back unused. The lists a set-up fills (the
+// using skills, the loads under way, the behaviour table) keep their storage,
+// so a unit used again sets up its skills without allocating. Main thread only.
 #include "battle/actors/ActorServices.h"
+#include "battle/actors/SkillBehaviourTable.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/OrderedDictionary.h"
 #include "shell/ZarnEventArgs.h"
 
 #include <any>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,8 +40,16 @@ class SkillEffectManager;
 class ActorSkillManager final : public zarn::engine::Component {
 public:
   using SkillTable = zarn::engine::OrderedDictionary<int, std::shared_ptr<Skill>>;
-  using Behaviours = std::vector<zarn::engine::Handle<zarn::engine::SceneObject>>;
+  using Behaviours = SkillBehaviourTable::Behaviours;
   static constexpr float kCheckBuffSkillInterval = 0.1f;
+  // The skills, and the behaviours of each, that a unit has room for from
+  // the start; more grow its lists.
+  static constexpr std::size_t kSkillRoom = 6;
+  static constexpr std::size_t kBehaviourRoom = 2;
+
+  // Makes the room of the set-up's lists with the unit (a reserved unit is
+  // made while the battle loads), not at its set-up during a battle.
+  ActorSkillManager();
 
   // The manager on the actor's object; null when it has none.
   [[nodiscard]] static ActorSkillManager* Of(const Actor& actor);
@@ -77,7 +89,7 @@ public:
   [[nodiscard]] const SkillTable& Skills() const noexcept { return _skills; }
   [[nodiscard]] const SkillTable& BuffSkills() const noexcept { return _buffSkills; }
   [[nodiscard]] const SkillTable& AllSkills() const noexcept { return _allSkills; }
-  [[nodiscard]] const std::map<int, Behaviours>& SkillBehaviours() const noexcept { return _skillBehaviours; }
+  [[nodiscard]] const SkillBehaviourTable& SkillBehaviours() const noexcept { return _skillBehaviours; }
   int SkillCastCount = 0;
 
 protected:
@@ -86,9 +98,26 @@ protected:
   void OnDeactivated() override;
 
 private:
-  // Requests the behaviours of one skill; `loaded` runs once they are all in
-  // (at once when there is nothing to load).
-  void LoadBehaviours(const std::shared_ptr<Skill>& skill, std::function<void()> loaded);
+  // One skill's behaviours on their way, in a slot that later loads reuse.
+  struct BehaviourLoad {
+    int SkillId = 0;
+    Behaviours Copies;  // in action order; filled as they arrive
+    std::size_t Arrived = 0;
+    bool Busy = false;
+    bool ForSetUp = false;             // completes a skill of the set-up count
+    std::function<void()> SwapDone;  // otherwise: a swap's callback
+  };
+  // Requests the behaviours of one skill; once they are all in (at once when
+  // there is nothing to load) the skill is counted for the set-up
+  // (`forSetUp`) or `swapDone` runs.
+  void LoadBehaviours(const Skill& skill, bool forSetUp, std::function<void()> swapDone);
+  // Copy `index` of the load in `slot` has arrived for the current set-up.
+  void BehaviourArrived(std::uint32_t slot, std::uint32_t index, zarn::engine::SceneObject* copy);
+  // Loads under way belong to an earlier set-up now; their slots are free.
+  void ForgetLoads() noexcept;
+  // One more skill of the set-up is loaded; the last runs the set-up's callback.
+  void CountSetUpSkill();
+  void CompleteSetUp();
   [[nodiscard]] const ActorList& FindTargets(const Skill& skill);
   [[nodiscard]] bool HasActions(const Skill& skill) const;
   // The skill's start effects on each target (nothing when it has none).
@@ -104,13 +133,18 @@ private:
   std::map<int, std::shared_ptr<Skill>> _poolSkill;
   ZarnNotification::ZarnEventArgs _eventArgs;
   std::shared_ptr<Skill> _jobSkill;
-  std::map<int, Behaviours> _skillBehaviours;
+  SkillBehaviourTable _skillBehaviours;
   SkillTable _skills;
   SkillTable _buffSkills;
   SkillTable _allSkills;
   std::vector<std::shared_ptr<SkillCaster>> _startEffectTargets;
   // Raised by every set-up, so that behaviours of an earlier one are not taken.
   std::uint64_t _loadGeneration = 0;
+  std::vector<BehaviourLoad> _loads;
+  std::vector<int> _usingSkillIds;  // the set-up's copy of the hero's using skills
+  std::size_t _setUpLeft = 0;       // skills of the set-up not counted yet
+  bool _setUpPending = false;
+  std::function<void()> _setUpDone;
 };
 
 }  // namespace ZarnGamePlay

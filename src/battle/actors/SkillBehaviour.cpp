@@ -89,15 +89,29 @@ void SkillBehaviour::CollectTimeLines() {
   }
 }
 
+void SkillBehaviour::OnCreated() {
+  // A copy takes its timelines and the room of its lists when it is made (a
+  // pooled copy while the battle loads), not at its first binding in the
+  // middle of a fight. The reference nodes' names are kept now (also those
+  // of events their time points link when activated); the nodes themselves
+  // are found on the attacker at binding.
+  CollectTimeLines();
+  PreParseEvent(true);
+  ReserveLists();
+}
+
 void SkillBehaviour::InitAttackerData(SceneObject& attacker) {
   CollectTimeLines();
   _avatar = &attacker;
   _attackerActor = attacker.GetComponent<Actor>();
   _animator = _attackerActor ? _attackerActor->ActorAnimator() : nullptr;
   FindLaunchTrans();
-  PreParseEvent();
-  // The performances' lists get their storage now, not at the first
-  // performance in the middle of a fight.
+  PreParseEvent(false);
+  ReserveLists();
+}
+
+void SkillBehaviour::ReserveLists() {
+  // The performances' lists get their storage before the first performance.
   _lockedTargets.reserve(kLockedTargetCapacity);
   const std::size_t points = std::max(SingTimeLine.size(), SkillTimeLine.size());
   _eventCache.reserve(points);

@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +128,8 @@ public:
 protected:
   // Places and launches one warhead; nothing here (melee actions).
   virtual void InstantiateWarHead(int explosionFlag, int bulletFlag, int targetFlag) {}
+  // Collects the timelines and makes the lists' room of a copy as it is made.
+  void OnCreated() override;
   // Caches the boss behaviour of the template; a performance started before
   // the first frame runs without it.
   void OnFirstFrame() override;
@@ -145,6 +146,7 @@ protected:
 
 private:
   void FindLaunchTrans();
+  void ReserveLists();
   void ShowTargetWarning();
   void ShowSkillWarning();
   void DestoryTargetWarning();
@@ -177,7 +179,11 @@ private:
   static void StoreObject(zarn::engine::SceneObject* object);
 
   // --- timeline events (SkillBehaviourEvents.cpp)
-  void PreParseEvent();
+  // The reference nodes of the timelines' events; `unlinkedToo`: also of the
+  // events of time points that have not linked theirs yet.
+  void PreParseEvent(bool unlinkedToo);
+  // Where `name` is, or would go, among the live reference nodes.
+  [[nodiscard]] std::size_t ReferenceSlot(const std::string& name) const;
   void ParseEvent(SkillEvent& e);
   void EventFunction_PlayParticleFX(SkillEvent& e);
   void EventFunction_PlayAudio(SkillEvent& e);
@@ -214,7 +220,15 @@ private:
   zarn::engine::Animator* _animator = nullptr;
   zarn::engine::RoutineHandle _warHeadRoutine, _buffRoutine, _moveToTargetRoutine, _animationRoutine;
   std::vector<zarn::engine::Handle<zarn::engine::AudioSource>> _isPlayingAduios;
-  std::map<std::string, zarn::engine::Transform*> _fxRefTransDic;
+  // The events' reference nodes on the attacker, sorted by name: the first
+  // `_fxRefCount` entries are live, the rest spares whose names keep their
+  // storage, so binding a pooled behaviour again allocates nothing.
+  struct ReferenceNodeEntry {
+    std::string Name;
+    zarn::engine::Transform* Node = nullptr;
+  };
+  std::vector<ReferenceNodeEntry> _fxRefNodes;
+  std::size_t _fxRefCount = 0;
   std::vector<zarn::engine::RoutineHandle> _clearParticleRoutine;
   std::vector<SkillEvent*> _lineEffectEvent;
   float _guideDuration = 0;

@@ -14,6 +14,8 @@
 #include "shell/Audio.h"
 #include "shell/SceneObjectProperties.h"
 
+#include <algorithm>
+
 namespace ZarnGamePlay {
 
 using zarn::engine::Handle;
@@ -47,20 +49,38 @@ Placement PlaceAt(const Transform* node, const SkillEvent& e) {
 
 }  // namespace
 
-Transform* SkillBehaviour::ReferenceNode(const std::string& name) const {
-  const auto found = _fxRefTransDic.find(name);
-  return found == _fxRefTransDic.end() ? nullptr : found->second;
+std::size_t SkillBehaviour::ReferenceSlot(const std::string& name) const {
+  const auto live = _fxRefNodes.begin() + static_cast<std::ptrdiff_t>(_fxRefCount);
+  const auto at = std::lower_bound(_fxRefNodes.begin(), live, name,
+                                   [](const ReferenceNodeEntry& entry, const std::string& key) { return entry.Name < key; });
+  return static_cast<std::size_t>(at - _fxRefNodes.begin());
 }
 
-void SkillBehaviour::PreParseEvent() {
-  _fxRefTransDic.clear();
+Transform* SkillBehaviour::ReferenceNode(const std::string& name) const {
+  const std::size_t at = ReferenceSlot(name);
+  return at < _fxRefCount && _fxRefNodes[at].Name == name ? _fxRefNodes[at].Node : nullptr;
+}
+
+void SkillBehaviour::PreParseEvent(bool unlinkedToo) {
+  _fxRefCount = 0;
   for (const std::vector<SkillTimePoint*>* line : {&SkillTimeLine, &SingTimeLine}) {
     for (const SkillTimePoint* point : *line) {
-      if (!point || !point->Event) continue;
-      const std::string& name = point->Event->ParticleFXSelfRefTransName;
-      if (_fxRefTransDic.contains(name)) continue;
+      if (!point) continue;
+      const SkillEvent* event = point->Event;
+      if (!event && unlinkedToo) event = point->Object().GetComponent<SkillEvent>();
+      if (!event) continue;
+      const std::string& name = event->ParticleFXSelfRefTransName;
+      const std::size_t at = ReferenceSlot(name);
+      if (at < _fxRefCount && _fxRefNodes[at].Name == name) continue;
+      if (_fxRefCount == _fxRefNodes.size()) _fxRefNodes.emplace_back();
+      // The first spare moves to the name's sorted place.
+      const auto place = _fxRefNodes.begin() + static_cast<std::ptrdiff_t>(at);
+      const auto spare = _fxRefNodes.begin() + static_cast<std::ptrdiff_t>(_fxRefCount);
+      std::rotate(place, spare, spare + 1);
       SceneObject* child = _avatar ? _avatar->FindChild(name) : nullptr;
-      _fxRefTransDic.emplace(name, child ? &child->GetTransform() : nullptr);
+      place->Name.assign(name);
+      place->Node = child ? &child->GetTransform() : nullptr;
+      ++_fxRefCount;
     }
   }
 }

@@ -25,6 +25,11 @@ constexpr Vector3 kOutSideWorld(9999, 9999, 9999);
 
 Vector3 Narrow(const Vector3& scale) { return {0, scale.y, 0}; }
 
+// The effects' paths as the environment takes them, made once: a landing
+// builds no path.
+const std::string kBirthPath = ActorLanding::kBirthParticle;
+const std::string kDisappearPath = ActorLanding::kDisappearParticle;
+
 }  // namespace
 
 void ActorLanding::ActorsStartLanding(const std::vector<Actor*>& actors, LandingCallBack callBack, bool needAudioEffect) {
@@ -75,7 +80,7 @@ void ActorLanding::Land(Actor& actor, const std::shared_ptr<Group>& group, Landi
 Routine ActorLanding::LandingRoutine(Handle<Actor> actor, std::shared_ptr<Group> group, LandingCallBack single,
                                      float delayTime) {
   co_await WaitSeconds(delayTime);
-  if (actor) ShowEffect(kBirthParticle, *actor, nullptr);
+  if (actor) ShowEffect(kBirthPath, *actor, nullptr);
   co_await WaitSeconds(kEffectLead);
   if (Actor* landing = actor.Get(); landing && landing->Avatar()) {
     landing->Avatar()->GetTransform().SetLocalPosition(Vector3());
@@ -122,7 +127,7 @@ void ActorLanding::SingleActorStartFlying(Actor& actor, LandingCallBack callBack
   if (actor.IsDead()) return;
   Handle<Actor> flying(actor);
   Handle<BattleManager> manager(&manager_);
-  ShowEffect(kDisappearParticle, actor, [flying, manager, callBack = std::move(callBack)] {
+  ShowEffect(kDisappearPath, actor, [flying, manager, callBack = std::move(callBack)] {
     Actor* target = flying.Get();
     if (!target) return;
     if (target->Avatar() && manager) {
@@ -132,7 +137,7 @@ void ActorLanding::SingleActorStartFlying(Actor& actor, LandingCallBack callBack
   });
 }
 
-void ActorLanding::ShowEffect(const char* path, const Actor& actor, std::function<void()> shown) {
+void ActorLanding::ShowEffect(const std::string& path, const Actor& actor, std::function<void()> shown) {
   std::shared_ptr<BattleFlowEnvironment> env = manager_.Services().Environment;
   const zarn::engine::Transform& transform = actor.GetTransform();
   env->TakeTemplate(path, transform.Position(), transform.Rotation(),

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ZarnGamePlay {
@@ -71,7 +72,7 @@ private:
   static zarn::engine::Routine TweenAvatar(zarn::engine::Handle<Actor> actor, zarn::engine::Vector3 toScale,
                                            zarn::engine::Vector3 fromPosition, zarn::engine::Vector3 toPosition,
                                            float seconds);
-  void ShowEffect(const char* path, const Actor& actor, std::function<void()> shown);
+  void ShowEffect(const std::string& path, const Actor& actor, std::function<void()> shown);
 
   BattleManager& manager_;
 };

@@ -292,7 +292,7 @@ private:
 
   zarn::ui::UIWidget* _battleUIWidget = nullptr;
   std::map<std::string, std::string, std::less<>> paths_;
-  BusSubscriptions subscriptions_;
+  BusSubscriptions subscriptions_{3};
   bool bound_ = false;
   std::vector<std::shared_ptr<ZarnGamePlay::Skill>> _allSkills;
   std::map<int, SkillButton*> _skillButtons;

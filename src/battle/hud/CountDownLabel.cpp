@@ -52,9 +52,6 @@ void CountDownLabel::OnCreated() {
   bind(rightPath_, RightLabel);
   bind(timePath_, LeftTimeLabel);
   HideTimeLabel();
-  _sb.reserve(16);
-  _leftSb.reserve(16);
-  _rightSb.reserve(8);
 }
 
 void CountDownLabel::StartCountDown(float duration, CountDownType showType, bool showingInLast) {

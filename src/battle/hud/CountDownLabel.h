@@ -35,6 +35,14 @@ public:
   CountDownType _showType = CountDownType::None;
   bool _showingInLastOneSecond = false;
 
+  // The texts' buffers are made with the label: a label first shown in the
+  // middle of a battle takes nothing from the heap for them.
+  CountDownLabel() {
+    _sb.reserve(16);
+    _leftSb.reserve(16);
+    _rightSb.reserve(8);
+  }
+
   void StartCountDown(float duration, CountDownType showType, bool showingInLast);
   void StopCountDown();
   // Alpha 0 on all three labels.

@@ -110,7 +110,7 @@ private:
   zarn::engine::Handle<ZarnGamePlay::Actor> _actor;
   CastProgress _progress;
   bool _inUse = false;
-  BusSubscriptions subscriptions_;
+  BusSubscriptions subscriptions_{5};
   ReferencePaths paths_;
 };
 

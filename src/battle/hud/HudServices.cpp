@@ -50,11 +50,15 @@ zarn::engine::Vector3 HudView::SceneToWidgetWorld(const zarn::engine::Vector3& p
   return widgets->ScreenToWorldPoint(screen);
 }
 
-void HudView::Follow(zarn::ui::UIFollowTarget& follow, zarn::engine::SceneObject* target) const {
+void HudView::Aim(zarn::ui::UIFollowTarget& follow, zarn::engine::SceneObject* target) const {
   follow.gameCamera = GameCamera();
   follow.uiCamera = WidgetCamera();
   follow.target = target;
-  follow.RefreshState();
+}
+
+void HudView::Follow(zarn::ui::UIFollowTarget& follow, zarn::engine::SceneObject* target) const {
+  Aim(follow, target);
+  follow.Place();
 }
 
 void HudView::AttachOverActor(zarn::engine::SceneObject& widget, zarn::ui::UIFollowTarget* follow,

@@ -49,7 +49,9 @@ public:
   // point of the widget camera at depth 0; the point itself without cameras.
   [[nodiscard]] virtual zarn::engine::Vector3 SceneToWidgetWorld(const zarn::engine::Vector3& point) const;
   // The follower sees `target` through the game camera and its widget
-  // through the widget camera, placed at once.
+  // through the widget camera.
+  void Aim(zarn::ui::UIFollowTarget& follow, zarn::engine::SceneObject* target) const;
+  // The same, placed at once.
   void Follow(zarn::ui::UIFollowTarget& follow, zarn::engine::SceneObject* target) const;
   // A widget over an actor: under the widget container at scale 1, its
   // follower (if any) on `target`.

@@ -118,7 +118,7 @@ protected:
   zarn::engine::Handle<zarn::engine::SceneObject> _operateHintSceneObject;
   bool _needOperateHint = false;
   int _operateHintCounter = 0;
-  BusSubscriptions subscriptions_;
+  BusSubscriptions subscriptions_{10};
 
 private:
   ReferencePaths paths_;

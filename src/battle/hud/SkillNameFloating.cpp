@@ -70,8 +70,10 @@ void SkillNameFloating::StartShow(std::string_view name, int colorIndex, std::st
   if (zarn::ui::UILabel* label = _nameLabel.Get()) label->AssignText(_sb);
   if (zarn::ui::UITexture* texture = _skillTexture.Get()) texture->texture.assign(icon);
   if (auto* follow = Object().GetComponent<zarn::ui::UIFollowTarget>()) {
+    // Hidden until its next placement finds the target in view.
+    Hud::Services().View->Aim(*follow, targetTransform);
     follow->Offset = kFollowOffset;
-    Hud::Services().View->Follow(*follow, targetTransform);
+    follow->RefreshState();
   }
   Hud::Pool().Store(&Object(), duration);
 }

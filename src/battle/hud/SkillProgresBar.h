@@ -112,7 +112,7 @@ private:
   ZarnGamePlay::SkillOperationHint _opHintType = ZarnGamePlay::SkillOperationHint::None;
   int _laidOutSegments = 0;
   zarn::engine::RoutineHandle _configNoneModeRoutine;
-  BusSubscriptions subscriptions_;
+  BusSubscriptions subscriptions_{3};
   std::vector<std::pair<std::string, std::string>> paths_;
 };
 

@@ -17,8 +17,14 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
   time_ = 0.0;
 }
 
+void AudioSource::Record(const char* request) {
+  // The oldest goes first; the record keeps the storage it was made with.
+  if (requests_.size() == kKeptRequests) requests_.erase(requests_.begin());
+  requests_.emplace_back(request);
+}
+
 void AudioSource::Play() {
-  requests_.emplace_back("Play");
+  Record("Play");
   if (!clip_) return;
   if (!paused_) time_ = 0.0;  // play restarts, except from a pause
   playing_ = true;
@@ -26,21 +32,21 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Pause() {
-  requests_.emplace_back("Pause");
+  Record("Pause");
   if (!playing_) return;
   playing_ = false;
   paused_ = true;
 }
 
 void AudioSource::UnPause() {
-  requests_.emplace_back("UnPause");
+  Record("UnPause");
   if (!paused_) return;
   playing_ = true;
   paused_ = false;
 }
 
 void AudioSource::Stop() {
-  requests_.emplace_back("Stop");
+  Record("Stop");
   playing_ = paused_ = false;
   time_ = 0.0;
 }

@@ -2,11 +2,13 @@
 // An audio source stand-in: plays its clip, advancing with the unscaled frame
 // time times its pitch, in the frame step; a looping source wraps, another
 // stops at the clip's end. Nothing is heard: the source keeps its state and
-// records every request it was given, for tests. Sources of one object are in
-// creation order (GetComponents).
+// records the latest requests it was given (kKeptRequests), for tests; a
+// source played all through a long session keeps no growing record. Sources
+// of one object are in creation order (GetComponents).
 #include "platform/engine/Component.h"
 #include "platform/io/JsonFwd.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +35,11 @@ public:
   [[nodiscard]] bool IsPaused() const noexcept { return paused_; }
   // Seconds into the clip.
   [[nodiscard]] double Time() const noexcept { return time_; }
-  // "Play", "Pause", "UnPause", "Stop", in order.
+  static constexpr std::size_t kKeptRequests = 32;
+  // "Play", "Pause", "UnPause", "Stop", in order: the latest kKeptRequests.
   [[nodiscard]] const std::vector<std::string>& Requests() const noexcept { return requests_; }
+
+  AudioSource() { requests_.reserve(kKeptRequests); }
 
   void Deserialize(const zarn::io::Json& fields) override;
 
@@ -43,6 +48,8 @@ protected:
   void OnFrame() override;
 
 private:
+  void Record(const char* request);
+
   std::shared_ptr<AudioClip> clip_;
   bool playing_ = false;
   bool paused_ = false;

@@ -87,17 +87,35 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const noexcept {
   return pose.position + pose.rotation * ViewPoint(screen, screen.z);
 }
 
-Vector3 Camera::WorldToScreenPoint(const Vector3& world) const noexcept {
+Vector3 Camera::ViewportOf(const Vector3& world, float& width, float& height) const noexcept {
   const View& pose = WorldView();
   const Vector3 view = pose.inverse * (world - pose.position);
   const float halfHeight = HalfHeight();
   // In perspective the view shrinks with distance; a point in the camera's
   // plane has no projection and lands on the centre.
   const float extent = orthographic ? 1.0f : (view.z == 0.0f ? 0.0f : 1.0f / view.z);
-  const auto [width, height] = Screen();
+  const ScreenSize screen = Screen();
+  width = screen.width;
+  height = screen.height;
   const float ndcX = view.x * extent / (halfHeight * (width / height));
   const float ndcY = view.y * extent / halfHeight;
-  return {(ndcX + 1.0f) * 0.5f * width, (ndcY + 1.0f) * 0.5f * height, view.z};
+  return {(ndcX + 1.0f) * 0.5f, (ndcY + 1.0f) * 0.5f, view.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const noexcept {
+  float width = 0, height = 0;
+  const Vector3 viewport = ViewportOf(world, width, height);
+  return {viewport.x * width, viewport.y * height, viewport.z};
+}
+
+Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const noexcept {
+  const auto [width, height] = Screen();
+  return ScreenToWorldPoint({viewport.x * width, viewport.y * height, viewport.z});
+}
+
+Vector3 Camera::WorldToViewportPoint(const Vector3& world) const noexcept {
+  float width = 0, height = 0;
+  return ViewportOf(world, width, height);
 }
 
 Ray Camera::ScreenPointToRay(const Vector3& screen) const noexcept {

@@ -87,6 +87,10 @@ public:
   // the camera (negative behind it, where x and y are mirrored; a point in the
   // camera's own plane maps at z 0 to the screen's centre).
   [[nodiscard]] Vector3 WorldToScreenPoint(const Vector3& world) const noexcept;
+  // The same in viewport fractions (0 to 1 across the screen) instead of
+  // pixels; z stays the distance.
+  [[nodiscard]] Vector3 ViewportToWorldPoint(const Vector3& viewport) const noexcept;
+  [[nodiscard]] Vector3 WorldToViewportPoint(const Vector3& world) const noexcept;
   // The ray from the near plane through the screen point (its z is ignored):
   // from the camera's position outwards in perspective, along forward when
   // orthographic. Its direction has unit length.
@@ -141,6 +145,8 @@ private:
   [[nodiscard]] float HalfHeight() const noexcept;
   // The camera-space offset of a screen point at distance z.
   [[nodiscard]] Vector3 ViewPoint(const Vector3& screen, float z) const noexcept;
+  // A world point's viewport point, and the screen's size it was taken with.
+  [[nodiscard]] Vector3 ViewportOf(const Vector3& world, float& width, float& height) const noexcept;
 
   // The world pose the screen conversions work from, kept while nothing up
   // the object's chain changes (the HUD converts many points a frame), and

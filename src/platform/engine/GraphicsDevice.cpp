@@ -118,7 +118,9 @@ int GraphicsDevice::LookUpName(std::string_view name) {
     names_.emplace_back(name);
     nameIds_.emplace(names_.back(), id);
   }
-  recentNames_[RecentSlot(name)] = {name.data(), name.size(), id};
+  RecentSet& set = recentNames_[RecentSlot(name)];
+  set[1] = set[0];
+  set[0] = {name.data(), name.size(), id};
   return id;
 }
 

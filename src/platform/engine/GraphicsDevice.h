@@ -121,10 +121,12 @@ public:
   // A text asked for again from the same place (a member string, a literal)
   // is found by its address and checked against the table, without hashing.
   [[nodiscard]] int Name(std::string_view name) {
-    const RecentName& recent = recentNames_[RecentSlot(name)];
-    if (recent.id >= 0 && recent.data == name.data() && recent.size == name.size() &&
-        names_[static_cast<std::size_t>(recent.id)] == name) {
-      return recent.id;
+    const RecentSet& set = recentNames_[RecentSlot(name)];
+    for (const RecentName& recent : set) {
+      if (recent.id >= 0 && recent.data == name.data() && recent.size == name.size() &&
+          names_[static_cast<std::size_t>(recent.id)] == name) {
+        return recent.id;
+      }
     }
     return LookUpName(name);
   }
@@ -188,17 +190,20 @@ private:
   std::vector<std::string> names_;
   // Recent look-ups by the text's address and length; an entry counts only
   // while the table's name of its number still equals the text asked for.
+  // Two texts a slot, the latest first: two names asked for in turn that land
+  // in one slot both stay.
   struct RecentName {
     const char* data = nullptr;
     std::size_t size = 0;
     int id = -1;
   };
-  static constexpr std::size_t kRecentNames = 256;
+  using RecentSet = std::array<RecentName, 2>;
+  static constexpr std::size_t kRecentSlots = 256;
   static std::size_t RecentSlot(std::string_view name) noexcept {
     const auto address = reinterpret_cast<std::uintptr_t>(name.data());
-    return ((address >> 3) ^ (address >> 11) ^ name.size()) % kRecentNames;
+    return ((address >> 3) ^ (address >> 11) ^ name.size()) % kRecentSlots;
   }
-  std::array<RecentName, kRecentNames> recentNames_{};
+  std::array<RecentSet, kRecentSlots> recentNames_{};
   std::vector<int> propertyNames_;  // by property id; -1 until first asked
   std::vector<char> keywords_;  // whether on, by the keyword's name number
   std::unordered_map<int, GlobalValue> globals_;

@@ -96,7 +96,7 @@ void PhysicsWorld::Register(ContactVolume& volume) {
     contacts_.reserve(grown);
     scratch_.reserve(grown);
     exited_.reserve(grown);
-    grid_->ReservePairs(grown);
+    grid_->Reserve(grown / kContactRoomPerVolume, grown);
     touching_.reserve(grown);
     sortedPairs_.reserve(grown);
     dropped_.reserve(entries_.size());

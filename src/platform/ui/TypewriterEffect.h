@@ -31,6 +31,9 @@ public:
   std::vector<UIEventDelegate> onFinished;
 
   [[nodiscard]] bool IsActive() const noexcept { return active_; }
+  // Whether the label's text is still to be taken (on the next frame the
+  // effect's object is active).
+  [[nodiscard]] bool IsWaitingForText() const noexcept { return reset_; }
   // Shows the whole text now (and runs the finished handlers when typing).
   void Finish();
   // Shows the whole text and types the label's text anew from the next frame.

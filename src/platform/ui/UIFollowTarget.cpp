@@ -2,69 +2,106 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/detail/World.h"
+#include "platform/ui/UICamera.h"
 #include "platform/ui/UIFields.h"
 
-#include <algorithm>
+#include <cmath>
 
 namespace zarn::ui {
 
 ZARN_COMPONENT(UIFollowTarget);
 
-void UIFollowTarget::RefreshState() {
-  // Checked one by one, so a widget without a target stops at the first.
-  const engine::SceneObject* followed = target.Get();
-  if (!followed) return;
-  const engine::Camera* game = gameCamera.Get();
-  if (!game) return;
-  const engine::Camera* ui = uiCamera.Get();
-  if (!ui) return;
-  const engine::Vector3 screen = game->WorldToScreenPoint(followed->GetTransform().Position());
-  engine::Transform& transform = GetTransform();
-  transform.SetLocalPosition(LocalOfScreenPoint(*ui, screen.x, screen.y));
-  if (Offset != 0.0f) {
-    engine::Vector3 local = transform.LocalPosition();
-    local.y += Offset;
-    local.z = 0;
-    transform.SetLocalPosition(local);
+namespace {
+
+// The camera that draws objects of the layer: the one of the UI camera that
+// takes that layer's events, else the first active camera whose culling mask
+// holds the layer; null when none does.
+engine::Camera* CameraForLayer(int layer) {
+  if (const UICamera* ui = UICamera::FindCameraForLayer(layer)) {
+    if (auto* camera = ui->Object().GetComponent<engine::Camera>(); camera && camera->DrawsLayer(layer)) return camera;
   }
+  for (engine::Component* c : engine::detail::World::Get().Components()) {
+    auto* camera = dynamic_cast<engine::Camera*>(c);
+    if (camera && camera->IsActiveAndEnabled() && camera->DrawsLayer(layer)) return camera;
+  }
+  return nullptr;
 }
 
-engine::Vector3 UIFollowTarget::LocalOfScreenPoint(const engine::Camera& ui, float x, float y) {
-  // The UI camera's screen-to-world mapping (at depth 0) and the parent's
-  // inverse pose are both affine, so the widget's local position is too:
-  // worked out from three screen points a screen apart, and kept while the
-  // camera, its chain and view, the screen and the parent's chain stay.
-  const engine::ApplicationFacts& facts = engine::Application::Facts();
+}  // namespace
+
+void UIFollowTarget::OnFirstFrame() {
+  const engine::SceneObject* followed = target.Get();
+  if (!followed) {
+    engine::Log::Error("Expected to have 'target' set to a valid transform");
+    SetEnabled(false);
+    return;
+  }
+  if (!gameCamera) gameCamera = CameraForLayer(followed->Layer());
+  if (!uiCamera) uiCamera = CameraForLayer(Object().Layer());
+  SetVisible(false);
+}
+
+void UIFollowTarget::SetVisible(bool visible) {
+  mIsVisible = visible;
+  engine::Transform& own = GetTransform();
+  // By index: a child's activation may run callbacks that add or remove
+  // children.
+  for (int i = 0; i < own.ChildCount(); ++i) own.GetChild(i)->Object().SetActive(visible);
+}
+
+void UIFollowTarget::Place() {
+  const engine::SceneObject* followed = target.Get();
+  const engine::Camera* game = gameCamera.Get();
+  if (!followed || !game) return;
+  const engine::Vector3 p = game->WorldToViewportPoint(followed->GetTransform().Position());
+  const bool inView = !disableIfInvisible || (p.x > 0 && p.x < 1 && p.y > 0 && p.y < 1);
+  const bool visible = (game->orthographic || p.z > 0) && inView;
+  if (visible != mIsVisible) SetVisible(visible);
+  if (visible) {
+    if (const engine::Camera* ui = uiCamera.Get()) {
+      const engine::Vector3 local = LocalOfViewportPoint(*ui, p);
+      GetTransform().SetLocalPosition({std::floor(local.x), std::floor(local.y) + Offset, 0});
+    }
+  }
+  OnUpdate(visible);
+}
+
+engine::Vector3 UIFollowTarget::LocalOfViewportPoint(const engine::Camera& ui, const engine::Vector3& viewport) {
   const engine::Transform* parent = GetTransform().Parent();
-  ScreenMap& m = screenMap_;
-  bool same = m.kept && m.camera == &ui && m.parent == parent && m.orthographic == ui.orthographic &&
-              m.orthographicSize == ui.orthographicSize && m.fieldOfView == ui.fieldOfView &&
+  const auto local = [&](const engine::Vector3& v) {
+    const engine::Vector3 world = ui.ViewportToWorldPoint(v);
+    return parent ? parent->InverseTransformPoint(world) : world;
+  };
+  // A perspective camera's mapping is not affine in the distance.
+  if (!ui.orthographic) return local(viewport);
+  const engine::ApplicationFacts& facts = engine::Application::Facts();
+  ViewportMap& m = viewportMap_;
+  bool same = m.kept && m.camera == &ui && m.parent == parent && m.orthographicSize == ui.orthographicSize &&
               m.width == facts.screenWidth && m.height == facts.screenHeight;
   same = m.cameraChain.Refresh(ui.GetTransform()) && same;
   if (parent) same = m.parentChain.Refresh(*parent) && same;
   if (!same) {
-    const auto local = [&](float sx, float sy) {
-      const engine::Vector3 world = ui.ScreenToWorldPoint({sx, sy, 0});
-      return parent ? parent->InverseTransformPoint(world) : world;
-    };
-    const float width = static_cast<float>(std::max(facts.screenWidth, 1));
-    const float height = static_cast<float>(std::max(facts.screenHeight, 1));
-    m.origin = local(0, 0);
-    m.perX = (local(width, 0) - m.origin) / width;
-    m.perY = (local(0, height) - m.origin) / height;
+    m.origin = local({0, 0, 0});
+    m.perX = local({1, 0, 0}) - m.origin;
+    m.perY = local({0, 1, 0}) - m.origin;
+    m.perZ = local({0, 0, 1}) - m.origin;
     m.camera = &ui;
     m.parent = parent;
-    m.orthographic = ui.orthographic;
     m.orthographicSize = ui.orthographicSize;
-    m.fieldOfView = ui.fieldOfView;
     m.width = facts.screenWidth;
     m.height = facts.screenHeight;
     m.kept = true;
   }
-  return m.origin + m.perX * x + m.perY * y;
+  return m.origin + m.perX * viewport.x + m.perY * viewport.y + m.perZ * viewport.z;
 }
 
-void UIFollowTarget::Deserialize(const zarn::io::Json& json) { Fields(json, "UIFollowTarget").Read("Offset", Offset); }
+void UIFollowTarget::Deserialize(const zarn::io::Json& json) {
+  Fields f(json, "UIFollowTarget");
+  f.Read("disableIfInvisible", disableIfInvisible);
+  f.Read("Offset", Offset);
+}
 
 }  // namespace zarn::ui

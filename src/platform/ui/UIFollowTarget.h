@@ -1,12 +1,21 @@
 #pragma once
-// Keeps a widget over a point of the 3D scene: each frame (and at once on
-// RefreshState) the target's world position is seen by the game camera as a
-// screen point, that point (at depth 0) is turned into a world point of the
-// UI camera, and the widget's object is placed there, raised by Offset UI
-// units along its parent's up axis. Without a target or either camera it
-// stays where it is.
+// Keeps a widget over a point of the 3D scene. Each frame, with a target and
+// a game camera, the target's world position is seen by the game camera as a
+// viewport point p (x and y from 0 to 1, z its distance). The target is in
+// view when the game camera is orthographic or p lies in front of it, and,
+// with disableIfInvisible, p's x and y lie strictly inside the view; the
+// follower shows its direct children only while the target is in view. In
+// view, the object is put at p as seen by the UI camera, and its local
+// position becomes (floor x, floor y + Offset, 0): whole UI units, so the
+// widget's pixels do not swim.
 //
-// Fields: "Offset" (0).
+// On its first frame a follower without a target logs an error and switches
+// itself off; an empty camera is filled with the camera that draws the
+// target's layer (the game camera) or the follower's own layer (the UI
+// camera); then the follower hides its children until a placement finds the
+// target in view.
+//
+// Fields: "disableIfInvisible" (true), "Offset" (0).
 #include "platform/engine/Camera.h"
 #include "platform/engine/ChainStamp.h"
 #include "platform/engine/Component.h"
@@ -21,29 +30,43 @@ public:
   engine::Handle<engine::SceneObject> target;
   engine::Handle<engine::Camera> gameCamera;
   engine::Handle<engine::Camera> uiCamera;
+  bool disableIfInvisible = true;
   float Offset = 0.0f;
 
-  void RefreshState();
+  // Hides the follower until the next placement finds its target in view.
+  void RefreshState() { SetVisible(false); }
+  // Activates or deactivates every direct child of the object.
+  void SetVisible(bool visible);
+  [[nodiscard]] bool IsVisible() const noexcept { return mIsVisible; }
+  // The per-frame placement, also run by an owner that places its widget at
+  // once.
+  void Place();
 
   void Deserialize(const zarn::io::Json& fields) override;
 
 protected:
-  void OnLateFrame() override { RefreshState(); }
+  void OnFirstFrame() override;
+  void OnLateFrame() override { Place(); }
+  // After each placement, with whether the target was in view.
+  virtual void OnUpdate(bool /*isVisible*/) {}
 
 private:
-  // Where the UI camera's screen point lands in the widget's parent.
-  [[nodiscard]] engine::Vector3 LocalOfScreenPoint(const engine::Camera& ui, float x, float y);
-  struct ScreenMap {
+  // Where the UI camera's viewport point lands in the widget's parent.
+  [[nodiscard]] engine::Vector3 LocalOfViewportPoint(const engine::Camera& ui, const engine::Vector3& viewport);
+  // An orthographic camera's viewport-to-world mapping and the parent's
+  // inverse pose are both affine, so the whole mapping is kept while the
+  // camera, its chain and view, the screen and the parent's chain stay.
+  struct ViewportMap {
     const engine::Camera* camera = nullptr;
     const engine::Transform* parent = nullptr;
     engine::ChainStamp cameraChain, parentChain;
-    bool orthographic = false;
-    float orthographicSize = 0, fieldOfView = 0;
+    float orthographicSize = 0;
     int width = 0, height = 0;
-    engine::Vector3 origin, perX, perY;
+    engine::Vector3 origin, perX, perY, perZ;
     bool kept = false;
   };
-  ScreenMap screenMap_;
+  ViewportMap viewportMap_;
+  bool mIsVisible = false;
 };
 
 }  // namespace zarn::ui

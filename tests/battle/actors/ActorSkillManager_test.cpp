@@ -136,6 +136,111 @@ TEST_F(SkillManagerTest, BehavioursOfAnEarlierSetUpAreHandedBackUnused) {
   EXPECT_TRUE(Skills(*me).SkillBehaviours().empty());
 }
 
+TEST_F(SkillManagerTest, ASetUpAgainEndsAsAFreshOneWhateverTheFirstLeftBehind) {
+  Load(Json::array({SkillRow(1, 2, {{"skillAction", Texts({"ZarnTemplates/Skill/A", "ZarnTemplates/Skill/B"})}}), SkillRow(2, 2),
+                    SkillRow(3, 5, {{"skillAction", Texts({"ZarnTemplates/Skill/C"})}})}),
+       EffectRows());
+  struct Case {
+    const char* name;
+    std::vector<int> first, second;
+    bool firstHeldBack, storedBetween;
+    std::size_t handedBack;  // copies of the first set-up that go back unused
+  };
+  const Case cases[] = {
+      {"after a completed set-up", {1, 2}, {2, 3}, false, true, 0},
+      {"the same skills without storing", {1, 3}, {1, 3}, false, false, 0},
+      {"while the first still loads", {1, 3}, {3}, true, false, 3},
+      {"stored while the first still loads", {1}, {1, 3}, true, true, 2},
+  };
+  // Skill id to behaviour count, as text, and the callbacks' counts.
+  const auto loaded = [](const ActorSkillManager& m) {
+    std::vector<std::string> entries;
+    for (const auto& [id, list] : m.SkillBehaviours()) {
+      std::string entry = std::to_string(id) + ":";
+      for (const auto& copy : list) entry += copy ? copy->Name().substr(copy->Name().rfind('/') + 1) : std::string("-");
+      entries.push_back(entry);
+    }
+    return entries;
+  };
+  const auto use = [this](Actor& actor, const std::vector<int>& ids) {
+    actor.GetHero()->UsingSkills.emplace();
+    for (int id : ids) GiveSkill(actor, id);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Actor* fresh = Caster(BattleSide::Player, 3);
+    use(*fresh, c.second);
+    int freshCalls = 0;
+    Skills(*fresh).InitActorSkills([&freshCalls] { ++freshCalls; });
+
+    Actor* reused = Caster(BattleSide::Player, 0);
+    use(*reused, c.first);
+    avatars->holdBack = c.firstHeldBack;
+    int firstCalls = 0;
+    Skills(*reused).InitActorSkills([&firstCalls] { ++firstCalls; });
+    if (c.storedBetween) Skills(*reused).StoreSkillBehavioursToPool();
+    avatars->holdBack = false;
+    const std::size_t storedBefore = avatars->stored.size();
+    use(*reused, c.second);
+    int secondCalls = 0;
+    Skills(*reused).InitActorSkills([&secondCalls] { ++secondCalls; });
+    avatars->Release();
+
+    EXPECT_EQ(firstCalls, c.firstHeldBack ? 0 : 1);
+    EXPECT_EQ(secondCalls, 1);
+    EXPECT_EQ(freshCalls, 1);
+    EXPECT_EQ(avatars->stored.size() - storedBefore, c.handedBack);
+    EXPECT_EQ(loaded(Skills(*reused)), loaded(Skills(*fresh)));
+    EXPECT_EQ(Skills(*reused).AllSkills().Keys(), Skills(*fresh).AllSkills().Keys());
+    for (const auto& [id, list] : Skills(*reused).SkillBehaviours())
+      for (const auto& copy : list) EXPECT_TRUE(copy) << "skill " << id;
+  }
+}
+
+TEST_F(SkillManagerTest, BehavioursGoBackToThePoolInSkillIdOrder) {
+  Load(Json::array({SkillRow(7, 2, {{"skillAction", Texts({"ZarnTemplates/Skill/S7a", "ZarnTemplates/Skill/S7b"})}}),
+                    SkillRow(3, 2, {{"skillAction", Texts({"ZarnTemplates/Skill/S3"})}}),
+                    SkillRow(5, 2, {{"skillAction", Texts({"ZarnTemplates/Skill/S5"})}})}),
+       EffectRows());
+  for (int id : {7, 3, 5}) GiveSkill(*me, id);
+  EXPECT_TRUE(Init());
+  Skills(*me).StoreSkillBehavioursToPool();
+  std::vector<std::string> stored;
+  for (const SceneObject* copy : avatars->stored) stored.push_back(copy->Name());
+  EXPECT_EQ(stored, (std::vector<std::string>{"ZarnTemplates/Skill/S3", "ZarnTemplates/Skill/S5", "ZarnTemplates/Skill/S7a",
+                                              "ZarnTemplates/Skill/S7b"}));
+  EXPECT_TRUE(Skills(*me).SkillBehaviours().empty());
+}
+
+TEST_F(SkillManagerTest, ASwapRunsItsCallbackOnceTheNewBehavioursAreInAndNeverForAnEarlierSetUp) {
+  Load(Json::array({SkillRow(3, 2), SkillRow(4, 2, {{"skillAction", Texts({"ZarnTemplates/Skill/D", "ZarnTemplates/Skill/E"})}})}),
+       EffectRows());
+  struct Case {
+    const char* name;
+    bool setUpAgainMeanwhile;
+  };
+  for (const Case c : {Case{"the swap's copies arrive", false}, Case{"a set-up begins before they arrive", true}}) {
+    SCOPED_TRACE(c.name);
+    me = Caster(BattleSide::Player, 0, 0, "Player");
+    GiveSkill(*me, 3);
+    int setUps = 0;
+    Skills(*me).InitActorSkills([&setUps] { ++setUps; });
+    ASSERT_EQ(setUps, 1);
+    avatars->holdBack = true;
+    int swaps = 0;
+    Skills(*me).ChangeActorSkill(3, 4, false, -1, false, [&swaps] { ++swaps; });
+    EXPECT_EQ(swaps, 0) << "its behaviours are not in yet";
+    avatars->holdBack = false;
+    if (c.setUpAgainMeanwhile) Skills(*me).InitActorSkills([&setUps] { ++setUps; });
+    const std::size_t storedBefore = avatars->stored.size();
+    avatars->Release();
+    EXPECT_EQ(swaps, c.setUpAgainMeanwhile ? 0 : 1);
+    EXPECT_EQ(setUps, c.setUpAgainMeanwhile ? 2 : 1) << "a swap's load never counts for a set-up";
+    EXPECT_EQ(avatars->stored.size() - storedBefore, c.setUpAgainMeanwhile ? 2u : 0u);
+    EXPECT_EQ(Skills(*me).SkillBehaviours().contains(4), !c.setUpAgainMeanwhile);
+  }
+}
+
 TEST_F(SkillManagerTest, JobSkillActionsCycleAndAnEmptyListGivesTheFirstBehaviour) {
   struct Case {
     std::vector<int> actions;

@@ -251,6 +251,42 @@ TEST_F(PerformanceTest, LineEventsDrawFromTheCasterNodeToEachTargetUntilTheirTim
   }
 }
 
+TEST_F(PerformanceTest, ReferenceNodesAreTheBoundAttackersOwnAndABindingAgainReplacesThemAll) {
+  // Names out of order, repeated, longer than a short string and absent.
+  const char* const names[] = {"weapon", "hand", "a_reference_node_with_a_long_name", "hand", "missing", ""};
+  SkillBehaviour& b = Action(SkillTypes::DirectOneShot);
+  for (std::size_t i = 0; i < std::size(names); ++i)
+    AddEvent(b, i % 2 == 0, 0.1f * static_cast<float>(i), SkillEventTypes::PlayParticleFX).ParticleFXSelfRefTransName = names[i];
+  Actor* other = Make(BattleSide::Enemy, 9);
+  for (const char* node : {"hand", "weapon", "a_reference_node_with_a_long_name"}) SceneObject::Create(node, &attacker->Object());
+  for (const char* node : {"weapon", "a_reference_node_with_a_long_name", "unused"}) SceneObject::Create(node, &other->Object());
+  struct Case {
+    const char* name;
+    Actor* bound;
+    std::vector<std::string> found;  // the names with a node on `bound`
+  };
+  const Case cases[] = {
+      {"the first attacker", attacker, {"weapon", "hand", "a_reference_node_with_a_long_name"}},
+      {"another attacker", other, {"weapon", "a_reference_node_with_a_long_name"}},
+      {"the first again", attacker, {"weapon", "hand", "a_reference_node_with_a_long_name"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b.InitAttackerData(c.bound->Object());
+    for (const std::string name : {"weapon", "hand", "a_reference_node_with_a_long_name", "missing", "", "unused", "zzz"}) {
+      const bool expected = std::find(c.found.begin(), c.found.end(), name) != c.found.end();
+      zarn::engine::Transform* node = b.ReferenceNode(name);
+      if (!expected) {
+        EXPECT_EQ(node, nullptr) << name;
+        continue;
+      }
+      ASSERT_NE(node, nullptr) << name;
+      EXPECT_EQ(node->Object().Name(), name);
+      EXPECT_EQ(node->Object().Parent(), &c.bound->Object()) << name;
+    }
+  }
+}
+
 TEST_F(PerformanceTest, AStopReturnsWhatTheEventsSpawnedAndEndsThePerformance) {
   SkillBehaviour& b = Action(SkillTypes::DirectOneShot);
   SkillEvent& line = AddEvent(b, false, 0, SkillEventTypes::PlayLineEffect);

@@ -149,6 +149,8 @@ TEST_F(SampleHudTemplates, EachTemplateMakesItsWidgetWithAllItsParts) {
       EXPECT_TRUE(found && part.has(*found)) << part.name;
     }
     EXPECT_THAT(Complaints(log), ::testing::IsEmpty());
+    // No owner takes the copy: it would follow nothing.
+    copy->SetActive(false);
   }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,26 @@ TEST_F(EngineTest, AudioSourcesPlayTheirClipInUnscaledTime) {
   EXPECT_NEAR(looping->Time(), 0.07, 1e-5);
   looping->Stop();
   EXPECT_FALSE(looping->IsPlaying());
+}
+
+TEST_F(EngineTest, AnAudioSourceKeepsItsLatestRequestsInOrder) {
+  auto* source = SceneObject::Create("speaker").AddComponent<AudioSource>();
+  source->SetClip(std::make_shared<AudioClip>("clip", 1.0));
+  const char* const cycle[] = {"Play", "Pause", "UnPause", "Stop"};
+  std::vector<std::string> all;
+  for (std::size_t i = 0; i < AudioSource::kKeptRequests + 6; ++i) {
+    all.emplace_back(cycle[i % 4]);
+    switch (i % 4) {
+      case 0: source->Play(); break;
+      case 1: source->Pause(); break;
+      case 2: source->UnPause(); break;
+      default: source->Stop(); break;
+    }
+    const std::size_t kept = std::min(all.size(), AudioSource::kKeptRequests);
+    ASSERT_EQ(source->Requests(), std::vector<std::string>(all.end() - static_cast<std::ptrdiff_t>(kept), all.end()))
+        << "after request " << i + 1;
+  }
+  EXPECT_FALSE(source->IsPlaying()) << "the requests still act";
 }
 
 TEST_F(EngineTest, AParticleSystemKeepsItsLastRequestsInOrder) {

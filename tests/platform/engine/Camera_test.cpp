@@ -43,6 +43,20 @@ TEST_F(Cameras, ScreenAndWorldPointsMapBothWays) {
   }
 }
 
+TEST_F(Cameras, ViewportPointsAreScreenPointsInFractionsOfTheScreen) {
+  const Vector3 screens[] = {{0, 0, 5}, {kWidth / 2, kHeight / 2, 10}, {kWidth, kHeight, 1}, {100, 900, 42.5f}};
+  for (bool orthographic : {false, true}) {
+    Camera& camera = Make(orthographic, {1, 2, -10}, Quaternion::Euler(10, 30, 0));
+    for (const Vector3& screen : screens) {
+      const std::string what = orthographic ? "orthographic" : "perspective";
+      const Vector3 viewport{screen.x / kWidth, screen.y / kHeight, screen.z};
+      const Vector3 world = camera.ScreenToWorldPoint(screen);
+      ExpectNear(camera.ViewportToWorldPoint(viewport), world, 1e-3f, what);
+      ExpectNear(camera.WorldToViewportPoint(world), viewport, 1e-5f, what);
+    }
+  }
+}
+
 TEST_F(Cameras, TheViewSpansTheFieldOfViewOrTheOrthographicSize) {
   Camera& perspective = Make(false);
   perspective.fieldOfView = 90.0f;  // half-height at distance d is d

@@ -413,6 +413,79 @@ TEST_F(Physics, ManyMovingVolumesTouchExactlyWhereTheirShapesOverlapWhileOthersC
   }
 }
 
+// A battle's crowd, more volumes than are swept: units' bodies on one layer
+// that want every layer but their own, bolts that want every layer (some all
+// but their own) and triggers on the default layer, made interleaved and laid
+// so that the later-made lie further left. At every step the contacts come in
+// the order of the volumes' first registration, each wanted overlapping pair
+// once, whether it just began or goes on, while the crowd moves across cells
+// and volumes come and go.
+TEST_F(Physics, ACrowdOfLayeredVolumesGetsItsContactsInTheOrderTheyWereMade) {
+  constexpr int kBodies = 2, kBolts = 1;
+  RandomStream random(17);
+  std::vector<SceneObject*> made;
+  auto make = [&](int kind) {
+    const std::string name = "v" + std::to_string(made.size());
+    const float left = -0.02f * static_cast<float>(made.size());
+    const Vector3 at{left + random.Range(0.0f, 4.0f), random.Range(0.5f, 1.5f), random.Range(0.0f, 4.0f)};
+    SceneObject& o = kind == 0 ? Capsule(name.c_str(), at, 0.4f) : Sphere(name.c_str(), at, kind == 1 ? 0.2f : 1.0f);
+    auto* volume = o.GetComponent<ContactVolume>();
+    if (kind == 0) {
+      volume->SetContactLayer(kBodies);
+      volume->SetContactMask(ContactVolume::kAllContactLayers & ~(1u << kBodies));
+    } else if (kind == 1) {
+      volume->SetContactLayer(kBolts);
+      if (made.size() % 3 != 0) volume->SetContactMask(ContactVolume::kAllContactLayers & ~(1u << kBolts));
+    }
+    Log(o, name);
+    made.push_back(&o);
+  };
+  for (int i = 0; i < 100; ++i) make(i % 5 == 4 ? 1 : (i % 25 == 7 ? 2 : 0));
+  std::vector<std::pair<ContactVolume*, ContactVolume*>> before;
+  for (int step = 0; step < 4; ++step) {
+    SCOPED_TRACE(step);
+    Trace().clear();
+    Frames(1);
+    std::vector<ContactVolume*> live;
+    for (SceneObject* o : made)
+      if (o) live.push_back(o->GetComponent<ContactVolume>());
+    std::vector<std::string> expected;
+    std::vector<std::pair<ContactVolume*, ContactVolume*>> touching;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+      detail::WorldShape s, t;
+      live[i]->ComputeWorldShape(s);
+      for (std::size_t j = i + 1; j < live.size(); ++j) {
+        live[j]->ComputeWorldShape(t);
+        const ContactVolume &a = *live[i], &b = *live[j];
+        const bool wanted = ((a.ContactMask() & (1u << b.ContactLayer())) | (b.ContactMask() & (1u << a.ContactLayer()))) != 0;
+        if (!wanted || !detail::Overlaps(s, t)) continue;
+        const bool kept = std::find(before.begin(), before.end(), std::pair{live[i], live[j]}) != before.end();
+        const std::string phase = kept ? ".Staying(" : ".Entered(";
+        const std::string& first = a.Object().Name();
+        const std::string& second = b.Object().Name();
+        expected.push_back(first + phase + second + ")");
+        expected.push_back(second + phase + first + ")");
+        touching.emplace_back(live[i], live[j]);
+      }
+    }
+    ASSERT_GT(touching.size(), 20u);
+    EXPECT_EQ(Trace(), expected);
+    before = touching;
+    // The crowd shifts (some further than a cell), a few leave and new ones come.
+    for (SceneObject* o : made)
+      if (o) o->GetTransform().SetPosition(o->GetTransform().Position() + Vector3{random.Range(-0.6f, 0.6f), 0, random.Range(-0.6f, 0.6f)});
+    for (int k = 0; k < 5; ++k) {
+      auto& gone = made[static_cast<std::size_t>(random.Range(0, static_cast<int>(made.size())))];
+      if (!gone) continue;
+      std::erase_if(before, [&](const auto& pair) { return &pair.first->Object() == gone || &pair.second->Object() == gone; });
+      gone->SetActive(false);  // out of the next step at once; destroying waits for the frame's end
+      SceneObject::Destroy(gone);
+      gone = nullptr;
+    }
+    for (int k = 0; k < 5; ++k) make(k % 2);
+  }
+}
+
 // A shape worked out at one step is kept while nothing it comes from
 // changes: each change below (to the volume's object, an ancestor, the
 // hierarchy, the centre or the sizes) must reach the next step's contacts.
@@ -688,6 +761,36 @@ TEST_F(Controllers, UnitsPassThroughEachOtherUnlessBlockingIsOn) {
   // A unit standing on top of another is not blocked by it in height.
   CharacterController& high = Unit("high", {1.5f, 5, 0});
   EXPECT_EQ(high.Move({0.1f, 0, 0}) & kCollidedSides, 0);
+}
+
+TEST_F(Controllers, ABlockedUnitIsPushedOutAlongTheLineBetweenTheCentresInXZ) {
+  // Radii 0.5 each: a unit that would end nearer than 1 to the other (in X
+  // and Z) stops at 1 from it, on the line from the other to where it went.
+  struct Case {
+    const char* name;
+    Vector3 other, move, end;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"along x", {2, 0, 0}, {1.8f, 0, 0}, {1, 0, 0}, true},
+      {"along z", {0, 0, 2}, {0, 0, 1.8f}, {0, 0, 1}, true},
+      {"on a slant", {2, 0, 2}, {1.6f, 0, 1.7f}, {1.2f, 0, 1.4f}, true},
+      {"short of it along z", {0, 0, 2}, {0, 0, 0.9f}, {0, 0, 0.9f}, false},
+      {"past it to the side", {1, 0, 1}, {1.7f, 0, 0.2f}, {1.7f, 0, 0.2f}, false},
+  };
+  PhysicsWorld::Current().SetControllersBlockEachOther(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CharacterController& mover = Unit("mover", {0, 0, 0});
+    CharacterController& other = Unit("other", c.other);
+    EXPECT_EQ((mover.Move(c.move) & kCollidedSides) != 0, c.blocked);
+    EXPECT_TRUE(Vector3::Approximately(mover.GetTransform().Position(), c.end)) << mover.GetTransform().Position().x << ", "
+                                                                               << mover.GetTransform().Position().z;
+    mover.Object().SetActive(false);
+    other.Object().SetActive(false);
+    SceneObject::Destroy(&mover.Object());
+    SceneObject::Destroy(&other.Object());
+  }
 }
 
 TEST_F(Controllers, AnInactiveControllerDoesNotMove) {

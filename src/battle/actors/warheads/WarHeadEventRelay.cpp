@@ -22,7 +22,16 @@ constexpr Route kRoutes[] = {
 
 }  // namespace
 
+namespace {
+
+// Room for the warheads of a busy battle, made with the relay, so that
+// warheads joining take nothing from the heap.
+constexpr std::size_t kMemberRoom = 128;
+
+}  // namespace
+
 WarHeadEventRelay::WarHeadEventRelay() {
+  _members.reserve(kMemberRoom);
   for (const Route& route : kRoutes) {
     const Kind kind = static_cast<Kind>(route.kind);
     NotificationCenter::GetInstance().AddEventHandler(
@@ -36,7 +45,10 @@ WarHeadEventRelay::WarHeadEventRelay() {
 WarHeadEventRelay::~WarHeadEventRelay() = default;
 
 std::size_t WarHeadEventRelay::Join(WarHead& warhead) {
-  if (_relaying == 0 && _holes > 16 && _holes * 2 > _members.size()) Compact();
+  // Closing the holes keeps the order of joining; a full list closes them
+  // before it grows.
+  if (_relaying == 0 && _holes > 0 && (_members.size() == _members.capacity() || (_holes > 16 && _holes * 2 > _members.size())))
+    Compact();
   _members.emplace_back(warhead);
   return _members.size() - 1;
 }

@@ -5,10 +5,18 @@
 // The bounds are laid on a uniform grid over X and Z whose cell is twice the
 // mean width of the bounds (each counted up to 4 units), so a typical volume
 // covers one to four cells; the grid is a hash of cells into about as many
-// buckets as items, filled by counting, so one pass costs O(bounds + pairs
-// found) and allocates nothing once warm, however the volumes bunch along one
-// axis. A pair is reported only from the one cell that holds the corner (max
-// of the mins) of its bounds' overlap, so every pair comes once, without a set.
+// buckets as items (twice the bounds), filled by counting, so one pass costs
+// O(bounds + pairs tested) and allocates nothing once warm (or once Reserve
+// made room), however the volumes bunch along one axis. A pair is reported
+// only from the one cell that holds the corner (max of the mins) of its
+// bounds' overlap, so every pair comes once, without a set.
+// Bounds with the same filter form a class (up to kFilterClasses-1 of them a
+// pass; the rest share one last class that may meet every other). Each
+// bucket holds its items class by class, so two classes that never want each
+// other are passed over as a whole instead of pair by pair. A class that
+// meets no bounds of its own class (units' bodies, which want no other body,
+// crowded in one cell) need not be on the grid at all when every class it
+// meets is: its bounds then only look their cells up.
 // Bounds wider than kMaxCellsPerBounds cells (a battle-wide trigger) stay
 // off the grid and are tested against all others: few are expected.
 // A few dozen bounds are not worth a grid: up to kSweepUpTo of them are
@@ -45,6 +53,8 @@ public:
 
   static constexpr std::int64_t kMaxCellsPerBounds = 64;
   static constexpr std::size_t kSweepUpTo = 64;
+  static constexpr std::size_t kFilterClasses = 8;
+  static constexpr std::size_t kCellRoomPerBounds = 8;
 
   // Starts a new pass; bounds are then added in index order.
   void Clear() noexcept {
@@ -58,8 +68,9 @@ public:
   // Every pair of the added bounds that meet (touching counts); valid until
   // the next Clear.
   [[nodiscard]] const std::vector<Pair>& FindPairs();
-  // Room for `count` pairs, so that finding that many allocates nothing.
-  void ReservePairs(std::size_t count) { pairs_.reserve(count); }
+  // Room for a pass of `bounds` bounds covering up to kCellRoomPerBounds
+  // cells each on average and finding `pairs` pairs, so that it allocates nothing.
+  void Reserve(std::size_t bounds, std::size_t pairs);
 
 private:
   struct Item {
@@ -70,9 +81,13 @@ private:
   enum class Place : std::uint8_t { None, Grid, Wide };
   [[nodiscard]] std::int32_t CellOf(float v) const noexcept;
   [[nodiscard]] std::uint32_t BucketOf(std::int32_t x, std::int32_t z) const noexcept;
-  void ChooseCellSize();
+  // The finite bounds by filter class, the classes' meetings and the cell size.
+  void SortByClass();
+  [[nodiscard]] std::uint8_t ClassOf(const ContactFilter& filter) noexcept;
   void FillBuckets();
   void PairsOnTheGrid();
+  void PairsOfTheLookedUp();
+  void PairsOnTheCell(const Item& first, const Item& second);
   void PairsOfTheWide();
   void Sweep();
   void ChooseSweepAxis();
@@ -92,6 +107,23 @@ private:
   std::vector<Item> items_, sorted_;
   std::vector<std::uint32_t> bucketEnd_;
   std::vector<std::uint32_t> wide_;
+
+  // The filter classes of this pass: the filter of each (the last class,
+  // when in use, holds several), the classes each may meet (bit d: class d),
+  // each bounds' class, and the finite bounds ordered by class, then index.
+  std::array<ContactFilter, kFilterClasses> classFilters_{};
+  std::array<std::uint32_t, kFilterClasses> classMeets_{};
+  std::size_t classes_ = 0;
+  std::vector<std::uint8_t> classOf_;
+  std::vector<std::uint32_t> byClass_;
+  std::array<std::uint32_t, kFilterClasses + 1> classStart_{};  // each class's first place in byClass_
+  std::uint32_t built_ = 0;  // the classes on the grid (bit c: class c); the others look up
+  // Bounds of a class off the grid, with the cells they cover.
+  struct LookUp {
+    std::uint32_t bounds;
+    std::int32_t x0, x1, z0, z1;
+  };
+  std::vector<LookUp> lookUps_;
 
   // The sweep's order of the bounds along its axis, kept from pass to pass,
   // and the keys it sorts by (min.x or min.z; infinity for bounds that are
