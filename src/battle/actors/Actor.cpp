@@ -237,4 +237,14 @@ zarn::engine::Transform* Actor::GetActorPartByIndex(int index) const {
   return &GetTransform();
 }
 
+void Actor::StartPatrolling(int pathIndex, int posIndex, std::function<void()> callBackFunc, int wayPointIndex,
+                            zarn::engine::Handle<const zarn::engine::detail::Tracked> guard) {
+  if (callBackFunc) {
+    callBackFunc = [callBack = std::move(callBackFunc), guard = std::move(guard)] {
+      if (guard.Get()) callBack();
+    };
+  }
+  StartPatrolling(pathIndex, posIndex, std::move(callBackFunc), wayPointIndex);
+}
+
 }  // namespace ZarnGamePlay

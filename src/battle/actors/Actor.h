@@ -338,6 +338,11 @@ public:
   // Walks the patrol path from way point `wayPointIndex` at formation place
   // `posIndex`; `callBackFunc` runs at the last way point.
   virtual void StartPatrolling(int pathIndex, int posIndex, std::function<void()> callBackFunc, int wayPointIndex) {}
+  // The same walk, whose callback runs only while `guard`'s object lives, so
+  // that the callback may reach that object by a plain pointer and be stored
+  // without an allocation. By default the guard goes into the callback.
+  virtual void StartPatrolling(int pathIndex, int posIndex, std::function<void()> callBackFunc, int wayPointIndex,
+                               zarn::engine::Handle<const zarn::engine::detail::Tracked> guard);
   // Starts the fight of a section.
   virtual void StartCheckPointBattle() {}
   // Re-forms the team around the boss (StrategyMovingModes value).

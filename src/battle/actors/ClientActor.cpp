@@ -300,6 +300,11 @@ void ClientActor::AdjustActorBehaviour() {
 // --- commands of the battle flow
 
 void ClientActor::StartPatrolling(int pathIndex, int posIndex, std::function<void()> callBackFunc, int wayPointIndex) {
+  StartPatrolling(pathIndex, posIndex, std::move(callBackFunc), wayPointIndex, {});
+}
+
+void ClientActor::StartPatrolling(int pathIndex, int posIndex, std::function<void()> callBackFunc, int wayPointIndex,
+                                  zarn::engine::Handle<const zarn::engine::detail::Tracked> guard) {
   if (_isDead) return;
   SetActorState(States::Patrolling);
   InitActorData();
@@ -312,7 +317,7 @@ void ClientActor::StartPatrolling(int pathIndex, int posIndex, std::function<voi
   }
   path->SetMovePaths(pathIndex, wayPointIndex, posIndex);
   zarn::engine::Transform* guide = Services().Battle->PlayerPositionGuide(pathIndex, wayPointIndex, posIndex, Side);
-  movable->Move(MovableBehaviourID::PathFollowing, ObjectOf(guide), ActorSpeed(), std::move(callBackFunc));
+  movable->Move(MovableBehaviourID::PathFollowing, ObjectOf(guide), ActorSpeed(), std::move(callBackFunc), std::move(guard));
 }
 
 void ClientActor::PrepareForFight(std::size_t units) {
@@ -322,7 +327,6 @@ void ClientActor::PrepareForFight(std::size_t units) {
   if (_routinesWarmed) return;
   _routinesWarmed = true;
   _warmRoutines.clear();
-  _warmRoutines.reserve(8);
   _warmRoutines.push_back(WaitForNormalAttackEnd());
   _warmRoutines.push_back(WaitForSkillAttackEnd());
   _warmRoutines.push_back(WaitFofValideInterruptTime());
@@ -552,9 +556,10 @@ void ClientActor::GoToBattlePosition() {
   if (_isGoingToBattlePosition || !PositionLocator) return;
   _isGoingToBattlePosition = true;
   if (auto* movable = GetComponent<Movable>()) {
-    movable->Move(MovableBehaviourID::Arrival, ObjectOf(PositionLocator), ActorSpeed(), [self = Handle<ClientActor>(this)] {
-      if (ClientActor* actor = self.Get()) actor->OnReachBattlePos();
-    });
+    // Guarded by the unit, so that the callback holds a plain pointer and is
+    // stored without an allocation.
+    movable->Move(MovableBehaviourID::Arrival, ObjectOf(PositionLocator), ActorSpeed(), [this] { OnReachBattlePos(); },
+                  Handle<const zarn::engine::detail::Tracked>(this));
   }
 }
 

@@ -51,6 +51,9 @@ public:
 
   // --- commands of the battle flow
   void StartPatrolling(int pathIndex, int posIndex, std::function<void()> callBackFunc, int wayPointIndex) override;
+  // The walk itself; the callback runs at the last way point while `guard`'s object lives.
+  void StartPatrolling(int pathIndex, int posIndex, std::function<void()> callBackFunc, int wayPointIndex,
+                       zarn::engine::Handle<const zarn::engine::detail::Tracked> guard) override;
   void StartCheckPointBattle() override;
   void StartAroundTarget(float direction) override;
   void StartAroundTargetBySpeed(float speed) { StartAroundTarget(speed); }
@@ -173,7 +176,7 @@ private:
   // unit's first physics step. Every unit of the battle makes its own before
   // any drops them, so the engine's frame pool then holds a frame of each kind
   // for every unit, and the fight takes its frames from there.
-  std::vector<zarn::engine::Routine> _warmRoutines;
+  zarn::engine::RoutineBatch<8> _warmRoutines;
   // The routines were warmed (and their tasks reserved) since the unit was
   // made or revived: warming again would reserve their tasks twice.
   bool _routinesWarmed = false;

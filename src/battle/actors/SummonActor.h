@@ -36,6 +36,11 @@ public:
   void CheckActorState() override;
   // Walks to the spot beside the living owner; the path arguments are ignored.
   void StartPatrolling(int pathIndex, int posIndex, std::function<void()> callBackFunc, int wayPointIndex) override;
+  // A summon follows its owner rather than the path: the guard goes into the callback.
+  void StartPatrolling(int pathIndex, int posIndex, std::function<void()> callBackFunc, int wayPointIndex,
+                       zarn::engine::Handle<const zarn::engine::detail::Tracked> guard) override {
+    Actor::StartPatrolling(pathIndex, posIndex, std::move(callBackFunc), wayPointIndex, std::move(guard));
+  }
   // Summons join the team's circling in mode B only under a move-around buff.
   void StartAroundTarget(float direction) override;
   void StartArrivalMovable() override;

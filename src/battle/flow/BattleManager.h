@@ -133,6 +133,9 @@ public:
   [[nodiscard]] const std::vector<Actor*>& EnemyTeam() const;
   void ConfigBattleCampTargetsBySide();
   void InsertTargetToBattleCamp(Actor& actor);
+  // Makes room in every camp list for `units` actors, so that filling the
+  // lists in the fight takes nothing from the heap.
+  void ReserveCampLists(std::size_t units);
   void DeleteTargetFromBattleCamp(Actor& actor);
   // The camp list of `side` seen from `view` (empty before the first battle):
   // the player view for view Player, the enemy view for every other side.

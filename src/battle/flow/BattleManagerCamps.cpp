@@ -82,6 +82,13 @@ void BattleManager::InsertTargetToBattleCamp(Actor& actor) {
   player[BattleSide::AllSide].push_back(&actor);
 }
 
+void BattleManager::ReserveCampLists(std::size_t units) {
+  MakeCampLists();
+  for (CampMap* camps : {playerBattleCampTargets_.get(), enemyBattleCampTargets_.get()}) {
+    for (auto& [side, list] : *camps) list.reserve(units);
+  }
+}
+
 void BattleManager::DeleteTargetFromBattleCamp(Actor& actor) {
   if (!playerBattleCampTargets_ || !enemyBattleCampTargets_) return;
   CampMap& player = *playerBattleCampTargets_;

@@ -230,9 +230,9 @@ public:
   // The mean HP percentage of the hostages (a dead one counts 0), rounded
   // down; 0 without hostages.
   [[nodiscard]] int HostageHPpercent() const;
-  [[nodiscard]] bool HasStoryLine(const std::string& key) const;
+  [[nodiscard]] bool HasStoryLine(std::string_view key) const;
   // Plays the level's story of `key`, then `callBack` (at once without one).
-  void ExcuteStoryLine(const std::string& key, std::function<void()> callBack);
+  void ExcuteStoryLine(std::string_view key, std::function<void()> callBack);
   [[nodiscard]] bool IsTeachDefeated() const noexcept { return _isTeachDefeated; }
   [[nodiscard]] bool IsRequestingEndBattle() const noexcept { return _isRequestingEndBattle; }
   // Whether a summoned actor keeps its side in the fight while it lives: by
@@ -293,7 +293,8 @@ public:
   // The living heroes counted by attack range, at the checkpoint battle's start.
   void ConfigAttackRangeRecords();
   // Makes, before the battle's clock starts, the nodes the two range maps of
-  // mode B need for the team, so that counting takes nothing from the heap.
+  // mode B need for the team, and reads the boss stations' records into the
+  // record cache, so that counting and placing take nothing from the heap.
   void ReserveRangeRecords();
   // Each living hero's place on the ring around the boss: its range's heroes
   // spread by the boss station's gap angle about the line boss to team centre,
@@ -434,6 +435,11 @@ public:
   [[nodiscard]] int GetTeamShortActorNumber(BattleSide side) const;
   [[nodiscard]] static int SortPlayersByAttackRange(const Actor& a, const Actor& b);
   [[nodiscard]] static float GetSeprationAngleInModeB(float bossRadius, int countFlag);
+  // The boss stations (1 to kBossStations, by the boss's radius) whose gaps
+  // GetSeprationAngleInModeB reads; ReadBossStations puts them into the
+  // record cache.
+  static constexpr int kBossStations = 4;
+  static void ReadBossStations();
 
   // --- enemy sections and waves (ClientBattleManagerEnemies.cpp)
   void InstantiateEnemyHeroes();
@@ -504,6 +510,10 @@ protected:
   void OnDestroyed() override;
 
 private:
+  // The story key "<prefix><number>" written into `buffer` (the prefix cut to
+  // leave room for any number), so that looking a story up allocates nothing.
+  using StoryKeyBuffer = std::array<char, 48>;
+  [[nodiscard]] static std::string_view StoryKey(StoryKeyBuffer& buffer, std::string_view prefix, int number) noexcept;
   // The heroes of the player's team the player owns, each once, in team order.
   [[nodiscard]] HeroList OwnTeamHeroes() const;
   // The module builds its team from the player's own heroes.
@@ -572,6 +582,10 @@ private:
   [[nodiscard]] std::optional<SpawnPoint> EnemySpawnPoint(int section, const EnemyLocators& group,
                                                           const std::vector<int>& markers, std::size_t k) const;
   zarn::engine::Routine JoinCheckPointBattle(zarn::engine::Handle<Actor> actor);
+  // Makes and drops together `count` frames of JoinCheckPointBattle before
+  // the battle's clock starts, so that the engine's frame pool holds one for
+  // every unit of a joining wave and the wave takes nothing from the heap.
+  void WarmJoinRoutines(std::size_t count);
   // The thieves of the section whose checkpoint battle starts, when it has any.
   void StartSectionThieves();
   // Registers a summon or trap made on `object` and bears it.

@@ -141,7 +141,7 @@ void BindClientBattleManager(lua_State* L) {
       .Method("GetStratagemHeroesCount", &M::GetStratagemHeroesCount)
       .Method("GetPlayerThroughPathDistance", &M::GetPlayerThroughPathDistance)
       .Method("SetStratagemToMove", &M::SetStratagemToMove)
-      .Method("HasStoryLine", &M::HasStoryLine)
+      .Method("HasStoryLine", [](const M& m, const std::string& key) { return m.HasStoryLine(key); })
       .Method("ExcuteStoryLine", [](M& m, const std::string& key) { m.ExcuteStoryLine(key, nullptr); })
       // Team movement in battle mode B.
       .Method("MoveTeamInBattleModeB", &M::MoveTeamInBattleModeB)

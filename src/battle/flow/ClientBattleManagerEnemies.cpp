@@ -290,6 +290,12 @@ zarn::engine::Routine ClientBattleManager::JoinCheckPointBattle(Handle<Actor> ac
   }
 }
 
+void ClientBattleManager::WarmJoinRoutines(std::size_t count) {
+  std::vector<zarn::engine::Routine> frames;
+  frames.reserve(count);
+  while (frames.size() < count) frames.push_back(JoinCheckPointBattle(Handle<Actor>()));
+}
+
 void ClientBattleManager::InstantiateProfessionBattleHeros() {
   BattleManager* manager = Coordinator();
   if (!manager || Module() != BattleModules::PVE_ProfessionChallenge || _professionNPCHeroes.empty()) return;

@@ -13,6 +13,7 @@
 #include "config/GlobalSetting.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "records/StaticConfigManager.h"
 #include "records/maps/MapEnemyRecords.h"
 
 #include <algorithm>
@@ -242,11 +243,22 @@ int ClientBattleManager::SortPlayersByAttackRange(const Actor& a, const Actor& b
   return ComparisonHeros(*a.GetHero(), *b.GetHero());
 }
 
+void ClientBattleManager::ReadBossStations() {
+  StaticConfigManager& records = StaticConfigManager::GetInstance();
+  for (int station = 1; station <= kBossStations; ++station) {
+    // A station that cannot be read is reported where it is used.
+    try {
+      (void)records.GetBossStationItemByItemID(station);
+    } catch (const std::exception&) {
+    }
+  }
+}
+
 float ClientBattleManager::GetSeprationAngleInModeB(float bossRadius, int countFlag) {
   if (countFlag < 2 || countFlag > 5) return 0;
   const int station = bossRadius >= 10 ? 4 : bossRadius >= 7 ? 3 : bossRadius >= 4 ? 2 : 1;
   try {
-    const BossStationItem item(station);
+    const BossStationItem item = StaticConfigManager::GetInstance().GetBossStationItemByItemID(station);
     const float gaps[] = {item->Gap2, item->Gap3, item->Gap4, item->Gap5};
     return gaps[countFlag - 2];
   } catch (const std::exception& e) {

@@ -80,6 +80,7 @@ void ClientBattleManager::ReserveRangeRecords() {
     made[static_cast<float>(made.size())] = 0;
     _spareRangeNodes.push_back(made.extract(made.begin()));
   }
+  ReadBossStations();
 }
 
 void ClientBattleManager::ConfigAttackRangeRecords() {

@@ -46,6 +46,10 @@ bool EnemiesPatrol(BattleModules module) {
          module == BattleModules::PVP_Simulator;
 }
 
+// The guard of a callback that reaches the manager by a plain pointer: it
+// runs only while the manager lives.
+Handle<const zarn::engine::detail::Tracked> GuardOf(const ClientBattleManager& client) { return &client; }
+
 bool FightsInModeA(BattleModules module) {
   return EnemiesPatrol(module) || module == BattleModules::PVE_Crusade_Monster || module == BattleModules::PVE_DUEL;
 }
@@ -121,12 +125,9 @@ void ClientBattleManager::PlayerTeamStartPatrolling(std::function<void()> callBa
 
 Routine ClientBattleManager::WaitForPatrolling(Handle<Actor> actor, int slot, float delay) {
   co_await WaitSeconds(delay);
-  if (Actor* walker = actor.Get()) {
-    Handle<ClientBattleManager> self(this);
-    walker->StartPatrolling(_currentBattlePathIndex, slot, [self] {
-      if (ClientBattleManager* client = self.Get()) client->OnPatrollingEnd();
-    }, 0);
-  }
+  // The arrival is guarded by this manager: the callback holds a plain
+  // pointer, small enough to be stored without an allocation.
+  if (Actor* walker = actor.Get()) walker->StartPatrolling(_currentBattlePathIndex, slot, [this] { OnPatrollingEnd(); }, 0, GuardOf(*this));
 }
 
 void ClientBattleManager::CrusadeEnemyStartPatrolling() {
@@ -286,7 +287,8 @@ Routine ClientBattleManager::AfterBossIntroduce() {
 }
 
 void ClientBattleManager::CheckStoryLine() {
-  const std::string key = "sub_battle_before_" + std::to_string(_currentBattlePathIndex + 1);
+  StoryKeyBuffer buffer;
+  const std::string_view key = StoryKey(buffer, "sub_battle_before_", _currentBattlePathIndex + 1);
   if (HasStoryLine(key)) {
     ExcuteStoryLine(key, [this] { DoCheckPointBattleStartJob(); });
   } else {
@@ -396,11 +398,8 @@ void ClientBattleManager::PlayerTeamResetPosition() {
   }
   last = std::max(last, 0);
   int slot = 0;
-  Handle<ClientBattleManager> self(this);
   auto walk = [&](Actor* actor) {
-    actor->StartPatrolling(_currentBattlePathIndex, slot++, [self] {
-      if (ClientBattleManager* client = self.Get()) client->OnResetPlayerPositionEnd();
-    }, last);
+    actor->StartPatrolling(_currentBattlePathIndex, slot++, [this] { OnResetPlayerPositionEnd(); }, last, GuardOf(*this));
   };
   if (const BattleManager* coordinator = Coordinator()) {
     for (Actor* hero : coordinator->PlayerTeam) {

@@ -134,6 +134,16 @@ void ClientBattleManager::DoStartBattleJob() {
   if (_currentBattlePathIndex >= GetBattleSectionsCount() || _currentStatus == BattleStatus::Lose) return;
   if (BattleManager* coordinator = Coordinator()) {
     PrepareUnitsForFight(*coordinator);
+    // Room in the camp lists for every unit there is and every enemy still to
+    // come, and routine frames for the largest wave to join.
+    std::size_t units = coordinator->AllActors.size();
+    std::size_t largestWave = 0;
+    for (const HeroList& wave : _enemyHeroes) {
+      units += wave.size();
+      largestWave = std::max(largestWave, wave.size());
+    }
+    coordinator->ReserveCampLists(units);
+    WarmJoinRoutines(largestWave);
     ReserveFormationPaths();
     ReserveRangeRecords();
     coordinator->StartBattleTiming();

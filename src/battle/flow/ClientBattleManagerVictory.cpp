@@ -16,6 +16,7 @@
 #include "shell/NotificationCenter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace ZarnGamePlay {
@@ -150,7 +151,8 @@ void ClientBattleManager::ReadyToSetPlayerToNextBattle() {
 void ClientBattleManager::SetPlayerToNextBattle() {
   _curSectionIndex = 0;
   _currentBattlePathIndex += 1;
-  const std::string key = "sub_battle_end_" + std::to_string(_currentBattlePathIndex);
+  StoryKeyBuffer buffer;
+  const std::string_view key = StoryKey(buffer, "sub_battle_end_", _currentBattlePathIndex);
   if (HasStoryLine(key)) {
     ExcuteStoryLine(key, [this] { CheckBattleState(); });
   } else {
@@ -243,9 +245,18 @@ int ClientBattleManager::HostageHPpercent() const {
   return static_cast<int>(std::floor(sum / static_cast<double>(HostageTeam.size()) * 100.0));
 }
 
-bool ClientBattleManager::HasStoryLine(const std::string& key) const { return MapLevel()->StoryLine.Find(key) != nullptr; }
+std::string_view ClientBattleManager::StoryKey(StoryKeyBuffer& buffer, std::string_view prefix, int number) noexcept {
+  constexpr std::size_t kNumberRoom = 11;  // "-2147483648"
+  const std::size_t length = std::min(prefix.size(), buffer.size() - kNumberRoom);
+  char* const begin = buffer.data();
+  std::copy_n(prefix.data(), length, begin);
+  const std::to_chars_result written = std::to_chars(begin + length, begin + buffer.size(), number);
+  return {begin, static_cast<std::size_t>(written.ptr - begin)};
+}
 
-void ClientBattleManager::ExcuteStoryLine(const std::string& key, std::function<void()> callBack) {
+bool ClientBattleManager::HasStoryLine(std::string_view key) const { return MapLevel()->StoryLine.Find(key) != nullptr; }
+
+void ClientBattleManager::ExcuteStoryLine(std::string_view key, std::function<void()> callBack) {
   const int* story = MapLevel()->StoryLine.Find(key);
   if (!story) {
     if (callBack) callBack();

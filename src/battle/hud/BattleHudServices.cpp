@@ -10,7 +10,10 @@
 #include "platform/io/Json.h"
 #include "shell/DiskManager.h"
 
+#include <algorithm>
+#include <array>
 #include <set>
+#include <span>
 
 namespace ZarnGameUI {
 
@@ -126,7 +129,14 @@ std::int64_t BattleHudServices::ServerTimeStamp() const {
   return env ? env->ServerTime() : 0;
 }
 std::string BattleHudServices::Text(std::string_view key, const std::vector<std::string>& args) const {
-  std::vector<FormatArg> formatArgs(args.begin(), args.end());
+  // The panel's texts take few arguments: those go on the stack.
+  constexpr std::size_t kFewArgs = 4;
+  if (args.size() <= kFewArgs) {
+    std::array<FormatArg, kFewArgs> few;
+    std::copy(args.begin(), args.end(), few.begin());
+    return ::DescriptionFormatter::Instance().DescFormat(key, std::span<const FormatArg>(few.data(), args.size()));
+  }
+  const std::vector<FormatArg> formatArgs(args.begin(), args.end());
   return ::DescriptionFormatter::Instance().DescFormat(key, formatArgs);
 }
 float BattleHudServices::GlobalSetting(const std::string& name) const {

@@ -396,6 +396,10 @@ private:
   int _currentEnergyCount = 0;
   int _maxEnergyCount = 0;
   std::vector<EneryBall> _energyBallPosTransform;
+
+  // section label: the arguments of its text, kept from section to section
+  // so that writing the label allocates nothing once the first section set it.
+  std::vector<std::string> _sectionTextArgs;
 };
 
 }  // namespace ZarnGameUI

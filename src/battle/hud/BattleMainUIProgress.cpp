@@ -93,11 +93,16 @@ void BattleMainUI::ConfigPVPTime() {
 void BattleMainUI::SetSectionLabel(int section) {
   if (!_battleSectionLabel) return;
   const BattleManager* manager = Manager();
+  std::vector<std::string>& args = _sectionTextArgs;
   if (Mode() == BattleModules::PVE_ENDLESS_CHALLENGE) {
-    _battleSectionLabel->SetText(Text("ui_battleMainUI_level", {std::to_string(manager ? manager->GetEndlessChallengeRound() : 0)}));
+    args.resize(1);
+    args[0] = std::to_string(manager ? manager->GetEndlessChallengeRound() : 0);
+    _battleSectionLabel->SetText(Text("ui_battleMainUI_level", args));
   } else {
-    _battleSectionLabel->SetText(
-        Text("ui_battleMainUI_wave", {std::to_string(section), std::to_string(Services().BattleSectionsCount())}));
+    args.resize(2);
+    args[0] = std::to_string(section);
+    args[1] = std::to_string(Services().BattleSectionsCount());
+    _battleSectionLabel->SetText(Text("ui_battleMainUI_wave", args));
   }
 }
 

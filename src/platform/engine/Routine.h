@@ -24,11 +24,14 @@
 // captures of a lambda die with the lambda, before the routine's later steps.
 #include "platform/engine/AsyncRequest.h"
 
+#include <array>
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace zarn::engine {
 
@@ -159,6 +162,35 @@ public:
 private:
   explicit Routine(CoroutineHandle h) noexcept : handle_(h) {}
   CoroutineHandle handle_;
+};
+
+// Up to N routines kept unstarted in place, with no storage of its own on
+// the heap: for making routines' frames ahead of their use and dropping them
+// together. Clear drops them first to last.
+template <std::size_t N>
+class RoutineBatch {
+public:
+  RoutineBatch() = default;
+  RoutineBatch(const RoutineBatch&) = delete;
+  RoutineBatch& operator=(const RoutineBatch&) = delete;
+
+  [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+  [[nodiscard]] static constexpr std::size_t capacity() noexcept { return N; }
+  // Keeps `routine`; a batch that is full drops it at once and answers false.
+  bool push_back(Routine routine) {
+    if (size_ == N) return false;
+    routines_[size_++].emplace(std::move(routine));
+    return true;
+  }
+  void clear() noexcept {
+    for (std::size_t i = 0; i < size_; ++i) routines_[i].reset();
+    size_ = 0;
+  }
+
+private:
+  std::array<std::optional<Routine>, N> routines_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace zarn::engine

@@ -156,6 +156,26 @@ TEST_F(LocomotionTest, AGuardedCallbackRunsOnlyWhileItsGuardLives) {
   }
 }
 
+// The arrival behaviour hands its guard on to the mover: a move's callback
+// runs at the arrival while the guard's object lives, and not once it is gone.
+TEST_F(LocomotionTest, AnArrivalWithAGuardCallsBackOnlyWhileItsGuardLives) {
+  for (const bool guardGoes : {false, true}) {
+    SCOPED_TRACE(guardGoes ? "its guard goes while it walks" : "its guard lives");
+    Actor* a = Unit(BattleSide::Enemy, 0, 0);
+    SceneObject& goal = SceneObject::Create("goal");
+    goal.GetTransform().SetPosition(Vector3(0, 0, 2));
+    SceneObject& owner = SceneObject::Create("owner");
+    int arrivals = 0;
+    a->GetComponent<Movable>()->Move(MovableBehaviourID::Arrival, &goal, 4, [&arrivals] { ++arrivals; },
+                                     ActorMovement::Guard(&owner));
+    EXPECT_EQ(arrivals, 0);
+    if (guardGoes) SceneObject::Destroy(&owner);
+    Steps(60);  // past the arrival at 0.5 s
+    EXPECT_NEAR(a->GetTransform().Position().z, 2.0f, 0.1f) << "the walk itself ends";
+    EXPECT_EQ(arrivals, guardGoes ? 0 : 1);
+  }
+}
+
 // A unit that may not walk stays where it is and never arrives (its
 // StopMove is ignored too); a walk at no speed, or a negative one, would never
 // arrive either, so it ends at once where the unit stands, with its callback.
@@ -375,6 +395,80 @@ TEST_F(PatrolTest, AUnitBlockedOnALegIsPlacedOnItsWayPointAndStillFinishes) {
   for (int i = 0; i < 1000 && callbacks == 0; ++i) Steps(1);
   EXPECT_EQ(callbacks, 1);
   EXPECT_NEAR(a->GetTransform().Position().z, 6.0f, 1e-3f);
+}
+
+// A patrol's callback given with a guard keeps its guard over every leg: it
+// runs once at the end of the path while the guard's object lives, and not
+// at all once that object is gone, whichever leg the unit is on then.
+TEST_F(PatrolTest, AGuardedPatrolCallsBackAtItsEndOnlyWhileItsGuardLives) {
+  // The unit walks 5 u/s, 2 units a leg: `steps` of 0.02 s end on the first
+  // leg of one, on the second of three.
+  const struct {
+    int wayPoints;
+    int steps;
+    bool guardGoes;
+    int callbacks;
+  } cases[] = {{1, 10, false, 1}, {1, 10, true, 0}, {3, 30, false, 1}, {3, 30, true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.wayPoints) + (c.guardGoes ? " way points, the guard goes" : " way points"));
+    MakePath(c.wayPoints, {"FrontRow"});
+    Actor* a = Unit(BattleSide::Player, 0, 0);
+    SceneObject& owner = SceneObject::Create("owner");
+    a->State = Actor::States::Patrolling;
+    a->GetComponent<FollowPath>()->SetMovePaths(0, 0, 0);
+    int callbacks = 0;
+    a->GetComponent<Movable>()->Move(MovableBehaviourID::PathFollowing, &battle->guides[0][0][0]->Object(), 5,
+                                     [&callbacks] { ++callbacks; }, ActorMovement::Guard(&owner));
+    Steps(c.steps);
+    EXPECT_EQ(a->GetComponent<FollowPath>()->CurrentIndex(), c.wayPoints == 1 ? 1 : 2) << "the leg walked";
+    EXPECT_EQ(callbacks, 0);
+    if (c.guardGoes) SceneObject::Destroy(&owner);
+    Steps(200);
+    EXPECT_NEAR(a->GetTransform().Position().z, 2.0f * static_cast<float>(c.wayPoints), 0.1f) << "the walk itself ends";
+    EXPECT_EQ(callbacks, c.callbacks);
+  }
+}
+
+// A kind of unit that patrols in a way of its own gets a guarded patrol as
+// its own patrol, with the guard folded into the callback: the callback it
+// is handed runs the caller's only while the guard's object lives.
+TEST_F(PatrolTest, AGuardedPatrolOfAUnitWithAWalkOfItsOwnFoldsTheGuardIntoTheCallback) {
+  struct Recorder : Actor {
+    std::function<void()> callBack;
+    int patrols = 0;
+    int posIndex = -1;
+    int wayPointIndex = -1;
+    void StartPatrolling(int, int pos, std::function<void()> given, int wayPoint) override {
+      ++patrols;
+      posIndex = pos;
+      wayPointIndex = wayPoint;
+      callBack = std::move(given);
+    }
+  };
+  const struct {
+    bool withCallBack;
+    bool guardGoes;
+    int runs;
+  } cases[] = {{true, false, 1}, {true, true, 0}, {false, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.withCallBack ? "a callback" : "no callback") + (c.guardGoes ? ", the guard goes" : ""));
+    auto* walker = SceneObject::Create("walker").AddComponent<Recorder>();
+    SceneObject& owner = SceneObject::Create("owner");
+    int runs = 0;
+    std::function<void()> callBack;
+    if (c.withCallBack) callBack = [&runs] { ++runs; };
+    static_cast<Actor*>(walker)->StartPatrolling(0, 3, callBack, 2, ActorMovement::Guard(&owner));
+    EXPECT_EQ(walker->patrols, 1);
+    EXPECT_EQ(walker->posIndex, 3);
+    EXPECT_EQ(walker->wayPointIndex, 2);
+    EXPECT_EQ(static_cast<bool>(walker->callBack), c.withCallBack);
+    if (c.guardGoes) {
+      SceneObject::Destroy(&owner);
+      Steps(1);
+    }
+    if (walker->callBack) walker->callBack();
+    EXPECT_EQ(runs, c.runs);
+  }
 }
 
 // The last leg of a patrol whose follower is gone ends without its callback.

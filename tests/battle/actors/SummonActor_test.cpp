@@ -135,6 +135,30 @@ TEST_F(SummonActorTest, WhileThePlayerTeamPatrolsItWalksToItsOwnersSideAgainAfte
   EXPECT_TRUE(Moves().empty()) << "a dead owner is not followed";
 }
 
+// A guarded patrol of a summon is its walk to its owner's side, like any
+// patrol of it; the walk's arrival runs the caller's callback only while the
+// guard's object lives.
+TEST_F(SummonActorTest, AGuardedPatrolWalksToItsOwnersSideAndCallsBackWhileItsGuardLives) {
+  for (const bool guardGoes : {false, true}) {
+    SCOPED_TRACE(guardGoes ? "the guard goes" : "the guard lives");
+    SummonActor* s = Summon({});
+    SceneObject& guard = SceneObject::Create("guard");
+    movement->calls.clear();
+    int arrivals = 0;
+    static_cast<Actor*>(s)->StartPatrolling(0, 0, [&arrivals] { ++arrivals; }, 0,
+                                             zarn::engine::Handle<const zarn::engine::detail::Tracked>(&guard));
+    ASSERT_EQ(Moves().size(), 1u);
+    EXPECT_EQ(Moves().back().rfind("move " + std::to_string(s->ActorId) + " " + std::to_string(-1.5f), 0), 0u) << Moves().back();
+    if (guardGoes) {
+      SceneObject::Destroy(&guard);
+      Steps(1);
+    }
+    ASSERT_TRUE(movement->arrival);
+    movement->arrival();
+    EXPECT_EQ(arrivals, guardGoes ? 0 : 1);
+  }
+}
+
 TEST_F(SummonActorTest, GoingToTheBattlePositionIsAToggleAndModeBCirclingNeedsAMoveAroundBuff) {
   SummonActor* s = Summon({});
   movement->calls.clear();

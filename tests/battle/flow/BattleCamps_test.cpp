@@ -84,6 +84,30 @@ TEST_F(BattleCampsTest, JoiningAndLeavingActorsReachTheListsOfTheirSide) {
     for (BattleSide side : {P, E, A}) EXPECT_TRUE(Camp(view, side).empty());
 }
 
+// Room made for a number of units: every list keeps what it held, and the
+// rebuilds and joins of that many units fill the lists in place.
+TEST_F(BattleCampsTest, ListsWithRoomForTheUnitsKeepTheirContentsAndFillInPlace) {
+  manager->ConfigBattleCampTargetsBySide();
+  manager->ReserveCampLists(40);
+  EXPECT_EQ(Camp(P, P), (List{hero, hostage, ally}));
+  EXPECT_EQ(Camp(E, P), (List{enemy}));
+  const BattleSide lists[][2] = {{P, P}, {P, E}, {P, A}, {E, E}, {E, P}};
+  std::vector<Actor* const*> storage;
+  for (const auto& list : lists) storage.push_back(Camp(list[0], list[1]).data());
+  List joined;
+  for (int i = 0; i < 30; ++i) joined.push_back(MakeActor("Enemy", E));
+  client->sectionEnemies.insert(client->sectionEnemies.end(), joined.begin(), joined.begin() + 10);
+  manager->ConfigBattleCampTargetsBySide();
+  for (auto it = joined.begin() + 10; it != joined.end(); ++it) manager->InsertTargetToBattleCamp(**it);
+  EXPECT_EQ(Camp(P, E).size(), 31u);
+  EXPECT_EQ(Camp(E, P).size(), 31u);
+  EXPECT_EQ(Camp(P, A).size(), 34u);
+  EXPECT_EQ(Camp(P, E).back(), joined.back());
+  for (std::size_t k = 0; k < storage.size(); ++k) {
+    EXPECT_EQ(Camp(lists[k][0], lists[k][1]).data(), storage[k]) << "list " << k << " moved";
+  }
+}
+
 using CampsBeforeTheFirstBattleTest = FlowTest;
 
 TEST_F(CampsBeforeTheFirstBattleTest, ACampCallMakesTheListsAndLeavesTheBattlesDataAlone) {
@@ -103,6 +127,18 @@ TEST_F(CampsBeforeTheFirstBattleTest, ACampCallMakesTheListsAndLeavesTheBattlesD
   manager->InsertTargetToBattleCamp(*summon);
   EXPECT_EQ(manager->GetBattleCampTargetsBySide(P, E), (List{enemy, summon}));
   EXPECT_EQ(manager->PlayerTeam, (List{hero}));
+}
+
+TEST_F(CampsBeforeTheFirstBattleTest, MakingRoomIsAFirstCallThatLeavesTheListsEmpty) {
+  manager->SetCurrentBattleType(BattleTypes::PVE);
+  Actor* hero = MakeActor("Player", P);
+  manager->PlayerTeam = {hero};
+  manager->ReserveCampLists(8);
+  for (BattleSide view : {P, E})
+    for (BattleSide side : {P, E, A}) EXPECT_TRUE(manager->GetBattleCampTargetsBySide(view, side).empty());
+  EXPECT_EQ(manager->PlayerTeam, (List{hero}));
+  manager->InsertTargetToBattleCamp(*hero);
+  EXPECT_EQ(manager->GetBattleCampTargetsBySide(P, P), (List{hero}));
 }
 
 TEST_F(CampsBeforeTheFirstBattleTest, AJoiningActorIsTheFirstCallAndKeepsTheBattlesData) {

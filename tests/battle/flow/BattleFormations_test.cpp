@@ -316,6 +316,24 @@ TEST_F(FormationTest, HeroesAroundABossShareTheGapOfItsStation) {
   }
 }
 
+// Reading the boss stations ahead puts those its table has into the record
+// cache and passes over a missing one, which is reported only where it is
+// used (its gap is then 0); the gaps read are the table's.
+TEST_F(FormationTest, ReadingTheBossStationsAheadCachesThoseTheTableHas) {
+  LoadLevel(Json::object(), Json::object(),
+            {{"station_boss", Json::array({Json{{"id", 1}, {"gap2", 11}}, Json{{"id", 2}, {"gap4", 24}}, Json{{"id", 4}, {"gap2", 42}}})}});
+  StaticConfigManager& records = StaticConfigManager::GetInstance();
+  const std::size_t before = records.CachedRecordCount();
+  EXPECT_NO_THROW(ClientBattleManager::ReadBossStations());
+  EXPECT_EQ(records.CachedRecordCount(), before + 3) << "stations 1, 2 and 4";
+  EXPECT_NO_THROW(ClientBattleManager::ReadBossStations());
+  EXPECT_EQ(records.CachedRecordCount(), before + 3) << "read once";
+  EXPECT_EQ(ClientBattleManager::GetSeprationAngleInModeB(0, 2), 11);
+  EXPECT_EQ(ClientBattleManager::GetSeprationAngleInModeB(4, 4), 24);
+  EXPECT_EQ(ClientBattleManager::GetSeprationAngleInModeB(7, 2), 0) << "station 3 is missing";
+  EXPECT_EQ(ClientBattleManager::GetSeprationAngleInModeB(10, 2), 42);
+}
+
 TEST_F(FormationTest, SimulatedPvpRowsComeFromTheScriptsAndTheSettings) {
   LoadLevel(Json::object(), Json::object(),
             {{"global_setting", Json::array({Json{{"id", "pvpFormationHorizontalSpacing"}, {"value", 3}},

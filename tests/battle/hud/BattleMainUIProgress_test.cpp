@@ -124,6 +124,43 @@ TEST_F(ProgressTest, WaveTexts) {
   EXPECT_EQ(LabelText("BountyInfoContainer/sectionLabel"), "ui_battleMainUI_wave(2,0)");
 }
 
+// One panel shown in turn for modes whose section label counts rounds (one
+// argument) or waves (two): each label has exactly its own arguments.
+TEST_F(ProgressTest, TheSectionLabelOfEachModeShownInTurnHasItsOwnArguments) {
+  hud->section = 2;
+  const std::string round = "ui_battleMainUI_level(" + std::to_string(manager->GetEndlessChallengeRound()) + ")";
+  const struct {
+    M mode;
+    std::string label;
+  } shown[] = {{M::PVE_ENDLESS_CHALLENGE, round},
+               {M::PVE_Normal, "ui_battleMainUI_wave(1,3)"},
+               {M::PVE_ENDLESS_CHALLENGE, round},
+               {M::PVE_Normal, "ui_battleMainUI_wave(1,3)"}};
+  for (std::size_t i = 0; i < std::size(shown); ++i) {
+    Open(BattleTypes::PVE, shown[i].mode);
+    EXPECT_EQ(LabelText("BattleInfoContainer/sectionLabel"), shown[i].label) << "showing " << i;
+  }
+}
+
+// The default services fill a text's placeholders from its arguments, as
+// many as are given; the placeholders beyond them stay as they are.
+TEST_F(ProgressTest, TheDefaultServicesFillAsManyPlaceholdersAsTheTextHasArguments) {
+  records_test::LoadTexts({{"hud_test_six", "{1}-{2}-{3}-{4}-{5}-{6}"}});
+  const ZarnGameUI::BattleHudServices defaults;
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+  } cases[] = {{{}, "{1}-{2}-{3}-{4}-{5}-{6}"},
+               {{"a"}, "a-{2}-{3}-{4}-{5}-{6}"},
+               {{"a", "b", "c", "d"}, "a-b-c-d-{5}-{6}"},
+               {{"a", "b", "c", "d", "e"}, "a-b-c-d-e-{6}"},
+               {{"a", "b", "c", "d", "e", "f"}, "a-b-c-d-e-f"},
+               {{"a", "b", "c", "d", "e", "f", "g"}, "a-b-c-d-e-f"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(defaults.Text("hud_test_six", c.args), c.text) << c.args.size() << " arguments";
+  }
+}
+
 TEST_F(ProgressTest, EscortProgressEveryTenthOfASecondAndEmptyForAPathOfNoLength) {
   hud->stratagems = 1;
   hud->escort = {25, 100, 25};

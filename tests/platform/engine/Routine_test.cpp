@@ -428,6 +428,45 @@ TEST(RoutineFrames, AnEndedFrameIsHandedOutAgainToItsSizeClass) {
   }
 }
 
+// A batch keeps its routines unstarted up to its capacity (one more is
+// dropped at once), and clearing it drops them all: their frames go back for
+// reuse and none of their steps ever runs. A cleared batch takes as many again.
+TEST_F(Routines, ABatchKeepsItsRoutinesUnstartedUntilItIsCleared) {
+  RoutineBatch<3> batch;
+  EXPECT_TRUE(batch.empty());
+  EXPECT_EQ(batch.capacity(), 3u);
+  bool destroyed = false;
+  // The first round leaves the four frames spare; the second takes three of
+  // them back while they are kept and returns them all at the clear.
+  std::size_t spare = 0;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(batch.push_back(CountsItsSteps(runner, &destroyed)));
+    EXPECT_EQ(batch.size(), 3u);
+    if (round == 1 && kRecycles) {
+      EXPECT_EQ(detail::SpareRoutineFrames(), spare - 3);
+    }
+    EXPECT_FALSE(batch.push_back(CountsItsSteps(runner, &destroyed))) << "a full batch";
+    EXPECT_EQ(batch.size(), 3u);
+    if (round == 1 && kRecycles) {
+      EXPECT_EQ(detail::SpareRoutineFrames(), spare - 3) << "the one more is dropped at once";
+    }
+    Frames(2);
+    batch.clear();
+    EXPECT_TRUE(batch.empty());
+    if (round == 0) {
+      spare = detail::SpareRoutineFrames();
+      if (kRecycles) {
+        EXPECT_GE(spare, 4u);
+      }
+    } else {
+      EXPECT_EQ(detail::SpareRoutineFrames(), spare);
+    }
+  }
+  EXPECT_TRUE(notes.empty()) << "no step of a batch's routine runs";
+  EXPECT_FALSE(destroyed) << "their bodies never began";
+}
+
 // A frame destroyed while its routine waits goes back for reuse, and the
 // routine that takes it starts with its locals made afresh.
 TEST_F(Routines, AFrameStoppedWhileWaitingIsUsedAgainWithFreshLocals) {

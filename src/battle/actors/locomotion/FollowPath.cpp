@@ -43,8 +43,12 @@ void FollowPath::StartLeg(SceneObject* wayPoint, CallBack arrival, ActorMovement
   if (_movement) _movement->Move(wayPoint, _speed, std::move(arrival), std::move(guard), nullptr);
 }
 
-void FollowPath::MoveToTarget(SceneObject* targetTrans, float speed, CallBack callBackFunc) {
-  _moveCallBack.Set(std::move(callBackFunc));
+void FollowPath::MoveToTarget(SceneObject* targetTrans, float speed, CallBack callBackFunc, Guard guard) {
+  _moveCallBack.Set(std::move(callBackFunc), std::move(guard));
+  StartNextLeg(targetTrans, speed);
+}
+
+void FollowPath::StartNextLeg(SceneObject* targetTrans, float speed) {
   _speed = speed;
   const bool lastLeg = _currentIndex == _wayPointCount - 1;
   // The arrival of the last leg reaches this follower by a plain pointer,
@@ -126,7 +130,7 @@ void FollowPath::OnFrame() {
   }
   if (_actor->State != Actor::States::Patrolling) return;
   CheckLegTime();
-  if (_currentIndex < _wayPointCount && ReachedCurrentWayPoint()) MoveToTarget(_nextTargetTrans.Get(), _speed, _moveCallBack.Take());
+  if (_currentIndex < _wayPointCount && ReachedCurrentWayPoint()) StartNextLeg(_nextTargetTrans.Get(), _speed);
 }
 
 }  // namespace AILocomotion

@@ -24,7 +24,8 @@ public:
   // Remembers the path and the formation place; the walk starts at way point `wayPointIndex`.
   void SetMovePaths(int pathIndex, int wayPointIndex, int posIndex);
   // Starts the leg toward `targetTrans` (the first one from the actor's patrol start).
-  void MoveToTarget(zarn::engine::SceneObject* targetTrans, float speed, CallBack callBackFunc) override;
+  using MovableBehaviour::MoveToTarget;
+  void MoveToTarget(zarn::engine::SceneObject* targetTrans, float speed, CallBack callBackFunc, Guard guard) override;
   void StopMove() override;
   // A story walk over these way points.
   void SetPlotMove(std::vector<zarn::engine::SceneObject*> wayPoints);
@@ -40,6 +41,8 @@ protected:
 
 private:
   void OnMoveCallBack();
+  // The leg toward `targetTrans`, keeping the stored callback and its guard.
+  void StartNextLeg(zarn::engine::SceneObject* targetTrans, float speed);
   void StartLeg(zarn::engine::SceneObject* wayPoint, CallBack arrival, MoveCallBackSlot::Guard guard);
   [[nodiscard]] bool ReachedCurrentWayPoint() const;
   // The watchdog: true when the leg ran out of time and the unit was placed.

@@ -36,7 +36,12 @@ MovableBehaviour* Movable::GetBehaviour(MovableBehaviourID id) const noexcept {
 }
 
 void Movable::Move(MovableBehaviourID id, zarn::engine::SceneObject* targetTrans, float speed, std::function<void()> callBackFunc) {
-  if (MovableBehaviour* behaviour = GetBehaviour(id)) behaviour->MoveToTarget(targetTrans, speed, std::move(callBackFunc));
+  Move(id, targetTrans, speed, std::move(callBackFunc), MoveCallBackSlot::Guard());
+}
+
+void Movable::Move(MovableBehaviourID id, zarn::engine::SceneObject* targetTrans, float speed, std::function<void()> callBackFunc,
+                   MoveCallBackSlot::Guard guard) {
+  if (MovableBehaviour* behaviour = GetBehaviour(id)) behaviour->MoveToTarget(targetTrans, speed, std::move(callBackFunc), std::move(guard));
 }
 
 void Movable::StopMove(MovableBehaviourID id) {

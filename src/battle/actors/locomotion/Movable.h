@@ -4,6 +4,7 @@
 // given point and turned toward it. Moves and stops under an ID without a
 // registered behaviour do nothing.
 #include "battle/actors/locomotion/MovableBehaviourID.h"
+#include "battle/actors/locomotion/MoveCallBackSlot.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
@@ -32,6 +33,9 @@ public:
   // behaviours; after every avatar load.
   void InitData();
   void Move(MovableBehaviourID id, zarn::engine::SceneObject* targetTrans, float speed, std::function<void()> callBackFunc);
+  // The callback runs only while `guard`'s object lives (see MoveCallBackSlot).
+  void Move(MovableBehaviourID id, zarn::engine::SceneObject* targetTrans, float speed, std::function<void()> callBackFunc,
+            MoveCallBackSlot::Guard guard);
   void StopMove(MovableBehaviourID id);
   void SimpleMove(const zarn::engine::Vector3& targetPos);
   void SetAnimatorSpeed(float speed);

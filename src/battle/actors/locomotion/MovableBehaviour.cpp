@@ -13,8 +13,8 @@ void MovableBehaviour::OnCreated() {
   _movement = GetComponent<ActorMovement>();
 }
 
-void MovableBehaviour::MoveToTarget(zarn::engine::SceneObject* targetTrans, float speed, CallBack callBackFunc) {
-  if (_movement) _movement->Move(targetTrans, speed, std::move(callBackFunc), nullptr);
+void MovableBehaviour::MoveToTarget(zarn::engine::SceneObject* targetTrans, float speed, CallBack callBackFunc, Guard guard) {
+  if (_movement) _movement->Move(targetTrans, speed, std::move(callBackFunc), std::move(guard), nullptr);
 }
 
 void MovableBehaviour::StopMove() {

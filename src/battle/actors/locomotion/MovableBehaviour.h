@@ -4,10 +4,12 @@
 // through the unit's ActorMovement; stopping one runs the stored arrival
 // callback of the last move.
 #include "battle/actors/locomotion/MovableBehaviourID.h"
+#include "battle/actors/locomotion/MoveCallBackSlot.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector3.h"
 
 #include <functional>
+#include <utility>
 
 namespace zarn::engine {
 class SceneObject;
@@ -24,10 +26,15 @@ class ActorMovement;
 class MovableBehaviour : public zarn::engine::Component {
 public:
   using CallBack = std::function<void()>;
+  using Guard = MoveCallBackSlot::Guard;
   [[nodiscard]] MovableBehaviourID BehaviourID() const noexcept { return _behaviourID; }
   // Unused by the battle; the zero vector.
   [[nodiscard]] virtual zarn::engine::Vector3 Force() { return {}; }
-  virtual void MoveToTarget(zarn::engine::SceneObject* targetTrans, float speed, CallBack callBackFunc);
+  void MoveToTarget(zarn::engine::SceneObject* targetTrans, float speed, CallBack callBackFunc) {
+    MoveToTarget(targetTrans, speed, std::move(callBackFunc), Guard());
+  }
+  // The callback runs only while `guard`'s object lives (see MoveCallBackSlot).
+  virtual void MoveToTarget(zarn::engine::SceneObject* targetTrans, float speed, CallBack callBackFunc, Guard guard);
   virtual void StopMove();
 
 protected:
