@@ -198,7 +198,8 @@ TEST_F(RoomClientPeer, InitialDataThatNeverCompletesEndsTwentySecondsAfterTheCon
   for (const bool completes : {false, true}) {
     SCOPED_TRACE(completes ? "completed" : "never completed");
     host->calls.clear();
-    testing::BattleRoomPeer peer({"--code", "c0de", "--soak", "1000000000"});  // talks for as long as the test runs
+    // Talks for as long as the test runs, at a pace any machine keeps up with.
+    testing::BattleRoomPeer peer({"--code", "c0de", "--soak", "1000000000", "--soak-rate", "2000"});
     ASSERT_GT(peer.Port(), 0);
     Open(peer.Port());
     ASSERT_TRUE(testing::WaitFor([&] { return Called("accepted 1"); }));

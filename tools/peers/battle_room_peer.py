@@ -17,7 +17,8 @@ Room behaviour (--mode): "accept" answers the connect request with res 0,
 "refuse:N" with res N, "no-area-stage" accepts without "areaStage", "silent"
 never answers. A connect request whose "sig" is not the MD5 of
 "uid::id::code" (--code) is refused with res 2. After accepting, the room
-sends --soak messages {"act":12,"n":i}, i from 1. Client commands: act 7
+sends --soak messages {"act":12,"n":i}, i from 1 (at most --soak-rate a second
+of its own clock when that is set). Client commands: act 7
 {"cid": n} is counted (in order from 1); act 13 is answered with act 13
 {"got": count, "inOrder": bool, "acts": [the act of every client message in
 order], "progress": [[ms since the connect reply, progress] of each act 2]}.
@@ -316,6 +317,8 @@ class Room:
     def soak_due(self):
         if not self.accepted or self.soak_next > self.args.soak or len(self.queue) >= 64:
             return False
+        if self.args.soak_rate > 0 and self.soak_next > self.args.soak_rate * (time.monotonic() - self.accepted_at) + 1:
+            return False
         self.queue_message(json.dumps({"act": 12, "n": self.soak_next}, separators=(",", ":")))
         self.soak_next += 1
         return True
@@ -336,6 +339,7 @@ def main():
     parser.add_argument("--code", default="")
     parser.add_argument("--code-file", default="", help="the code read from a file (kept off the command line)")
     parser.add_argument("--soak", type=int, default=0)
+    parser.add_argument("--soak-rate", type=float, default=0.0, help="soak messages a second; 0: as fast as acknowledged")
     parser.add_argument("--resend-ms", type=float, default=100.0)
     parser.add_argument("--max-seconds", type=float, default=120.0)
     parser.add_argument("--battle", default="")
