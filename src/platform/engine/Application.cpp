@@ -43,7 +43,11 @@ RuntimePlatform Application::Platform() noexcept { return State().facts.platform
 int Application::SystemMemoryMB() noexcept { return State().facts.systemMemoryMB; }
 int Application::ScreenWidth() noexcept { return State().facts.screenWidth; }
 int Application::ScreenHeight() noexcept { return State().facts.screenHeight; }
-const ApplicationFacts& Application::Facts() noexcept { return State().facts; }
+const ApplicationFacts& Application::Facts() noexcept {
+  // The engine's first: cameras read the screen's size for every point they convert.
+  if (const detail::World* world = detail::World::TryGet()) return world->app.facts;
+  return State().facts;
+}
 
 void Application::SetFacts(const ApplicationFacts& facts) {
   if (auto* world = detail::World::TryGet()) world->app.facts = facts;

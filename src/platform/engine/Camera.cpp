@@ -10,10 +10,12 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Shader.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/detail/World.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <exception>
 
@@ -26,15 +28,6 @@ namespace {
 // The screen in pixels, never empty.
 float ScreenWidth() noexcept { return static_cast<float>(std::max(Application::ScreenWidth(), 1)); }
 float ScreenHeight() noexcept { return static_cast<float>(std::max(Application::ScreenHeight(), 1)); }
-
-// Both at one look-up of the application's facts (the HUD converts many points a frame).
-struct ScreenSize {
-  float width, height;
-};
-ScreenSize Screen() noexcept {
-  const ApplicationFacts& facts = Application::Facts();
-  return {static_cast<float>(std::max(facts.screenWidth, 1)), static_cast<float>(std::max(facts.screenHeight, 1))};
-}
 
 void PathOf(const SceneObject& object, std::string& out) {
   if (const SceneObject* parent = object.Parent()) {
@@ -52,78 +45,92 @@ bool Camera::DrawsLayer(int layer) const noexcept {
   return layer >= 0 && layer < 32 && (static_cast<unsigned>(cullingMask) >> layer & 1u) != 0;
 }
 
-float Camera::HalfHeight() const noexcept {
-  if (orthographic) return orthographicSize;
-  if (!tanKept_ || tanOf_ != fieldOfView) {
-    tanFieldOfView_ = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
-    tanOf_ = fieldOfView;
-    tanKept_ = true;
-  }
-  return tanFieldOfView_;
+// Each camera's keys start apart by the number of components attached before
+// it, so no two cameras of one engine count through the same numbers.
+Camera::Camera() noexcept {
+  if (const detail::World* world = detail::World::TryGet()) view_.key = world->ComponentsAttached() << 32;
 }
 
-const Camera::View& Camera::WorldView() const noexcept {
-  const Transform& t = GetTransform();
-  if (!view_.stamp.Refresh(t)) {
-    view_.position = t.Position();
-    view_.rotation = t.Rotation();
-    view_.inverse = Quaternion::Inverse(view_.rotation);
-  }
+// Inline in the conversions below: it runs for every point they convert.
+inline const Camera::View& Camera::CurrentView() const noexcept {
+  const bool poseKept = view_.stamp.Refresh(Object().GetTransform());
+  // Application::Facts() without its call.
+  const detail::World* world = detail::World::TryGet();
+  const ApplicationFacts& facts = world ? world->app.facts : Application::Facts();
+  const View::Inputs now{facts.screenWidth, facts.screenHeight, std::bit_cast<std::uint32_t>(fieldOfView),
+                         std::bit_cast<std::uint32_t>(orthographicSize), orthographic};
+  const View::Inputs& was = view_.inputs;
+  // One test for all of them: this runs for every converted point.
+  const bool same = ((now.screenWidth ^ was.screenWidth) | (now.screenHeight ^ was.screenHeight) |
+                     static_cast<int>((now.fieldOfView ^ was.fieldOfView) | (now.orthographicSize ^ was.orthographicSize) |
+                                      (now.orthographic ^ was.orthographic))) == 0;
+  if (!(poseKept && same && view_.kept)) ReworkView(poseKept, now);
   return view_;
 }
 
-Vector3 Camera::ViewPoint(const Vector3& screen, float z) const noexcept {
-  // The screen's size is read once (the projections of the HUD run many times a frame).
-  const auto [width, height] = Screen();
-  const float ndcX = screen.x / width * 2.0f - 1.0f;
-  const float ndcY = screen.y / height * 2.0f - 1.0f;
-  const float halfHeight = HalfHeight();
-  const float scale = orthographic ? 1.0f : z;
-  return {ndcX * halfHeight * (width / height) * scale, ndcY * halfHeight * scale, z};
+// Apart from the per-point test above, so that test stays small.
+[[gnu::noinline]] void Camera::ReworkView(bool poseKept, const View::Inputs& inputs) const noexcept {
+  View& v = view_;
+  if (!poseKept) {
+    const Transform& t = Object().GetTransform();
+    v.position = t.Position();
+    v.rotation = t.Rotation();
+    v.inverse = Quaternion::Inverse(v.rotation);
+  }
+  v.inputs = inputs;
+  v.width = static_cast<float>(std::max(inputs.screenWidth, 1));
+  v.height = static_cast<float>(std::max(inputs.screenHeight, 1));
+  v.aspect = v.width / v.height;
+  v.halfHeight = orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+  v.halfWidth = v.halfHeight * v.aspect;
+  v.orthographic = orthographic;
+  v.kept = true;
+  ++v.key;
+}
+
+Vector3 Camera::ViewPoint(const View& view, const Vector3& screen, float z) noexcept {
+  const float ndcX = screen.x / view.width * 2.0f - 1.0f;
+  const float ndcY = screen.y / view.height * 2.0f - 1.0f;
+  const float scale = view.orthographic ? 1.0f : z;
+  return {ndcX * view.halfHeight * view.aspect * scale, ndcY * view.halfHeight * scale, z};
 }
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const noexcept {
-  const View& pose = WorldView();
-  return pose.position + pose.rotation * ViewPoint(screen, screen.z);
+  const View& view = CurrentView();
+  return view.position + view.rotation * ViewPoint(view, screen, screen.z);
 }
 
-Vector3 Camera::ViewportOf(const Vector3& world, float& width, float& height) const noexcept {
-  const View& pose = WorldView();
-  const Vector3 view = pose.inverse * (world - pose.position);
-  const float halfHeight = HalfHeight();
+Vector3 Camera::ViewportOf(const View& view, const Vector3& world) noexcept {
+  const Vector3 p = view.inverse * (world - view.position);
   // In perspective the view shrinks with distance; a point in the camera's
   // plane has no projection and lands on the centre.
-  const float extent = orthographic ? 1.0f : (view.z == 0.0f ? 0.0f : 1.0f / view.z);
-  const ScreenSize screen = Screen();
-  width = screen.width;
-  height = screen.height;
-  const float ndcX = view.x * extent / (halfHeight * (width / height));
-  const float ndcY = view.y * extent / halfHeight;
-  return {(ndcX + 1.0f) * 0.5f, (ndcY + 1.0f) * 0.5f, view.z};
+  const float extent = view.orthographic ? 1.0f : (p.z == 0.0f ? 0.0f : 1.0f / p.z);
+  const float ndcX = p.x * extent / view.halfWidth;
+  const float ndcY = p.y * extent / view.halfHeight;
+  return {(ndcX + 1.0f) * 0.5f, (ndcY + 1.0f) * 0.5f, p.z};
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const noexcept {
-  float width = 0, height = 0;
-  const Vector3 viewport = ViewportOf(world, width, height);
-  return {viewport.x * width, viewport.y * height, viewport.z};
+  const View& view = CurrentView();
+  const Vector3 viewport = ViewportOf(view, world);
+  return {viewport.x * view.width, viewport.y * view.height, viewport.z};
 }
 
 Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const noexcept {
-  const auto [width, height] = Screen();
-  return ScreenToWorldPoint({viewport.x * width, viewport.y * height, viewport.z});
+  const View& view = CurrentView();
+  const Vector3 screen{viewport.x * view.width, viewport.y * view.height, viewport.z};
+  return view.position + view.rotation * ViewPoint(view, screen, screen.z);
 }
 
-Vector3 Camera::WorldToViewportPoint(const Vector3& world) const noexcept {
-  float width = 0, height = 0;
-  return ViewportOf(world, width, height);
-}
+Vector3 Camera::WorldToViewportPoint(const Vector3& world) const noexcept { return ViewportOf(CurrentView(), world); }
+
+std::uint64_t Camera::ViewKey() const noexcept { return CurrentView().key; }
 
 Ray Camera::ScreenPointToRay(const Vector3& screen) const noexcept {
-  const Transform& t = GetTransform();
-  const Quaternion rotation = t.Rotation();
-  const Vector3 onNearPlane = ViewPoint(screen, nearClipPlane);
+  const View& view = CurrentView();
+  const Vector3 onNearPlane = ViewPoint(view, screen, nearClipPlane);
   const Vector3 direction = orthographic ? Vector3::Forward() : onNearPlane.Normalized();
-  return {t.Position() + rotation * onNearPlane, (rotation * direction).Normalized()};
+  return {view.position + view.rotation * onNearPlane, (view.rotation * direction).Normalized()};
 }
 
 Matrix4x4 Camera::WorldToCameraMatrix() const noexcept {

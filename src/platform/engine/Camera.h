@@ -58,6 +58,8 @@ public:
 
 class Camera : public Component {
 public:
+  Camera() noexcept;
+
   float fieldOfView = 60.0f;
   bool orthographic = false;
   float orthographicSize = 5.0f;
@@ -95,6 +97,11 @@ public:
   // from the camera's position outwards in perspective, along forward when
   // orthographic. Its direction has unit length.
   [[nodiscard]] Ray ScreenPointToRay(const Vector3& screen) const noexcept;
+  // A number that changes whenever the conversions above may give other
+  // values (the camera's world pose, its projection's fields or the screen's
+  // size changed): while it stays, what was worked out from them may be kept.
+  // No two cameras of one engine hand out the same number.
+  [[nodiscard]] std::uint64_t ViewKey() const noexcept;
 
   // World to view space (looking down -Z) from the object's pose, unless a
   // matrix was set (mirrored views); resetting goes back to the pose.
@@ -140,28 +147,36 @@ private:
   void RenderNow(const Shader* replacement, std::string_view replacementTag);
   void CallHooks(void (CameraRenderHooks::*hook)(Camera&), const char* what);
 
-  // Half the view's extent at distance 1 (perspective) or in world units
-  // (orthographic).
-  [[nodiscard]] float HalfHeight() const noexcept;
-  // The camera-space offset of a screen point at distance z.
-  [[nodiscard]] Vector3 ViewPoint(const Vector3& screen, float z) const noexcept;
-  // A world point's viewport point, and the screen's size it was taken with.
-  [[nodiscard]] Vector3 ViewportOf(const Vector3& world, float& width, float& height) const noexcept;
-
-  // The world pose the screen conversions work from, kept while nothing up
-  // the object's chain changes (the HUD converts many points a frame), and
-  // the half height kept for the field of view it was worked out from.
+  // The world pose and the projection the screen conversions work from, kept
+  // while nothing up the object's chain, the projection's fields and the
+  // screen's size change (the HUD converts many points a frame).
   struct View {
     ChainStamp stamp;
     Vector3 position;
     Quaternion rotation;
     Quaternion inverse;
+    // What the projection was worked out from (the floats bit for bit).
+    struct Inputs {
+      int screenWidth = 0, screenHeight = 0;
+      std::uint32_t fieldOfView = 0, orthographicSize = 0;
+      std::uint32_t orthographic = 0;
+    } inputs;
+    bool kept = false;
+    // The screen in pixels (never empty) and width over height; half the
+    // view's extent up and across, at distance 1 in perspective, in world
+    // units when orthographic.
+    float width = 1, height = 1, aspect = 1;
+    float halfHeight = 0, halfWidth = 0;
+    bool orthographic = false;
+    std::uint64_t key = 0;  // ViewKey()
   };
-  [[nodiscard]] const View& WorldView() const noexcept;
+  [[nodiscard]] const View& CurrentView() const noexcept;
+  void ReworkView(bool poseKept, const View::Inputs& inputs) const noexcept;
+  // The camera-space offset of a screen point at distance z.
+  [[nodiscard]] static Vector3 ViewPoint(const View& view, const Vector3& screen, float z) noexcept;
+  // A world point's viewport point.
+  [[nodiscard]] static Vector3 ViewportOf(const View& view, const Vector3& world) noexcept;
   mutable View view_;
-  mutable float tanFieldOfView_ = 0.0f;
-  mutable float tanOf_ = 0.0f;  // the field of view tanFieldOfView_ was worked out from
-  mutable bool tanKept_ = false;
 
   std::array<std::vector<std::shared_ptr<CommandBuffer>>, kCameraEventCount> buffers_;
   std::optional<Matrix4x4> worldToCamera_;

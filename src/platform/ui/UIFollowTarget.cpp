@@ -1,6 +1,5 @@
 #include "platform/ui/UIFollowTarget.h"
 
-#include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
@@ -63,39 +62,43 @@ void UIFollowTarget::Place() {
   if (visible) {
     if (const engine::Camera* ui = uiCamera.Get()) {
       const engine::Vector3 local = LocalOfViewportPoint(*ui, p);
-      GetTransform().SetLocalPosition({std::floor(local.x), std::floor(local.y) + Offset, 0});
+      Object().GetTransform().SetLocalPosition({std::floor(local.x), std::floor(local.y) + Offset, 0});
     }
   }
   OnUpdate(visible);
 }
 
 engine::Vector3 UIFollowTarget::LocalOfViewportPoint(const engine::Camera& ui, const engine::Vector3& viewport) {
-  const engine::Transform* parent = GetTransform().Parent();
-  const auto local = [&](const engine::Vector3& v) {
-    const engine::Vector3 world = ui.ViewportToWorldPoint(v);
-    return parent ? parent->InverseTransformPoint(world) : world;
-  };
+  const engine::SceneObject* above = Object().Parent();
+  const engine::Transform* parent = above ? &above->GetTransform() : nullptr;
   // A perspective camera's mapping is not affine in the distance.
-  if (!ui.orthographic) return local(viewport);
-  const engine::ApplicationFacts& facts = engine::Application::Facts();
+  if (!ui.orthographic) return LocalOf(ui, parent, viewport);
   ViewportMap& m = viewportMap_;
-  bool same = m.kept && m.camera == &ui && m.parent == parent && m.orthographicSize == ui.orthographicSize &&
-              m.width == facts.screenWidth && m.height == facts.screenHeight;
-  same = m.cameraChain.Refresh(ui.GetTransform()) && same;
+  const std::uint64_t view = ui.ViewKey();
+  bool same = m.kept && m.camera == &ui && m.cameraView == view && m.parent == parent;
   if (parent) same = m.parentChain.Refresh(*parent) && same;
-  if (!same) {
-    m.origin = local({0, 0, 0});
-    m.perX = local({1, 0, 0}) - m.origin;
-    m.perY = local({0, 1, 0}) - m.origin;
-    m.perZ = local({0, 0, 1}) - m.origin;
-    m.camera = &ui;
-    m.parent = parent;
-    m.orthographicSize = ui.orthographicSize;
-    m.width = facts.screenWidth;
-    m.height = facts.screenHeight;
-    m.kept = true;
-  }
+  if (!same) KeepMap(ui, parent, view);
   return m.origin + m.perX * viewport.x + m.perY * viewport.y + m.perZ * viewport.z;
+}
+
+engine::Vector3 UIFollowTarget::LocalOf(const engine::Camera& ui, const engine::Transform* parent,
+                                        const engine::Vector3& viewport) {
+  const engine::Vector3 world = ui.ViewportToWorldPoint(viewport);
+  return parent ? parent->InverseTransformPoint(world) : world;
+}
+
+// Apart from the placement, so that the placement's common path stays small.
+[[gnu::noinline]] void UIFollowTarget::KeepMap(const engine::Camera& ui, const engine::Transform* parent,
+                                               std::uint64_t view) {
+  ViewportMap& m = viewportMap_;
+  m.origin = LocalOf(ui, parent, {0, 0, 0});
+  m.perX = LocalOf(ui, parent, {1, 0, 0}) - m.origin;
+  m.perY = LocalOf(ui, parent, {0, 1, 0}) - m.origin;
+  m.perZ = LocalOf(ui, parent, {0, 0, 1}) - m.origin;
+  m.camera = &ui;
+  m.cameraView = view;
+  m.parent = parent;
+  m.kept = true;
 }
 
 void UIFollowTarget::Deserialize(const zarn::io::Json& json) {

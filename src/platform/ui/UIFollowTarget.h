@@ -22,6 +22,8 @@
 #include "platform/engine/Handle.h"
 #include "platform/io/JsonFwd.h"
 
+#include <cstdint>
+
 namespace zarn::ui {
 
 class UIFollowTarget : public engine::Component {
@@ -53,15 +55,19 @@ protected:
 private:
   // Where the UI camera's viewport point lands in the widget's parent.
   [[nodiscard]] engine::Vector3 LocalOfViewportPoint(const engine::Camera& ui, const engine::Vector3& viewport);
+  // The same worked out in full (in the world without a parent).
+  [[nodiscard]] static engine::Vector3 LocalOf(const engine::Camera& ui, const engine::Transform* parent,
+                                               const engine::Vector3& viewport);
+  // Works the orthographic mapping below out for this camera view and parent.
+  void KeepMap(const engine::Camera& ui, const engine::Transform* parent, std::uint64_t view);
   // An orthographic camera's viewport-to-world mapping and the parent's
   // inverse pose are both affine, so the whole mapping is kept while the
-  // camera, its chain and view, the screen and the parent's chain stay.
+  // camera's view (ViewKey) and the parent's chain stay.
   struct ViewportMap {
     const engine::Camera* camera = nullptr;
+    std::uint64_t cameraView = 0;
     const engine::Transform* parent = nullptr;
-    engine::ChainStamp cameraChain, parentChain;
-    float orthographicSize = 0;
-    int width = 0, height = 0;
+    engine::ChainStamp parentChain;
     engine::Vector3 origin, perX, perY, perZ;
     bool kept = false;
   };

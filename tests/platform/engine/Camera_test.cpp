@@ -1,11 +1,15 @@
 #include "EngineFixture.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zarn::engine::testing {
 namespace {
@@ -103,15 +107,23 @@ TEST_F(Cameras, PointsBehindTheCameraHaveANegativeDistance) {
   ExpectNear(camera.WorldToScreenPoint({5, 5, 0}), {kWidth / 2, kHeight / 2, 0}, 1e-3f, "in the camera's plane");
 }
 
-// The conversions keep the camera's world pose between calls: each change
-// that moves the camera, anything up its chain, or its view must show in the
-// next conversion. Checked against a camera standing alone at the same world
-// pose with the same settings, on a chain of 3 levels and one deeper than the
-// levels a pose is kept for.
+// The conversions keep the camera's world pose and projection between calls:
+// each change that moves the camera, anything up its chain, its view or the
+// screen must show in the next conversion. Checked against a camera standing
+// alone at the same world pose with the same settings, on a chain of 3 levels
+// and one deeper than the levels a pose is kept for.
+void SetScreen(int width, int height) {
+  ApplicationFacts facts = Application::Facts();
+  facts.screenWidth = width;
+  facts.screenHeight = height;
+  Application::SetFacts(facts);
+}
+
 TEST_F(Cameras, ConversionsFollowEveryChangeOfTheCameraItsChainAndItsView) {
   struct Case {
     const char* what;
     void (*change)(Camera& camera, SceneObject& mid, SceneObject& root, SceneObject& elsewhere);
+    bool startsOrthographic = false;
   };
   const Case cases[] = {
       {"camera moved", [](Camera& c, SceneObject&, SceneObject&, SceneObject&) { c.GetTransform().SetLocalPosition({3, -1, 2}); }},
@@ -123,12 +135,21 @@ TEST_F(Cameras, ConversionsFollowEveryChangeOfTheCameraItsChainAndItsView) {
       {"parent moved to another parent", [](Camera&, SceneObject& m, SceneObject&, SceneObject& e) { m.SetParent(&e, false); }},
       {"field of view", [](Camera& c, SceneObject&, SceneObject&, SceneObject&) { c.fieldOfView = 35.0f; }},
       {"orthographic size", [](Camera& c, SceneObject&, SceneObject&, SceneObject&) { c.orthographic = true; c.orthographicSize = 9.0f; }},
+      {"orthographic", [](Camera& c, SceneObject&, SceneObject&, SceneObject&) { c.orthographic = true; }},
+      {"perspective", [](Camera& c, SceneObject&, SceneObject&, SceneObject&) { c.orthographic = false; }, true},
+      {"size of an orthographic camera", [](Camera& c, SceneObject&, SceneObject&, SceneObject&) { c.orthographicSize = 2.5f; }, true},
+      {"aspect", [](Camera&, SceneObject&, SceneObject&, SceneObject&) { SetScreen(1000, 1000); }},
+      {"aspect of an orthographic camera", [](Camera&, SceneObject&, SceneObject&, SceneObject&) { SetScreen(1000, 1000); }, true},
+      {"screen resized, same aspect", [](Camera&, SceneObject&, SceneObject&, SceneObject&) { SetScreen(3840, 2160); }},
   };
+  const ApplicationFacts original = Application::Facts();
   const Vector3 screen{300, 800, 12};
+  const Vector3 viewport{0.2f, 0.7f, 12};
   const Vector3 world{4, 1, 30};
   for (const int extra : {0, 3}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (extra ? ", deep chain" : ", shallow chain"));
+      Application::SetFacts(original);
       SceneObject& elsewhere = SceneObject::Create("elsewhere");
       elsewhere.GetTransform().SetLocalPosition({-5, 0, 8});
       SceneObject& root = SceneObject::Create("root");
@@ -139,8 +160,12 @@ TEST_F(Cameras, ConversionsFollowEveryChangeOfTheCameraItsChainAndItsView) {
       mid.GetTransform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
       SceneObject& object = SceneObject::Create("camera", &mid);
       Camera& camera = *object.AddComponent<Camera>();
+      camera.orthographic = c.startsOrthographic;
       (void)camera.ScreenToWorldPoint(screen);
       (void)camera.WorldToScreenPoint(world);
+      (void)camera.ViewportToWorldPoint(viewport);
+      (void)camera.WorldToViewportPoint(world);
+      (void)camera.ScreenPointToRay(screen);
       c.change(camera, mid, root, elsewhere);
 
       Camera& alone = Make(camera.orthographic, object.GetTransform().Position(), object.GetTransform().Rotation());
@@ -148,8 +173,66 @@ TEST_F(Cameras, ConversionsFollowEveryChangeOfTheCameraItsChainAndItsView) {
       alone.orthographicSize = camera.orthographicSize;
       ExpectNear(camera.ScreenToWorldPoint(screen), alone.ScreenToWorldPoint(screen), 1e-3f, "screen to world");
       ExpectNear(camera.WorldToScreenPoint(world), alone.WorldToScreenPoint(world), 1e-2f, "world to screen");
+      ExpectNear(camera.ViewportToWorldPoint(viewport), alone.ViewportToWorldPoint(viewport), 1e-3f, "viewport to world");
+      ExpectNear(camera.WorldToViewportPoint(world), alone.WorldToViewportPoint(world), 1e-5f, "world to viewport");
+      const Ray ray = camera.ScreenPointToRay(screen);
+      const Ray expected = alone.ScreenPointToRay(screen);
+      ExpectNear(ray.origin, expected.origin, 1e-3f, "ray origin");
+      ExpectNear(ray.direction, expected.direction, 1e-5f, "ray direction");
     }
   }
+  Application::SetFacts(original);
+}
+
+// The view key stands for everything the conversions are worked out from: it
+// changes with each change of those and stays while none happens, and two
+// cameras never hand out the same key.
+TEST_F(Cameras, TheViewKeyChangesWithEveryInputOfTheConversionsAndOnlyThen) {
+  struct Case {
+    const char* what;
+    void (*change)(Camera& camera, SceneObject& parent);
+    bool changes;
+  };
+  const Case cases[] = {
+      {"nothing", [](Camera&, SceneObject&) {}, false},
+      {"moved", [](Camera& c, SceneObject&) { c.GetTransform().SetLocalPosition({1, 2, 3}); }, true},
+      {"the same position written", [](Camera& c, SceneObject&) { c.GetTransform().SetLocalPosition({1, 2, 3}); }, false},
+      {"turned", [](Camera& c, SceneObject&) { c.GetTransform().SetLocalRotation(Quaternion::Euler(0, 30, 0)); }, true},
+      {"parent moved", [](Camera&, SceneObject& p) { p.GetTransform().SetLocalPosition({0, 4, 0}); }, true},
+      {"moved out of its parent", [](Camera& c, SceneObject&) { c.Object().SetParent(nullptr, true); }, true},
+      {"field of view", [](Camera& c, SceneObject&) { c.fieldOfView = 50; }, true},
+      {"the same field of view", [](Camera& c, SceneObject&) { c.fieldOfView = 50; }, false},
+      {"field of view of minus zero", [](Camera& c, SceneObject&) { c.fieldOfView = -0.0f; }, true},
+      {"field of view of zero", [](Camera& c, SceneObject&) { c.fieldOfView = 0.0f; }, true},
+      {"orthographic", [](Camera& c, SceneObject&) { c.orthographic = true; }, true},
+      {"orthographic size", [](Camera& c, SceneObject&) { c.orthographicSize = 7; }, true},
+      {"screen width", [](Camera&, SceneObject&) { SetScreen(1280, 1080); }, true},
+      {"screen height", [](Camera&, SceneObject&) { SetScreen(1280, 720); }, true},
+      {"the same screen set again", [](Camera&, SceneObject&) { SetScreen(1280, 720); }, false},
+      {"near plane (no part in the conversions)", [](Camera& c, SceneObject&) { c.nearClipPlane = 1; }, false},
+  };
+  const ApplicationFacts original = Application::Facts();
+  std::vector<std::uint64_t> seen;
+  for (int round = 0; round < 2; ++round) {
+    Application::SetFacts(original);
+    SceneObject& parent = SceneObject::Create("rig");
+    Camera& camera = *SceneObject::Create("camera", &parent).AddComponent<Camera>();
+    std::uint64_t key = camera.ViewKey();
+    seen.push_back(key);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", camera " + std::to_string(round));
+      c.change(camera, parent);
+      const std::uint64_t now = camera.ViewKey();
+      EXPECT_EQ(now != key, c.changes);
+      EXPECT_EQ(camera.ViewKey(), now) << "asked again with nothing changed";
+      if (now != key) seen.push_back(now);
+      key = now;
+    }
+  }
+  std::vector<std::uint64_t> sorted = seen;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a key handed out twice";
+  Application::SetFacts(original);
 }
 
 TEST_F(Cameras, TheCullingMaskSelectsLayers) {

@@ -144,6 +144,89 @@ TEST_F(Following, PositionsAreWholeUnitsRoundedDownBeforeTheOffset) {
   }
 }
 
+void Resize(int width, int height) {
+  ApplicationFacts facts = Application::Facts();
+  facts.screenWidth = width;
+  facts.screenHeight = height;
+  Application::SetFacts(facts);
+}
+
+// The follower keeps its UI-side mapping between placements. After each
+// change of anything that mapping or the game camera's view is worked out
+// from, the widget must stand exactly where a follower placed for the first
+// time puts it. The UI camera and the widget's parent sit one level down, so
+// a change above them counts too.
+TEST_F(Following, AKeptMappingFollowsEveryChangeItIsWorkedOutFrom) {
+  struct Scene {
+    Camera& game;
+    Camera& ui;
+    SceneObject& uiRoot;
+    SceneObject& container;
+    SceneObject& panel;
+    UIFollowTarget& follow;
+  };
+  struct Case {
+    const char* what;
+    void (*change)(Scene& s);
+    bool moves = true;  // whether the widget moves with the change
+  };
+  const Case cases[] = {
+      {"UI camera moved", [](Scene& s) { s.ui.GetTransform().SetLocalPosition({7, -3, 0}); }},
+      {"UI camera turned", [](Scene& s) { s.ui.GetTransform().SetLocalRotation(Quaternion::Euler(0, 0, 10)); }},
+      {"UI camera's parent moved", [](Scene& s) { s.uiRoot.GetTransform().SetLocalPosition({-20, 11, 0}); }},
+      {"UI camera's parent turned", [](Scene& s) { s.uiRoot.GetTransform().SetLocalRotation(Quaternion::Euler(0, 0, -25)); }},
+      {"orthographic size", [](Scene& s) { s.ui.orthographicSize = 200; }},
+      {"UI camera in perspective", [](Scene& s) { s.ui.orthographic = false; }},
+      {"field of view in perspective", [](Scene& s) { s.ui.fieldOfView = 40; }},
+      {"UI camera orthographic again", [](Scene& s) { s.ui.orthographic = true; }},
+      // Both cameras span the screen, so the widget stays where it was (the
+      // target's viewport point moves and the UI camera's view with it); a
+      // mapping kept from before would put it elsewhere.
+      {"aspect", [](Scene&) { Resize(1000, 1000); }, false},
+      {"screen resized, same aspect", [](Scene&) { Resize(1500, 1500); }, false},
+      {"UI camera replaced",
+       [](Scene& s) {
+         Camera* other = SceneObject::Create("other ui").AddComponent<Camera>();
+         other->orthographic = true;
+         other->orthographicSize = 300;
+         other->GetTransform().SetPosition({30, 40, 0});
+         s.follow.uiCamera = other;
+       }},
+      {"parent moved", [](Scene& s) { s.container.GetTransform().SetLocalPosition({12, 5, 0}); }},
+      {"parent's parent turned", [](Scene& s) { s.panel.GetTransform().SetLocalRotation(Quaternion::Euler(0, 0, 15)); }},
+      {"parent's parent scaled", [](Scene& s) { s.panel.GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f}); }},
+      {"another parent", [](Scene& s) { s.follow.Object().SetParent(&s.panel, false); }},
+      {"game camera moved", [](Scene& s) { s.game.GetTransform().SetPosition({0.4f, -0.2f, -12}); }},
+      {"game camera turned", [](Scene& s) { s.game.GetTransform().SetRotation(Quaternion::Euler(2, -3, 0)); }},
+      {"game camera's field of view", [](Scene& s) { s.game.fieldOfView = 45; }},
+  };
+  SceneObject& uiRoot = SceneObject::Create("ui root");
+  ui->Object().SetParent(&uiRoot, false);
+  SceneObject& panel = SceneObject::Create("panel");
+  container->SetParent(&panel, false);
+  target->GetTransform().SetPosition({1, 0.5f, 0});
+  Scene scene{*game, *ui, uiRoot, *container, panel, *follow};
+  Frames(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Vector3 before = follow->GetTransform().LocalPosition();
+    c.change(scene);
+    Frames(1);
+    SceneObject& fresh = SceneObject::Create("fresh", follow->Object().Parent());
+    auto* placed = fresh.AddComponent<UIFollowTarget>();
+    placed->target = target;
+    placed->gameCamera = follow->gameCamera;
+    placed->uiCamera = follow->uiCamera;
+    Frames(1);
+    ASSERT_TRUE(placed->IsVisible());
+    EXPECT_EQ(follow->GetTransform().LocalPosition(), placed->GetTransform().LocalPosition());
+    if (c.moves) {
+      EXPECT_NE(follow->GetTransform().LocalPosition(), before) << "the change must move the widget";
+    }
+    SceneObject::Destroy(&fresh);
+  }
+}
+
 // The follower's children show only while the target is in view.
 class Visibility : public Following {
 protected:
