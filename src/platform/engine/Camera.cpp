@@ -64,7 +64,9 @@ inline const Camera::View& Camera::CurrentView() const noexcept {
   const bool same = ((now.screenWidth ^ was.screenWidth) | (now.screenHeight ^ was.screenHeight) |
                      static_cast<int>((now.fieldOfView ^ was.fieldOfView) | (now.orthographicSize ^ was.orthographicSize) |
                                       (now.orthographic ^ was.orthographic))) == 0;
-  if (!(poseKept && same && view_.kept)) ReworkView(poseKept, now);
+  // Before the first conversion the stamp holds no chain, so the view is
+  // worked out then.
+  if (!(poseKept && same)) ReworkView(poseKept, now);
   return view_;
 }
 
@@ -84,7 +86,6 @@ inline const Camera::View& Camera::CurrentView() const noexcept {
   v.halfHeight = orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
   v.halfWidth = v.halfHeight * v.aspect;
   v.orthographic = orthographic;
-  v.kept = true;
   ++v.key;
 }
 

@@ -161,7 +161,6 @@ private:
       std::uint32_t fieldOfView = 0, orthographicSize = 0;
       std::uint32_t orthographic = 0;
     } inputs;
-    bool kept = false;
     // The screen in pixels (never empty) and width over height; half the
     // view's extent up and across, at distance 1 in perspective, in world
     // units when orthographic.

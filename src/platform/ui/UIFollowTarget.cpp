@@ -75,7 +75,8 @@ engine::Vector3 UIFollowTarget::LocalOfViewportPoint(const engine::Camera& ui, c
   if (!ui.orthographic) return LocalOf(ui, parent, viewport);
   ViewportMap& m = viewportMap_;
   const std::uint64_t view = ui.ViewKey();
-  bool same = m.kept && m.camera == &ui && m.cameraView == view && m.parent == parent;
+  // No mapping is kept before the first: its camera is null.
+  bool same = m.camera == &ui && m.cameraView == view && m.parent == parent;
   if (parent) same = m.parentChain.Refresh(*parent) && same;
   if (!same) KeepMap(ui, parent, view);
   return m.origin + m.perX * viewport.x + m.perY * viewport.y + m.perZ * viewport.z;
@@ -98,7 +99,6 @@ engine::Vector3 UIFollowTarget::LocalOf(const engine::Camera& ui, const engine::
   m.camera = &ui;
   m.cameraView = view;
   m.parent = parent;
-  m.kept = true;
 }
 
 void UIFollowTarget::Deserialize(const zarn::io::Json& json) {

@@ -69,7 +69,6 @@ private:
     const engine::Transform* parent = nullptr;
     engine::ChainStamp parentChain;
     engine::Vector3 origin, perX, perY, perZ;
-    bool kept = false;
   };
   ViewportMap viewportMap_;
   bool mIsVisible = false;

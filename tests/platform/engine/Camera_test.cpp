@@ -249,7 +249,9 @@ TEST_F(Cameras, TheCullingMaskSelectsLayers) {
 TEST_F(Cameras, ASceneSetsItsFields) {
   source->AddScene("Cams", R"({"objects": [{"name": "camera_ui", "children": [{"name": "Camera", "components": [
     {"type": "Camera", "enabled": false, "fields": {"fieldOfView": 40, "orthographic": true, "orthographicSize": 3.5,
-     "nearClipPlane": 0.1, "farClipPlane": 50, "depth": 2, "cullingMask": 256}}]}]}]})");
+     "nearClipPlane": 0.1, "farClipPlane": 50, "depth": 2, "cullingMask": 256, "clearFlags": 2,
+     "backgroundColor": [0.25, 0.5, 0.75, 1]}}]},
+    {"name": "Other", "components": [{"type": "Camera", "fields": {"backgroundColor": [1, 1, 1]}}]}]}]})");
   ASSERT_TRUE(SceneManager::LoadScene("Cams"));
   Frames(1);
   SceneObject* object = SceneObject::FindByPath("camera_ui/Camera");
@@ -264,6 +266,12 @@ TEST_F(Cameras, ASceneSetsItsFields) {
   EXPECT_FLOAT_EQ(camera->farClipPlane, 50.0f);
   EXPECT_FLOAT_EQ(camera->depth, 2.0f);
   EXPECT_EQ(camera->cullingMask, 256);
+  EXPECT_EQ(camera->clearFlags, CameraClearFlags::SolidColor);
+  EXPECT_EQ(camera->backgroundColor, (Color{0.25f, 0.5f, 0.75f, 1}));
+  // A colour needs all four parts; with fewer the default stays.
+  const SceneObject* other = SceneObject::FindByPath("camera_ui/Other");
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->GetComponent<Camera>()->backgroundColor, Color::Black());
 }
 
 TEST_F(Cameras, TheViewMatrixLooksDownMinusZAndTheProjectionSpansTheClipPlanes) {
