@@ -168,6 +168,42 @@ TEST_F(TargetSearchTest, RangeCutsTheDistanceToOneDecimal) {
   EXPECT_EQ(Query({3}, BattleSide::Enemy, 5, -1), std::vector<int>({2, 3}));
 }
 
+// Distances between actors are measured between their edges: the ground
+// distance (one decimal) less the searcher's radius and the candidate's. The
+// range, the distance rules and the chain search all measure so.
+TEST_F(TargetSearchTest, DistancesLeaveOutTheRadiiOfSearcherAndCandidate) {
+  look.ScalingSize = 1;
+  const auto widen = [this](Actor* a, float radius) {
+    avatars->capsuleRadius = radius;
+    a->InstantiateAvatar(1, true, [](Actor*) {}, false);
+    EXPECT_FLOAT_EQ(a->ActorRadius(), radius);
+  };
+  widen(me, 1);
+  // Edge distances from the searcher: 2.5, 3.0 and 2.8.
+  widen(Make(BattleSide::Enemy, 5), 1.5f);  // id 2
+  widen(Make(BattleSide::Enemy, 4), 0);     // id 3
+  widen(Make(BattleSide::Enemy, 7), 3.2f);  // id 4
+  struct Case {
+    const char* name;
+    int code;
+    int count;
+    float range;
+    std::vector<int> expected;
+  };
+  const std::vector<Case> cases = {
+      {"nearest", 3, 1, -1, {2}},
+      {"nearest two", 3, 2, -1, {2, 4}},
+      {"farthest two", 4, 2, -1, {3, 4}},
+      {"range keeps edges within range + 0.1, in camp order", 3, 3, 2.85f, {2, 4}},
+      {"range at the edge", 3, 3, 2.9f, {2, 3, 4}},
+      {"range below every edge", 3, 3, 2.3f, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Query({c.code}, BattleSide::Enemy, c.count, c.range), c.expected) << c.name;
+  EXPECT_EQ(Ai().FindTargetBaseOnChainType(me, -1, nullptr, BattleSide::Enemy)->ActorId, 2);
+  ActorList excluded = {battle->enemies[0]};
+  EXPECT_EQ(Ai().FindTargetBaseOnChainType(me, -1, &excluded, BattleSide::Enemy)->ActorId, 4);
+}
+
 TEST_F(TargetSearchTest, ACharmedSearcherTakesItsOwnTeamForOpponents) {
   Make(BattleSide::Player, 1);
   Make(BattleSide::Enemy, 1);
