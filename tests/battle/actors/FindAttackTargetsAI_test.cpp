@@ -204,6 +204,34 @@ TEST_F(TargetSearchTest, DistancesLeaveOutTheRadiiOfSearcherAndCandidate) {
   EXPECT_EQ(Ai().FindTargetBaseOnChainType(me, -1, &excluded, BattleSide::Enemy)->ActorId, 4);
 }
 
+// The edges of the other searches: a random pick within range keeps a unit
+// exactly at the range; one random pick is still a pick; a ray keeps out the
+// units beside it on either side; a search without a searcher finds nothing.
+TEST_F(TargetSearchTest, EdgesOfRandomRayAndSearcherlessSearches) {
+  Actor* e1 = Make(BattleSide::Enemy, 1);
+  Actor* e2 = Make(BattleSide::Enemy, 3);
+  EXPECT_EQ(Ai().FindRandomTargetByRange(e1, BattleSide::Enemy, 2.0f, nullptr), e2);
+  EXPECT_EQ(Ai().FindRandomTargetByRange(e1, BattleSide::Enemy, 1.9f, nullptr), nullptr);
+  EXPECT_EQ(Query({7}, BattleSide::Enemy, 1).size(), 1u);
+
+  Make(BattleSide::Enemy, 5, 3);
+  Make(BattleSide::Enemy, 5, -3);
+  SceneObject& locator = SceneObject::Create("locator");
+  locator.GetTransform().SetRotation(zarn::engine::Quaternion::Euler(Vector3(0, 90, 0)));
+  ActorList hits;
+  EXPECT_EQ(Ai().FindTargetsByRayBullet(me, hits, locator.GetTransform(), 2, 10, BattleSide::Enemy), e1);
+  EXPECT_EQ(hits, ActorList({e1, e2}));
+
+  SceneObject& bare = SceneObject::Create("no searcher");
+  auto* lone = bare.AddComponent<FindAttackTargetsAI>();
+  SkillItemData skill;
+  skill.TargetTypes = {{3}};
+  skill.TargetSide = static_cast<int>(BattleSide::Enemy);
+  skill.AttackRange = -1;
+  EXPECT_TRUE(lone->FindAttackTargets(skill, 1).empty());
+  EXPECT_EQ(lone->FindDefaultTarget(), nullptr);
+}
+
 TEST_F(TargetSearchTest, ACharmedSearcherTakesItsOwnTeamForOpponents) {
   Make(BattleSide::Player, 1);
   Make(BattleSide::Enemy, 1);
