@@ -352,6 +352,24 @@ TEST_F(Routines, StopAllStopsEveryPendingRoutineOfItsOwnerHoweverItsEarlierOnesE
   Frames(1);
   EXPECT_THAT(notes, ElementsAre("immediate@0", "end@1", "a@1", "other@1", "a@2", "other@2", "other@3", "other@4", "c@4",
                                  "d@4", "other@5", "other@6", "e@6"));
+
+  // Each of two components, with routines started in turn and one of each
+  // stopped on its own, stops the rest of its own.
+  notes.clear();
+  runner.StopAllRoutines();
+  other.StopAllRoutines();
+  const RoutineHandle f = runner.StartRoutine(Forever(runner, "f"));
+  const RoutineHandle g = other.StartRoutine(Forever(other, "g"));
+  runner.StartRoutine(Forever(runner, "h"));
+  other.StartRoutine(Forever(other, "i"));
+  runner.StopRoutine(f);
+  other.StopRoutine(g);
+  Frames(1);
+  runner.StopAllRoutines();
+  Frames(1);
+  other.StopAllRoutines();
+  Frames(1);
+  EXPECT_THAT(notes, ElementsAre("h@7", "i@7", "i@8"));
 }
 
 TEST_F(Routines, AnEndedRoutinesHandleStopsNoneStartedAfterIt) {
