@@ -367,6 +367,7 @@ TEST_F(RenderDeviceTest, TheFrameLogStopsAtItsCapForEveryKindOfCall) {
   material.EnableKeyword("_GLate");
   device.SetKeyword("_GLate", true);
   device.SetKeyword("_GLate", keyword, true);
+  Shader::SetGlobalFloat(value, 1);
   EXPECT_EQ(device.FrameLogSize(), GraphicsDevice::kMaxFrameLogEntries);
   EXPECT_TRUE(device.KeywordEnabled("_GLate"));  // the state changes all the same
   EXPECT_TRUE(material.IsKeywordEnabled("_GLate"));
