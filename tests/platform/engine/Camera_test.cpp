@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "ScreenSize.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Quaternion.h"
@@ -112,12 +113,7 @@ TEST_F(Cameras, PointsBehindTheCameraHaveANegativeDistance) {
 // screen must show in the next conversion. Checked against a camera standing
 // alone at the same world pose with the same settings, on a chain of 3 levels
 // and one deeper than the levels a pose is kept for.
-void SetScreen(int width, int height) {
-  ApplicationFacts facts = Application::Facts();
-  facts.screenWidth = width;
-  facts.screenHeight = height;
-  Application::SetFacts(facts);
-}
+using zarn::testing::SetScreenSize;
 
 TEST_F(Cameras, ConversionsFollowEveryChangeOfTheCameraItsChainAndItsView) {
   struct Case {
@@ -138,9 +134,9 @@ TEST_F(Cameras, ConversionsFollowEveryChangeOfTheCameraItsChainAndItsView) {
       {"orthographic", [](Camera& c, SceneObject&, SceneObject&, SceneObject&) { c.orthographic = true; }},
       {"perspective", [](Camera& c, SceneObject&, SceneObject&, SceneObject&) { c.orthographic = false; }, true},
       {"size of an orthographic camera", [](Camera& c, SceneObject&, SceneObject&, SceneObject&) { c.orthographicSize = 2.5f; }, true},
-      {"aspect", [](Camera&, SceneObject&, SceneObject&, SceneObject&) { SetScreen(1000, 1000); }},
-      {"aspect of an orthographic camera", [](Camera&, SceneObject&, SceneObject&, SceneObject&) { SetScreen(1000, 1000); }, true},
-      {"screen resized, same aspect", [](Camera&, SceneObject&, SceneObject&, SceneObject&) { SetScreen(3840, 2160); }},
+      {"aspect", [](Camera&, SceneObject&, SceneObject&, SceneObject&) { SetScreenSize(1000, 1000); }},
+      {"aspect of an orthographic camera", [](Camera&, SceneObject&, SceneObject&, SceneObject&) { SetScreenSize(1000, 1000); }, true},
+      {"screen resized, same aspect", [](Camera&, SceneObject&, SceneObject&, SceneObject&) { SetScreenSize(3840, 2160); }},
   };
   const ApplicationFacts original = Application::Facts();
   const Vector3 screen{300, 800, 12};
@@ -206,9 +202,9 @@ TEST_F(Cameras, TheViewKeyChangesWithEveryInputOfTheConversionsAndOnlyThen) {
       {"field of view of zero", [](Camera& c, SceneObject&) { c.fieldOfView = 0.0f; }, true},
       {"orthographic", [](Camera& c, SceneObject&) { c.orthographic = true; }, true},
       {"orthographic size", [](Camera& c, SceneObject&) { c.orthographicSize = 7; }, true},
-      {"screen width", [](Camera&, SceneObject&) { SetScreen(1280, 1080); }, true},
-      {"screen height", [](Camera&, SceneObject&) { SetScreen(1280, 720); }, true},
-      {"the same screen set again", [](Camera&, SceneObject&) { SetScreen(1280, 720); }, false},
+      {"screen width", [](Camera&, SceneObject&) { SetScreenSize(1280, 1080); }, true},
+      {"screen height", [](Camera&, SceneObject&) { SetScreenSize(1280, 720); }, true},
+      {"the same screen set again", [](Camera&, SceneObject&) { SetScreenSize(1280, 720); }, false},
       {"near plane (no part in the conversions)", [](Camera& c, SceneObject&) { c.nearClipPlane = 1; }, false},
   };
   const ApplicationFacts original = Application::Facts();

@@ -2,6 +2,7 @@
 // camera 10 units behind the origin (60 degrees, 1280 x 720) and drawn by an
 // orthographic UI camera whose screen spans 720 units (one unit a pixel, the
 // origin at the centre).
+#include "ScreenSize.h"
 #include "UiFixture.h"
 
 #include "platform/engine/Application.h"
@@ -144,13 +145,6 @@ TEST_F(Following, PositionsAreWholeUnitsRoundedDownBeforeTheOffset) {
   }
 }
 
-void Resize(int width, int height) {
-  ApplicationFacts facts = Application::Facts();
-  facts.screenWidth = width;
-  facts.screenHeight = height;
-  Application::SetFacts(facts);
-}
-
 // The follower keeps its UI-side mapping between placements. After each
 // change of anything that mapping or the game camera's view is worked out
 // from, the widget must stand exactly where a follower placed for the first
@@ -182,8 +176,8 @@ TEST_F(Following, AKeptMappingFollowsEveryChangeItIsWorkedOutFrom) {
       // Both cameras span the screen, so the widget stays where it was (the
       // target's viewport point moves and the UI camera's view with it); a
       // mapping kept from before would put it elsewhere.
-      {"aspect", [](Scene&) { Resize(1000, 1000); }, false},
-      {"screen resized, same aspect", [](Scene&) { Resize(1500, 1500); }, false},
+      {"aspect", [](Scene&) { zarn::testing::SetScreenSize(1000, 1000); }, false},
+      {"screen resized, same aspect", [](Scene&) { zarn::testing::SetScreenSize(1500, 1500); }, false},
       {"UI camera replaced",
        [](Scene& s) {
          Camera* other = SceneObject::Create("other ui").AddComponent<Camera>();
