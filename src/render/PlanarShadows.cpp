@@ -28,7 +28,6 @@ constexpr std::size_t kBlobVertexCapacity = 4 * kBlobCapacity;
 constexpr float kBlobQuadExtent = 0.7f;  // of the radius scale
 constexpr const char* kOutputToAlphaChannelKeyword = "_GOutputToAlphaChannel";
 
-const void* Identity(const zarn::engine::SceneObject& locator) { return locator.LifeToken().get(); }
 
 }  // namespace
 
@@ -81,7 +80,7 @@ int PlanarShadows::AddPlanarShadowCaster(Renderer* renderer, zarn::engine::Trans
   slot.height = height;
   slot.shaderPass = 0;
 
-  const auto [known, added] = blobShadowCastersFilter_.try_emplace(Identity(locator), static_cast<int>(blobs_.size()));
+  const auto [known, added] = blobShadowCastersFilter_.try_emplace(locator.Identity(), static_cast<int>(blobs_.size()));
   if (added) blobs_.push_back({&locator, 2.0f * radius});
   slot.blobShadowCasterIndex = known->second;
   blobsDirty_ = true;

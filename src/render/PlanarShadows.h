@@ -21,6 +21,7 @@
 #include "platform/engine/CommandBuffer.h"
 #include "platform/engine/Mesh.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -106,7 +107,7 @@ private:
   std::shared_ptr<zarn::engine::Mesh> blobShadowMesh_;
   std::vector<BlobShadowCasterInfo> blobs_;
   // A locator's identity (its life token) to the index of its blob entry.
-  std::unordered_map<const void*, int> blobShadowCastersFilter_;
+  std::unordered_map<std::uint64_t, int> blobShadowCastersFilter_;
   std::vector<zarn::engine::Vector3> blobShadowMeshVertices_;
   std::vector<zarn::engine::Vector2> blobShadowMeshUVs_;
   std::unordered_map<std::size_t, std::vector<int>> blobShadowMeshIndicesCache_;

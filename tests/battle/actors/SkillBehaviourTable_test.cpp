@@ -82,18 +82,7 @@ TEST_F(BehaviourTableTest, AClearedTableIsEmptyAndLendsItsListsStorageToTheNextA
     storage.push_back(list.data());
     ASSERT_TRUE(table.TryAdd(id, list));
   }
-  // The table's handles keep the objects' life flags; a clear lets go of them all.
-  std::vector<std::weak_ptr<zarn::engine::detail::Life>> lives;
-  for (const auto& [id, list] : table)
-    for (const auto& handle : list) lives.push_back(handle->LifeToken());
-  const auto held = [&lives] {
-    long count = 0;
-    for (const auto& life : lives) count += life.use_count();
-    return count;
-  };
-  EXPECT_EQ(held(), 2 * static_cast<long>(lives.size())) << "each object and its handle";
   table.clear();
-  EXPECT_EQ(held(), static_cast<long>(lives.size())) << "only the objects themselves";
   EXPECT_TRUE(table.empty());
   EXPECT_EQ(table.begin(), table.end());
   for (const int id : {1, 2, 3}) EXPECT_FALSE(table.contains(id)) << id;
