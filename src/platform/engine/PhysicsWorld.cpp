@@ -135,10 +135,39 @@ void PhysicsWorld::Unregister(CharacterController& controller) { std::erase(cont
 // ---------------------------------------------------------------- contacts
 
 void PhysicsWorld::Step() {
-  ++pass_;
+  // The receiver lists checked at earlier steps hold while nothing was
+  // released since (Deliver sees to what was added); without an engine
+  // each step checks them again.
+  const detail::World* current = detail::World::TryGet();
+  if (const std::uint64_t releases = current ? current->Releases() : ~std::uint64_t{0}; !current || releases != releasesSeen_) {
+    releasesSeen_ = releases;
+    ++pass_;
+  }
   CloseGaps();
   grid_->Clear();
-  for (Entry& e : entries_) {
+  // A large battle's volumes and their objects do not stay in the caches from
+  // one step to the next: each volume is asked for two entries ahead and its
+  // object's pose one ahead (hints only).
+  const std::size_t count = entries_.size();
+  auto prefetch = [this, count](std::size_t at, bool pose) {
+    if (at >= count) return;
+    const ContactVolume* v = entries_[at].volume;
+    if (pose) {
+      __builtin_prefetch(&v->Object().GetTransform());
+      return;
+    }
+    const char* fields = reinterpret_cast<const char*>(v);
+    __builtin_prefetch(fields);
+    __builtin_prefetch(fields + 64);
+    __builtin_prefetch(fields + sizeof(ContactVolume));  // where a shape's sizes begin
+  };
+  prefetch(0, false);
+  prefetch(1, false);
+  prefetch(0, true);
+  for (std::size_t k = 0; k < count; ++k) {
+    prefetch(k + 2, false);
+    prefetch(k + 1, true);
+    Entry& e = entries_[k];
     e.volume->UpdateWorldShape(e.shape, e.source);
     grid_->Add(e.shape.min, e.shape.max, {1u << e.volume->contactLayer_, e.volume->contactMask_});
   }
@@ -176,7 +205,7 @@ void PhysicsWorld::Step() {
   // the delivery is over (Deliver skips contacts of volumes no longer taking
   // part); one that switches a volume on may grow their room, so each contact
   // is read by its index, into a copy.
-  const detail::World* world = detail::World::TryGet();
+  const detail::World* world = current;
   delivering_ = true;
   for (std::size_t k = 0; k < contacts_.size(); ++k) {
     const Contact c = contacts_[k];
