@@ -55,7 +55,7 @@ void CollectLiving(SceneObject& object, std::vector<SceneObject*>& out, bool (*d
 // call: a battle of some forty units a side has fewer, and its components
 // and what their callbacks read stay in the caches; one of a hundred a side
 // has more, and they do not.
-constexpr std::size_t kPrefetchFrom = 512;
+constexpr std::size_t kPrefetchFrom = 768;
 
 // Asks for the first two cache lines of a component (its own fields and, for
 // most types, the first of the derived type's), which its callback reads first.
