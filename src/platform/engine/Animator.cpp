@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/detail/AnimatorSystem.h"
+#include "platform/engine/detail/WalkAhead.h"
 #include "platform/engine/detail/World.h"
 
 #include <nlohmann/json.hpp>
@@ -378,27 +379,24 @@ void AnimatorSystem::Advance(double dt, int frame) {
   const std::size_t count = animators_.size();  // ones added meanwhile start next frame
   // A large battle's animators do not stay in the caches from one frame to the
   // next: each one's fields are asked for two animators ahead and its layers
-  // one ahead (hints only, read from the list as it stands).
-  auto prefetch = [this, count](std::size_t at, bool layers) {
-    if (at >= count) return;
-    const Animator* a = animators_[at];
-    if (!a) return;
-    if (layers) {
-      __builtin_prefetch(a->layers_.data());
-      __builtin_prefetch(a->parameters_.data());
-    } else {
-      __builtin_prefetch(&a->parameters_);
-      __builtin_prefetch(&a->speed_);
-    }
-  };
-  prefetch(0, false);
-  prefetch(1, false);
-  prefetch(0, true);
-  for (std::size_t i = 0; i < count; ++i) {
-    prefetch(i + 2, false);
-    prefetch(i + 1, true);
-    if (Animator* a = animators_[i]) a->Advance(dt, frame);
-  }
+  // and parameters one ahead (read from the list as it stands).
+  WalkAhead(
+      count,
+      [this](std::size_t at) {
+        if (const Animator* a = animators_[at]) {
+          __builtin_prefetch(&a->parameters_);
+          __builtin_prefetch(&a->speed_);
+        }
+      },
+      [this](std::size_t at) {
+        if (const Animator* a = animators_[at]) {
+          __builtin_prefetch(a->layers_.data());
+          __builtin_prefetch(a->parameters_.data());
+        }
+      },
+      [&](std::size_t at) {
+        if (Animator* a = animators_[at]) a->Advance(dt, frame);
+      });
   advancing_ = false;
   if (removed_) std::erase(animators_, nullptr);
   removed_ = false;

@@ -6,6 +6,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/detail/ContactGrid.h"
 #include "platform/engine/detail/Geometry.h"
+#include "platform/engine/detail/WalkAhead.h"
 #include "platform/engine/detail/World.h"
 
 #include <algorithm>
@@ -147,30 +148,21 @@ void PhysicsWorld::Step() {
   grid_->Clear();
   // A large battle's volumes and their objects do not stay in the caches from
   // one step to the next: each volume is asked for two entries ahead and its
-  // object's pose one ahead (hints only).
-  const std::size_t count = entries_.size();
-  auto prefetch = [this, count](std::size_t at, bool pose) {
-    if (at >= count) return;
-    const ContactVolume* v = entries_[at].volume;
-    if (pose) {
-      __builtin_prefetch(&v->Object().GetTransform());
-      return;
-    }
-    const char* fields = reinterpret_cast<const char*>(v);
-    __builtin_prefetch(fields);
-    __builtin_prefetch(fields + 64);
-    __builtin_prefetch(fields + sizeof(ContactVolume));  // where a shape's sizes begin
-  };
-  prefetch(0, false);
-  prefetch(1, false);
-  prefetch(0, true);
-  for (std::size_t k = 0; k < count; ++k) {
-    prefetch(k + 2, false);
-    prefetch(k + 1, true);
-    Entry& e = entries_[k];
-    e.volume->UpdateWorldShape(e.shape, e.source);
-    grid_->Add(e.shape.min, e.shape.max, {1u << e.volume->contactLayer_, e.volume->contactMask_});
-  }
+  // object's pose one ahead.
+  detail::WalkAhead(
+      entries_.size(),
+      [this](std::size_t at) {
+        const char* fields = reinterpret_cast<const char*>(entries_[at].volume);
+        __builtin_prefetch(fields);
+        __builtin_prefetch(fields + 64);
+        __builtin_prefetch(fields + sizeof(ContactVolume));  // where a shape's sizes begin
+      },
+      [this](std::size_t at) { __builtin_prefetch(&entries_[at].volume->Object().GetTransform()); },
+      [this](std::size_t at) {
+        Entry& e = entries_[at];
+        e.volume->UpdateWorldShape(e.shape, e.source);
+        grid_->Add(e.shape.min, e.shape.max, {1u << e.volume->contactLayer_, e.volume->contactMask_});
+      });
   touching_.clear();
   for (const auto& pair : grid_->FindPairs()) {
     const Entry& a = entries_[pair.first];
