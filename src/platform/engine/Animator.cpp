@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/detail/AnimatorSystem.h"
+#include "platform/engine/detail/WalkAhead.h"
 #include "platform/engine/detail/World.h"
 
 #include <nlohmann/json.hpp>
@@ -171,6 +172,7 @@ bool Animator::HasParameter(std::string_view name) const noexcept { return Find(
 
 void Animator::ResetParameters() {
   parameters_.clear();
+  ++parameterResets_;
   if (!table_) return;
   for (const AnimatorParameterDefault& d : table_->Parameters()) {
     parameters_.push_back(Parameter{d.name, d.kind, d.kind == Kind::Trigger ? 0.0f : d.value, true, d.value});
@@ -210,6 +212,10 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
 void Animator::Start(int layer, const AnimationClip& clip, float normalizedTime) {
   Layer& l = layers_[static_cast<std::size_t>(layer)];
   l.clip = &clip;
+  l.loop = clip.loop;
+  l.quiet = clip.loop && clip.events.empty();
+  l.scaled = !clip.speedParameter.empty();
+  l.boundCount = ~std::uint32_t{0};  // no parameters are that many: found at the first advance
   l.time = static_cast<double>(std::isfinite(normalizedTime) ? normalizedTime : 0.0f) * clip.length;
   l.fresh = true;
   detail::World* world = detail::World::TryGet();
@@ -236,20 +242,28 @@ float Animator::GetClipLength(std::string_view clip) const noexcept {
 
 // ---------------------------------------------------------------- playback
 
-float Animator::RateOf(const AnimationClip& clip) const noexcept {
-  if (clip.speedParameter.empty()) return speed_;
-  const Parameter* p = Find(clip.speedParameter);
-  return p && p->kind == Kind::Float ? speed_ * p->value : speed_;
+float Animator::RateOf(Layer& l) noexcept {
+  if (!l.scaled) return speed_;
+  // The place found last holds while the parameters are the same list.
+  const auto count = static_cast<std::uint32_t>(parameters_.size());
+  if (l.boundResets != parameterResets_ || l.boundCount != count) {
+    const Parameter* found = Find(l.clip->speedParameter);
+    l.speedParameter = found ? static_cast<int>(found - parameters_.data()) : -1;
+    l.boundResets = parameterResets_;
+    l.boundCount = count;
+  }
+  if (l.speedParameter < 0) return speed_;
+  const Parameter& p = parameters_[static_cast<std::size_t>(l.speedParameter)];
+  return p.kind == Kind::Float ? speed_ * p.value : speed_;
 }
 
 bool Animator::MoveOnly(Layer& l, std::size_t li, double dt, double rate) noexcept {
-  const AnimationClip& clip = *l.clip;
   const bool fires = li == 0 || l.weight > 0.0f;
   const bool backwards = rate < 0.0;
-  if (!backwards && !(clip.loop && (!fires || clip.events.empty()))) return false;
+  if (!backwards && !(l.loop && (!fires || l.quiet))) return false;
   const double to = l.time + dt * rate;
   l.fresh = false;
-  l.time = backwards && !clip.loop ? std::max(0.0, to) : to;
+  l.time = backwards && !l.loop ? std::max(0.0, to) : to;
   return true;
 }
 
@@ -260,7 +274,7 @@ void Animator::Advance(double dt, int frame) {
   for (std::size_t li = 0; li < layers_.size(); ++li) {
     Layer& l = layers_[li];
     if (!l.clip || l.startedFrame == frame) continue;
-    const double rate = RateOf(*l.clip);
+    const double rate = RateOf(l);
     if (rate == 0.0 || MoveOnly(l, li, dt, rate)) continue;
     AdvanceFrom(li, dt, frame);
     return;
@@ -276,7 +290,7 @@ void Animator::AdvanceFrom(std::size_t firstLayer, double dt, int frame) {
     Layer& l = layers_[static_cast<std::size_t>(li)];
     if (!l.clip || l.startedFrame == frame) continue;
     const AnimationClip& clip = *l.clip;
-    double rate = RateOf(clip);
+    double rate = RateOf(l);
     if (rate == 0.0 || MoveOnly(l, static_cast<std::size_t>(li), dt, rate)) continue;
     // Forwards, and either a clip that ends or a looping one whose events fire.
     const double from = l.time;
@@ -363,9 +377,26 @@ void AnimatorSystem::Remove(Animator& animator) {
 void AnimatorSystem::Advance(double dt, int frame) {
   advancing_ = true;
   const std::size_t count = animators_.size();  // ones added meanwhile start next frame
-  for (std::size_t i = 0; i < count; ++i) {
-    if (Animator* a = animators_[i]) a->Advance(dt, frame);
-  }
+  // A large battle's animators do not stay in the caches from one frame to the
+  // next: each one's fields are asked for two animators ahead and its layers
+  // and parameters one ahead (read from the list as it stands).
+  WalkAhead(
+      count,
+      [this](std::size_t at) {
+        if (const Animator* a = animators_[at]) {
+          __builtin_prefetch(&a->parameters_);
+          __builtin_prefetch(&a->speed_);
+        }
+      },
+      [this](std::size_t at) {
+        if (const Animator* a = animators_[at]) {
+          __builtin_prefetch(a->layers_.data());
+          __builtin_prefetch(a->parameters_.data());
+        }
+      },
+      [&](std::size_t at) {
+        if (Animator* a = animators_[at]) a->Advance(dt, frame);
+      });
   advancing_ = false;
   if (removed_) std::erase(animators_, nullptr);
   removed_ = false;

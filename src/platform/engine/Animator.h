@@ -138,6 +138,15 @@ private:
     bool fresh = true;          // no advance yet: an event at the start time still fires
     int startedFrame = -1;      // frame it was started in (-1: between frames)
     std::uint64_t play = 0;     // which start this is, to notice a restart from an event
+    // Taken from the clip when it starts, so that a frame that only moves the
+    // layer on reads the layer and not its clip.
+    bool loop = false;
+    bool quiet = false;         // a looping clip without events
+    bool scaled = false;        // the clip names a speed parameter
+    // The speed parameter's place in the parameters (-1: none of that name),
+    // found while the parameters were those of `boundResets` and `boundCount`.
+    int speedParameter = -1;
+    std::uint32_t boundResets = 0, boundCount = 0;
   };
 
   Parameter* Find(std::string_view name) noexcept;
@@ -145,7 +154,7 @@ private:
   Parameter* Writable(std::string_view name, AnimatorParameterDefault::Kind kind);
   void Rebind();
   void Start(int layer, const AnimationClip& clip, float normalizedTime);
-  [[nodiscard]] float RateOf(const AnimationClip& clip) const noexcept;
+  [[nodiscard]] float RateOf(Layer& l) noexcept;
   void Advance(double dt, int frame);
   void AdvanceFrom(std::size_t firstLayer, double dt, int frame);
   // Moves a layer on that can fire no event nor end its clip (one playing
@@ -161,6 +170,9 @@ private:
   std::vector<Parameter> parameters_;
   std::vector<Layer> layers_;
   float speed_ = 1.0f;
+  // Counts ResetParameters. The parameters only grow between two resets, so
+  // this count and their number tell one list of parameters from another.
+  std::uint32_t parameterResets_ = 0;
   std::uint64_t plays_ = 0;
   detail::ReceiverCache<AnimationEventReceiver> receivers_;  // starts so far, on any layer
 };

@@ -6,6 +6,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/detail/ContactGrid.h"
 #include "platform/engine/detail/Geometry.h"
+#include "platform/engine/detail/WalkAhead.h"
 #include "platform/engine/detail/World.h"
 
 #include <algorithm>
@@ -135,13 +136,33 @@ void PhysicsWorld::Unregister(CharacterController& controller) { std::erase(cont
 // ---------------------------------------------------------------- contacts
 
 void PhysicsWorld::Step() {
-  ++pass_;
+  // The receiver lists checked at earlier steps hold while nothing was
+  // released since (Deliver sees to what was added); without an engine
+  // each step checks them again.
+  const detail::World* current = detail::World::TryGet();
+  if (const std::uint64_t releases = current ? current->Releases() : ~std::uint64_t{0}; !current || releases != releasesSeen_) {
+    releasesSeen_ = releases;
+    ++pass_;
+  }
   CloseGaps();
   grid_->Clear();
-  for (Entry& e : entries_) {
-    e.volume->UpdateWorldShape(e.shape, e.source);
-    grid_->Add(e.shape.min, e.shape.max, {1u << e.volume->contactLayer_, e.volume->contactMask_});
-  }
+  // A large battle's volumes and their objects do not stay in the caches from
+  // one step to the next: each volume is asked for two entries ahead and its
+  // object's pose one ahead.
+  detail::WalkAhead(
+      entries_.size(),
+      [this](std::size_t at) {
+        const char* fields = reinterpret_cast<const char*>(entries_[at].volume);
+        __builtin_prefetch(fields);
+        __builtin_prefetch(fields + 64);
+        __builtin_prefetch(fields + sizeof(ContactVolume));  // where a shape's sizes begin
+      },
+      [this](std::size_t at) { __builtin_prefetch(&entries_[at].volume->Object().GetTransform()); },
+      [this](std::size_t at) {
+        Entry& e = entries_[at];
+        e.volume->UpdateWorldShape(e.shape, e.source);
+        grid_->Add(e.shape.min, e.shape.max, {1u << e.volume->contactLayer_, e.volume->contactMask_});
+      });
   touching_.clear();
   for (const auto& pair : grid_->FindPairs()) {
     const Entry& a = entries_[pair.first];
@@ -176,7 +197,7 @@ void PhysicsWorld::Step() {
   // the delivery is over (Deliver skips contacts of volumes no longer taking
   // part); one that switches a volume on may grow their room, so each contact
   // is read by its index, into a copy.
-  const detail::World* world = detail::World::TryGet();
+  const detail::World* world = current;
   delivering_ = true;
   for (std::size_t k = 0; k < contacts_.size(); ++k) {
     const Contact c = contacts_[k];

@@ -125,10 +125,11 @@ private:
   std::vector<std::uint64_t> dropped_;        // serials switched off during a delivery
   bool delivering_ = false;
   std::uint64_t nextSerial_ = 1;
-  // The receiver caches are checked once a pass: a pass ends with its step
-  // or when a component is added anywhere.
+  // The receiver caches are checked once a pass: a pass ends when a component
+  // is added anywhere or objects or components are released (between steps).
   std::uint64_t pass_ = 0;
   std::uint64_t attachedSeen_ = 0;
+  std::uint64_t releasesSeen_ = ~std::uint64_t{0};
   float groundY_ = 0.0f;
   std::function<float(float, float)> ground_;
   bool block_ = false;

@@ -306,6 +306,24 @@ TEST_F(SeparationTest, NeighboursInLineWithTheTargetArePushedTheSameWay) {
   EXPECT_LT(second.TotalForce(), 0);
 }
 
+TEST_F(SeparationTest, ASeparationSwitchedOffMovesNobodyUntilSwitchedOnAgain) {
+  // A neighbour 0.1 away: each step of a checking separation would push the unit.
+  Actor* target = Unit(BattleSide::Enemy, 0, 0);
+  Actor* a = Unit(BattleSide::Player, 0, -3);
+  Unit(BattleSide::Player, 0.1f, -3);
+  ActorSeparation& separation = Separating(*a, *target);
+  separation.DisableSeperation();
+  Steps(10);
+  EXPECT_FALSE(separation.IsChecking());
+  EXPECT_EQ(separation.TotalForce(), 0.0f);
+  EXPECT_FALSE(Mover(*a).IsMoving());
+  separation.EnableSeperation();
+  Steps(1);
+  EXPECT_TRUE(separation.IsChecking());
+  EXPECT_NEAR(std::fabs(separation.TotalForce()), 1 - 0.1f / 1.1f, 1e-3f);
+  EXPECT_TRUE(Mover(*a).IsMoving());
+}
+
 TEST_F(SeparationTest, EnemyMeleeUnitsSeparateOnlyInTeamsOfAtMostFive) {
   const struct {
     int enemies;

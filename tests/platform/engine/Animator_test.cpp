@@ -184,6 +184,41 @@ TEST_F(AnimatorTest, EachLayerFiresOrOnlyMovesOnAsItsRateAndWeightSay) {
   EXPECT_EQ(events->Named("OnActorHitRun").size(), 2u);
 }
 
+TEST_F(AnimatorTest, AClipFollowsItsSpeedParameterAsTheParametersComeAndGo) {
+  // A walk scaled by a parameter the table does not declare: it plays at the
+  // animator's speed until a float of that name is made, follows its value,
+  // and goes back to the plain speed when a reset drops it, even where other
+  // parameters take its place in the list, or one of that name is not a float.
+  std::string error;
+  auto walks = AnimationClipTable::Parse(zarn::io::Json::parse(R"({
+    "layers": ["Base Layer"], "defaultState": "Walk", "parameters": {"Speed": 0.0},
+    "clips": [{"state": "Walk", "clip": "walk01", "length": 10.0, "loop": true, "speedParameter": "WalkSpeed"}]})"),
+                                             error);
+  ASSERT_TRUE(walks) << error;
+  animator->SetClipTable(walks);
+  const struct {
+    std::function<void(Animator&)> change;
+    float walkTime;  // after 0.2 s more, s
+  } steps[] = {
+      {[](Animator&) {}, 0.2f},
+      {[](Animator& a) { a.SetFloat("WalkSpeed", 2); }, 0.6f},
+      {[](Animator& a) { a.SetFloat("WalkSpeed", 0.5f); }, 0.7f},
+      {[](Animator& a) { a.ResetParameters(); }, 0.9f},
+      {[](Animator& a) { a.SetFloat("Other", 5); }, 1.1f},  // as many parameters as with the walk's
+      {[](Animator& a) { a.SetFloat("WalkSpeed", 3); }, 1.7f},
+      {[](Animator& a) {
+         a.ResetParameters();
+         a.SetInteger("WalkSpeed", 4);
+       },
+       1.9f},
+  };
+  for (const auto& step : steps) {
+    step.change(*animator);
+    Frames(10, 0.02);
+    EXPECT_NEAR(animator->GetCurrentState().normalizedTime * 10.0f, step.walkTime, 1e-4f) << step.walkTime;
+  }
+}
+
 TEST_F(AnimatorTest, PlayShowsANormalisedTimeAndTheEventsAfterIt) {
   animator->Play("Attack", 0, 0.5f);  // 0.4 s in: past the hit
   animator->SetSpeed(0);

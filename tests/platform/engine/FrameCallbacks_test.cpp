@@ -138,26 +138,33 @@ struct Parker : FrameOnly {
 };
 
 TEST_F(EngineTest, ALongWalkCallsEachLiveComponentOnceInCreationOrderAcrossParkedRuns) {
-  // 200 components: parked and left ones in runs that cross the walk's
-  // 64-component groups, and one that parks a later one while the walk runs.
-  constexpr int kCount = 200;
-  SceneObject& object = SceneObject::Create("many");
-  std::vector<FrameOnly*> all;
-  for (int i = 0; i < kCount; ++i) all.push_back(i == 10 ? Add<Parker>(object, "10") : Add<FrameOnly>(object, std::to_string(i).c_str()));
-  Frames(1);
-  const auto parked = [](int i) { return (i >= 60 && i < 140) || i % 7 == 0; };
-  const auto left = [](int i) { return i == 20 || i == 141 || i == 191 || i == 192 || i == 199; };
-  for (int i = 0; i < kCount; ++i) {
-    if (parked(i)) all[static_cast<std::size_t>(i)]->SetEnabled(false);
-    if (left(i)) SetOnFrameWanted(*all[static_cast<std::size_t>(i)], false);
+  // Parked and left components in runs that cross the walk's 64-component
+  // groups, and one that parks a later one while the walk runs; a walk of a
+  // few hundred components, and one of so many that it asks for each next
+  // component ahead of its call.
+  for (const int count : {200, 1400}) {
+    SCOPED_TRACE(count);
+    SceneObject& object = SceneObject::Create("many");
+    std::vector<FrameOnly*> all;
+    for (int i = 0; i < count; ++i)
+      all.push_back(i == 10 ? Add<Parker>(object, "10") : Add<FrameOnly>(object, std::to_string(i).c_str()));
+    Frames(1);
+    const auto parked = [](int i) { return (i >= 60 && i < 140) || i % 7 == 0; };
+    const auto left = [count](int i) { return i == 20 || i == 141 || i == 191 || i == 192 || i == count - 1; };
+    for (int i = 0; i < count; ++i) {
+      if (parked(i)) all[static_cast<std::size_t>(i)]->SetEnabled(false);
+      if (left(i)) SetOnFrameWanted(*all[static_cast<std::size_t>(i)], false);
+    }
+    static_cast<Parker*>(all[10])->parks = all[150];
+    std::vector<std::string> want;
+    for (int i = 0; i < count; ++i)
+      if (!parked(i) && !left(i) && i != 150) want.push_back(std::to_string(i) + ".frame");
+    Trace().clear();
+    Frames(1);
+    EXPECT_THAT(Trace(), ElementsAreArray(want));
+    SceneObject::Destroy(&object);
+    Frames(1);
   }
-  static_cast<Parker*>(all[10])->parks = all[150];
-  std::vector<std::string> want;
-  for (int i = 0; i < kCount; ++i)
-    if (!parked(i) && !left(i) && i != 150) want.push_back(std::to_string(i) + ".frame");
-  Trace().clear();
-  Frames(1);
-  EXPECT_THAT(Trace(), ElementsAreArray(want));
 }
 
 TEST_F(EngineTest, AWalkOfWholeGroupsCallsTheLastOfEachGroupOnce) {
@@ -218,6 +225,17 @@ TEST_F(FrameCallbackWalk, EachCallbackReachesItsOverridersInCreationOrderAsTheWa
       {"a component leaves the frame walk and comes back", [](Scene& s) { SetOnFrameWanted(*s.e, false); },
        [](Scene& s) { s.driver->during = [&s] { SetOnFrameWanted(*s.e, true); }; },
        {"s.step", "e.step", "driver.frame", "f.frame", "l.late", "e.late"}, all},
+      // The same for the walk of the fixed steps.
+      {"a component leaves the step walk and comes back", [](Scene& s) { SetOnPhysicsStepWanted(*s.e, false); },
+       [](Scene& s) { SetOnPhysicsStepWanted(*s.e, true); },
+       {"s.step", "driver.frame", "f.frame", "e.frame", "l.late", "e.late"}, all},
+      {"a component left the step walk while disabled and is enabled",
+       [](Scene& s) {
+         s.s->SetEnabled(false);
+         SetOnPhysicsStepWanted(*s.s, false);
+       },
+       [](Scene& s) { s.s->SetEnabled(true); }, {"e.step", "driver.frame", "f.frame", "e.frame", "l.late", "e.late"},
+       {"e.step", "driver.frame", "f.frame", "e.frame", "l.late", "e.late"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

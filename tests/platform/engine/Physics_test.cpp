@@ -239,6 +239,42 @@ TEST_F(Physics, ContactsReachTheParentsReceiversAndOnlyEnabledOnes) {
   EXPECT_THAT(Trace(), ElementsAre("own.Entered(capsule)", "parent.Entered(capsule)"));
 }
 
+TEST_F(Physics, EachStepReachesTheReceiversTheObjectsHaveThen) {
+  // A contact that stays while the receivers of the volume's object and of
+  // its parent come and go between steps: each step reaches those there are.
+  SceneObject& first = SceneObject::Create("first");
+  SceneObject& second = SceneObject::Create("second");
+  SceneObject& child = Sphere("volume", {0, 1, 0});
+  child.SetParent(&first);
+  ContactLog& own = Log(child, "own");
+  Log(first, "first");
+  Log(second, "second");
+  Capsule("capsule", {0, 1, 0});
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    std::vector<std::string> heard;  // at the next step
+  } steps[] = {
+      {"none", [] {}, {"own.Staying(capsule)", "first.Staying(capsule)"}},
+      {"the own receiver is destroyed", [&] { Component::Destroy(&own); }, {"first.Staying(capsule)"}},
+      {"another receiver is added", [&] { Log(child, "added"); },
+       {"added.Staying(capsule)", "first.Staying(capsule)"}},
+      {"the volume moves to another parent", [&] { child.SetParent(&second); },
+       {"added.Staying(capsule)", "second.Staying(capsule)"}},
+      {"the old parent is destroyed", [&] { SceneObject::Destroy(&first); },
+       {"added.Staying(capsule)", "second.Staying(capsule)"}},
+  };
+  Frames(2);  // entered, then staying
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.make();
+    Frames(1);  // what is destroyed goes at the end of this frame
+    Trace().clear();
+    Frames(1);
+    EXPECT_THAT(Trace(), ::testing::ElementsAreArray(step.heard));
+  }
+}
+
 TEST_F(Physics, AReceiverThatSwitchesTheOtherVolumeOffStopsItsCallbacks) {
   struct Disabler : public Component, public ContactReceiver {
     void OnContactEntered(ContactVolume& other) override {

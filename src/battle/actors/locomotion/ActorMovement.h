@@ -78,25 +78,27 @@ private:
   void RunCallBack();
   [[nodiscard]] bool DelaysStop() const;
 
+  // What every physics step reads comes first, next to the component's own
+  // fields, so that a unit standing still touches one or two cache lines.
+  ZarnGamePlay::Actor* _actor = nullptr;
   zarn::engine::CharacterController* _controller = nullptr;
-  zarn::engine::Animator* _animator = nullptr;
-  zarn::engine::Vector3 _moveDirection;
-  zarn::engine::Quaternion _rotation = zarn::engine::Quaternion::Identity();
-  float _moveSpeed = 4;
-  float _turnSmoothing = 10;
-  float _gravity = 10;
-  float _leftDistance = 0;
+  float _fixedDeltaTime = 0;
+  bool _canMove = false;
   bool _isMoving = false;
   bool _isRefreshing = false;
   float _moveTimer = 0;
   float _moveInterval = 0.2f;
-  MoveCallBackSlot _moveCallBack;
+  float _gravity = 10;
+  zarn::engine::Vector3 _moveDirection;
+  zarn::engine::Animator* _animator = nullptr;
+  float _moveSpeed = 4;
+  float _turnSmoothing = 10;
+  float _leftDistance = 0;
+  zarn::engine::Quaternion _rotation = zarn::engine::Quaternion::Identity();
   zarn::engine::Handle<zarn::engine::SceneObject> _targetTrans;
   zarn::engine::Vector3 _targetPosition;
-  ZarnGamePlay::Actor* _actor = nullptr;
   zarn::engine::Handle<zarn::engine::SceneObject> _towardsTarget;
-  float _fixedDeltaTime = 0;
-  bool _canMove = false;
+  MoveCallBackSlot _moveCallBack;
 };
 
 }  // namespace AILocomotion

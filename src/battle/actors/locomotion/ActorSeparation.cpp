@@ -5,6 +5,7 @@
 #include "battle/actors/locomotion/ActorMovement.h"
 #include "battle/heroes/Hero.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/FrameWalk.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
@@ -23,7 +24,15 @@ using zarn::engine::Vector3;
 using ZarnAux::CtrlUtilities;
 using ZarnGamePlay::Actor;
 
-void ActorSeparation::OnFirstFrame() { Bind(); }
+void ActorSeparation::OnFirstFrame() {
+  Bind();
+  SetChecking(_canCheck);
+}
+
+void ActorSeparation::SetChecking(bool checking) noexcept {
+  _canCheck = checking;
+  zarn::engine::SetOnPhysicsStepWanted(*this, checking);
+}
 
 void ActorSeparation::Bind() {
   if (!_actor) _actor = GetComponent<Actor>();
@@ -33,7 +42,7 @@ void ActorSeparation::Bind() {
 void ActorSeparation::EnableSeperation() {
   Bind();
   if (!_actor) return;
-  _canCheck = CheckSeperationState();
+  SetChecking(CheckSeperationState());
   _rotateRadius = 0;
   _radius = _actor->ActorRadius();
   Actor* target = _actor->GetDefaultAttackTarget();

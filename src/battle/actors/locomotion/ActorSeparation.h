@@ -32,7 +32,7 @@ public:
 
   // Starts separating around the actor's default target (which must exist).
   void EnableSeperation();
-  void DisableSeperation() noexcept { _canCheck = false; }
+  void DisableSeperation() noexcept { SetChecking(false); }
   [[nodiscard]] bool CheckSeperationState() const;
   void FindNeighbors();
   // One recomputation and the move it starts.
@@ -50,14 +50,18 @@ protected:
 
 private:
   void Bind();
+  // A separation that does not check leaves the walk of physics steps, whose
+  // step would do nothing, until it checks again.
+  void SetChecking(bool checking) noexcept;
 
+  // The two fields every physics step reads sit next to the template values.
+  float _intervalTimer = 1;
+  bool _canCheck = false;
   ZarnGamePlay::Actor* _actor = nullptr;
   ActorMovement* _moveMent = nullptr;
   float _radius = 0;
   float _attackDis = 0;
   float _rotateRadius = 0;
-  float _intervalTimer = 1;
-  bool _canCheck = false;
   // The target search's shared result list: it changes whenever that list is refilled.
   const ZarnGamePlay::ActorList* _collisionTargets = nullptr;
   zarn::engine::Vector3 _destinationPos;

@@ -25,6 +25,8 @@ public:
   // i / 64 stands for At(i). The words grow as components are added.
   [[nodiscard]] std::size_t Words() const noexcept { return callable_.size(); }
   [[nodiscard]] std::uint64_t Word(std::size_t word) const noexcept { return callable_[word]; }
+  // How many bits are set: the components the walk calls.
+  [[nodiscard]] std::size_t Callable() const noexcept { return callableCount_; }
   // Appends a component made after all the others.
   void Add(Component* component, std::uint64_t order, bool live) {
     components_.push_back(component);
@@ -51,6 +53,7 @@ public:
     orders_.resize(kept);
     live_.resize(kept);
     callable_.assign((kept + 63) / 64, 0);
+    callableCount_ = 0;
     for (std::size_t i = 0; i < kept; ++i) SetBit(i, live_[i] == kActivated);
   }
   void Clear() noexcept {
@@ -58,6 +61,7 @@ public:
     orders_.clear();
     live_.clear();
     callable_.clear();
+    callableCount_ = 0;
   }
 
 private:
@@ -73,13 +77,16 @@ private:
   void SetBit(std::size_t i, bool on) noexcept {
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
     std::uint64_t& word = callable_[i / 64];
-    word = on ? word | bit : word & ~bit;
+    if (((word & bit) != 0) == on) return;
+    word ^= bit;
+    callableCount_ = on ? callableCount_ + 1 : callableCount_ - 1;
   }
 
   std::vector<Component*> components_;
   std::vector<std::uint64_t> orders_;  // the components' creation orders, rising
   std::vector<std::uint8_t> live_;
   std::vector<std::uint64_t> callable_;  // bit i % 64 of word i / 64: live_[i] == kActivated
+  std::size_t callableCount_ = 0;        // the bits set in callable_
 };
 
 }  // namespace zarn::engine::detail

@@ -51,6 +51,20 @@ void CollectLiving(SceneObject& object, std::vector<SceneObject*>& out, bool (*d
   }
 }
 
+// Walks of at least this many components ask for each next one ahead of its
+// call: a battle of some forty units a side has fewer, and its components
+// and what their callbacks read stay in the caches; one of a hundred a side
+// has more, and they do not.
+constexpr std::size_t kPrefetchFrom = 768;
+
+// Asks for the first two cache lines of a component (its own fields and, for
+// most types, the first of the derived type's), which its callback reads first.
+inline void PrefetchComponent(const Component* c) noexcept {
+  const char* at = reinterpret_cast<const char*>(c);
+  __builtin_prefetch(at);
+  __builtin_prefetch(at + 64);
+}
+
 }  // namespace
 
 void InvokeGuarded(Component& component, const char* what, void (*call)(Component&)) noexcept {
@@ -138,20 +152,38 @@ void World::ForEach(const FrameList& list, const char* what, F&& callback) {
   // As above; the bits mirror activated_, so parked components are skipped
   // without being read. The word is read again after each call, which sees
   // what the call changed (a component it deactivated is not called).
-  for (std::size_t word = 0; word < list.Words(); ++word) {
-    std::uint64_t passed = 0;  // the bits up to the last one called
-    for (std::uint64_t bits = list.Word(word); bits != 0; bits = list.Word(word) & ~passed) {
-      const int bit = std::countr_zero(bits);
-      passed |= (std::uint64_t{2} << bit) - 1;  // bit 63 wraps to all ones, as it should
-      Component* c = list.At(word * 64 + static_cast<std::size_t>(bit));
-      if (!c->started_) continue;
-      // The guard of InvokeGuarded, with the callback called directly.
-      try {
-        callback(*c);
-      } catch (...) {
-        LogCallbackThrow(*c, what);
+  // A walk of many components asks for the next one while the current one
+  // runs: a large battle's components do not stay in the caches from one
+  // frame to the next, while a small one's do, and need no hints.
+  auto walk = [&]<bool kAhead>() {
+    for (std::size_t word = 0; word < list.Words(); ++word) {
+      std::uint64_t passed = 0;  // the bits up to the last one called
+      for (std::uint64_t bits = list.Word(word); bits != 0; bits = list.Word(word) & ~passed) {
+        const int bit = std::countr_zero(bits);
+        passed |= (std::uint64_t{2} << bit) - 1;  // bit 63 wraps to all ones, as it should
+        Component* c = list.At(word * 64 + static_cast<std::size_t>(bit));
+        if constexpr (kAhead) {
+          // The next one of the walk as it stands; a hint only, the walk reads the bits again.
+          if (const std::uint64_t rest = bits & ~passed; rest != 0) {
+            PrefetchComponent(list.At(word * 64 + static_cast<std::size_t>(std::countr_zero(rest))));
+          } else if (word + 1 < list.Words() && list.Word(word + 1) != 0) {
+            PrefetchComponent(list.At((word + 1) * 64 + static_cast<std::size_t>(std::countr_zero(list.Word(word + 1)))));
+          }
+        }
+        if (!c->started_) continue;
+        // The guard of InvokeGuarded, with the callback called directly.
+        try {
+          callback(*c);
+        } catch (...) {
+          LogCallbackThrow(*c, what);
+        }
       }
     }
+  };
+  if (list.Callable() >= kPrefetchFrom) {
+    walk.template operator()<true>();
+  } else {
+    walk.template operator()<false>();
   }
   --iterating_;
 }
@@ -162,6 +194,8 @@ void World::SetActivated(Component& c, bool activated) noexcept {
 }
 
 void World::SetOnFrameWanted(Component& c, bool wanted) noexcept { frameLists_[1].SetLeft(c.order_, !wanted); }
+
+void World::SetOnPhysicsStepWanted(Component& c, bool wanted) noexcept { frameLists_[0].SetLeft(c.order_, !wanted); }
 
 void World::RunPhysicsSteps() {
   time.fixedAccumulator += time.delta;
@@ -428,6 +462,7 @@ void World::ReleaseDead() {
     return;
   }
   if (deadObjects_.empty() && deadComponents_.empty()) return;
+  ++releases_;
   auto dead = [](const Component* c) { return c->dead_; };
   std::erase_if(components_, dead);
   for (FrameList& list : frameLists_) list.EraseIf(dead);
@@ -501,6 +536,10 @@ namespace zarn::engine {
 
 void SetOnFrameWanted(Component& component, bool wanted) noexcept {
   if (detail::World* world = detail::World::TryGet()) world->SetOnFrameWanted(component, wanted);
+}
+
+void SetOnPhysicsStepWanted(Component& component, bool wanted) noexcept {
+  if (detail::World* world = detail::World::TryGet()) world->SetOnPhysicsStepWanted(component, wanted);
 }
 
 }  // namespace zarn::engine

@@ -82,6 +82,9 @@ public:
   // Grows with every component attached: a cache of an object's components
   // that saw the same count has seen no addition since.
   [[nodiscard]] std::uint64_t ComponentsAttached() const noexcept { return nextOrder_; }
+  // Grows with every release of dead objects or components: a cache of an
+  // object's components that saw the same count has seen no removal since.
+  [[nodiscard]] std::uint64_t Releases() const noexcept { return releases_; }
   static World* TryGet() noexcept {
     Engine* engine = Engine::Current();
     return engine ? engine->TryGetWorld() : nullptr;
@@ -112,6 +115,8 @@ public:
   void ReplaceNonPersistent();
   // Takes a component out of the OnFrame walk or puts it back (FrameWalk.h).
   void SetOnFrameWanted(Component& c, bool wanted) noexcept;
+  // The same for the OnPhysicsStep walk.
+  void SetOnPhysicsStepWanted(Component& c, bool wanted) noexcept;
 
   [[nodiscard]] const std::vector<SceneObject*>& Roots() const noexcept { return roots_; }
   [[nodiscard]] const std::vector<Component*>& Components() const noexcept { return components_; }
@@ -165,6 +170,7 @@ private:
   // physics step, frame, late frame.
   FrameList frameLists_[3];
   std::uint64_t nextOrder_ = 1;
+  std::uint64_t releases_ = 0;
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Component*> startBatch_;  // RunFirstFrames' reused room
   std::vector<Handle<SceneObject>> destroyObjects_;
