@@ -29,7 +29,6 @@ std::uint32_t LifeTable::Take() {
     generations_ = generations;
     free_ = free;
     capacity_ = grown;
-    generations_[0] = 0;
   }
   generations_[size_] = 0;
   return size_++;
