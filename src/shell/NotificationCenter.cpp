@@ -204,7 +204,9 @@ void NotificationCenter::ReserveHandlers(std::string_view name, std::size_t more
     --wanted;
   }
   // Lists made for less room are let go; the rest get the room.
-  std::erase_if(r->lists, [&](const std::shared_ptr<HandlerList>& l) { return l.use_count() == 1 && l->capacity() < r->room; });
+  std::erase_if(r->lists, [&](const std::shared_ptr<HandlerList>& l) {
+    return l.use_count() == 1 && l->capacity() < r->room;
+  });
   while (r->lists.size() < wanted) {
     r->lists.push_back(std::make_shared<HandlerList>());
     r->lists.back()->reserve(r->room);

@@ -92,7 +92,9 @@ void BattleManager::ReserveCampLists(std::size_t units) {
 void BattleManager::ReserveActorEntries(std::size_t units) {
   spareActorEntries_.reserve(units);
   std::map<int, Actor*> maker;
-  while (spareActorEntries_.size() < units) spareActorEntries_.push_back(maker.extract(maker.emplace(0, nullptr).first));
+  while (spareActorEntries_.size() < units) {
+    spareActorEntries_.push_back(maker.extract(maker.emplace(0, nullptr).first));
+  }
 }
 
 void BattleManager::AddActor(int id, Actor* actor) {

@@ -214,7 +214,8 @@ void ClientBattleManager::InstantiateEnemies(int sectionIndex, SubSectionType su
   const HeroList& heroes = _enemyHeroes[static_cast<std::size_t>(g)];
   const auto& rows = MapLevel()->Locations;
   static const std::vector<int> kNoMarkers;
-  const std::vector<int>& markers = rows && g < static_cast<int>(rows->size()) ? (*rows)[static_cast<std::size_t>(g)] : kNoMarkers;
+  const std::vector<int>& markers =
+      rows && g < static_cast<int>(rows->size()) ? (*rows)[static_cast<std::size_t>(g)] : kNoMarkers;
 
   _crusadeEnemyActorIDs.clear();
   std::vector<Actor*>& enemies = _enemies[sectionIndex];
