@@ -142,9 +142,75 @@ void NotificationCenter::KeepSpare(HandlerListPtr list) {
 
 void NotificationCenter::Replace(HandlerListPtr& entry, std::shared_ptr<HandlerList> fresh) {
   HandlerListPtr old = std::move(entry);
-  if (fresh && fresh->empty()) KeepSpare(std::move(fresh));  // a name without handlers holds no list
+  if (fresh && fresh->empty()) {
+    // A name without handlers holds no list.
+    HandlerListPtr empty = std::move(fresh);
+    if (!KeepReserved(entry, empty)) KeepSpare(std::move(empty));
+  }
   entry = std::move(fresh);
-  KeepSpare(std::move(old));
+  if (!KeepReserved(entry, old)) KeepSpare(std::move(old));
+}
+
+// The reserved lists of a name: while the table holds the name's list, one
+// waits for the copy a change during a post fills; while it holds none, a
+// second waits to become its list.
+namespace {
+constexpr std::size_t kReservedLists = 2;
+}  // namespace
+
+NotificationCenter::Reservation* NotificationCenter::ReservationOf(const HandlerListPtr& entry) noexcept {
+  for (Reservation& r : reservations_)
+    if (r.entry == &entry) return &r;
+  return nullptr;
+}
+
+std::shared_ptr<HandlerList> NotificationCenter::TakeReserved(const HandlerListPtr& entry, std::size_t room) {
+  Reservation* r = ReservationOf(entry);
+  if (!r) return nullptr;
+  for (auto it = r->lists.begin(); it != r->lists.end(); ++it) {
+    if (it->use_count() != 1 || (*it)->capacity() < room) continue;
+    std::shared_ptr<HandlerList> list = std::move(*it);
+    r->lists.erase(it);
+    list->clear();  // a list a post walked still holds that post's handlers
+    return list;
+  }
+  return nullptr;
+}
+
+bool NotificationCenter::KeepReserved(const HandlerListPtr& entry, HandlerListPtr& list) {
+  Reservation* r = ReservationOf(entry);
+  if (!list || !r || list->capacity() < r->room || r->lists.size() >= kReservedLists) return false;
+  // Made non-const (see Sole); out of the table.
+  auto own = std::const_pointer_cast<HandlerList>(std::move(list));
+  if (own.use_count() == 1) own->clear();  // free now: its handlers go at once
+  r->lists.push_back(std::move(own));
+  return true;
+}
+
+void NotificationCenter::ReserveHandlers(std::string_view name, std::size_t more) {
+  auto it = FindEntry(name);
+  HandlerListPtr& entry = it->second;
+  Reservation* r = ReservationOf(entry);
+  if (!r) {
+    r = &reservations_.emplace_back();
+    r->entry = &entry;
+    r->lists.reserve(kReservedLists);
+  }
+  // A copy during a post takes the room of the list it copies.
+  r->room = std::max({r->room, (entry ? entry->size() : 0) + more, entry ? entry->capacity() : 0});
+  std::size_t wanted = kReservedLists;
+  if (HandlerList* own = Sole(entry)) {
+    own->reserve(r->room);
+    --wanted;
+  }
+  // Lists made for less room are let go; the rest get the room.
+  std::erase_if(r->lists, [&](const std::shared_ptr<HandlerList>& l) {
+    return l.use_count() == 1 && l->capacity() < r->room;
+  });
+  while (r->lists.size() < wanted) {
+    r->lists.push_back(std::make_shared<HandlerList>());
+    r->lists.back()->reserve(r->room);
+  }
 }
 
 void NotificationCenter::AddEventHandler(std::string_view name, const EventHandler& handler) {
@@ -155,6 +221,12 @@ void NotificationCenter::AddEventHandler(std::string_view name, const EventHandl
     // A full list moves into a free spare with room for one more, if there
     // is one; else it grows in place.
     if (own->size() == own->capacity()) {
+      if (std::shared_ptr<HandlerList> reserved = TakeReserved(entry, own->size() + 1)) {
+        reserved->assign(own->begin(), own->end());
+        reserved->push_back(handler);
+        Replace(entry, std::move(reserved));
+        return;
+      }
       if (auto spare = FreeSpare(own->size() + 1); spare != spares_.end() && (*spare)->capacity() > own->size()) {
         std::shared_ptr<HandlerList> roomier = TakeSpare(spare, 0);
         roomier->assign(own->begin(), own->end());
@@ -169,7 +241,8 @@ void NotificationCenter::AddEventHandler(std::string_view name, const EventHandl
   // No list, or one a post walks, which stays as it is: the entry gets a
   // changed copy with at least the room the list had.
   const std::size_t room = entry ? std::max(entry->size() + 1, entry->capacity()) : 1;
-  std::shared_ptr<HandlerList> copy = TakeSpare(FreeSpare(room), room);
+  std::shared_ptr<HandlerList> copy = TakeReserved(entry, room);
+  if (!copy) copy = TakeSpare(FreeSpare(room), room);
   AppendLive(entry, *copy);
   copy->push_back(handler);
   Replace(entry, std::move(copy));
@@ -181,7 +254,8 @@ void NotificationCenter::RemoveEventHandler(std::string_view name, const EventHa
   HandlerList* own = Sole(entry);
   if (!own && entry) {
     // A post walks the list: the entry gets a changed copy.
-    std::shared_ptr<HandlerList> copy = TakeSpare(FreeSpare(entry->capacity()), entry->capacity());
+    std::shared_ptr<HandlerList> copy = TakeReserved(entry, entry->capacity());
+    if (!copy) copy = TakeSpare(FreeSpare(entry->capacity()), entry->capacity());
     AppendLive(entry, *copy);
     own = copy.get();
     Replace(entry, std::move(copy));
@@ -215,6 +289,9 @@ void NotificationCenter::PostNotification(std::string_view name, const std::any*
 void NotificationCenter::ClearFreeSpares() noexcept {
   for (const auto& spare : spares_)
     if (spare.use_count() == 1) spare->clear();
+  for (const Reservation& r : reservations_)
+    for (const auto& list : r.lists)
+      if (list.use_count() == 1) list->clear();
 }
 
 const HandlerListPtr* NotificationCenter::ListOf(std::string_view name) {

@@ -51,6 +51,15 @@ public:
   // name that is not an event throws std::out_of_range.
   void RemoveEventHandler(std::string_view name, const EventHandler& handler);
 
+  // Makes room ahead for `more` handlers of the name beyond those it holds:
+  // its list takes them without growing, and lists of that room wait for the
+  // changed copies that changes during its posts fill. A battle calls it as
+  // it sets up for the handlers its later units add, so that they take
+  // nothing from the heap in play. Room once made stays (it never shrinks);
+  // the handlers and their order are as without it. A name that is not an
+  // event throws std::out_of_range.
+  void ReserveHandlers(std::string_view name, std::size_t more);
+
   // Calls the handlers of the name as they were when the post began; handlers
   // added or removed meanwhile count from the next post. A name that is not an
   // event, or one without handlers, calls nothing.
@@ -102,6 +111,12 @@ private:
   void KeepSpare(HandlerListPtr list);
   // Empties the spares no post holds any more.
   void ClearFreeSpares() noexcept;
+  // A free list of the entry's reserved room taken from its reservation, or
+  // null (none reserved, none free, or less room than `room`).
+  [[nodiscard]] std::shared_ptr<HandlerList> TakeReserved(const HandlerListPtr& entry, std::size_t room);
+  // Keeps a list the entry let go of with its reservation when it has the
+  // reserved room and the reservation wants a list; false otherwise.
+  bool KeepReserved(const HandlerListPtr& entry, HandlerListPtr& list);
   // Puts `fresh` in the entry, or nothing when it is null or empty, and
   // keeps the list it replaces.
   void Replace(HandlerListPtr& entry, std::shared_ptr<HandlerList> fresh);
@@ -123,6 +138,15 @@ private:
   // gets handlers again takes one, so that handlers coming and going take
   // nothing from the heap once the lists have grown.
   std::vector<std::shared_ptr<HandlerList>> spares_;
+  // Room made ahead for a name (ReserveHandlers): its lists, kept apart from
+  // the spares so that no other name takes them.
+  struct Reservation {
+    const HandlerListPtr* entry = nullptr;  // the table's
+    std::size_t room = 0;
+    std::vector<std::shared_ptr<HandlerList>> lists;
+  };
+  [[nodiscard]] Reservation* ReservationOf(const HandlerListPtr& entry) noexcept;
+  std::vector<Reservation> reservations_;
   std::shared_ptr<ScriptEventSink> sink_;
 };
 

@@ -1,6 +1,7 @@
 #include "shell/NotificationCenter.h"
 
 #include "ScriptEventSinkRecorder.h"
+#include "../platform/engine/ScopedAllocationCount.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -239,6 +240,39 @@ const DispatchCase kDispatchCases[] = {
        s.Add(Events::SKILL_RELEASED, "c");
      },
      {{"a", "b", "c"}, {"a", "c", "b"}}},
+    {"room made ahead keeps the order of handlers added and removed during a post",
+     [](Scenario& s) {
+       s.bus.ReserveHandlers(Events::SKILL_RELEASED, 6);
+       auto late1 = s.Make("late1");
+       auto late2 = s.Make("late2");
+       auto b = s.Make("b");
+       s.Add(Events::SKILL_RELEASED, "a", [&s, late1, late2, b, done = false]() mutable {
+         if (std::exchange(done, true)) return;
+         s.bus.AddEventHandler(Events::SKILL_RELEASED, Scenario::Handler(late1));
+         s.bus.RemoveEventHandler(Events::SKILL_RELEASED, Scenario::Handler(b));
+         s.bus.AddEventHandler(Events::SKILL_RELEASED, Scenario::Handler(late2));
+       });
+       s.bus.AddEventHandler(Events::SKILL_RELEASED, Scenario::Handler(b));
+       s.Add(Events::SKILL_RELEASED, "c");
+     },
+     {{"a", "b", "c"}, {"a", "c", "late1", "late2"}}},
+    {"room made ahead during a post, for a name without handlers, and past its room",
+     [](Scenario& s) {
+       s.bus.ReserveHandlers(Events::SKILL_RELEASED, 2);
+       auto gone = s.Add(Events::SKILL_RELEASED, "gone");
+       s.bus.RemoveEventHandler(Events::SKILL_RELEASED, Scenario::Handler(gone));
+       s.Add(Events::SKILL_RELEASED, "a", [&s, done = false]() mutable {
+         if (std::exchange(done, true)) return;
+         s.bus.ReserveHandlers(Events::SKILL_RELEASED, 1);
+         for (int i = 0; i < 20; ++i) s.bus.AddEventHandler(Events::SKILL_RELEASED, Scenario::Handler(s.Make("late" + std::to_string(i))));
+       });
+       s.Add(Events::SKILL_RELEASED, "b");
+     },
+     [] {
+       Trace later = {"a", "b"};
+       for (int i = 0; i < 20; ++i) later.push_back("late" + std::to_string(i));
+       return std::vector<Trace>{{"a", "b"}, later, later};
+     }()},
     {"a list grown past its room keeps its handlers in order",
      [](Scenario& s) {
        for (int i = 0; i < 40; ++i) s.Add(Events::SKILL_RELEASED, std::to_string(i));
@@ -280,12 +314,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotificationCenterDispatch, testing::ValuesIn(kD
                            return "Case" + std::to_string(info.index);
                          });
 
+// With room made ahead for a name, handlers added and removed during its
+// posts (the copies those changes fill included) take nothing from the heap.
+TEST_F(NotificationCenterTest, RoomMadeAheadTakesChangesDuringPostsWithoutTheHeap) {
+  Scenario s;
+  constexpr int kEarly = 300, kLate = 100;
+  for (int i = 0; i < kEarly; ++i) s.Add(Events::ACTOR_IS_DEAD, "early");
+  std::vector<EventHandler> late;
+  for (int i = 0; i < kLate; ++i) late.push_back(Scenario::Handler(s.Make("late")));
+  bus.ReserveHandlers(Events::ACTOR_IS_DEAD, kLate);
+  struct Round {
+    const char* what;
+    void (NotificationCenter::*change)(std::string_view, const EventHandler&);
+    std::size_t handlersAfter;
+  };
+  for (const Round& round : {Round{"added", &NotificationCenter::AddEventHandler, kEarly + kLate},
+                             Round{"removed", &NotificationCenter::RemoveEventHandler, kEarly},
+                             Round{"added again", &NotificationCenter::AddEventHandler, kEarly + kLate}}) {
+    std::size_t heap = 1;
+    auto changer = s.Make("changer", [&] {
+      const zarn::engine::testing::ScopedAllocationCount count;
+      for (const EventHandler& h : late) (bus.*round.change)(Events::ACTOR_IS_DEAD, h);
+      heap = count.Count();
+    });
+    const EventHandler handler = Scenario::Handler(changer);
+    bus.AddEventHandler(Events::ACTOR_IS_DEAD, handler);
+    bus.PostNotification(Events::ACTOR_IS_DEAD);
+    bus.RemoveEventHandler(Events::ACTOR_IS_DEAD, handler);
+    EXPECT_EQ(heap, 0u) << round.what;
+    EXPECT_EQ(bus.HandlerCount(), round.handlersAfter) << round.what;
+  }
+  // The late ones come after the early ones, in the order they were added.
+  s.trace.clear();
+  for (std::size_t i = 0; i < late.size(); ++i) s.listeners[kEarly + i]->name = "late" + std::to_string(i);
+  bus.PostNotification(Events::ACTOR_IS_DEAD);
+  ASSERT_EQ(s.trace.size(), static_cast<std::size_t>(kEarly + kLate));
+  for (int i = 0; i < kLate; ++i) EXPECT_EQ(s.trace[kEarly + i], "late" + std::to_string(i));
+}
+
 TEST_F(NotificationCenterTest, UnknownNamesReachNothingAndRefuseRegistration) {
   Scenario s;
   auto listener = s.Make("a");
   bus.PostNotification("skill_releasd");
   EXPECT_THROW(bus.AddEventHandler("skill_releasd", Scenario::Handler(listener)), std::out_of_range);
   EXPECT_THROW(bus.RemoveEventHandler("actor_is_birth", Scenario::Handler(listener)), std::out_of_range);
+  EXPECT_THROW(bus.ReserveHandlers("skill_releasd", 4), std::out_of_range);
   EXPECT_EQ(Events::EventTable().size(), 58u);
   EXPECT_TRUE(s.trace.empty());
 }

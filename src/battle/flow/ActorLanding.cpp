@@ -137,9 +137,22 @@ void ActorLanding::SingleActorStartFlying(Actor& actor, LandingCallBack callBack
   });
 }
 
+void ActorLanding::HandBackEffect(SceneObject* effect) {
+  if (!effect) return;
+  if (BattleManager* manager = BattleManager::Instance.Get()) {
+    manager->Services().Environment->StoreTemplate(effect, kEffectHandBack);
+  }
+}
+
 void ActorLanding::ShowEffect(const std::string& path, const Actor& actor, std::function<void()> shown) {
   std::shared_ptr<BattleFlowEnvironment> env = manager_.Services().Environment;
   const zarn::engine::Transform& transform = actor.GetTransform();
+  if (!shown) {
+    // A plain function, which the callback holds without the heap: each
+    // landing shows its effect.
+    env->TakeTemplate(path, transform.Position(), transform.Rotation(), &HandBackEffect);
+    return;
+  }
   env->TakeTemplate(path, transform.Position(), transform.Rotation(),
                     [env, shown = std::move(shown)](SceneObject* effect) {
                       if (!effect) return;

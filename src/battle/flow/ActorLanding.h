@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+namespace zarn::engine {
+class SceneObject;
+}  // namespace zarn::engine
+
 namespace ZarnGamePlay {
 
 class Actor;
@@ -73,6 +77,9 @@ private:
                                            zarn::engine::Vector3 fromPosition, zarn::engine::Vector3 toPosition,
                                            float seconds);
   void ShowEffect(const std::string& path, const Actor& actor, std::function<void()> shown);
+  // Gives a shown effect back to the pool after kEffectHandBack seconds,
+  // through the environment of the battle (none once it has ended).
+  static void HandBackEffect(zarn::engine::SceneObject* effect);
 
   BattleManager& manager_;
 };

@@ -136,6 +136,11 @@ public:
   // Makes room in every camp list for `units` actors, so that filling the
   // lists in the fight takes nothing from the heap.
   void ReserveCampLists(std::size_t units);
+  // Makes `units` entries of AllActors ahead (kept apart, in no map), so that
+  // the units that join in play (AddActor) take nothing from the heap.
+  void ReserveActorEntries(std::size_t units);
+  // AllActors[id] = actor, in an entry made ahead while there is one.
+  void AddActor(int id, Actor* actor);
   void DeleteTargetFromBattleCamp(Actor& actor);
   // The camp list of `side` seen from `view` (empty before the first battle):
   // the player view for view Player, the enemy view for every other side.
@@ -347,6 +352,8 @@ protected:
   void OnDestroyed() override;
 
 private:
+  // Entries of AllActors made ahead (ReserveActorEntries).
+  std::vector<std::map<int, Actor*>::node_type> spareActorEntries_;
   using CampMap = std::map<BattleSide, std::vector<Actor*>>;
 
   zarn::engine::Routine EndBattleSlowMotion(std::function<void()> callBack);

@@ -89,6 +89,26 @@ void BattleManager::ReserveCampLists(std::size_t units) {
   }
 }
 
+void BattleManager::ReserveActorEntries(std::size_t units) {
+  spareActorEntries_.reserve(units);
+  std::map<int, Actor*> maker;
+  while (spareActorEntries_.size() < units) {
+    spareActorEntries_.push_back(maker.extract(maker.emplace(0, nullptr).first));
+  }
+}
+
+void BattleManager::AddActor(int id, Actor* actor) {
+  if (auto it = AllActors.find(id); it != AllActors.end() || spareActorEntries_.empty()) {
+    AllActors[id] = actor;
+    return;
+  }
+  std::map<int, Actor*>::node_type entry = std::move(spareActorEntries_.back());
+  spareActorEntries_.pop_back();
+  entry.key() = id;
+  entry.mapped() = actor;
+  AllActors.insert(std::move(entry));
+}
+
 void BattleManager::DeleteTargetFromBattleCamp(Actor& actor) {
   if (!playerBattleCampTargets_ || !enemyBattleCampTargets_) return;
   CampMap& player = *playerBattleCampTargets_;

@@ -197,8 +197,8 @@ void ClientBattleManager::InstantiateEnemies(int sectionIndex, SubSectionType su
   BattleManager* manager = Coordinator();
   const ZarnAux::EnemyLocations* locations = _enemyLocations.Get();
   if (!manager || !locations) return;
-  const std::vector<SceneObject*> groups = locations->EnemiesInSection(sectionIndex);
-  const EnemyLocators* group = groups.empty() ? nullptr : groups.front()->GetComponent<EnemyLocators>();
+  const SceneObject* first = locations->FirstEnemiesInSection(sectionIndex);
+  const EnemyLocators* group = first ? first->GetComponent<EnemyLocators>() : nullptr;
   if (!group) {
     Log::Error("client battle: section {} has no spawn group; its wave has no enemies", sectionIndex);
     return;
@@ -213,8 +213,9 @@ void ClientBattleManager::InstantiateEnemies(int sectionIndex, SubSectionType su
   }
   const HeroList& heroes = _enemyHeroes[static_cast<std::size_t>(g)];
   const auto& rows = MapLevel()->Locations;
-  const std::vector<int> markers =
-      rows && g < static_cast<int>(rows->size()) ? (*rows)[static_cast<std::size_t>(g)] : std::vector<int>{};
+  static const std::vector<int> kNoMarkers;
+  const std::vector<int>& markers =
+      rows && g < static_cast<int>(rows->size()) ? (*rows)[static_cast<std::size_t>(g)] : kNoMarkers;
 
   _crusadeEnemyActorIDs.clear();
   std::vector<Actor*>& enemies = _enemies[sectionIndex];
@@ -246,7 +247,7 @@ void ClientBattleManager::InstantiateEnemies(int sectionIndex, SubSectionType su
     if (Module() == BattleModules::PVE_Teach && laterWave && spawn->tag == "Boss") {
       actor->GetTransform().LookAt(manager->Circling().GetBattleTeamCenterPosition());
     }
-    manager->AllActors[id] = actor;
+    manager->AddActor(id, actor);
     if (spawn->tag == "Boss") manager->SetCurrentBossActor(actor);
     if (!laterWave) ++countedBirths_;
     unitFactory_->Birth(BattleUnitKind::Client, *actor, BattleSide::Enemy, id, heroes[k], laterWave,

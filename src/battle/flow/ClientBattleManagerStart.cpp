@@ -136,13 +136,19 @@ void ClientBattleManager::DoStartBattleJob() {
     PrepareUnitsForFight(*coordinator);
     // Room in the camp lists for every unit there is and every enemy still to
     // come, and routine frames for the largest wave to join.
-    std::size_t units = coordinator->AllActors.size();
+    std::size_t waveUnits = 0;
     std::size_t largestWave = 0;
     for (const HeroList& wave : _enemyHeroes) {
-      units += wave.size();
+      waveUnits += wave.size();
       largestWave = std::max(largestWave, wave.size());
     }
-    coordinator->ReserveCampLists(units);
+    coordinator->ReserveCampLists(coordinator->AllActors.size() + waveUnits);
+    coordinator->ReserveActorEntries(waveUnits);
+    // A later wave is made while a death is posted, and each of its units
+    // (the unit and its buffs) listens for deaths: room on the bus for them.
+    constexpr std::size_t kDeathHandlersPerUnit = 2;
+    ZarnNotification::NotificationCenter::GetInstance().ReserveHandlers(ZarnNotification::Events::ACTOR_IS_DEAD,
+                                                                        kDeathHandlersPerUnit * waveUnits);
     WarmJoinRoutines(largestWave);
     ReserveFormationPaths();
     ReserveRangeRecords();

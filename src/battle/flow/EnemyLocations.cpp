@@ -73,4 +73,12 @@ std::vector<SceneObject*> EnemyLocations::EnemiesInSection(std::int32_t sectionI
   return objects;
 }
 
+SceneObject* EnemyLocations::FirstEnemiesInSection(std::int32_t sectionIndex) const {
+  if (sectionIndex < 0 || sectionIndex >= static_cast<std::int32_t>(_locations.size())) return nullptr;
+  for (const Handle<SceneObject>& object : _locations[static_cast<std::size_t>(sectionIndex)]) {
+    if (SceneObject* o = object.Get()) return o;
+  }
+  return nullptr;
+}
+
 }  // namespace ZarnAux

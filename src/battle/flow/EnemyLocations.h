@@ -61,6 +61,8 @@ public:
   // The spawn-group objects of the section, in the order of Locations; empty
   // for a section outside the lists.
   [[nodiscard]] std::vector<zarn::engine::SceneObject*> EnemiesInSection(std::int32_t sectionIndex) const;
+  // The first of them, or null; builds no list.
+  [[nodiscard]] zarn::engine::SceneObject* FirstEnemiesInSection(std::int32_t sectionIndex) const;
   [[nodiscard]] std::int32_t TotalEnemyNum() const noexcept { return _totalEnemyNum; }
 
   void Deserialize(const zarn::io::Json& fields) override;

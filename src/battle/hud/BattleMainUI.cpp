@@ -38,7 +38,10 @@ ZARN_COMPONENT(BattleMainUI);
 
 namespace {
 
-constexpr const char* kSettingPanel = "BattleSettingPanel";
+// The panels' names as the services take them, made once: closing them as a
+// battle ends builds no name.
+const std::string kSettingPanel = "BattleSettingPanel";
+const std::string kSkillTipsPanel = "SkillTipsPanel";
 
 // The tip panel a game mode opens beside the battle panel, and its parameters.
 struct SidePanel {
@@ -137,6 +140,11 @@ void BattleMainUI::OnShowCompleted() {
   SetActive(EnergyBallContainer, false);
   if (Type() == BattleTypes::MPVE) InitPingTexts();
   ConfigWorldBossDamage();
+  // The fades of the containers' reveals are made with the panel, not when
+  // the battle reveals them.
+  for (zarn::ui::UIWidget* revealed : {SkillContainer, PlayerSkillBarContainer, ArtifactSkillContainer}) {
+    if (revealed) zarn::ui::UITweener::Prepare<zarn::ui::TweenAlpha>(revealed->Object());
+  }
 }
 
 void BattleMainUI::BindTemplate() {
@@ -302,7 +310,7 @@ void BattleMainUI::DeactiveBattleUI() {
   Object().SetActive(false);
   SetActive(PerfectHint, false);
   CloseSidePanel();
-  Services().CloseTipPanel("SkillTipsPanel");
+  Services().CloseTipPanel(kSkillTipsPanel);
   Services().CloseTipPanel(kSettingPanel);
 }
 

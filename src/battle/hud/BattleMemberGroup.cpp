@@ -57,7 +57,10 @@ std::string BattleMemberGroup::OwnerName(std::int64_t owner, const HudServerBatt
 }
 
 void BattleMemberGroup::SetUp() {
-  if (zarn::ui::UIWidget* container = panel_.MembersContainerWidget()) container->SetAlpha(0);
+  if (zarn::ui::UIWidget* container = panel_.MembersContainerWidget()) {
+    container->SetAlpha(0);
+    zarn::ui::UITweener::Prepare<zarn::ui::TweenAlpha>(container->Object());
+  }
   // The members of an earlier battle on this panel leave its grids.
   ClearMemberButtons();
   const BattleManager* manager = BattleManager::Instance.Get();

@@ -80,7 +80,10 @@ void UITweener::Restart(float newDuration, float newDelay) {
   duration = newDuration;
   delay = newDelay;
   style = Style::Once;
-  animationCurve = AnimationCurve::Linear();
+  // Copied into the curve's own storage, which two keys fit once it has
+  // held any curve of two keys or more.
+  static const AnimationCurve linear = AnimationCurve::Linear();
+  animationCurve = linear;
   onFinished.clear();
   factor_ = 0.0f;
   forward_ = true;

@@ -76,6 +76,11 @@ public:
   // (a run of 0 seconds or less then ends on its first frame). Null when the object cannot take a component (it is being destroyed).
   template <class T>
   static T* Begin(engine::SceneObject& object, float duration, float delay = 0.0f);
+  // The tween Begin<T> uses on the object, added disabled (showing nothing)
+  // when missing: a panel makes its fades as it is set up, so that playing
+  // them takes nothing from the heap. Null as with Begin.
+  template <class T>
+  static T* Prepare(engine::SceneObject& object);
 
   // Applies the method and then the curve to a factor (0 to 1).
   [[nodiscard]] float Shape(float factor) const noexcept;
@@ -90,6 +95,8 @@ protected:
   void EndNowIfInstant();
 
 private:
+  template <class T>
+  [[nodiscard]] static T* Reusable(const engine::SceneObject& object);
   void Restart(float duration, float delay);
 
   float factor_ = 0.0f;
@@ -194,14 +201,26 @@ protected:
 };
 
 template <class T>
-T* UITweener::Begin(engine::SceneObject& object, float duration, float delay) {
-  T* tween = nullptr;
-  for (T* t : object.GetComponents<T>()) {
-    if (t->tweenGroup == 0) {
-      tween = t;
-      break;
-    }
+T* UITweener::Reusable(const engine::SceneObject& object) {
+  // The object's first tween of the type outside any group is reused: a
+  // tween that plays again and again takes nothing from the heap.
+  for (const auto& c : object.Components()) {
+    if (auto* t = dynamic_cast<T*>(c.get()); t && t->tweenGroup == 0) return t;
   }
+  return nullptr;
+}
+
+template <class T>
+T* UITweener::Prepare(engine::SceneObject& object) {
+  if (T* tween = Reusable<T>(object)) return tween;
+  T* tween = object.AddComponent<T>();
+  if (tween) tween->SetEnabled(false);
+  return tween;
+}
+
+template <class T>
+T* UITweener::Begin(engine::SceneObject& object, float duration, float delay) {
+  T* tween = Reusable<T>(object);
   if (!tween) tween = object.AddComponent<T>();
   if (tween) tween->Restart(duration, delay);
   return tween;

@@ -1,6 +1,7 @@
 // The camp lists, the precedence lists, the damage-sharing link counts and a
 // unit's move around the boss.
 #include "FlowFixture.h"
+#include "platform/engine/ScopedAllocationCount.h"
 
 #include "battle/flow/CoordinatorServices.h"
 #include "platform/engine/Transform.h"
@@ -127,6 +128,25 @@ TEST_F(CampsBeforeTheFirstBattleTest, ACampCallMakesTheListsAndLeavesTheBattlesD
   manager->InsertTargetToBattleCamp(*summon);
   EXPECT_EQ(manager->GetBattleCampTargetsBySide(P, E), (List{enemy, summon}));
   EXPECT_EQ(manager->PlayerTeam, (List{hero}));
+}
+
+// Units added in entries made ahead end up in AllActors as with
+// AllActors[id] = actor, and take nothing from the heap.
+TEST_F(CampsBeforeTheFirstBattleTest, ActorsAddedInEntriesMadeAheadAreAsIfSetById) {
+  Actor* a = MakeActor("Enemy", E);
+  Actor* b = MakeActor("Enemy", E);
+  Actor* c = MakeActor("Enemy", E);
+  manager->AllActors = {{5, a}};
+  manager->ReserveActorEntries(2);
+  {
+    const zarn::engine::testing::ScopedAllocationCount heap;
+    manager->AddActor(9, b);
+    manager->AddActor(1, c);
+    EXPECT_EQ(heap.Count(), 0u);
+  }
+  manager->AddActor(5, c);  // an id already there: its actor replaced, no second entry
+  manager->AddActor(7, a);  // past the entries made ahead: added all the same
+  EXPECT_EQ(manager->AllActors, (std::map<int, Actor*>{{1, c}, {5, c}, {7, a}, {9, b}}));
 }
 
 TEST_F(CampsBeforeTheFirstBattleTest, MakingRoomIsAFirstCallThatLeavesTheListsEmpty) {

@@ -49,6 +49,11 @@ TEST_F(MarkersTest, SpawnGroupsOutsideTheSectionsAreLeftOut) {
   EXPECT_TRUE(namesOf(1).empty());
   EXPECT_EQ(namesOf(2), (std::vector<std::string>{"c"}));
   EXPECT_TRUE(namesOf(5).empty());
+  // The first group of a section, found without a list: the list's first.
+  for (int section : {-1, 0, 1, 2, 3, 5}) {
+    const std::vector<SceneObject*> all = locations->EnemiesInSection(section);
+    EXPECT_EQ(locations->FirstEnemiesInSection(section), all.empty() ? nullptr : all.front()) << section;
+  }
   // Section infos are made from their flag in mode A unless authored.
   EXPECT_EQ(ZarnAux::SectionInfo(4).Mode, BattleModes::BattleMode_A);
 }

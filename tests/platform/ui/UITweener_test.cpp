@@ -1,5 +1,7 @@
 #include "UiFixture.h"
 
+#include "../engine/ScopedAllocationCount.h"
+
 #include "platform/engine/Time.h"
 #include "platform/ui/UISprite.h"
 #include "platform/ui/UITweener.h"
@@ -8,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace zarn::engine;
 using namespace zarn::ui;
@@ -117,6 +120,77 @@ TEST_F(Tweens, BeginRunsFromTheCurrentValue) {
   EXPECT_EQ(TweenPosition::Begin(o, 1.0f, {0, 0, 0}), move);
   EXPECT_FLOAT_EQ(move->from.x, 20.0f);
   EXPECT_TRUE(move->onFinished.empty());
+}
+
+// A fade reused by Begin runs as a fresh one, whatever the run before it
+// left behind, and beginning it again takes nothing from the heap. A fade
+// made ahead by Prepare shows nothing until it is begun.
+TEST_F(Tweens, AReusedFadeRunsAsAFreshOne) {
+  // Alpha (in hundredths) after each frame of 0.25 s of a fade from 1 to 0
+  // over 1 s, with "done" once it has disabled itself.
+  const auto fade = [&](SceneObject& o) {
+    o.GetComponent<UISprite>()->SetAlpha(1);
+    std::vector<std::string> out;
+    UITweener* tween = nullptr;
+    {
+      const zarn::engine::testing::ScopedAllocationCount heap;
+      tween = TweenAlpha::Begin(o, 1.0f, 0.0f);
+      out.push_back("heap " + std::to_string(heap.Count()));
+    }
+    for (int i = 0; i < 5; ++i) {
+      Frames(1);
+      out.push_back(std::to_string(std::lround(100 * o.GetComponent<UISprite>()->Alpha())) + (tween->Enabled() ? "" : " done"));
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(SceneObject&)> before;
+  };
+  const Case cases[] = {
+      {"made ahead by Prepare",
+       [&](SceneObject& o) {
+         TweenAlpha* ahead = UITweener::Prepare<TweenAlpha>(o);
+         ASSERT_TRUE(ahead);
+         EXPECT_FALSE(ahead->Enabled());
+         EXPECT_EQ(UITweener::Prepare<TweenAlpha>(o), ahead);  // one fade, however often prepared
+         o.GetComponent<UISprite>()->SetAlpha(0.25f);
+         Frames(2);
+         EXPECT_FLOAT_EQ(o.GetComponent<UISprite>()->Alpha(), 0.25f);  // it shows nothing
+       }},
+      {"after a finished run", [&](SceneObject& o) {
+         TweenAlpha::Begin(o, 0.25f, 0.5f);
+         Frames(2);
+       }},
+      {"stopped turning back in a ping-pong with a delay and a curve", [&](SceneObject& o) {
+         TweenAlpha* t = TweenAlpha::Begin(o, 0.25f, 0.5f);
+         t->style = UITweener::Style::PingPong;
+         t->delay = 0.25f;
+         t->animationCurve = AnimationCurve({{0, 0, 0, 0}, {1, 2, 0, 0}});
+         Frames(3);
+         ASSERT_FALSE(t->PlaysForward());
+       }},
+      {"stopped mid-way in a loop", [&](SceneObject& o) {
+         TweenAlpha* t = TweenAlpha::Begin(o, 0.5f, 0.0f);
+         t->style = UITweener::Style::Loop;
+         Frames(1);
+       }},
+  };
+  Restart();
+  auto& fresh = Make(R"({"name": "Fresh", "components": [{"type": "UISprite"}]})");
+  std::vector<std::string> expected = fade(fresh);
+  expected.front() = "heap 0";
+  EXPECT_THAT(std::vector<std::string>(expected.begin() + 1, expected.end()),
+              ElementsAre("75", "50", "25", "0 done", "0 done"));
+  for (const Case& c : cases) {
+    Restart();
+    auto& o = Make(R"({"name": "Reused", "components": [{"type": "UISprite"}]})");
+    c.before(o);
+    const TweenAlpha* kept = o.GetComponent<TweenAlpha>();
+    EXPECT_THAT(fade(o), ElementsAreArray(expected)) << c.what;
+    EXPECT_EQ(o.GetComponent<TweenAlpha>(), kept) << c.what;
+    EXPECT_EQ(o.GetComponents<TweenAlpha>().size(), 1u) << c.what;
+  }
 }
 
 TEST_F(Tweens, WorldSpacePositionAndAPanelsAlpha) {
