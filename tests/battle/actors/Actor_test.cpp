@@ -357,6 +357,73 @@ TEST_F(DeathTest, AMissingDeathEventEndsDyingAfterTheFallbackTime) {
   EXPECT_EQ(avatars->stored, std::vector<SceneObject*>({avatar}));
 }
 
+// The death event describes the unit as it is when it dies, whether its
+// arguments were made ahead (the battle's reserve), prepared before its fight
+// or filled again from an earlier death, and whatever the listeners of an
+// earlier death did to them.
+TEST_F(DeathTest, TheDeathEventDescribesTheUnitAsItIsWhenItDies) {
+  struct Seen {
+    int id = 0;
+    std::string name, tag;
+    ActorType type = ActorType::None;
+    std::size_t count = 0;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  bool addKey = false;
+  const ZarnNotification::EventHandler look({&seen, nullptr}, [&](const std::any*, ZarnNotification::ZarnEventArgs* e) {
+    using ZarnNotification::ArgKeys;
+    const std::any* type = e->Data().Get(ArgKeys::actorType);
+    seen.push_back({*e->Data().Get(ArgKeys::actorId), *e->Data().Get(ArgKeys::gameObjectName),
+                    *e->Data().Get(ArgKeys::tag), type ? std::any_cast<ActorType>(*type) : ActorType::None,
+                    e->Data().Count()});
+    // A listener may add to the arguments it is shown.
+    if (addKey) e->Data().Add(ArgKeys::flag, "seen");
+  });
+  auto& center = ZarnNotification::NotificationCenter::GetInstance();
+  center.AddEventHandler(ZarnNotification::Events::ACTOR_IS_DEAD, look);
+  struct Case {
+    const char* what;
+    bool reserved;   // its arguments made ahead, before it was named
+    bool prepared;   // prepared before its fight, then renamed
+    bool listenerAdds;
+  };
+  const Case cases[] = {
+      {"made at the death", false, false, false},
+      {"made ahead", true, false, false},
+      {"made ahead and prepared", true, true, false},
+      {"prepared, then renamed", false, true, false},
+      {"after a listener added to them", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Actor* a = Make(BattleSide::Enemy, 0, 0, 10, "Enemy");
+    if (c.reserved) a->ReserveForBirth();
+    a->Object().SetName("enemy_with_a_name_longer_than_any_small_buffer_" + std::to_string(a->ActorId));
+    a->InstantiateAvatar(1, true, nullptr, false);
+    a->SetActorState(Actor::States::InCheckPointBattle);
+    if (c.prepared) a->PrepareDeathArgs();
+    a->Object().SetName("renamed_" + std::to_string(a->ActorId));
+    a->Object().SetTag("Boss");
+    a->Type = ActorType::Summon;
+    addKey = c.listenerAdds;
+    seen.clear();
+    a->SetActorToDead();
+    // Born again under another id and name, it dies once more.
+    a->ActorId += 100;
+    a->Object().SetName("again");
+    a->Object().SetTag("Enemy");
+    a->Type = ActorType::Actor;
+    addKey = false;
+    a->PrepareDeathArgs();
+    a->SetActorToDead();
+    const std::vector<Seen> expected = {{a->ActorId - 100, "renamed_" + std::to_string(a->ActorId - 100), "Boss", ActorType::Summon, 4},
+                                        {a->ActorId, "again", "Enemy", ActorType::Actor, 4}};
+    EXPECT_EQ(seen, expected);
+  }
+  center.RemoveEventHandler(ZarnNotification::Events::ACTOR_IS_DEAD, look);
+}
+
 TEST_F(ActorTest, ScriptsReadAndDriveAnActor) {
   Actor* a = Make(BattleSide::Player, 0);
   zarn::script::State state;
