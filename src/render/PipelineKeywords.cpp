@@ -1,6 +1,13 @@
 #include "render/PipelineKeywords.h"
 
+#include "platform/engine/GraphicsDevice.h"
+
 namespace ZarnRender {
+
+void GlobalShaderKeyword::SwitchBy(bool on) const {
+  zarn::engine::GraphicsDevice* device = zarn::engine::GraphicsDevice::TryCurrent();
+  if (device) device->SetKeyword(keyword_, number_, on);
+}
 
 void PipelineKeywords::Create() {
   lightsConfigKeywords[0].Set("_GPrimaryDirSpec");

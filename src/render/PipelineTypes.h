@@ -1,6 +1,7 @@
 #pragma once
 // Small value types of the render pipeline: a global shader keyword, the
 // three-flag condition of an optional feature, and a pair of lights.
+#include "platform/engine/GraphicsDeviceNameNumber.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Light.h"
 #include "platform/engine/Shader.h"
@@ -10,21 +11,25 @@
 
 namespace ZarnRender {
 
-// One global shader keyword by its name.
+// One global shader keyword by its name. Switching it is Shader::EnableKeyword
+// or DisableKeyword of the name; the device's number of the name is kept, as
+// the pipeline switches its keywords every frame.
 class GlobalShaderKeyword {
 public:
   // Stores the name and switches the keyword off.
   void Set(std::string_view keyword) {
     keyword_ = keyword;
+    number_ = {};
     Disable();
   }
-  void Enable() const { zarn::engine::Shader::EnableKeyword(keyword_); }
-  void Disable() const { zarn::engine::Shader::DisableKeyword(keyword_); }
-  void SwitchBy(bool on) const { on ? Enable() : Disable(); }
+  void Enable() const { SwitchBy(true); }
+  void Disable() const { SwitchBy(false); }
+  void SwitchBy(bool on) const;
   [[nodiscard]] const std::string& Keyword() const noexcept { return keyword_; }
 
 private:
   std::string keyword_;
+  mutable zarn::engine::GraphicsDeviceNameNumber number_;
 };
 
 // An optional feature is used only while the hardware supports it, the

@@ -20,10 +20,19 @@ using Code = FindAttackTargetTypes;
 
 namespace {
 
-// Ground-plane distance of two actors, one decimal, less both radii.
-float DistanceForActors(const Actor& a, const Actor& b) {
-  return ZarnAux::CtrlUtilities::DistanceForXZ(a.GetTransform().Position(), b.GetTransform().Position()) - a.ActorRadius() -
-         b.ActorRadius();
+// Where an actor stands and how wide it is, read once for a scan that
+// measures many candidates against the same actor.
+struct Footing {
+  Vector3 position;
+  float radius = 0;
+};
+
+Footing FootingOf(const Actor& actor) { return {actor.GetTransform().Position(), actor.ActorRadius()}; }
+
+// Ground-plane distance of two actors, one decimal, less both radii (the
+// first's radius first).
+float DistanceForActors(const Footing& a, const Footing& b) {
+  return ZarnAux::CtrlUtilities::DistanceForXZ(a.position, b.position) - a.radius - b.radius;
 }
 
 float HpPercent(Hero& hero) {
@@ -77,8 +86,11 @@ bool FindAttackTargetsAI::CanSelectActor(const Actor* target, bool autoRelease) 
 void FindAttackTargetsAI::CollectCandidates(const ActorList& camp, bool includeDead, float range, bool checkTrap, bool includeTrap,
                                             int skillEffectId, bool autoRelease) {
   _candidates.clear();
+  const bool ranged = range != -1 && _attacker;
+  const Footing attacker = ranged ? FootingOf(*_attacker) : Footing{};
   for (Actor* actor : camp) {
-    if (!actor || !CanSelectActor(actor, autoRelease)) continue;
+    // Every test below only reads: the cheap ones go first, the distance last.
+    if (!actor || (!includeDead && actor->IsDead()) || !CanSelectActor(actor, autoRelease)) continue;
     // A unit without a character (the team soul) is never a target of these
     // searches: it cannot be damaged and has no body to stand on.
     if (actor->IsTeamSoulUnit()) continue;
@@ -87,8 +99,7 @@ void FindAttackTargetsAI::CollectCandidates(const ActorList& camp, bool includeD
       const std::vector<int>& ids = actor->GetHero() ? actor->GetHero()->SummonTrapEffectIds : std::vector<int>{};
       if (!ids.empty() && std::ranges::find(ids, skillEffectId) == ids.end()) continue;
     }
-    if (range != -1 && _attacker && range + 0.1f < DistanceForActors(*_attacker, *actor)) continue;
-    if (!includeDead && actor->IsDead()) continue;
+    if (ranged && range + 0.1f < DistanceForActors(attacker, FootingOf(*actor))) continue;
     _candidates.push_back(actor);
   }
 }
@@ -193,7 +204,12 @@ void FindAttackTargetsAI::FindTargetsByRangeType(Rule rule, ActorList& candidate
       return h ? getter(*h) : 0.0f;
     };
   };
-  auto distance = [this](Actor& a) { return &a == _attacker ? 999.0f : DistanceForActors(a, *_attacker); };
+  // The searcher's footing is read once, when a distance rule asks for it.
+  Footing from;
+  auto distance = [this, &from](Actor& a) { return &a == _attacker ? 999.0f : DistanceForActors(FootingOf(a), from); };
+  auto readFrom = [this, &from] {
+    if (_attacker) from = FootingOf(*_attacker);
+  };
   auto takeFirst = [&](int n) {
     if (n <= 0) return;
     const std::size_t take = std::min(candidates.size(), static_cast<std::size_t>(n));
@@ -201,6 +217,7 @@ void FindAttackTargetsAI::FindTargetsByRangeType(Rule rule, ActorList& candidate
   };
   switch (code) {
     case Code::Nearest_Distance:
+      readFrom();
       sorted(distance, false);
       break;
     case Code::Farthest_Distance:
@@ -208,6 +225,7 @@ void FindAttackTargetsAI::FindTargetsByRangeType(Rule rule, ActorList& candidate
       // The searcher's own key of 999 keeps it last for the nearest rule; a
       // farthest rule would put it first, so it is no candidate here.
       std::erase(candidates, _attacker);
+      readFrom();
       sorted(distance, true);
       break;
     case Code::Least_HP_Percent:
@@ -402,8 +420,9 @@ Actor* FindAttackTargetsAI::FindTargetBaseOnChainType(const Actor* centre, float
   if (_candidates.empty()) return nullptr;
   Actor* best = nullptr;
   float bestDistance = 0;
+  const Footing from = FootingOf(*_attacker);
   for (Actor* a : _candidates) {
-    const float d = DistanceForActors(*a, *_attacker);
+    const float d = DistanceForActors(FootingOf(*a), from);
     if (!best || d < bestDistance) {
       best = a;
       bestDistance = d;

@@ -237,15 +237,20 @@ void GraphicsDevice::RenderCameras() {
 
 // ---------------------------------------------------------------- global shader state
 
-void GraphicsDevice::SetKeyword(std::string_view keyword, bool on) {
-  const int id = Name(keyword);
+void GraphicsDevice::SetKeyword(std::string_view keyword, bool on) { SetKeywordNumber(Name(keyword), on); }
+
+void GraphicsDevice::SetKeyword(std::string_view keyword, GraphicsDeviceNameNumber& known, bool on) {
+  SetKeywordNumber(Name(keyword, known), on);
+}
+
+void GraphicsDevice::SetKeywordNumber(int id, bool on) {
   const auto index = static_cast<std::size_t>(id);
   if (index >= keywords_.size()) keywords_.resize(index + 1, false);
   keywords_[index] = on;
-  GraphicsLogEntry entry{GraphicsCall::GlobalKeyword};
-  entry.names[0] = id;
-  entry.ints[0] = on;
-  Record(entry);
+  if (GraphicsLogEntry* entry = Append(GraphicsCall::GlobalKeyword)) {
+    entry->names[0] = id;
+    entry->ints[0] = on;
+  }
 }
 
 bool GraphicsDevice::KeywordEnabled(std::string_view keyword) const {

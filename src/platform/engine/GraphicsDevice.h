@@ -15,6 +15,7 @@
 // (the queue may be left out). Main thread only.
 #include "platform/engine/Color.h"
 #include "platform/engine/GraphicsCapabilities.h"
+#include "platform/engine/GraphicsDeviceNameNumber.h"
 #include "platform/engine/Rect.h"
 #include "platform/engine/RenderSettings.h"
 #include "platform/engine/Vector4.h"
@@ -117,6 +118,15 @@ public:
   void Record(const GraphicsLogEntry& entry) {
     if (log_.size() < kMaxFrameLogEntries) log_.push_back(entry);
   }
+  // A new entry of the call at the end of the frame log, to be filled in
+  // place (names and numbers as a GraphicsLogEntry starts them); null once
+  // the log is full.
+  [[nodiscard]] GraphicsLogEntry* Append(GraphicsCall call) {
+    if (log_.size() >= kMaxFrameLogEntries) return nullptr;
+    GraphicsLogEntry& entry = log_.emplace_back();
+    entry.call = call;
+    return &entry;
+  }
   // The number of a name in the name table (the same name, the same number).
   // A text asked for again from the same place (a member string, a literal)
   // is found by its address and checked against the table, without hashing.
@@ -129,6 +139,15 @@ public:
       }
     }
     return LookUpName(name);
+  }
+  // The number of a name its holder never changes, kept in `known` (see
+  // GraphicsDeviceNameNumber): the same number Name(name) gives.
+  [[nodiscard]] int Name(std::string_view name, GraphicsDeviceNameNumber& known) {
+    if (known.device.get() != identity_.get()) {
+      known.id = Name(name);
+      known.device = identity_;
+    }
+    return known.id;
   }
   // A texture's name; -1 for none.
   [[nodiscard]] int TextureName(const Texture* texture) { return texture ? NameOfTexture(*texture) : -1; }
@@ -149,6 +168,8 @@ public:
 
   // Global shader state.
   void SetKeyword(std::string_view keyword, bool on);
+  // The same for a keyword its holder never changes, its number kept in `known`.
+  void SetKeyword(std::string_view keyword, GraphicsDeviceNameNumber& known, bool on);
   [[nodiscard]] bool KeywordEnabled(std::string_view keyword) const;
   struct GlobalValue {
     Vector4 vector;  // a float in x
@@ -178,8 +199,11 @@ private:
   [[nodiscard]] int LookUpName(std::string_view name);
   [[nodiscard]] int NameOfTexture(const Texture& texture);
   [[nodiscard]] int LookUpPropertyName(int propertyId);
+  void SetKeywordNumber(int id, bool on);
 
   GraphicsCapabilities capabilities_;
+  // What name numbers kept outside remember this device by.
+  std::shared_ptr<const void> identity_ = std::make_shared<char>();
   std::unordered_map<std::string, std::shared_ptr<Shader>> shaders_;
   bool builtInShadersLoaded_ = false;
   struct NameHash {

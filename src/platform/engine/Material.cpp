@@ -9,28 +9,30 @@
 namespace zarn::engine {
 namespace {
 
-void Record(GraphicsCall call, const Material& material, int property, const Vector4& value, const Texture* texture) {
+// `known` keeps the number of the material's name.
+void Record(GraphicsCall call, const Material& material, GraphicsDeviceNameNumber& known, int property,
+            const Vector4& value, const Texture* texture) {
   GraphicsDevice* device = GraphicsDevice::TryCurrent();
   if (!device) return;
-  GraphicsLogEntry entry{call};
-  entry.names[0] = device->Name(material.Name());
-  entry.names[1] = device->PropertyName(property);
-  entry.names[2] = device->TextureName(texture);
-  entry.floats[0] = value.x;
-  entry.floats[1] = value.y;
-  entry.floats[2] = value.z;
-  entry.floats[3] = value.w;
-  device->Record(entry);
+  const int names[3] = {device->Name(material.Name(), known), device->PropertyName(property),
+                        device->TextureName(texture)};
+  GraphicsLogEntry* entry = device->Append(call);
+  if (!entry) return;
+  std::copy(std::begin(names), std::end(names), entry->names);
+  entry->floats[0] = value.x;
+  entry->floats[1] = value.y;
+  entry->floats[2] = value.z;
+  entry->floats[3] = value.w;
 }
 
-void RecordKeyword(const Material& material, std::string_view keyword, bool on) {
+void RecordKeyword(const Material& material, GraphicsDeviceNameNumber& known, std::string_view keyword, bool on) {
   GraphicsDevice* device = GraphicsDevice::TryCurrent();
   if (!device) return;
-  GraphicsLogEntry entry{GraphicsCall::MaterialKeyword};
-  entry.names[0] = device->Name(material.Name());
-  entry.names[1] = device->Name(keyword);
-  entry.ints[0] = on;
-  device->Record(entry);
+  const int names[2] = {device->Name(material.Name(), known), device->Name(keyword)};
+  GraphicsLogEntry* entry = device->Append(GraphicsCall::MaterialKeyword);
+  if (!entry) return;
+  std::copy(std::begin(names), std::end(names), entry->names);
+  entry->ints[0] = on;
 }
 
 }  // namespace
@@ -134,18 +136,18 @@ const Material::Value* Material::Find(int id) const {
 
 void Material::SetFloat(int id, float value) {
   Slot(id).vector = {value, 0, 0, 0};
-  Record(GraphicsCall::MaterialFloat, *this, id, {value, 0, 0, 0}, nullptr);
+  Record(GraphicsCall::MaterialFloat, *this, nameNumber_, id, {value, 0, 0, 0}, nullptr);
 }
 
 void Material::SetVector(int id, const Vector4& value) {
   Slot(id).vector = value;
-  Record(GraphicsCall::MaterialVector, *this, id, value, nullptr);
+  Record(GraphicsCall::MaterialVector, *this, nameNumber_, id, value, nullptr);
 }
 
 void Material::SetColor(int id, const Color& value) { SetVector(id, {value.r, value.g, value.b, value.a}); }
 
 void Material::SetTexture(int id, std::shared_ptr<Texture> texture) {
-  Record(GraphicsCall::MaterialTexture, *this, id, {}, texture.get());
+  Record(GraphicsCall::MaterialTexture, *this, nameNumber_, id, {}, texture.get());
   Slot(id).texture = std::move(texture);
 }
 
@@ -163,12 +165,12 @@ std::shared_ptr<Texture> Material::GetTexture(int id) const {
 
 void Material::EnableKeyword(std::string_view keyword) {
   if (!IsKeywordEnabled(keyword)) keywords_.emplace_back(keyword);
-  RecordKeyword(*this, keyword, true);
+  RecordKeyword(*this, nameNumber_, keyword, true);
 }
 
 void Material::DisableKeyword(std::string_view keyword) {
   std::erase_if(keywords_, [&](const std::string& k) { return k == keyword; });
-  RecordKeyword(*this, keyword, false);
+  RecordKeyword(*this, nameNumber_, keyword, false);
 }
 
 bool Material::IsKeywordEnabled(std::string_view keyword) const {

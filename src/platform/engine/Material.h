@@ -6,6 +6,7 @@
 // device's frame log.
 #include "platform/engine/Asset.h"
 #include "platform/engine/Color.h"
+#include "platform/engine/GraphicsDeviceNameNumber.h"
 #include "platform/engine/Vector4.h"
 
 #include <nlohmann/json.hpp>
@@ -80,6 +81,8 @@ private:
   std::vector<Value> values_;
   std::size_t nextSlot_ = 0;  // the slot after the last one Slot gave
   std::vector<std::string> keywords_;  // enabled ones
+  // The number of the material's name in the device's table (its name never changes).
+  GraphicsDeviceNameNumber nameNumber_;
 };
 
 }  // namespace zarn::engine

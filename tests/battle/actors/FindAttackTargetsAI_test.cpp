@@ -168,6 +168,70 @@ TEST_F(TargetSearchTest, RangeCutsTheDistanceToOneDecimal) {
   EXPECT_EQ(Query({3}, BattleSide::Enemy, 5, -1), std::vector<int>({2, 3}));
 }
 
+// Distances between actors are measured between their edges: the ground
+// distance (one decimal) less the searcher's radius and the candidate's. The
+// range, the distance rules and the chain search all measure so.
+TEST_F(TargetSearchTest, DistancesLeaveOutTheRadiiOfSearcherAndCandidate) {
+  look.ScalingSize = 1;
+  const auto widen = [this](Actor* a, float radius) {
+    avatars->capsuleRadius = radius;
+    a->InstantiateAvatar(1, true, [](Actor*) {}, false);
+    EXPECT_FLOAT_EQ(a->ActorRadius(), radius);
+  };
+  widen(me, 1);
+  // Edge distances from the searcher: 2.5, 3.0 and 2.8.
+  widen(Make(BattleSide::Enemy, 5), 1.5f);  // id 2
+  widen(Make(BattleSide::Enemy, 4), 0);     // id 3
+  widen(Make(BattleSide::Enemy, 7), 3.2f);  // id 4
+  struct Case {
+    const char* name;
+    int code;
+    int count;
+    float range;
+    std::vector<int> expected;
+  };
+  const std::vector<Case> cases = {
+      {"nearest", 3, 1, -1, {2}},
+      {"nearest two", 3, 2, -1, {2, 4}},
+      {"farthest two", 4, 2, -1, {3, 4}},
+      {"range keeps edges within range + 0.1, in camp order", 3, 3, 2.85f, {2, 4}},
+      {"range at the edge", 3, 3, 2.9f, {2, 3, 4}},
+      {"range below every edge", 3, 3, 2.3f, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Query({c.code}, BattleSide::Enemy, c.count, c.range), c.expected) << c.name;
+  EXPECT_EQ(Ai().FindTargetBaseOnChainType(me, -1, nullptr, BattleSide::Enemy)->ActorId, 2);
+  ActorList excluded = {battle->enemies[0]};
+  EXPECT_EQ(Ai().FindTargetBaseOnChainType(me, -1, &excluded, BattleSide::Enemy)->ActorId, 4);
+}
+
+// The edges of the other searches: a random pick within range keeps a unit
+// exactly at the range; one random pick is still a pick; a ray keeps out the
+// units beside it on either side; a search without a searcher finds nothing.
+TEST_F(TargetSearchTest, EdgesOfRandomRayAndSearcherlessSearches) {
+  Actor* e1 = Make(BattleSide::Enemy, 1);
+  Actor* e2 = Make(BattleSide::Enemy, 3);
+  EXPECT_EQ(Ai().FindRandomTargetByRange(e1, BattleSide::Enemy, 2.0f, nullptr), e2);
+  EXPECT_EQ(Ai().FindRandomTargetByRange(e1, BattleSide::Enemy, 1.9f, nullptr), nullptr);
+  EXPECT_EQ(Query({7}, BattleSide::Enemy, 1).size(), 1u);
+
+  Make(BattleSide::Enemy, 5, 3);
+  Make(BattleSide::Enemy, 5, -3);
+  SceneObject& locator = SceneObject::Create("locator");
+  locator.GetTransform().SetRotation(zarn::engine::Quaternion::Euler(Vector3(0, 90, 0)));
+  ActorList hits;
+  EXPECT_EQ(Ai().FindTargetsByRayBullet(me, hits, locator.GetTransform(), 2, 10, BattleSide::Enemy), e1);
+  EXPECT_EQ(hits, ActorList({e1, e2}));
+
+  SceneObject& bare = SceneObject::Create("no searcher");
+  auto* lone = bare.AddComponent<FindAttackTargetsAI>();
+  SkillItemData skill;
+  skill.TargetTypes = {{3}};
+  skill.TargetSide = static_cast<int>(BattleSide::Enemy);
+  skill.AttackRange = -1;
+  EXPECT_TRUE(lone->FindAttackTargets(skill, 1).empty());
+  EXPECT_EQ(lone->FindDefaultTarget(), nullptr);
+}
+
 TEST_F(TargetSearchTest, ACharmedSearcherTakesItsOwnTeamForOpponents) {
   Make(BattleSide::Player, 1);
   Make(BattleSide::Enemy, 1);

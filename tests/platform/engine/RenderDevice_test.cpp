@@ -19,6 +19,7 @@
 #include "platform/engine/Template.h"
 #include "platform/engine/Texture.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -308,6 +309,73 @@ TEST_F(RenderDeviceTest, NamesFollowTheTextAskedForNotWhereItIsKept) {
   EXPECT_THAT(lines[3], ::testing::StartsWith("render camera rig/cam into"));
   EXPECT_THAT(lines[4], ::testing::StartsWith("render camera rig/eye into"));
   EXPECT_THAT(lines[5], ::testing::StartsWith("render camera tower/eye into"));
+}
+
+// A name's number kept by its holder is the device's own number for it, and
+// only the device that gave it takes it: a device made later (also one at the
+// freed address of the first) or another device alive at the same time
+// numbers the name in its own table.
+TEST(GraphicsDeviceNameNumbers, AKeptNumberServesOnlyTheDeviceThatGaveIt) {
+  GraphicsDeviceNameNumber known;
+  {
+    GraphicsDevice first{GraphicsCapabilities{}};
+    const int id = first.Name("planarShadowMaterial0", known);
+    EXPECT_EQ(id, first.Name("planarShadowMaterial0"));
+    EXPECT_EQ(first.Name("planarShadowMaterial0", known), id);
+  }
+  for (int round = 0; round < 3; ++round) {
+    GraphicsDevice later{GraphicsCapabilities{}};
+    const int other = later.Name("_GOther");  // takes the number the first device gave
+    const int id = later.Name("planarShadowMaterial0", known);
+    EXPECT_NE(id, other);
+    EXPECT_EQ(later.Name("planarShadowMaterial0"), id);
+  }
+  GraphicsDevice a{GraphicsCapabilities{}};
+  GraphicsDevice b{GraphicsCapabilities{}};
+  const int inB = b.Name("_GFirstInB");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(a.Name("shared", known), a.Name("shared"));
+    EXPECT_EQ(b.Name("shared", known), b.Name("shared"));
+    EXPECT_NE(b.Name("shared", known), inB);
+  }
+
+  // Keywords switched through a kept number are the keywords of that name.
+  GraphicsDeviceNameNumber keyword;
+  a.SetKeyword("_GKept", keyword, true);
+  b.SetKeyword("_GKept", keyword, true);
+  a.SetKeyword("_GKept", keyword, false);
+  EXPECT_FALSE(a.KeywordEnabled("_GKept"));
+  EXPECT_TRUE(b.KeywordEnabled("_GKept"));
+  EXPECT_EQ(a.Describe(a.Entries().back()), "keyword _GKept off");
+  EXPECT_EQ(b.Describe(b.Entries().back()), "keyword _GKept on");
+}
+
+// A frame that never ends stops recording at the cap, whatever records: the
+// log keeps its first entries and says that later ones were dropped.
+TEST_F(RenderDeviceTest, TheFrameLogStopsAtItsCapForEveryKindOfCall) {
+  GraphicsDevice& device = Device();
+  Material material(nullptr, "capped");
+  const int value = Shader::PropertyToID("_Value");
+  GraphicsDeviceNameNumber keyword;
+  const std::size_t before = device.FrameLogSize();
+  std::size_t calls = 0;
+  while (device.FrameLogSize() < GraphicsDevice::kMaxFrameLogEntries) {
+    material.SetFloat(value, static_cast<float>(calls++));
+  }
+  material.SetFloat(value, -1);
+  material.SetVector(value, {1, 2, 3, 4});
+  material.EnableKeyword("_GLate");
+  device.SetKeyword("_GLate", true);
+  device.SetKeyword("_GLate", keyword, true);
+  Shader::SetGlobalFloat(value, 1);
+  EXPECT_EQ(device.FrameLogSize(), GraphicsDevice::kMaxFrameLogEntries);
+  EXPECT_TRUE(device.KeywordEnabled("_GLate"));  // the state changes all the same
+  EXPECT_TRUE(material.IsKeywordEnabled("_GLate"));
+  EXPECT_EQ(material.GetVector(value), (Vector4{1, 2, 3, 4}));
+  const std::vector<std::string> log = device.FrameLog();
+  EXPECT_EQ(log[before], "material capped _Value = 0");
+  EXPECT_EQ(log[log.size() - 2], fmt::format("material capped _Value = {}", calls - 1));
+  EXPECT_EQ(log.back(), "(later calls of this frame were not recorded)");
 }
 
 TEST_F(RenderDeviceTest, AttachedBuffersRunAtTheirPointsInOrder) {

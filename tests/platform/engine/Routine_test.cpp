@@ -327,6 +327,51 @@ TEST_F(Routines, StopRoutineLeavesTheOthers) {
   EXPECT_THAT(notes, ElementsAre("b@1"));
 }
 
+// Stopping every routine of a component stops all it has pending, whatever
+// became of its earlier ones (ended at once, ended later, stopped one by one,
+// all stopped before), and none of another component's.
+TEST_F(Routines, StopAllStopsEveryPendingRoutineOfItsOwnerHoweverItsEarlierOnesEnded) {
+  Runner& other = *SceneObject::Create("other").AddComponent<Runner>();
+  other.notes = &notes;
+  runner.StartRoutine(Immediate(runner));     // ends inside its start
+  runner.StartRoutine(WaitOneFrame(runner));  // ends in frame 1
+  runner.StopRoutine(runner.StartRoutine(Forever(runner, "stopped")));
+  runner.StartRoutine(Forever(runner, "a"));
+  other.StartRoutine(Forever(other, "other"));
+  Frames(2);
+  runner.StartRoutine(Forever(runner, "b"));
+  runner.StopAllRoutines();
+  Frames(1);
+  runner.StartRoutine(Forever(runner, "c"));
+  runner.StartRoutine(Forever(runner, "d"));
+  Frames(1);
+  runner.SetEnabled(false);  // switching it off stops its routines too
+  Frames(1);
+  runner.SetEnabled(true);
+  runner.StartRoutine(Forever(runner, "e"));
+  Frames(1);
+  EXPECT_THAT(notes, ElementsAre("immediate@0", "end@1", "a@1", "other@1", "a@2", "other@2", "other@3", "other@4", "c@4",
+                                 "d@4", "other@5", "other@6", "e@6"));
+
+  // Each of two components, with routines started in turn and one of each
+  // stopped on its own, stops the rest of its own.
+  notes.clear();
+  runner.StopAllRoutines();
+  other.StopAllRoutines();
+  const RoutineHandle f = runner.StartRoutine(Forever(runner, "f"));
+  const RoutineHandle g = other.StartRoutine(Forever(other, "g"));
+  runner.StartRoutine(Forever(runner, "h"));
+  other.StartRoutine(Forever(other, "i"));
+  runner.StopRoutine(f);
+  other.StopRoutine(g);
+  Frames(1);
+  runner.StopAllRoutines();
+  Frames(1);
+  other.StopAllRoutines();
+  Frames(1);
+  EXPECT_THAT(notes, ElementsAre("h@7", "i@7", "i@8"));
+}
+
 TEST_F(Routines, AnEndedRoutinesHandleStopsNoneStartedAfterIt) {
   // The later routines take the place (and the frame storage) the ended one left.
   const RoutineHandle ended = runner.StartRoutine(WaitOneFrame(runner));

@@ -6,6 +6,7 @@
 #include "platform/engine/detail/World.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace zarn::engine {
 
@@ -21,6 +22,12 @@ namespace {
 
 // Tolerance of second waits against the rounding of summed frame times.
 constexpr double kTimeTolerance = 1e-9;
+
+using OwnerCount = std::pair<const Component*, std::size_t>;
+
+bool OwnerBefore(const OwnerCount& entry, const Component* owner) noexcept {
+  return std::less<const Component*>{}(entry.first, owner);
+}
 
 }  // namespace
 
@@ -55,6 +62,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
   task.scheduler = this;
   root.promise().task = &task;
   tasks_.push_back(std::move(owned));
+  CountStarted(owner);
   Step(task);
   return task.root ? RoutineHandle{task.id} : RoutineHandle{};
 }
@@ -100,6 +108,7 @@ void RoutineScheduler::Drop(RoutineTask& task) {
   }
   task.root.destroy();  // destroys the nested routines' frames with it
   task.root = task.current = {};
+  CountEnded(task.owner);
   ended_ = true;
   task.wait.request.reset();
 }
@@ -110,7 +119,29 @@ void RoutineScheduler::Stop(const Component& owner, RoutineHandle handle) {
   }
 }
 
+void RoutineScheduler::CountStarted(const Component& owner) {
+  const auto at = std::lower_bound(pendingByOwner_.begin(), pendingByOwner_.end(), &owner, OwnerBefore);
+  if (at != pendingByOwner_.end() && at->first == &owner) {
+    ++at->second;
+    return;
+  }
+  // The owners are at most the tasks: room for as many as the task list holds.
+  if (pendingByOwner_.size() == pendingByOwner_.capacity()) {
+    pendingByOwner_.reserve(std::max(tasks_.capacity(), 2 * pendingByOwner_.capacity()));
+  }
+  pendingByOwner_.insert(std::lower_bound(pendingByOwner_.begin(), pendingByOwner_.end(), &owner, OwnerBefore),
+                         {&owner, 1});
+}
+
+void RoutineScheduler::CountEnded(const Component* owner) noexcept {
+  const auto at = std::lower_bound(pendingByOwner_.begin(), pendingByOwner_.end(), owner, OwnerBefore);
+  if (at == pendingByOwner_.end() || at->first != owner) return;
+  if (--at->second == 0) pendingByOwner_.erase(at);
+}
+
 void RoutineScheduler::StopAll(const Component& owner) {
+  const auto at = std::lower_bound(pendingByOwner_.begin(), pendingByOwner_.end(), &owner, OwnerBefore);
+  if (at == pendingByOwner_.end() || at->first != &owner) return;  // nothing pending
   for (auto& task : tasks_) {
     if (task->owner == &owner) Drop(*task);
   }
@@ -162,6 +193,7 @@ void RoutineScheduler::Reserve(std::size_t count) {
   spare_.reserve(tasks_.size() + spare);
   while (spare_.size() < spare) spare_.push_back(std::make_unique<RoutineTask>());
   tasks_.reserve(tasks_.size() + spare_.size());
+  pendingByOwner_.reserve(tasks_.capacity());
 }
 
 std::size_t RoutineScheduler::PendingCount() const noexcept {

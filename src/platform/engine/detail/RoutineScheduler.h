@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zarn::engine {
@@ -57,6 +58,9 @@ private:
   void End(RoutineTask& task);
   void Drop(RoutineTask& task);
   [[nodiscard]] bool Due(const RoutineTask& task) const;
+  // The count of the owner's pending routines, kept as they start and end.
+  void CountStarted(const Component& owner);
+  void CountEnded(const Component* owner) noexcept;  // by address: it may be on its way out
 
   static constexpr std::size_t kMostSpare = 4096;
 
@@ -67,6 +71,10 @@ private:
   std::uint64_t nextId_ = 1;
   int resuming_ = 0;
   bool ended_ = false;  // a task ended since the ended ones were last set aside
+  // Owners with pending routines and how many, by the owner's address: a
+  // component that is switched off without routines (most are) is passed
+  // over without a walk of every task. Only looked up, never walked in order.
+  std::vector<std::pair<const Component*, std::size_t>> pendingByOwner_;
 };
 
 }  // namespace zarn::engine::detail
