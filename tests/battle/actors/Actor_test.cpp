@@ -239,6 +239,31 @@ TEST_F(ActorTest, AnAvatarArrivingAfterItsActorIsDestroyedGoesBackToTheSource) {
   ASSERT_NE(b->Avatar(), nullptr);  // the living actor still takes its own
 }
 
+// Skills that complete when told: a completion of an earlier avatar set-up
+// that comes after a later one began finishes neither.
+TEST_F(ActorTest, AnEarlierSetUpsLateSkillsFinishNoLaterSetUp) {
+  struct HeldSkills : ActorSkills {
+    std::vector<std::function<void()>> held;
+    void InitActorSkills(Actor&, std::function<void()> done) override { held.push_back(std::move(done)); }
+  };
+  auto skills = std::make_shared<HeldSkills>();
+  ActorServices services = Actor::Services();
+  services.Skills = skills;
+  Actor::SetServices(services);
+  Actor* a = Make(BattleSide::Enemy, 0);
+  std::vector<int> calls = {0, 0};
+  a->InstantiateAvatar(1, true, [&calls](Actor*) { ++calls[0]; }, false);
+  a->InstantiateAvatar(1, true, [&calls](Actor*) { ++calls[1]; }, false);
+  ASSERT_EQ(skills->held.size(), 2u);
+  skills->held[0]();
+  EXPECT_EQ(calls, std::vector<int>({0, 0}));
+  EXPECT_FALSE(a->IsInstantiated());
+  skills->held[1]();
+  skills->held[1]();  // once only
+  EXPECT_EQ(calls, std::vector<int>({0, 1}));
+  EXPECT_TRUE(a->IsInstantiated());
+}
+
 class DeathTest : public ActorTest {
 protected:
   void SetUp() override {
