@@ -131,6 +131,14 @@ TEST_F(HeroRecordsTest, BySkinGivesTheSkinsValueEvenWhenEmpty) {
   EXPECT_EQ(character.TemplateURLBySkin(0), "avatar/10");
   EXPECT_EQ(character.TemplateURLBySkin(500), "avatar/skin500");
   EXPECT_EQ(character.TemplateURLBySkin(501), "") << "no fall-back to the character's own";
+  // Copied into a text in use, the path replaces what it held.
+  for (const auto& [skin, url] : {std::pair{0, "avatar/10"}, std::pair{500, "avatar/skin500"}, std::pair{501, ""}}) {
+    std::string into = "a much longer path that the copy must replace entirely";
+    character.CopyTemplateURLBySkin(skin, into);
+    EXPECT_EQ(into, url) << skin;
+  }
+  std::string unknown;
+  EXPECT_THROW(character.CopyTemplateURLBySkin(404, unknown), RecordNotFound);
   EXPECT_EQ(character.BirthAudioBySkin(500), 5);
   EXPECT_EQ(character.DeathAudioBySkin(0), 77);
   EXPECT_THROW((void)character.NameBySkin(404), RecordNotFound);

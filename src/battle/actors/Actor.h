@@ -385,6 +385,17 @@ public:
   // its fight starts), so that dying posts them without allocating; arguments
   // filled before that still describe the unit are kept.
   void PrepareDeathArgs();
+  // --- made ahead of a later birth (ActorAvatar.cpp)
+  // Called on a spare unit of the battle's reserve before the battle's clock
+  // starts: makes ahead what a birth and a death would otherwise allocate
+  // during the battle (the death event's arguments with room for the unit's
+  // name and tag, room for the avatar among the object's children; a
+  // ClientActor adds its two locators). A unit born without it makes them when
+  // it needs them.
+  virtual void ReserveForBirth();
+  // The reserve destroys a spare that was never born: what ReserveForBirth
+  // made outside the unit's own object goes too.
+  virtual void DropReservedForBirth() {}
   void ActorIsDying();
   void ActorIsDissolving();
   virtual void OnActorDead();
@@ -590,6 +601,19 @@ protected:
   // runs several times a frame for every actor).
   friend class ActorSkillManager;
   mutable zarn::engine::Handle<ActorSkillManager> _skillManager;
+
+  // --- the avatar's set-up and the death arguments' storage (ActorAvatar.cpp)
+  // An avatar's set-up waits for its status bar and its skills; both report
+  // to these, with the number of the set-up they belong to, so that their
+  // callbacks hold a pointer and a number only (small enough for the
+  // callbacks' own storage). A later set-up raises the number.
+  void AvatarPartReady(std::uint32_t setUp, bool statusBar);
+  AvatarCallback _avatarReadyCallBack;
+  std::uint32_t _avatarSetUp = 0;
+  bool _avatarStatusBarReady = false;
+  bool _avatarSkillsReady = false;
+  // The arguments of the last death, kept to be filled again for the next.
+  std::shared_ptr<ZarnNotification::ZarnEventArgs> _usedDeathArgs;
 };
 
 constexpr Actor::InCheckPointBattleState operator|(Actor::InCheckPointBattleState a, Actor::InCheckPointBattleState b) noexcept {

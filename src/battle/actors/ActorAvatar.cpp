@@ -41,6 +41,11 @@ using zarn::engine::Vector3;
 namespace {
 // Where a hidden avatar waits for its introduction, far outside the field.
 constexpr Vector3 kOutsideWorldPoint{0, -10000, 0};
+// Children a unit gets during the battle beyond its template's: its avatar
+// and the hints and effects shown on it.
+constexpr std::size_t kBirthChildRoom = 4;
+// Room for a template path of the records in a look made ahead of a birth.
+constexpr std::size_t kLookPathRoom = 128;
 }  // namespace
 
 std::pair<int, int> Actor::SplitAvatarColor(int code) noexcept {
@@ -81,7 +86,10 @@ void Actor::InstantiateAvatar(int itemId, bool needRefreshRadius, AvatarCallback
     });
     return;
   }
-  _look = services.LookOf ? services.LookOf(*this, itemId) : AvatarLookFromRecords(*this, itemId);
+  if (services.LookOf) _look = services.LookOf(*this, itemId);
+  else FillAvatarLookFromRecords(*this, itemId, _look);
+  // The avatar joins the unit's children.
+  Object().ReserveChildren(Object().Children().size() + kBirthChildRoom);
   if (!services.Avatars || _look.TemplateURL.empty()) {
     zarn::engine::Log::Error("actor {}: no avatar template for hero record {}", ActorId, itemId);
     return;
@@ -98,16 +106,6 @@ void Actor::InstantiateAvatar(int itemId, bool needRefreshRadius, AvatarCallback
     AvatarArrived(avatar, needRefreshRadius, callBack, needBirthParticleFX);
   }));
 }
-
-namespace {
-// What an avatar's set-up waits for: its status bar and its skills.
-struct AvatarReadiness {
-  explicit AvatarReadiness(Actor::AvatarCallback callBack) : callBack(std::move(callBack)) {}
-  Actor::AvatarCallback callBack;
-  bool statusBar = false;
-  bool skills = false;
-};
-}  // namespace
 
 void Actor::AvatarArrived(SceneObject* avatar, bool needRefreshRadius, AvatarCallback callBack, bool needBirthParticleFX) {
   const auto [preset, effect] = SplitAvatarColor(_look.AvatarColor);
@@ -127,17 +125,14 @@ void Actor::AvatarArrived(SceneObject* avatar, bool needRefreshRadius, AvatarCal
   AddShadow();
   AdjustActorMaterial();
   Services().Movement->InitData(*this);
-  // The avatar is ready once both the status bar and the skills are; the two
-  // share one record of that, which holds the callback.
-  auto ready = std::make_shared<AvatarReadiness>(std::move(callBack));
-  Services().Hud->InitStatusInfoBar(*this, [self = Handle<Actor>(this), ready] {
-    ready->statusBar = true;
-    if (Actor* actor = self.Get(); actor && ready->skills) actor->FinishInstantiate(ready->callBack);
-  });
-  Services().Skills->InitActorSkills(*this, [self = Handle<Actor>(this), ready] {
-    ready->skills = true;
-    if (Actor* actor = self.Get(); actor && ready->statusBar) actor->FinishInstantiate(ready->callBack);
-  });
+  // The avatar is ready once both the status bar and the skills are. The HUD
+  // reports before InitStatusInfoBar returns; the skill manager, which may
+  // report later, reports only while this actor lives.
+  const std::uint32_t setUp = ++_avatarSetUp;
+  _avatarReadyCallBack = std::move(callBack);
+  _avatarStatusBarReady = _avatarSkillsReady = false;
+  Services().Hud->InitStatusInfoBar(*this, [this, setUp] { AvatarPartReady(setUp, true); });
+  Services().Skills->InitActorSkills(*this, [this, setUp] { AvatarPartReady(setUp, false); });
   // SpecialState plays the animator's "Initial"; Hide parks the avatar out of
   // the world (with or without an animator) until the introduction starts.
   if (Services().Battle->NeedBossIntroduce()) {
@@ -156,6 +151,17 @@ ActorAvatarSource::Ready Actor::WhileAlive(ActorAvatarSource::Ready arrived) {
     }
     arrived(avatar);
   };
+}
+
+void Actor::AvatarPartReady(std::uint32_t setUp, bool statusBar) {
+  if (setUp != _avatarSetUp) return;  // a part of an earlier set-up
+  (statusBar ? _avatarStatusBarReady : _avatarSkillsReady) = true;
+  if (!_avatarStatusBarReady || !_avatarSkillsReady) return;
+  // Once only; taken out first, as the callback may begin another set-up.
+  ++_avatarSetUp;
+  const AvatarCallback callBack = std::move(_avatarReadyCallBack);
+  _avatarReadyCallBack = nullptr;
+  FinishInstantiate(callBack);
 }
 
 void Actor::FinishInstantiate(const AvatarCallback& callBack) {
@@ -296,12 +302,55 @@ bool DeathArgsDescribe(const ZarnEventArgs& args, const Actor& actor) {
          *typed == actor.Type;
 }
 
+// Writes the unit's particulars over those of earlier arguments of a death,
+// into the storage their values already have; false (nothing written) unless
+// the table holds exactly the four of FillDeathArgs.
+bool RefillDeathArgs(ZarnEventArgs& args, const Actor& actor) {
+  ZarnEventArgs::Table& data = args.Data();
+  if (data.Count() != 4) return false;
+  // The table hands out its values read-only; the arguments are this actor's own.
+  auto* id = const_cast<int*>(data.Get(ArgKeys::actorId));
+  auto* name = const_cast<std::string*>(data.Get(ArgKeys::gameObjectName));
+  auto* tag = const_cast<std::string*>(data.Get(ArgKeys::tag));
+  auto* type = const_cast<std::any*>(data.Get(ArgKeys::actorType));
+  ActorType* typed = type ? std::any_cast<ActorType>(type) : nullptr;
+  if (!id || !name || !tag || !typed) return false;
+  *id = actor.ActorId;
+  name->assign(actor.Object().Name());
+  tag->assign(actor.Object().Tag());
+  *typed = actor.Type;
+  return true;
+}
+
+// Room for the unit's name and tag in arguments made ahead, so that the names
+// the battle gives its units fit without allocating.
+constexpr std::size_t kDeathNameRoom = 64;
+constexpr std::size_t kDeathTagRoom = 32;
+
 }  // namespace
 
 void Actor::PrepareDeathArgs() {
   if (_deathArgs && DeathArgsDescribe(*_deathArgs, *this)) return;
+  // Arguments made ahead or posted at an earlier death are filled again.
+  if (!_deathArgs) _deathArgs = std::move(_usedDeathArgs);
+  if (_deathArgs && RefillDeathArgs(*_deathArgs, *this)) return;
   _deathArgs = std::make_shared<ZarnEventArgs>();
   FillDeathArgs(*_deathArgs, *this);
+}
+
+void Actor::ReserveForBirth() {
+  if (!_deathArgs && !_usedDeathArgs) {
+    _usedDeathArgs = std::make_shared<ZarnEventArgs>();
+    FillDeathArgs(*_usedDeathArgs, *this);
+    const_cast<std::string*>(_usedDeathArgs->Data().Get(ArgKeys::gameObjectName))->reserve(kDeathNameRoom);
+    const_cast<std::string*>(_usedDeathArgs->Data().Get(ArgKeys::tag))->reserve(kDeathTagRoom);
+  }
+  // The avatar joins the unit's children at birth; its look's paths are
+  // copied from the records.
+  Object().ReserveChildren(Object().Children().size() + kBirthChildRoom);
+  _look.TemplateURL.reserve(kLookPathRoom);
+  _look.DeadParticleFX.reserve(kLookPathRoom);
+  Services().Hud->ReserveWidgetsFor(*this);
 }
 
 void Actor::SetActorToDead() {
@@ -319,6 +368,7 @@ void Actor::SetActorToDead() {
     args = &fresh;
   }
   NotificationCenter::GetInstance().PostNotification(Events::ACTOR_IS_DEAD, nullptr, args);
+  if (prepared) _usedDeathArgs = prepared;
   SetActorState(States::Dying);
   ActorServices& services = Services();
   services.Hud->RemoveStatusInfoBar(*this);

@@ -188,6 +188,9 @@ public:
   virtual ~ActorHud() = default;
   // Binds a status bar to the actor; `done` runs once it is ready.
   virtual void InitStatusInfoBar(Actor& actor, std::function<void()> done) { done(); }
+  // Makes the actor's entry ahead of its birth (a spare unit of the battle's
+  // reserve), so that binding its widgets during the battle allocates none.
+  virtual void ReserveWidgetsFor(Actor& actor) {}
   virtual void RemoveStatusInfoBar(Actor& actor) {}
   // Shows the skill name and icon over the actor while it releases the skill.
   virtual void ShowPerformingSkillName(Actor& actor, const Skill& skill) {}

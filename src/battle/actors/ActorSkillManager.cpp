@@ -101,6 +101,7 @@ ActorSkillManager::ActorSkillManager() {
 
 void ActorSkillManager::OnCreated() {
   _actor = GetComponent<Actor>();
+  _actorAlive = _actor;
   _skillEffectManager = GetComponent<SkillEffectManager>();
   if (_actor) {
     _actor->PlayerAuraAttributes.assign(BattleAttributeManager::AttributesCount, 0.0f);
@@ -166,7 +167,7 @@ void ActorSkillManager::BehaviourArrived(std::uint32_t slot, std::uint32_t index
     if (ActorAvatarSource* back = Actor::Services().Avatars.get(); back && copy) back->Store(copy, 0);
     return;
   }
-  if (copy && _actor) Actor::Services().Performances->Bind(*copy, *_actor);
+  if (Actor* actor = _actorAlive.Get(); copy && actor) Actor::Services().Performances->Bind(*copy, *actor);
   BehaviourLoad& load = _loads[slot];
   load.Copies[index] = copy;
   if (++load.Arrived < load.Copies.size()) return;
@@ -196,7 +197,9 @@ void ActorSkillManager::CompleteSetUp() {
   // Moved out first: the callback may begin another set-up.
   std::function<void()> done = std::move(_setUpDone);
   _setUpDone = nullptr;
-  if (done) done();
+  // The callback is about this manager's actor (its avatar's set-up): it runs
+  // only while that actor lives.
+  if (done && (!_actor || _actorAlive)) done();
 }
 
 void ActorSkillManager::InitActorSkills(std::function<void()> callBack) {

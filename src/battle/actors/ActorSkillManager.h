@@ -145,6 +145,8 @@ private:
   std::size_t _setUpLeft = 0;       // skills of the set-up not counted yet
   bool _setUpPending = false;
   std::function<void()> _setUpDone;
+  // Whether `_actor` still lives when a set-up completes later.
+  zarn::engine::Handle<Actor> _actorAlive;
 };
 
 }  // namespace ZarnGamePlay

@@ -13,19 +13,32 @@ namespace ZarnGamePlay {
 
 AvatarLook AvatarLookFromRecords(const Actor& actor, int itemId) {
   AvatarLook look;
+  FillAvatarLookFromRecords(actor, itemId, look);
+  return look;
+}
+
+void FillAvatarLookFromRecords(const Actor& actor, int itemId, AvatarLook& look) {
+  // What a look without records has; the texts keep their storage.
+  look.TemplateURL.clear();
+  look.ScalingSize = AvatarLook{}.ScalingSize;
+  look.AvatarColor = 0;
+  look.DeadParticleFX.clear();
+  look.Quality = 0;
+  look.DeathAudio = 0;
+  look.InitialState = 0;
   HeroItem item;
   try {
     item = StaticConfigManager::GetInstance().GetHeroItemByItemID(itemId);
   } catch (const TableError& error) {
     // No look: the actor logs the missing template and makes no avatar.
     zarn::engine::Log::Error("actor {}: hero record {} cannot be read: {}", actor.ActorId, itemId, error.what());
-    return look;
+    return;
   }
   const HeroCharacterItem& character = item->CharacterItem;
   const Hero* hero = actor.GetHero().get();
   const int skin = hero ? hero->SkinId() : 0;
-  look.TemplateURL = character.TemplateURLBySkin(skin);
-  look.DeadParticleFX = character->DeadParticleFX;
+  character.CopyTemplateURLBySkin(skin, look.TemplateURL);
+  look.DeadParticleFX.assign(character->DeadParticleFX);
   look.Quality = character->Quality;
   look.DeathAudio = character.DeathAudioBySkin(skin);
   look.InitialState = static_cast<int>(character->InitialState);
@@ -50,7 +63,6 @@ AvatarLook AvatarLookFromRecords(const Actor& actor, int itemId) {
     look.ScalingSize = item->ScalingSize;
   }
   if (look.ScalingSize == 0) look.ScalingSize = 1;  // a stored 0 reads as 1
-  return look;
 }
 
 }  // namespace ZarnGamePlay

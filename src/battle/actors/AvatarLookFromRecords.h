@@ -8,5 +8,8 @@
 namespace ZarnGamePlay {
 
 [[nodiscard]] AvatarLook AvatarLookFromRecords(const Actor& actor, int itemId);
+// The same, written over `look` (every field set again) into the storage its
+// texts already have, so that a unit born again allocates no new paths.
+void FillAvatarLookFromRecords(const Actor& actor, int itemId, AvatarLook& look);
 
 }  // namespace ZarnGamePlay

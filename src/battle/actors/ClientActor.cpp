@@ -25,7 +25,10 @@
 #include "shell/NotificationCenter.h"
 #include "shell/ZarnEventArgs.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
+#include <string_view>
 
 namespace ZarnGamePlay {
 
@@ -91,12 +94,56 @@ SceneObject* ObjectOf(zarn::engine::Transform* t) { return t ? &t->Object() : nu
 
 // --- creation
 
+namespace {
+
+constexpr std::string_view kPositionLocatorSuffix = "_PositionLocator";
+constexpr std::string_view kMoveObjectPrefix = "actor_move_";
+// Room in a reserved locator's name: the longer text and the digits of any int.
+constexpr std::size_t kLocatorNameRoom = 32;
+
+// "<prefix><id><suffix>", written into the storage of a reserved locator's
+// name (or a new object's when none was reserved).
+SceneObject& LocatorNamed(zarn::engine::Handle<SceneObject>& reserved, std::string_view prefix, int actorId,
+                          std::string_view suffix) {
+  char text[kLocatorNameRoom + 16];
+  char* end = std::copy(prefix.begin(), prefix.end(), text);
+  end = std::to_chars(end, text + sizeof text, actorId).ptr;
+  end = std::copy(suffix.begin(), suffix.end(), end);
+  const std::string_view name(text, static_cast<std::size_t>(end - text));
+  SceneObject* object = reserved.Get();
+  reserved.Reset();
+  if (!object) return SceneObject::Create(std::string(name));
+  object->AssignName(name);
+  return *object;
+}
+
+SceneObject& ReservedLocator() {
+  std::string name;
+  name.reserve(kLocatorNameRoom);
+  return SceneObject::Create(std::move(name));
+}
+
+}  // namespace
+
+void ClientActor::ReserveForBirth() {
+  Actor::ReserveForBirth();
+  if (!_reservedPositionLocator) _reservedPositionLocator = ReservedLocator();
+  if (!_reservedMoveObject) _reservedMoveObject = ReservedLocator();
+}
+
+void ClientActor::DropReservedForBirth() {
+  SceneObject::Destroy(_reservedPositionLocator.Get());
+  SceneObject::Destroy(_reservedMoveObject.Get());
+  _reservedPositionLocator.Reset();
+  _reservedMoveObject.Reset();
+}
+
 void ClientActor::Birth(BattleSide side, int actorId, std::shared_ptr<Hero> hero, bool needBirthParticleFX, AvatarCallback callBack) {
   SetHero(std::move(hero));
   Type = ActorType::Actor;
-  _positionLocatorObject = &SceneObject::Create(std::to_string(actorId) + "_PositionLocator");
+  _positionLocatorObject = &LocatorNamed(_reservedPositionLocator, {}, actorId, kPositionLocatorSuffix);
   PositionLocator = &_positionLocatorObject->GetTransform();
-  _moveObject = &SceneObject::Create("actor_move_" + std::to_string(actorId));
+  _moveObject = &LocatorNamed(_reservedMoveObject, kMoveObjectPrefix, actorId, {});
   MoveTransform = &_moveObject->GetTransform();
   InitBirthData(side, actorId, std::move(callBack), needBirthParticleFX);
 }

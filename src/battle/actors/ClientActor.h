@@ -48,6 +48,11 @@ public:
   // --- creation
   void Birth(BattleSide side, int actorId, std::shared_ptr<Hero> hero, bool needBirthParticleFX, AvatarCallback callBack);
   void InitBirthData(BattleSide side, int actorId, AvatarCallback callBack, bool needBirthParticleFX);
+  // Also makes the two locators of the unit's birth ("<id>_PositionLocator" and
+  // "actor_move_<id>"), each a plain active root at the origin with room for
+  // its name; the birth names and takes them instead of making new ones.
+  void ReserveForBirth() override;
+  void DropReservedForBirth() override;
 
   // --- commands of the battle flow
   void StartPatrolling(int pathIndex, int posIndex, std::function<void()> callBackFunc, int wayPointIndex) override;
@@ -195,6 +200,10 @@ private:
   zarn::engine::SceneObject* _strategyParticleFx = nullptr;
   zarn::engine::SceneObject* _positionLocatorObject = nullptr;
   zarn::engine::SceneObject* _moveObject = nullptr;
+
+  // --- the locators made ahead of the birth (ReserveForBirth)
+  zarn::engine::Handle<zarn::engine::SceneObject> _reservedPositionLocator;
+  zarn::engine::Handle<zarn::engine::SceneObject> _reservedMoveObject;
 };
 
 }  // namespace ZarnGamePlay

@@ -58,6 +58,7 @@ void BattleUnitFactory::ReserveUnits(const std::shared_ptr<zarn::engine::Templat
     reservedActive_ = spare->ActiveSelf();
     spare->SetActive(false);
     spare->SetParent(nullptr, false);
+    if (Actor* actor = spare->GetComponent<Actor>()) actor->ReserveForBirth();
     reserve_.emplace_back(spare);
   }
   SceneObject::Destroy(&holder);
@@ -80,7 +81,12 @@ SceneObject* BattleUnitFactory::TakeReserved(const std::shared_ptr<zarn::engine:
 void BattleUnitFactory::DropReserve() {
   // Without a current engine the copies went with its world.
   if (zarn::engine::Engine::Current()) {
-    for (std::size_t i = nextReserved_; i < reserve_.size(); ++i) SceneObject::Destroy(reserve_[i].Get());
+    for (std::size_t i = nextReserved_; i < reserve_.size(); ++i) {
+      SceneObject* spare = reserve_[i].Get();
+      if (!spare) continue;
+      if (Actor* actor = spare->GetComponent<Actor>()) actor->DropReservedForBirth();
+      SceneObject::Destroy(spare);
+    }
   }
   reserve_.clear();
   nextReserved_ = 0;

@@ -21,7 +21,8 @@
 // Units that enter during the battle (a later wave) can be built before its
 // clock starts: ReserveUnits makes spare copies of a base template, inactive,
 // so that their components are made (constructors and template fields) but not
-// yet created. Instantiate of that template takes the oldest spare copy, sets
+// yet created; each spare's actor makes ahead what its birth and death would
+// otherwise allocate (Actor::ReserveForBirth). Instantiate of that template takes the oldest spare copy, sets
 // its pose and activates it (as far as the template's root is active):
 // OnCreated, OnActivated and the first frame then come in the same order as
 // for a fresh copy, and the name, tag and birth that follow are the same. With no spare copy left it builds a fresh one. Spare

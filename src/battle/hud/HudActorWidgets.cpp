@@ -145,6 +145,8 @@ void HudActorWidgets::InitStatusInfoBar(Actor& actor, std::function<void()> done
   done();
 }
 
+void HudActorWidgets::ReserveWidgetsFor(Actor& actor) { Slot(actor); }
+
 void HudActorWidgets::RemoveStatusInfoBar(Actor& actor) {
   DisableChatBubble(actor);
   const Widgets* found = Find(actor);

@@ -41,6 +41,9 @@ public:
   using Actor = ZarnGamePlay::Actor;
 
   void InitStatusInfoBar(Actor& actor, std::function<void()> done) override;
+  // An entry without widgets, as the first request for the actor's widgets
+  // makes.
+  void ReserveWidgetsFor(Actor& actor) override;
   void RemoveStatusInfoBar(Actor& actor) override;
   void ShowPerformingSkillName(Actor& actor, const ZarnGamePlay::Skill& skill) override;
   // The cast bar through the running battle's panel; nothing without one.

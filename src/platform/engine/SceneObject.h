@@ -54,6 +54,9 @@ public:
 
   [[nodiscard]] const std::string& Name() const noexcept { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
+  // The same, written into the storage the name already has: nothing is
+  // allocated when the new name fits it.
+  void AssignName(std::string_view name) { name_.assign(name); }
   [[nodiscard]] const std::string& Tag() const noexcept { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
   [[nodiscard]] bool CompareTag(std::string_view tag) const noexcept { return tag_ == tag; }

@@ -99,6 +99,8 @@ public:
   [[nodiscard]] std::string NameBySkin(int skinId) const;
   [[nodiscard]] std::string HighTemplateURLBySkin(int skinId) const;
   [[nodiscard]] std::string TemplateURLBySkin(int skinId) const;
+  // The same, written into `into`'s storage (nothing allocated when it fits).
+  void CopyTemplateURLBySkin(int skinId, std::string& into) const;
   [[nodiscard]] std::vector<std::string> EvolveTemplateURLBySkin(int skinId) const;
   [[nodiscard]] int BirthAudioBySkin(int skinId) const;
   [[nodiscard]] int DeathAudioBySkin(int skinId) const;

@@ -90,6 +90,15 @@ std::string HeroCharacterItem::HighTemplateURLBySkin(int skinId) const {
 std::string HeroCharacterItem::TemplateURLBySkin(int skinId) const {
   return BySkin(*this, skinId, &D::TemplateURL, &S::TemplateURL);
 }
+void HeroCharacterItem::CopyTemplateURLBySkin(int skinId, std::string& into) const {
+  if (skinId == 0) {
+    into.assign((*this)->TemplateURL);
+    return;
+  }
+  // The skin record is taken from the cache and kept while its text is copied.
+  const HeroCharacterSkinItem skin = StaticConfigManager::GetInstance().GetHeroCharacterSkinItemByItemID(skinId);
+  into.assign(skin->TemplateURL);
+}
 std::vector<std::string> HeroCharacterItem::EvolveTemplateURLBySkin(int skinId) const {
   return BySkin(*this, skinId, &D::EvolveTemplateURL, &S::EvolveTemplateURL);
 }

@@ -123,6 +123,50 @@ TEST_F(SkillManagerTest, SetUpCompletesOnceEverySkillIsCounted) {
   }
 }
 
+// An avatar is ready once its status bar and its skills are: its callback runs
+// once, after the last behaviour is in, never for an earlier set-up and never
+// for an actor that is gone.
+TEST_F(SkillManagerTest, AnAvatarIsReadyOnceItsSkillsAreInAndOnlyForItsLatestSetUp) {
+  Load(Json::array({SkillRow(1, 2, {{"skillAction", Texts({"ZarnTemplates/Skill/A", "ZarnTemplates/Skill/B"})}})}),
+       EffectRows());
+  enum class Then { Nothing, SetUpAgain, ActorGone };
+  struct Case {
+    const char* name;
+    Then then;
+    std::vector<int> calls;  // of the first and the second set-up's callbacks
+  };
+  const Case cases[] = {
+      {"one set-up", Then::Nothing, {1, 0}},
+      {"a second set-up completing before the first's skills are in", Then::SetUpAgain, {0, 1}},
+      {"the actor is gone before its skills are in", Then::ActorGone, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    me = Caster(BattleSide::Player, 0);
+    GiveSkill(*me, 1);
+    avatars->holdBack = true;
+    std::vector<int> calls = {0, 0};
+    me->InstantiateAvatar(1, true, [&calls](Actor*) { ++calls[0]; }, false);
+    avatars->Release();  // the avatar; its skill's behaviours still load
+    EXPECT_FALSE(me->IsInstantiated());
+    if (c.then == Then::SetUpAgain) {
+      // The second avatar and its behaviours come at once; the first's come after.
+      avatars->holdBack = false;
+      me->InstantiateAvatar(1, true, [&calls](Actor*) { ++calls[1]; }, false);
+    }
+    if (c.then == Then::ActorGone) {
+      zarn::engine::Component::Destroy(me);
+      Steps(1);
+    }
+    avatars->Release();
+    avatars->Release();
+    EXPECT_EQ(calls, c.calls);
+    if (c.then != Then::ActorGone) {
+      EXPECT_TRUE(me->IsInstantiated());
+    }
+  }
+}
+
 TEST_F(SkillManagerTest, BehavioursOfAnEarlierSetUpAreHandedBackUnused) {
   Load(Json::array({SkillRow(1, 2, {{"skillAction", Texts({"ZarnTemplates/Skill/A"})}})}), EffectRows());
   GiveSkill(*me, 1);

@@ -239,6 +239,31 @@ TEST_F(ActorTest, AnAvatarArrivingAfterItsActorIsDestroyedGoesBackToTheSource) {
   ASSERT_NE(b->Avatar(), nullptr);  // the living actor still takes its own
 }
 
+// Skills that complete when told: a completion of an earlier avatar set-up
+// that comes after a later one began finishes neither.
+TEST_F(ActorTest, AnEarlierSetUpsLateSkillsFinishNoLaterSetUp) {
+  struct HeldSkills : ActorSkills {
+    std::vector<std::function<void()>> held;
+    void InitActorSkills(Actor&, std::function<void()> done) override { held.push_back(std::move(done)); }
+  };
+  auto skills = std::make_shared<HeldSkills>();
+  ActorServices services = Actor::Services();
+  services.Skills = skills;
+  Actor::SetServices(services);
+  Actor* a = Make(BattleSide::Enemy, 0);
+  std::vector<int> calls = {0, 0};
+  a->InstantiateAvatar(1, true, [&calls](Actor*) { ++calls[0]; }, false);
+  a->InstantiateAvatar(1, true, [&calls](Actor*) { ++calls[1]; }, false);
+  ASSERT_EQ(skills->held.size(), 2u);
+  skills->held[0]();
+  EXPECT_EQ(calls, std::vector<int>({0, 0}));
+  EXPECT_FALSE(a->IsInstantiated());
+  skills->held[1]();
+  skills->held[1]();  // once only
+  EXPECT_EQ(calls, std::vector<int>({0, 1}));
+  EXPECT_TRUE(a->IsInstantiated());
+}
+
 class DeathTest : public ActorTest {
 protected:
   void SetUp() override {
@@ -355,6 +380,73 @@ TEST_F(DeathTest, AMissingDeathEventEndsDyingAfterTheFallbackTime) {
   }
   EXPECT_EQ(a->State, Actor::States::None);
   EXPECT_EQ(avatars->stored, std::vector<SceneObject*>({avatar}));
+}
+
+// The death event describes the unit as it is when it dies, whether its
+// arguments were made ahead (the battle's reserve), prepared before its fight
+// or filled again from an earlier death, and whatever the listeners of an
+// earlier death did to them.
+TEST_F(DeathTest, TheDeathEventDescribesTheUnitAsItIsWhenItDies) {
+  struct Seen {
+    int id = 0;
+    std::string name, tag;
+    ActorType type = ActorType::None;
+    std::size_t count = 0;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  bool addKey = false;
+  const ZarnNotification::EventHandler look({&seen, nullptr}, [&](const std::any*, ZarnNotification::ZarnEventArgs* e) {
+    using ZarnNotification::ArgKeys;
+    const std::any* type = e->Data().Get(ArgKeys::actorType);
+    seen.push_back({*e->Data().Get(ArgKeys::actorId), *e->Data().Get(ArgKeys::gameObjectName),
+                    *e->Data().Get(ArgKeys::tag), type ? std::any_cast<ActorType>(*type) : ActorType::None,
+                    e->Data().Count()});
+    // A listener may add to the arguments it is shown.
+    if (addKey) e->Data().Add(ArgKeys::flag, "seen");
+  });
+  auto& center = ZarnNotification::NotificationCenter::GetInstance();
+  center.AddEventHandler(ZarnNotification::Events::ACTOR_IS_DEAD, look);
+  struct Case {
+    const char* what;
+    bool reserved;   // its arguments made ahead, before it was named
+    bool prepared;   // prepared before its fight, then renamed
+    bool listenerAdds;
+  };
+  const Case cases[] = {
+      {"made at the death", false, false, false},
+      {"made ahead", true, false, false},
+      {"made ahead and prepared", true, true, false},
+      {"prepared, then renamed", false, true, false},
+      {"after a listener added to them", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Actor* a = Make(BattleSide::Enemy, 0, 0, 10, "Enemy");
+    if (c.reserved) a->ReserveForBirth();
+    a->Object().SetName("enemy_with_a_name_longer_than_any_small_buffer_" + std::to_string(a->ActorId));
+    a->InstantiateAvatar(1, true, nullptr, false);
+    a->SetActorState(Actor::States::InCheckPointBattle);
+    if (c.prepared) a->PrepareDeathArgs();
+    a->Object().SetName("renamed_" + std::to_string(a->ActorId));
+    a->Object().SetTag("Boss");
+    a->Type = ActorType::Summon;
+    addKey = c.listenerAdds;
+    seen.clear();
+    a->SetActorToDead();
+    // Born again under another id and name, it dies once more.
+    a->ActorId += 100;
+    a->Object().SetName("again");
+    a->Object().SetTag("Enemy");
+    a->Type = ActorType::Actor;
+    addKey = false;
+    a->PrepareDeathArgs();
+    a->SetActorToDead();
+    const std::vector<Seen> expected = {{a->ActorId - 100, "renamed_" + std::to_string(a->ActorId - 100), "Boss", ActorType::Summon, 4},
+                                        {a->ActorId, "again", "Enemy", ActorType::Actor, 4}};
+    EXPECT_EQ(seen, expected);
+  }
+  center.RemoveEventHandler(ZarnNotification::Events::ACTOR_IS_DEAD, look);
 }
 
 TEST_F(ActorTest, ScriptsReadAndDriveAnActor) {

@@ -51,6 +51,32 @@ TEST_F(AvatarLookTest, MapUnitsTakeSizeAndColourFromTheirMapEnemyRecord) {
   }
 }
 
+// A look filled over one in use is the look read afresh: nothing of the
+// earlier one stays, a missing record included.
+TEST_F(AvatarLookTest, ALookFilledOverAnotherIsTheFreshLook) {
+  Actor* mapUnit = Make(BattleSide::Enemy, 0);
+  mapUnit->SetHero(InstanceDataObject::Create<PlotHero>(50));
+  Actor* plain = Make(BattleSide::Enemy, 0);
+  const std::pair<Actor*, int> reads[] = {{plain, 2}, {plain, 1}, {plain, 999}, {mapUnit, 1}};
+  for (const auto& [actor, item] : reads) {
+    SCOPED_TRACE(item);
+    AvatarLook used = AvatarLookFromRecords(*mapUnit, 1);
+    used.DeadParticleFX = "ZarnTemplates/Fx/Left/Over";
+    used.Quality = 3;
+    used.DeathAudio = 9;
+    used.InitialState = 2;
+    FillAvatarLookFromRecords(*actor, item, used);
+    const AvatarLook fresh = AvatarLookFromRecords(*actor, item);
+    EXPECT_EQ(used.TemplateURL, fresh.TemplateURL);
+    EXPECT_FLOAT_EQ(used.ScalingSize, fresh.ScalingSize);
+    EXPECT_EQ(used.AvatarColor, fresh.AvatarColor);
+    EXPECT_EQ(used.DeadParticleFX, fresh.DeadParticleFX);
+    EXPECT_EQ(used.Quality, fresh.Quality);
+    EXPECT_EQ(used.DeathAudio, fresh.DeathAudio);
+    EXPECT_EQ(used.InitialState, fresh.InitialState);
+  }
+}
+
 TEST_F(AvatarLookTest, AMissingHeroRecordIsLoggedAndTheAvatarSkipped) {
   Actor* a = Make(BattleSide::Enemy, 0);
   EXPECT_TRUE(AvatarLookFromRecords(*a, 999).TemplateURL.empty());

@@ -18,6 +18,8 @@
 
 #include <fmt/format.h>
 
+#include <limits>
+
 namespace flow_test {
 
 // Writes each moment of its life into `trace`, with its object's name, where
@@ -69,6 +71,13 @@ int SpareRoots(const std::string& name) {
   for (const SceneObject* root : zarn::engine::detail::World::Get().Roots()) {
     if (root->Name() == name && !root->ActiveSelf()) ++count;
   }
+  return count;
+}
+
+// Locators made ahead of a birth: active roots without a name yet.
+int UnnamedRoots() {
+  int count = 0;
+  for (const SceneObject* root : zarn::engine::detail::World::Get().Roots()) count += root->Name().empty() && root->ActiveSelf();
   return count;
 }
 
@@ -180,9 +189,18 @@ TEST_F(FlowTest, AUnitTakenFromTheReserveIsMadeAndBornAsAFreshOneIs) {
       trace.push_back(fmt::format("born {} id {} side {} mover {}", born, actor->ActorId, static_cast<int>(actor->Side),
                                   SceneObject::Find("actor_move_" + std::to_string(id)) != nullptr));
       trace.push_back("after " + Describe(actor->Object()));
+      // Its two locators: plain roots named for its id, the actor's own.
+      for (SceneObject* locator : {SceneObject::Find(std::to_string(id) + "_PositionLocator"),
+                                   SceneObject::Find("actor_move_" + std::to_string(id))}) {
+        trace.push_back(locator ? fmt::format("locator {} {}", Describe(*locator), locator->Parent() ? "child" : "root")
+                                : "no locator");
+      }
+      EXPECT_EQ(actor->PositionLocator, &SceneObject::Find(std::to_string(id) + "_PositionLocator")->GetTransform());
+      EXPECT_EQ(dynamic_cast<ClientActor&>(*actor).MoveTransform, &SceneObject::Find("actor_move_" + std::to_string(id))->GetTransform());
       ReserveTrace::trace = nullptr;
       SceneObject::Destroy(&actor->Object());
       SceneObject::Destroy(SceneObject::Find("actor_move_" + std::to_string(id)));
+      SceneObject::Destroy(SceneObject::Find(std::to_string(id) + "_PositionLocator"));
       engine->Frame(kDt);
       return trace;
     };
@@ -205,6 +223,10 @@ TEST_F(FlowTest, AUnitTakenFromTheReserveIsMadeAndBornAsAFreshOneIs) {
 
     EXPECT_EQ(make(reserving, 7), made);
     EXPECT_EQ(reserving.ReservedUnits(), 0);
+    // A unit of another id (the longest an id can be) from a later reserve is named for its own id.
+    reserving.ReserveUnits(base, 1);
+    BattleUnitFactory freshAgain;
+    EXPECT_EQ(make(reserving, std::numeric_limits<int>::min()), make(freshAgain, std::numeric_limits<int>::min()));
   }
 }
 
@@ -250,6 +272,7 @@ TEST_F(FlowTest, TheReserveHandsOutItsCopiesOldestFirstAndThenFreshOnes) {
 TEST_F(FlowTest, SpareCopiesGoWithTheFactoryOrWhenAnotherTemplateIsReserved) {
   const auto base = UnitTemplate("HeroBase", kTraced);
   const auto other = UnitTemplate("ThiefBase", R"({"name": "ThiefBase", "components": [{"type": "ClientActor"}]})");
+  int unnamedWithTheSpares = 0;
   {
     BattleUnitFactory factory;
     factory.ReserveUnits(base, 3);
@@ -276,9 +299,12 @@ TEST_F(FlowTest, SpareCopiesGoWithTheFactoryOrWhenAnotherTemplateIsReserved) {
     EXPECT_EQ(factory.ReservedUnits(), 0);
     EXPECT_TRUE(factory.Instantiate(other, {}, zarn::engine::Quaternion::Identity())->Object().ActiveSelf());
     factory.ReserveUnits(other, 2);
+    unnamedWithTheSpares = UnnamedRoots();
   }
   engine->Frame(kDt);
   EXPECT_EQ(SpareRoots("ThiefBase"), 0);
+  // The locators made ahead for the two spare copies still waiting went with them.
+  EXPECT_EQ(UnnamedRoots(), unnamedWithTheSpares - 4);
   // Without a template there is nothing to reserve.
   BattleUnitFactory empty;
   empty.ReserveUnits(nullptr, 2);

@@ -126,6 +126,26 @@ TEST_F(ActorWidgets, EachActorGetsTheNumbersOfItsKindAndABar) {
   }
 }
 
+// An entry made ahead of the birth holds no widget and asks for none; the
+// bar and numbers then come as for an actor without one.
+TEST_F(ActorWidgets, AnEntryMadeAheadHoldsNoWidgetsUntilTheBarIsAskedFor) {
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "made ahead" : "made with the bar");
+    pool->requested.clear();
+    Actor& actor = MakeActor("Enemy", ZarnGamePlay::BattleSide::Enemy);
+    if (ahead) hud->ReserveWidgetsFor(actor);
+    EXPECT_TRUE(pool->requested.empty());
+    EXPECT_FALSE(hud->HasStatusInfoBar(actor));
+    EXPECT_FALSE(hud->HasNumberFloating(actor));
+    hud->InitStatusInfoBar(actor, [] {});
+    EXPECT_THAT(pool->requested, ::testing::ElementsAre(std::string(HudActorWidgets::kStatusBar),
+                                                        std::string(HudActorWidgets::kMonsterNumbers)));
+    ASSERT_TRUE(hud->HasStatusInfoBar(actor));
+    EXPECT_EQ(hud->StatusBarOf(actor)->CurrentActor(), &actor);
+    EXPECT_TRUE(hud->HasNumberFloating(actor));
+  }
+}
+
 // Copies the pool has at hand are set up at once, as arriving ones are: the
 // same bar and numbers, bound to the actor, without a load asked for; a bar
 // for an actor that is dead by then goes back.
