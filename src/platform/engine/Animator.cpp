@@ -173,6 +173,10 @@ bool Animator::HasParameter(std::string_view name) const noexcept { return Find(
 void Animator::ResetParameters() {
   parameters_.clear();
   ++parameterResets_;
+  // Room for a few parameters made by their first set (a trigger the scripts
+  // pull in the middle of a battle), so that set needs no heap.
+  constexpr std::size_t kUndeclaredRoom = 4;
+  parameters_.reserve((table_ ? table_->Parameters().size() : 0) + kUndeclaredRoom);
   if (!table_) return;
   for (const AnimatorParameterDefault& d : table_->Parameters()) {
     parameters_.push_back(Parameter{d.name, d.kind, d.kind == Kind::Trigger ? 0.0f : d.value, true, d.value});

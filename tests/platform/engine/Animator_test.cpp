@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "ScopedAllocationCount.h"
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/Log.h"
@@ -297,6 +298,22 @@ TEST_F(AnimatorTest, ParametersByNameAndTheirReset) {
   EXPECT_FLOAT_EQ(animator->GetFloat("AttackSpeed"), 1);
   EXPECT_FLOAT_EQ(animator->GetClipLength("attack01"), 0.8f);
   EXPECT_FLOAT_EQ(animator->GetClipLength("nothing"), 0.0f);
+}
+
+// A few parameters made by their first set fit the room made at the reset.
+TEST_F(AnimatorTest, TheFirstSetsOfAFewUndeclaredParametersNeedNoHeap) {
+  for (const bool withTable : {true, false}) {
+    if (!withTable) animator = SceneObject::Create("bare").AddComponent<Animator>();
+    animator->ResetParameters();
+    ScopedAllocationCount count;
+    animator->SetTrigger("open");
+    animator->SetTrigger("close");
+    animator->SetFloat("Made", 2);
+    animator->SetBool("Flag", true);
+    EXPECT_EQ(count.Count(), 0u) << (withTable ? "with a table" : "without one");
+    EXPECT_TRUE(animator->IsTriggerSet("open"));
+    EXPECT_FLOAT_EQ(animator->GetFloat("Made"), 2);
+  }
 }
 
 TEST_F(AnimatorTest, ReceiversAddedToAnObjectOfManyComponentsAreFound) {
