@@ -145,10 +145,28 @@ void ClientBattleManager::DoStartBattleJob() {
     coordinator->ReserveCampLists(coordinator->AllActors.size() + waveUnits);
     coordinator->ReserveActorEntries(waveUnits);
     // A later wave is made while a death is posted, and each of its units
-    // (the unit and its buffs) listens for deaths: room on the bus for them.
-    constexpr std::size_t kDeathHandlersPerUnit = 2;
-    ZarnNotification::NotificationCenter::GetInstance().ReserveHandlers(ZarnNotification::Events::ACTOR_IS_DEAD,
-                                                                        kDeathHandlersPerUnit * waveUnits);
+    // subscribes to these events when it activates (the unit, its buffs, its
+    // skills and its skill effects): room on the bus for them all.
+    using ZarnNotification::Events;
+    static constexpr struct {
+      std::string_view event;
+      std::size_t perUnit;
+    } kUnitHandlers[] = {
+        {Events::ACTOR_IS_DEAD, 2},
+        {Events::ACTOR_IS_BIRTH, 2},
+        {Events::BATTLE_MODE_QUIT, 2},
+        {Events::BATTLE_IS_WIN, 1},
+        {Events::BATTLE_IS_END, 1},
+        {Events::CLEAR_ALL_BATTLE_EFFECT, 1},
+        {Events::REMOVE_SKILL_EFFECT, 1},
+        {Events::CLEAR_ACTOR_DEBUFF, 1},
+        {Events::SKILL_RELEASED, 1},
+        {Events::RETARGET_ACTOR_DEFAULT_TARGET, 1},
+        {Events::CHANGE_ALLIANCE_RENDERER_STATE, 1},
+        {Events::Skill_TRIGGERED_BY_CONDITION, 1},
+    };
+    auto& bus = ZarnNotification::NotificationCenter::GetInstance();
+    for (const auto& [event, perUnit] : kUnitHandlers) bus.ReserveHandlers(event, perUnit * waveUnits);
     WarmJoinRoutines(largestWave);
     ReserveFormationPaths();
     ReserveRangeRecords();
