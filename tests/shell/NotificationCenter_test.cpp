@@ -325,16 +325,18 @@ TEST_F(NotificationCenterTest, RoomMadeAheadTakesChangesDuringPostsWithoutTheHea
   bus.ReserveHandlers(Events::ACTOR_IS_DEAD, kLate);
   struct Round {
     const char* what;
-    void (NotificationCenter::*change)(std::string_view, const EventHandler&);
+    bool add;  // adds the late handlers, or removes them
     std::size_t handlersAfter;
   };
-  for (const Round& round : {Round{"added", &NotificationCenter::AddEventHandler, kEarly + kLate},
-                             Round{"removed", &NotificationCenter::RemoveEventHandler, kEarly},
-                             Round{"added again", &NotificationCenter::AddEventHandler, kEarly + kLate}}) {
+  for (const Round& round : {Round{"added", true, kEarly + kLate}, Round{"removed", false, kEarly},
+                             Round{"added again", true, kEarly + kLate}}) {
     std::size_t heap = 1;
     auto changer = s.Make("changer", [&] {
       const zarn::engine::testing::ScopedAllocationCount count;
-      for (const EventHandler& h : late) (bus.*round.change)(Events::ACTOR_IS_DEAD, h);
+      for (const EventHandler& h : late) {
+        if (round.add) bus.AddEventHandler(Events::ACTOR_IS_DEAD, h);
+        else bus.RemoveEventHandler(Events::ACTOR_IS_DEAD, h);
+      }
       heap = count.Count();
     });
     const EventHandler handler = Scenario::Handler(changer);
