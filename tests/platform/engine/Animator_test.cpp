@@ -34,7 +34,9 @@ constexpr const char* kClips = R"({
     {"state": "Die", "clip": "die01", "trigger": "Die", "length": 0.5,
      "events": [{"time": 0.5, "function": "OnActorDead"}]},
     {"state": "Run", "clip": "run01", "layer": "HitRunLayer", "length": 0.4, "loop": true,
-     "events": [{"time": 0.2, "function": "OnActorHitRunStart"}]}
+     "events": [{"time": 0.2, "function": "OnActorHitRunStart"}]},
+    {"state": "Wave", "clip": "wave01", "layer": "HitRunLayer", "length": 0.4,
+     "events": [{"time": 0.2, "function": "OnWave"}]}
   ]})";
 
 // Notes each event it is sent with the scaled time, as "OnX@0.30".
@@ -143,6 +145,31 @@ TEST_F(AnimatorTest, LoopsFireEveryTurnAndOtherLayersOnlyWithWeight) {
   EXPECT_EQ(events->Named("OnActorHitRun").size(), 1u);
   EXPECT_TRUE(animator->IsInState("Run", layer));
   EXPECT_TRUE(animator->IsInState("Idle", 0));
+}
+
+// A clip that ends fires its events on the base layer whatever its weight,
+// and on another layer only while that layer has weight.
+TEST_F(AnimatorTest, AClipThatEndsFiresOnTheBaseLayerAtAnyWeightAndElsewhereOnlyWithWeight) {
+  const int other = animator->GetLayerIndex("HitRunLayer");
+  const struct {
+    int layer;
+    const char* state;
+    float weight;
+    const char* event;
+    std::size_t heard;
+  } cases[] = {
+      {0, "Attack", 0.0f, "OnAttack", 1},
+      {0, "Attack", 1.0f, "OnAttack", 1},
+      {other, "Wave", 0.0f, "OnWave", 0},
+      {other, "Wave", 0.5f, "OnWave", 1},
+  };
+  for (const auto& c : cases) {
+    events->seen.clear();
+    animator->SetLayerWeight(c.layer, c.weight);
+    animator->Play(c.state, c.layer);
+    Frames(18, 0.02);  // past the event at 0.2 s / 0.3 s, before the clip ends
+    EXPECT_EQ(events->Named(c.event).size(), c.heard) << c.state << " on layer " << c.layer << " at weight " << c.weight;
+  }
 }
 
 TEST_F(AnimatorTest, EachLayerFiresOrOnlyMovesOnAsItsRateAndWeightSay) {
